@@ -1,0 +1,105 @@
+# Helpers shared by every folder of the project.
+
+# Precompiled Qt headers, built once and reused by every target of the same kind.
+# The header sets are small on purpose: what nearly every file includes.
+add_library(kiv_pch_core STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(kiv_pch_core PUBLIC Qt6::Core Qt6::Sql)
+target_precompile_headers(kiv_pch_core PRIVATE
+  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray>
+  <QtCore/QVariant> <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <QtCore/QDateTime>
+  <QtCore/QFile> <QtCore/QDir> <QtCore/QDebug>
+  <memory> <functional> <vector> <string>)
+
+add_library(kiv_pch_widgets STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(kiv_pch_widgets PUBLIC Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
+target_precompile_headers(kiv_pch_widgets PRIVATE
+  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray>
+  <QtCore/QVariant> <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <QtCore/QDateTime>
+  <QtCore/QFile> <QtCore/QDir> <QtCore/QDebug>
+  <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QMainWindow> <QtGui/QAction>
+  <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QPushButton> <QtWidgets/QLayout>
+  <memory> <functional> <vector> <string>)
+
+# Reuses the precompiled headers that fit the target: widgets when it links Qt Widgets.
+function(kiv_use_pch target)
+  get_target_property(_type ${target} TYPE)
+  get_target_property(_libs ${target} LINK_LIBRARIES)
+  if(_libs AND ("Qt6::Widgets" IN_LIST _libs OR "Qt::Widgets" IN_LIST _libs))
+    target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
+    target_precompile_headers(${target} REUSE_FROM kiv_pch_widgets)
+  else()
+    # The precompiled header was made with these modules' defines; a user must have them too.
+    target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Sql)
+    target_precompile_headers(${target} REUSE_FROM kiv_pch_core)
+  endif()
+endfunction()
+
+# kiv_add_library(NAME [SHARED|STATIC|MODULE] SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
+# A library named without the "lib" prefix, built into the program folder.
+# Shared and module libraries export only what their headers mark for export.
+function(kiv_add_library name)
+  cmake_parse_arguments(ARG "SHARED;STATIC;MODULE;NO_PCH" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  set(_kind SHARED)
+  if(ARG_STATIC)
+    set(_kind STATIC)
+  elseif(ARG_MODULE)
+    set(_kind MODULE)
+  endif()
+  add_library(${name} ${_kind} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} PUBLIC ${ARG_PUBLIC_LIBS})
+  if(NOT ARG_NO_PCH)
+    kiv_use_pch(${name})
+  endif()
+endfunction()
+
+# kiv_add_module(NAME SOURCES ... [LIBS ...]): a service module or other library the
+# system loads by file name (KivTerminal.so, GridDialogs.so).
+function(kiv_add_module name)
+  kiv_add_library(${name} SHARED ${ARGN})
+endfunction()
+
+# kiv_add_program(NAME SOURCES ... [LIBS ...]): a program in the program folder.
+function(kiv_add_program name)
+  cmake_parse_arguments(ARG "NO_PCH" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(NOT ARG_NO_PCH)
+    kiv_use_pch(${name})
+  endif()
+endfunction()
+
+# kiv_add_test(NAME SOURCES ... [LIBS ...] [ENV VAR=value ...] [LABELS ...])
+# A Qt Test executable run by CTest on the offscreen platform, with the program
+# folder as its working directory so it finds modules and data as the programs do.
+function(kiv_add_test name)
+  cmake_parse_arguments(ARG "NO_PCH" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KIV_TEST_BIN_DIR})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    KIV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KIV_CURRENT_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    KIV_BIN_DIR="${KIV_BIN_DIR}")
+  if(NOT ARG_NO_PCH)
+    kiv_use_pch(${name})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${KIV_BIN_DIR})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
+    TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+# kiv_copy_data(SOURCE_DIR DEST_SUBDIR): copies a data folder (Res, Data, Plugins...)
+# into the program folder at build time, keeping it current.
+function(kiv_copy_data target source dest)
+  add_custom_target(${target} ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${source} ${KIV_BIN_DIR}/${dest}
+    COMMENT "Copying ${dest} into the program folder")
+endfunction()

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything, starts a throw-away PostgreSQL
+# cluster and runs every test on both database engines.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.ccache}
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+scripts/build.sh
+KIV_TEST_PG=$(scripts/pg-test-server.sh start)
+export KIV_TEST_PG
+trap 'scripts/pg-test-server.sh stop' EXIT
+ctest --test-dir "${KIV_BUILD_DIR:-build}" --output-on-failure -j "${KIV_JOBS:-$(nproc)}" "$@"
