@@ -2,6 +2,7 @@
 # Starts or stops a throw-away PostgreSQL cluster for the tests.
 #   scripts/pg-test-server.sh start   -> prints the server address to use (KIV_TEST_PG)
 #   scripts/pg-test-server.sh stop
+#   scripts/pg-test-server.sh status  -> exit 0 when it runs
 # The cluster lives under $KIV_PG_DIR (default /tmp/kiv-test-pg) and listens on
 # 127.0.0.1:$KIV_PG_PORT (default 55432). Host logins need a password (scram), so
 # tests of wrong passwords mean what they say; the superuser's password is a test setting.
@@ -49,6 +50,9 @@ CONF
       "SELECT 1 FROM pg_database WHERE datname='kivtest'" | grep -q 1 || \
       as_pg "$bindir/psql" -h "$dir" -p "$port" -U postgres -d postgres -qc "CREATE DATABASE kivtest" >/dev/null
     echo "postgresql://postgres:$password@127.0.0.1:$port/kivtest"
+    ;;
+  status)
+    [ -f "$dir/PG_VERSION" ] && as_pg "$bindir/pg_ctl" -D "$dir" status >/dev/null 2>&1
     ;;
   stop)
     if [ -f "$dir/PG_VERSION" ]; then

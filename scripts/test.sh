@@ -7,7 +7,10 @@ scripts/install-deps.sh
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.ccache}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 scripts/build.sh
+# Use the cluster if it already runs (a developer's), else start one and stop it afterwards.
+if ! scripts/pg-test-server.sh status >/dev/null 2>&1; then
+  trap 'scripts/pg-test-server.sh stop' EXIT
+fi
 KIV_TEST_PG=$(scripts/pg-test-server.sh start)
 export KIV_TEST_PG
-trap 'scripts/pg-test-server.sh stop' EXIT
 ctest --test-dir "${KIV_BUILD_DIR:-build}" --output-on-failure -j "${KIV_JOBS:-$(nproc)}" "$@"
