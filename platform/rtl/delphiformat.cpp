@@ -73,6 +73,76 @@ DecimalDigits decimalDigits(double value, int significant)
     return out;
 }
 
+DecimalDigits roundDigits(const DecimalDigits &value, int keep)
+{
+    DecimalDigits out = value;
+    if (keep >= value.digits.size())
+        return out;
+    if (keep < 0) {
+        out.digits.clear();
+        out.exponent = 0;
+        return out;
+    }
+    bool up = value.digits[keep] >= u'5';
+    out.digits = value.digits.left(keep);
+    if (up) {
+        int i = int(out.digits.size()) - 1;
+        while (i >= 0 && out.digits[i] == u'9')
+            out.digits[i--] = u'0';
+        if (i < 0) {
+            out.digits.prepend(u'1');
+            ++out.exponent;
+        } else {
+            out.digits[i] = QChar(out.digits[i].unicode() + 1);
+        }
+    }
+    while (out.digits.endsWith(u'0'))
+        out.digits.chop(1);
+    if (out.digits.isEmpty())
+        out.exponent = 0;
+    return out;
+}
+
+bool FixedDigits::isZero() const
+{
+    return integer.isEmpty() && fraction.count(u'0') == fraction.size();
+}
+
+FixedDigits fixedDigits(double value, int decimals)
+{
+    DecimalDigits d = decimalDigits(value, fullPrecision);
+    d = roundDigits(d, d.exponent + decimals);
+    FixedDigits out;
+    out.negative = d.negative && !d.digits.isEmpty();
+    if (d.digits.isEmpty()) {
+        out.fraction = QString(decimals, u'0');
+        return out;
+    }
+    QString all = d.digits;
+    if (d.exponent > 0) {
+        if (all.size() < d.exponent + decimals)
+            all += QString(d.exponent + decimals - all.size(), u'0');
+        out.integer = all.left(d.exponent);
+        out.fraction = all.mid(d.exponent, decimals);
+    } else {
+        all = QString(-d.exponent, u'0') + all;
+        out.fraction = (all + QString(decimals, u'0')).left(decimals);
+    }
+    return out;
+}
+
+QString groupThousands(const QString &digits, QChar separator)
+{
+    QString out;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        out += digits[i];
+        qsizetype rest = digits.size() - 1 - i;
+        if (rest > 0 && rest % 3 == 0)
+            out += separator;
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------
 // FloatToStr
 
@@ -105,6 +175,11 @@ QString floatToStr(double value, QChar decimalSeparator)
         out += d.digits.left(d.exponent) + decimalSeparator + d.digits.mid(d.exponent);
     }
     return out;
+}
+
+qint64 roundHalfEven(double value)
+{
+    return qint64(std::nearbyint(value)); // the default rounding mode is to nearest, ties to even
 }
 
 // ---------------------------------------------------------------------------
