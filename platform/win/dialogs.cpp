@@ -1,0 +1,292 @@
+#include "dialogs.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMessageBox>
+
+namespace win {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("win::Dialogs", text);
+}
+
+QMessageBox::StandardButton qtButton(DialogAnswer answer)
+{
+    switch (answer) {
+    case DialogAnswer::Ok:
+        return QMessageBox::Ok;
+    case DialogAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case DialogAnswer::Abort:
+        return QMessageBox::Abort;
+    case DialogAnswer::Retry:
+        return QMessageBox::Retry;
+    case DialogAnswer::Ignore:
+        return QMessageBox::Ignore;
+    case DialogAnswer::Yes:
+        return QMessageBox::Yes;
+    case DialogAnswer::No:
+        return QMessageBox::No;
+    case DialogAnswer::None:
+        break;
+    }
+    return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon qtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// What closing the box without a button press answers: Cancel, No or the only button.
+DialogAnswer escapeAnswer(const QList<DialogAnswer> &buttons)
+{
+    for (DialogAnswer a : {DialogAnswer::Cancel, DialogAnswer::No, DialogAnswer::Abort, DialogAnswer::Ok}) {
+        if (buttons.contains(a))
+            return a;
+    }
+    return buttons.isEmpty() ? DialogAnswer::None : buttons.last();
+}
+
+// The service that shows real widgets.
+class WidgetDialogs : public Dialogs
+{
+public:
+    DialogAnswer showMessage(const MessageRequest &request) override
+    {
+        QMessageBox box(qtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.parent);
+        for (DialogAnswer a : request.buttons)
+            box.addButton(qtButton(a));
+        if (request.buttons.contains(request.defaultButton))
+            box.setDefaultButton(qtButton(request.defaultButton));
+        box.setEscapeButton(qtButton(escapeAnswer(request.buttons)));
+        if (request.topMost)
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+        for (DialogAnswer a : request.buttons) {
+            if (box.clickedButton() == box.button(qtButton(a)))
+                return a;
+        }
+        return escapeAnswer(request.buttons);
+    }
+
+    QString openFileName(const FileDialogRequest &request) override
+    {
+        return runFileDialog(request, QFileDialog::AcceptOpen);
+    }
+
+    QString saveFileName(const FileDialogRequest &request) override
+    {
+        return runFileDialog(request, QFileDialog::AcceptSave);
+    }
+
+    QString existingFolder(QWidget *parent, const QString &title, const QString &folder) override
+    {
+        return QFileDialog::getExistingDirectory(parent, title, folder);
+    }
+
+    bool inputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString &value) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+        if (ok)
+            value = text;
+        return ok;
+    }
+
+    int exec(QDialog *dialog) override { return dialog ? dialog->exec() : QDialog::Rejected; }
+
+private:
+    static QString runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode mode)
+    {
+        QFileDialog dialog(request.parent, request.title, request.folder, qtFilter(request.filter));
+        dialog.setAcceptMode(mode);
+        dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        if (!request.defaultSuffix.isEmpty())
+            dialog.setDefaultSuffix(request.defaultSuffix);
+        if (!request.fileName.isEmpty())
+            dialog.selectFile(request.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    }
+};
+
+Dialogs *&installed()
+{
+    static Dialogs *current = nullptr;
+    return current;
+}
+
+} // namespace
+
+Dialogs::~Dialogs() = default;
+
+Dialogs &Dialogs::instance()
+{
+    if (Dialogs *current = installed())
+        return *current;
+    static WidgetDialogs widgets;
+    return widgets;
+}
+
+void Dialogs::setInstance(Dialogs *dialogs)
+{
+    installed() = dialogs;
+}
+
+MessageRequest Dialogs::requestFromFlags(const QString &text, const QString &caption, quint32 flags)
+{
+    MessageRequest r;
+    r.text = text;
+    r.caption = caption;
+    switch (flags & 0xF) {
+    case MessageBoxFlag::OkCancel:
+        r.buttons = {DialogAnswer::Ok, DialogAnswer::Cancel};
+        break;
+    case MessageBoxFlag::AbortRetryIgnore:
+        r.buttons = {DialogAnswer::Abort, DialogAnswer::Retry, DialogAnswer::Ignore};
+        break;
+    case MessageBoxFlag::YesNoCancel:
+        r.buttons = {DialogAnswer::Yes, DialogAnswer::No, DialogAnswer::Cancel};
+        break;
+    case MessageBoxFlag::YesNo:
+        r.buttons = {DialogAnswer::Yes, DialogAnswer::No};
+        break;
+    case MessageBoxFlag::RetryCancel:
+        r.buttons = {DialogAnswer::Retry, DialogAnswer::Cancel};
+        break;
+    default:
+        r.buttons = {DialogAnswer::Ok};
+        break;
+    }
+    switch (flags & 0xF0) {
+    case MessageBoxFlag::IconError:
+        r.icon = MessageIcon::Error;
+        break;
+    case MessageBoxFlag::IconQuestion:
+        r.icon = MessageIcon::Question;
+        break;
+    case MessageBoxFlag::IconWarning:
+        r.icon = MessageIcon::Warning;
+        break;
+    case MessageBoxFlag::IconInformation:
+        r.icon = MessageIcon::Information;
+        break;
+    default:
+        r.icon = MessageIcon::None;
+        break;
+    }
+    const int defaultIndex = (flags & MessageBoxFlag::DefaultButton3) ? 2 : (flags & MessageBoxFlag::DefaultButton2) ? 1 : 0;
+    r.defaultButton = r.buttons.value(defaultIndex, r.buttons.constFirst());
+    r.topMost = (flags & MessageBoxFlag::TopMost) != 0;
+    return r;
+}
+
+int Dialogs::messageBox(QWidget *parent, const QString &text, const QString &caption, quint32 flags)
+{
+    MessageRequest r = requestFromFlags(text, caption, flags);
+    r.parent = parent;
+    return int(showMessage(r));
+}
+
+DialogAnswer Dialogs::messageDlg(const QString &text, MessageDlgType type, const QList<DialogAnswer> &buttons,
+                                 QWidget *parent)
+{
+    MessageRequest r;
+    r.parent = parent;
+    r.text = text;
+    r.buttons = buttons.isEmpty() ? QList<DialogAnswer>{DialogAnswer::Ok} : buttons;
+    switch (type) {
+    case MessageDlgType::Warning:
+        r.caption = tr("Warning");
+        r.icon = MessageIcon::Warning;
+        break;
+    case MessageDlgType::Error:
+        r.caption = tr("Error");
+        r.icon = MessageIcon::Error;
+        break;
+    case MessageDlgType::Information:
+        r.caption = tr("Information");
+        r.icon = MessageIcon::Information;
+        break;
+    case MessageDlgType::Confirmation:
+        r.caption = tr("Confirm");
+        r.icon = MessageIcon::Question;
+        break;
+    case MessageDlgType::Custom:
+        r.caption = QCoreApplication::applicationName();
+        r.icon = MessageIcon::None;
+        break;
+    }
+    r.defaultButton = r.buttons.contains(DialogAnswer::Ok)    ? DialogAnswer::Ok
+                      : r.buttons.contains(DialogAnswer::Yes) ? DialogAnswer::Yes
+                                                              : r.buttons.constFirst();
+    return showMessage(r);
+}
+
+void Dialogs::showInformation(const QString &text, QWidget *parent)
+{
+    MessageRequest r;
+    r.parent = parent;
+    r.text = text;
+    r.caption = QCoreApplication::applicationName();
+    showMessage(r);
+}
+
+QString Dialogs::qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1).trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters.append(parts.at(i).trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString Dialogs::answerName(DialogAnswer answer)
+{
+    switch (answer) {
+    case DialogAnswer::Ok:
+        return QStringLiteral("OK");
+    case DialogAnswer::Cancel:
+        return QStringLiteral("Cancel");
+    case DialogAnswer::Abort:
+        return QStringLiteral("Abort");
+    case DialogAnswer::Retry:
+        return QStringLiteral("Retry");
+    case DialogAnswer::Ignore:
+        return QStringLiteral("Ignore");
+    case DialogAnswer::Yes:
+        return QStringLiteral("Yes");
+    case DialogAnswer::No:
+        return QStringLiteral("No");
+    case DialogAnswer::None:
+        break;
+    }
+    return QStringLiteral("None");
+}
+
+} // namespace win
