@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtGui/QFontMetrics>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
@@ -309,4 +310,61 @@ void OpenFolder(const TZavSources *sources, const QString &folder, bool ask, boo
     }
     ZavDialogs::message(caption, ZavFillText(GetTextOfID(sources, 104), {folder}),
                         ZavDialogs::Icon::Error);
+}
+
+namespace {
+std::function<void()> &beepHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+QChar separatorOf(const QString &text, QChar fallback)
+{
+    return text.isEmpty() ? fallback : text.front();
+}
+} // namespace
+
+QChar DecimalSeparator()
+{
+    return separatorOf(QLocale().decimalPoint(), QLatin1Char('.'));
+}
+
+QChar ThousandSeparator()
+{
+    return separatorOf(QLocale().groupSeparator(), QLatin1Char(','));
+}
+
+QChar DateSeparator()
+{
+    // The character between day and month of the locale's short date.
+    const QString text = QLocale().toString(QDate(2001, 12, 31), QLocale::ShortFormat);
+    for (const QChar c : text) {
+        if (!c.isDigit())
+            return c;
+    }
+    return QLatin1Char('.');
+}
+
+QChar TimeSeparator()
+{
+    const QString text = QLocale().toString(QTime(23, 59), QLocale::ShortFormat);
+    for (const QChar c : text) {
+        if (!c.isDigit())
+            return c;
+    }
+    return QLatin1Char(':');
+}
+
+void MessageBeep()
+{
+    if (beepHandler())
+        beepHandler()();
+    else
+        QApplication::beep();
+}
+
+void SetMessageBeepHandler(std::function<void()> handler)
+{
+    beepHandler() = std::move(handler);
 }

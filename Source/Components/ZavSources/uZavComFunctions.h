@@ -7,6 +7,8 @@
 #include <QtCore/QPoint>
 #include <QtCore/QString>
 
+#include <functional>
+
 class QMenu;
 class QWidget;
 
@@ -52,6 +54,18 @@ ZAVCOMPONENTS_EXPORT void DelInvalidCharOfPathName(QString &s);
 ZAVCOMPONENTS_EXPORT bool CheckCharOfPathName(const QString &s);
 ZAVCOMPONENTS_EXPORT void OpenFolder(const TZavSources *sources, const QString &folder, bool ask,
                                      bool createIfMissing);
+
+// The separators of the user's locale (the application's default locale), read
+// at each call so a change of locale takes effect at once.
+ZAVCOMPONENTS_EXPORT QChar DecimalSeparator();
+ZAVCOMPONENTS_EXPORT QChar ThousandSeparator();
+ZAVCOMPONENTS_EXPORT QChar DateSeparator();
+ZAVCOMPONENTS_EXPORT QChar TimeSeparator();
+
+// The default message beep of a refused key or value.
+ZAVCOMPONENTS_EXPORT void MessageBeep();
+// Replaces the beep (tests count them); an empty function restores the sound.
+ZAVCOMPONENTS_EXPORT void SetMessageBeepHandler(std::function<void()> handler);
 
 // Fills a translated text that carries "%s" place holders with args, one per
 // place holder in order; the text is never used as a format string, so any other
