@@ -1,0 +1,181 @@
+#include <QtTest/QtTest>
+
+#include "datetime.h"
+
+#include <cmath>
+#include <limits>
+
+using rtl::DateTimeFormatSettings;
+
+class tst_DateTime : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dayCount_data();
+    void dayCount();
+    void fromDayCount_data();
+    void fromDayCount();
+    void formatDateTime_data();
+    void formatDateTime();
+    void qtFormat_data();
+    void qtFormat();
+
+private:
+    static DateTimeFormatSettings settings(QChar dateSeparator = u'.', QChar timeSeparator = u':');
+};
+
+static QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+
+DateTimeFormatSettings tst_DateTime::settings(QChar dateSeparator, QChar timeSeparator)
+{
+    DateTimeFormatSettings s;
+    s.dateSeparator = dateSeparator;
+    s.timeSeparator = timeSeparator;
+    s.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    s.longDateFormat = QStringLiteral("d MMMM yyyy");
+    s.shortTimeFormat = QStringLiteral("H:mm");
+    s.longTimeFormat = QStringLiteral("H:mm:ss");
+    s.amText = QStringLiteral("AM-text");
+    s.pmText = QStringLiteral("PM-text");
+    return s;
+}
+
+// Both directions for values that are exact in binary.
+void tst_DateTime::dayCount_data()
+{
+    QTest::addColumn<QDateTime>("dateTime");
+    QTest::addColumn<double>("value");
+    QTest::newRow("day zero") << at(1899, 12, 30) << 0.0;
+    QTest::newRow("noon of day zero") << at(1899, 12, 30, 12) << 0.5;
+    QTest::newRow("next day") << at(1899, 12, 31) << 1.0;
+    QTest::newRow("2000") << at(2000, 1, 1) << 36526.0;
+    QTest::newRow("with time") << at(2026, 3, 5, 18) << 46086.75;
+    QTest::newRow("day before, 6 o'clock") << at(1899, 12, 29, 6) << -1.25;
+    QTest::newRow("day before, midnight") << at(1899, 12, 29) << -1.0;
+    QTest::newRow("two days before, 18 o'clock") << at(1899, 12, 28, 18) << -2.75;
+    QTest::newRow("first day") << at(1, 1, 1) << -693593.0;
+    QTest::newRow("last day") << at(9999, 12, 31) << 2958465.0;
+}
+
+void tst_DateTime::dayCount()
+{
+    QFETCH(QDateTime, dateTime);
+    QFETCH(double, value);
+    QCOMPARE(rtl::toDelphiDateTime(dateTime), value);
+    QCOMPARE(rtl::fromDelphiDateTime(value), dateTime);
+}
+
+void tst_DateTime::fromDayCount_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QDateTime>("expected");
+    const double ms = 1.0 / 86400000;
+    QTest::newRow("rounded down to the millisecond") << 0.5 + 0.4 * ms << at(1899, 12, 30, 12);
+    QTest::newRow("rounded up to the millisecond") << 0.5 + 0.6 * ms << at(1899, 12, 30, 12, 0, 0, 1);
+    QTest::newRow("rounds into the next day") << 1.0 - 1e-10 << at(1899, 12, 31);
+    QTest::newRow("negative rounds into the day before") << -1.0 - (1.0 - 1e-10) << at(1899, 12, 28);
+    QTest::newRow("minus a half is noon of day zero") << -0.5 << at(1899, 12, 30, 12);
+    QTest::newRow("a third of a day") << 1.0 / 3 << at(1899, 12, 30, 8);
+    QTest::newRow("last millisecond") << 2958465.0 + (86400000.0 - 1) * ms << at(9999, 12, 31, 23, 59, 59, 999);
+    QTest::newRow("after the last day") << 2958466.0 << QDateTime();
+    QTest::newRow("before the first day") << -693594.5 << QDateTime();
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << QDateTime();
+}
+
+void tst_DateTime::fromDayCount()
+{
+    QFETCH(double, value);
+    QFETCH(QDateTime, expected);
+    QDateTime result = rtl::fromDelphiDateTime(value);
+    QCOMPARE(result.isValid(), expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(result, expected);
+    QCOMPARE(rtl::toDelphiDateTime(QDateTime()), 0.0);
+}
+
+void tst_DateTime::formatDateTime_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QDateTime>("dateTime");
+    QTest::addColumn<DateTimeFormatSettings>("settings");
+    QTest::addColumn<QString>("expected");
+    const QDateTime morning = at(2026, 3, 5, 7, 8, 9, 45); // a Thursday
+    const QDateTime evening = at(2026, 3, 5, 19, 30);
+    const QDateTime midnight = at(2026, 3, 5);
+    const DateTimeFormatSettings dots = settings();
+
+    QTest::newRow("day month year") << "dd.mm.yyyy" << morning << dots << "05.03.2026";
+    QTest::newRow("short numbers") << "d.m.yy" << morning << dots << "5.3.26";
+    QTest::newRow("date separator") << "dd/mm/yyyy" << morning << settings(u'-') << "05-03-2026";
+    QTest::newRow("time separator") << "hh:nn:ss" << morning << settings(u'.', u'.') << "07.08.09";
+    QTest::newRow("m after h is minutes") << "hh:mm" << morning << dots << "07:08";
+    QTest::newRow("m alone is month") << "mm" << morning << dots << "03";
+    QTest::newRow("file list form") << "dd.mm.yy hh:mm" << morning << dots << "05.03.26 07:08";
+    QTest::newRow("upper case letters") << "DD.MM.YYYY HH:NN" << morning << dots << "05.03.2026 07:08";
+    QTest::newRow("no leading zeros") << "h:n:s" << morning << dots << "7:8:9";
+    QTest::newRow("milliseconds") << "zzz|z" << morning << dots << "045|45";
+    QTest::newRow("day names") << "ddd dddd" << morning << dots << "Thu Thursday";
+    QTest::newRow("month names") << "mmm mmmm" << morning << dots << "Mar March";
+    QTest::newRow("quoted text") << "yyyy 'year' \"d\"d" << morning << dots << "2026 year d5";
+    QTest::newRow("other characters as they stand") << "[dd]-#" << morning << dots << "[05]-#";
+    QTest::newRow("am/pm") << "h:nn am/pm" << evening << dots << "7:30 pm";
+    QTest::newRow("AM/PM morning") << "hh AM/PM" << morning << dots << "07 AM";
+    QTest::newRow("a/p") << "h a/p" << evening << dots << "7 p";
+    QTest::newRow("ampm from settings") << "h ampm" << evening << dots << "7 PM-text";
+    QTest::newRow("midnight on 12-hour clock") << "h am/pm" << midnight << dots << "12 am";
+    QTest::newRow("24-hour without marker") << "h" << evening << dots << "19";
+    QTest::newRow("c") << "c" << morning << dots << "05.03.2026 7:08:09";
+    QTest::newRow("c at midnight") << "c" << midnight << dots << "05.03.2026";
+    QTest::newRow("empty format is c") << "" << morning << dots << "05.03.2026 7:08:09";
+    QTest::newRow("short and long date") << "ddddd|dddddd" << morning << dots << "05.03.2026|5 March 2026";
+    QTest::newRow("short and long time") << "t|tt" << morning << dots << "7:08|7:08:09";
+
+    DateTimeFormatSettings russian = dots;
+    russian.longMonthNames = QStringList{"январь", "февраль", "март", "апрель", "май", "июнь", "июль",
+                                         "август", "сентябрь", "октябрь", "ноябрь", "декабрь"};
+    QTest::newRow("names from settings") << "d mmmm yyyy" << morning << russian << "5 март 2026";
+}
+
+void tst_DateTime::formatDateTime()
+{
+    QFETCH(QString, format);
+    QFETCH(QDateTime, dateTime);
+    QFETCH(DateTimeFormatSettings, settings);
+    QFETCH(QString, expected);
+    QCOMPARE(rtl::formatDateTime(format, dateTime, settings), expected);
+}
+
+// The converted format is checked by what Qt writes with it.
+void tst_DateTime::qtFormat_data()
+{
+    QTest::addColumn<QString>("windows");
+    QTest::addColumn<QString>("qt");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("russian date") << "dd.MM.yyyy" << "dd.MM.yyyy" << "05.03.2026";
+    QTest::newRow("24-hour time") << "H:mm:ss" << "H:mm:ss" << "19:08:09";
+    QTest::newRow("12-hour time") << "h:mm:ss tt" << "h:mm:ss AP" << "7:08:09 PM";
+    QTest::newRow("one-letter marker") << "hh:mm t" << "hh:mm AP" << "07:08 PM";
+    QTest::newRow("one-letter year") << "d/M/y" << "d/M/yy" << "5/3/26";
+    QTest::newRow("quoted text") << "yyyy'г.'" << "yyyy'г.'" << "2026г.";
+    QTest::newRow("unterminated quote") << "dd 'at" << "dd 'at'" << "05 at";
+    QTest::newRow("era dropped") << "gg yyyy" << " yyyy" << " 2026";
+    QTest::newRow("stray letter kept literal") << "dd z" << "dd 'z'" << "05 z";
+    QTest::newRow("names") << "dddd, MMMM d" << "dddd, MMMM d" << "Thursday, March 5";
+}
+
+void tst_DateTime::qtFormat()
+{
+    QFETCH(QString, windows);
+    QFETCH(QString, qt);
+    QFETCH(QString, written);
+    QString converted = rtl::qtDateFormatFromWindows(windows);
+    QCOMPARE(converted, qt);
+    QCOMPARE(QLocale::c().toString(at(2026, 3, 5, 19, 8, 9), converted), written);
+}
+
+QTEST_GUILESS_MAIN(tst_DateTime)
+#include "tst_datetime.moc"
