@@ -298,9 +298,9 @@ void OpenFolder(const TZavSources *sources, const QString &folder, bool ask, boo
         creationFailed = !exists;
     }
     if (exists) {
-        const QStringList files = ZavDialogs::openFiles(QString(), trimmed);
-        if (!files.isEmpty())
-            ZavDialogs::shellOpen(files.first());
+        const QString file = ZavDialogs::openFile(QString(), trimmed);
+        if (!file.isEmpty())
+            ZavDialogs::shellOpen(file);
         return;
     }
     if (creationFailed) {

@@ -1,52 +1,64 @@
 #include "zavdialogs_p.h"
 
-#include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
+#include "dialogs.h"
+#include "shell.h"
+
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QFileDialog>
-#include <QtWidgets/QMessageBox>
 
 namespace ZavDialogs {
 
 namespace {
-QMessageBox::Icon toBoxIcon(Icon icon)
+win::MessageIcon toIcon(Icon icon)
 {
     switch (icon) {
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Warning: return QMessageBox::Warning;
-    case Icon::Error: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
+    case Icon::Information: return win::MessageIcon::Information;
+    case Icon::Warning: return win::MessageIcon::Warning;
+    case Icon::Error: return win::MessageIcon::Error;
+    case Icon::Question: return win::MessageIcon::Question;
     }
-    return QMessageBox::NoIcon;
+    return win::MessageIcon::None;
 }
 } // namespace
 
 void message(const QString &caption, const QString &text, Icon icon)
 {
-    QMessageBox box(toBoxIcon(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    win::MessageRequest request;
+    request.parent = QApplication::activeWindow();
+    request.caption = caption;
+    request.text = text;
+    request.icon = toIcon(icon);
+    win::Dialogs::instance().showMessage(request);
 }
 
 bool askYesNo(const QString &caption, const QString &text)
 {
-    return QMessageBox::question(QApplication::activeWindow(), caption, text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    win::MessageRequest request;
+    request.parent = QApplication::activeWindow();
+    request.caption = caption;
+    request.text = text;
+    request.icon = win::MessageIcon::Question;
+    request.buttons = {win::DialogAnswer::Yes, win::DialogAnswer::No};
+    request.defaultButton = win::DialogAnswer::Yes;
+    return win::Dialogs::instance().showMessage(request) == win::DialogAnswer::Yes;
 }
 
-QStringList openFiles(const QString &caption, const QString &folder)
+QString openFile(const QString &caption, const QString &folder)
 {
-    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), caption, folder);
+    win::FileDialogRequest request;
+    request.parent = QApplication::activeWindow();
+    request.title = caption;
+    request.folder = folder;
+    return win::Dialogs::instance().openFileName(request);
 }
 
 QString chooseFolder(const QString &caption, const QString &start)
 {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, start);
+    return win::Dialogs::instance().existingFolder(QApplication::activeWindow(), caption, start);
 }
 
 void shellOpen(const QString &file)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    win::shellOpen(file);
 }
 
 } // namespace ZavDialogs

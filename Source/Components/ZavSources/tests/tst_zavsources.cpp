@@ -3,6 +3,10 @@
 #include "uZavSourcesComponent.h"
 #include "zavsourceslink.h"
 
+#include "shell.h"
+#include "testing/scripteddialogs.h"
+
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include <stdexcept>
@@ -63,6 +67,11 @@ private slots:
     void fillText_data();
     void fillText();
     void fullPath();
+    void openFolderBlank();
+    void openFolderMissing();
+    void openFolderCreate_data();
+    void openFolderCreate();
+    void openFolderOpensChosenFile();
 };
 
 void tst_ZavSources::defaultTable_data()
@@ -312,6 +321,73 @@ void tst_ZavSources::fullPath()
     QCOMPARE(GetFullPath("  /tmp/x"), QString("/tmp/x/"));
     QCOMPARE(GetFullPath("/tmp/x/"), QString("/tmp/x/"));
     QCOMPARE(GetFullPath("rel"), QDir::currentPath() + "/rel/");
+}
+
+void tst_ZavSources::openFolderBlank()
+{
+    win::ScriptedDialogs dialogs;
+    OpenFolder(nullptr, "   ", true, true);
+    QCOMPARE(dialogs.log(), QStringList());
+}
+
+void tst_ZavSources::openFolderMissing()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.path() + "/absent";
+    win::ScriptedDialogs dialogs;
+    dialogs.answerMessage(win::DialogAnswer::Ok);
+    OpenFolder(nullptr, missing, true, false);
+    QCOMPARE(dialogs.remaining(), 0);
+    const win::MessageRequest box = dialogs.messages().value(0);
+    QCOMPARE(box.caption, QString("Несуществующий каталог"));
+    QCOMPARE(box.text, QString("Каталог \"%1\" не существует").arg(missing));
+    QCOMPARE(box.icon, win::MessageIcon::Error);
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+void tst_ZavSources::openFolderCreate_data()
+{
+    QTest::addColumn<bool>("ask");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("asked, yes") << true << true << true;
+    QTest::newRow("asked, no") << true << false << false;
+    QTest::newRow("not asked") << false << false << true;
+}
+
+void tst_ZavSources::openFolderCreate()
+{
+    QFETCH(bool, ask);
+    QFETCH(bool, yes);
+    QFETCH(bool, created);
+    QTemporaryDir dir;
+    const QString missing = dir.path() + "/a/b";
+    win::ScriptedDialogs dialogs;
+    if (ask)
+        dialogs.answerMessage(yes ? win::DialogAnswer::Yes : win::DialogAnswer::No,
+                              QString("Создать каталог \"%1\"?").arg(missing));
+    if (created)
+        dialogs.answerOpenFile(QString());
+    OpenFolder(nullptr, missing + "/", ask, true);
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(QFileInfo(missing).isDir(), created);
+    if (created)
+        QCOMPARE(dialogs.fileRequests().value(0).folder, missing + "/");
+}
+
+void tst_ZavSources::openFolderOpensChosenFile()
+{
+    QTemporaryDir dir;
+    QString opened;
+    win::setShellOpener([&opened](const QString &file) {
+        opened = file;
+        return true;
+    });
+    win::ScriptedDialogs dialogs;
+    dialogs.answerOpenFile(dir.path() + "/report.txt");
+    OpenFolder(nullptr, dir.path(), true, true);
+    win::setShellOpener({});
+    QCOMPARE(opened, dir.path() + "/report.txt");
 }
 
 QTEST_MAIN(tst_ZavSources)
