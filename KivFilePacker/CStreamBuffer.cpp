@@ -59,7 +59,7 @@ bool CStreamBuffer::reserve(qsizetype extra)
     return true;
 }
 
-char *CStreamBuffer::appendSpace(qsizetype n)
+char *CStreamBuffer::appendSpaceSlow(qsizetype n)
 {
     if (m_error || m_finished)
         return nullptr;
@@ -76,13 +76,6 @@ char *CStreamBuffer::appendSpace(qsizetype n)
     return at;
 }
 
-void CStreamBuffer::append(QByteArrayView bytes)
-{
-    if (bytes.isEmpty())
-        return;
-    if (char *at = appendSpace(bytes.size()))
-        std::memcpy(at, bytes.data(), size_t(bytes.size()));
-}
 
 bool CStreamBuffer::openSpillFile()
 {

@@ -3,6 +3,8 @@
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 
+#include <cstring>
+
 // The bytes of one serialized stream. Small streams stay in memory; once a stream
 // grows past the spill threshold its bytes go to an unlinked temporary file, so
 // packing a large file needs about one buffer of memory instead of the whole text.
@@ -17,10 +19,25 @@ public:
     CStreamBuffer(const CStreamBuffer &) = delete;
     CStreamBuffer &operator=(const CStreamBuffer &) = delete;
 
-    void append(QByteArrayView bytes);
+    void append(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        if (char *at = appendSpace(bytes.size()))
+            std::memcpy(at, bytes.data(), size_t(bytes.size()));
+    }
     void append(char c) { append(QByteArrayView(&c, 1)); }
     // Room for n bytes at the end, to be filled at once by the caller; nullptr after an error.
-    char *appendSpace(qsizetype n);
+    char *appendSpace(qsizetype n)
+    {
+        // The common case, a few bytes that fit, stays inline: a stream is written in tiny pieces.
+        if (m_size + n < m_capacity && m_size + n <= m_spillThreshold && !m_finished) {
+            char *at = m_data + m_size;
+            m_size += n;
+            return at;
+        }
+        return appendSpaceSlow(n);
+    }
 
     // Set when memory or the temporary file failed; the stream is then unusable.
     bool hasError() const { return m_error; }
@@ -36,6 +53,7 @@ public:
     bool writeTo(const QString &path) const;
 
 private:
+    char *appendSpaceSlow(qsizetype n);
     bool reserve(qsizetype extra);
     bool spill();
     bool openSpillFile();
