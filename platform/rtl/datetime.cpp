@@ -23,12 +23,12 @@ QString nameOf(const QStringList &names, int index, const char *const *english, 
     return shortName ? name.left(3) : name;
 }
 
-// Qt's locale formats use "AP"/"ap" where the Windows notation has "tt", and
-// may carry a time zone ("t") that a stored format has no room for.
-QString windowsTimeFormatFromQt(QString format)
+// Qt's locale time formats carry a time zone ("t"), which a date-time value has
+// no room for, and "AP" for the marker, which formatDateTime writes as "ampm".
+QString timeFormatFromQt(QString format)
 {
     format.replace(QLatin1String(" t"), QString());
-    format.replace(QLatin1String("AP"), QLatin1String("tt"), Qt::CaseInsensitive);
+    format.replace(QLatin1String("AP"), QLatin1String("ampm"), Qt::CaseInsensitive);
     return format.trimmed();
 }
 
@@ -51,8 +51,8 @@ DateTimeFormatSettings DateTimeFormatSettings::fromLocale(const QLocale &locale)
     DateTimeFormatSettings s;
     s.shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
     s.longDateFormat = locale.dateFormat(QLocale::LongFormat);
-    s.shortTimeFormat = windowsTimeFormatFromQt(locale.timeFormat(QLocale::ShortFormat));
-    s.longTimeFormat = windowsTimeFormatFromQt(locale.timeFormat(QLocale::LongFormat));
+    s.shortTimeFormat = timeFormatFromQt(locale.timeFormat(QLocale::ShortFormat));
+    s.longTimeFormat = timeFormatFromQt(locale.timeFormat(QLocale::LongFormat));
     s.dateSeparator = firstSeparator(s.shortDateFormat, s.dateSeparator);
     s.timeSeparator = firstSeparator(s.longTimeFormat, s.timeSeparator);
     s.amText = locale.amText();
@@ -271,6 +271,8 @@ void DateTimeWriter::write(QStringView format, int depth)
 
 QString formatDateTime(QStringView format, const QDateTime &dateTime, const DateTimeFormatSettings &settings)
 {
+    if (!dateTime.isValid())
+        return QString();
     DateTimeWriter writer(dateTime, settings);
     writer.write(format.isEmpty() ? QStringView(u"c") : format, 0);
     return writer.result();

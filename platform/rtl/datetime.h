@@ -13,7 +13,8 @@ class QLocale;
 namespace rtl {
 
 // What a date-time format draws from the user's locale. The formats are in the
-// Windows notation ("dd.MM.yyyy", "H:mm:ss"), which formatDateTime reads as well.
+// notation of formatDateTime, which reads Windows date and time formats
+// ("dd.MM.yyyy", "H:mm:ss") as they are, except that its AM/PM marker is "ampm".
 struct RTL_EXPORT DateTimeFormatSettings
 {
     QChar dateSeparator = u'.';
@@ -47,7 +48,7 @@ RTL_EXPORT QDateTime fromDelphiDateTime(double value);
 // separator, ":" the time separator, quoted text as it stands. Letters in any case.
 RTL_EXPORT QString formatDateTime(QStringView format, const QDateTime &dateTime,
                                   const DateTimeFormatSettings &settings);
-// The same with the settings of the default QLocale.
+// The same with the settings of the default QLocale. An invalid date-time gives "".
 RTL_EXPORT QString formatDateTime(QStringView format, const QDateTime &dateTime);
 
 // A Windows short date or time format ("dd.MM.yyyy", "H:mm:ss", "h:mm tt") in

@@ -266,8 +266,9 @@ QString formatFloat(QStringView format, double value, QChar decimalSeparator, QC
     if (value == 0 && usable(2))
         index = 2;
     Digits digits = digitsFor(sections[index], value);
-    if (digits.zero && index != 2 && usable(2)) {
-        index = 2;
+    if (digits.zero && index != 2) {
+        // Rounded to nothing: zero's section, or the first one, never "(0.00)".
+        index = usable(2) ? 2 : 0;
         digits = digitsFor(sections[index], 0.0);
     }
     QString out = Writer(sections[index], digits, decimalSeparator, thousandSeparator).write();

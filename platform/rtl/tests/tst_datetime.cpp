@@ -18,6 +18,9 @@ private slots:
     void fromDayCount();
     void formatDateTime_data();
     void formatDateTime();
+    void settingsFromLocale_data();
+    void settingsFromLocale();
+    void invalidDateTime();
     void qtFormat_data();
     void qtFormat();
 
@@ -147,6 +150,35 @@ void tst_DateTime::formatDateTime()
     QFETCH(DateTimeFormatSettings, settings);
     QFETCH(QString, expected);
     QCOMPARE(rtl::formatDateTime(format, dateTime, settings), expected);
+}
+
+void tst_DateTime::settingsFromLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("russian date and time") << russian << "c" << "05.03.2026 19:08:09";
+    QTest::newRow("russian separators") << russian << "dd/mm hh:nn" << "05.03 19:08";
+    QTest::newRow("russian month name") << russian << "mmmm" << "март";
+    QTest::newRow("american date and time") << american << "c" << "3/5/26 7:08:09 PM";
+    QTest::newRow("american separators") << american << "dd/mm" << "05/03";
+    QTest::newRow("american short time") << american << "t" << "7:08 PM";
+}
+
+void tst_DateTime::settingsFromLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    const DateTimeFormatSettings s = DateTimeFormatSettings::fromLocale(locale);
+    QCOMPARE(rtl::formatDateTime(format, at(2026, 3, 5, 19, 8, 9), s), expected);
+}
+
+void tst_DateTime::invalidDateTime()
+{
+    QCOMPARE(rtl::formatDateTime(u"dd.mm.yyyy", QDateTime(), settings()), QString());
 }
 
 // The converted format is checked by what Qt writes with it.

@@ -91,6 +91,7 @@ void tst_DelphiFormat::formatFloat_data()
     QTest::newRow("empty negative section") << "0.00;;\"zero\"" << -5.0 << "-5.00";
     QTest::newRow("zero section") << "0.00;;\"zero\"" << 0.0 << "zero";
     QTest::newRow("rounds into zero section") << "0.00;;\"zero\"" << 0.001 << "zero";
+    QTest::newRow("negative section not used for zero") << "0.00;(0.00)" << -0.001 << "0.00";
     QTest::newRow("negative rounding to zero has no minus") << "0.00" << -0.001 << "0.00";
     QTest::newRow("scientific") << "0.00E+00" << 12345.0 << "1.23E+04";
     QTest::newRow("scientific no plus") << "0.00E-00" << 12345.0 << "1.23E04";
