@@ -1,6 +1,9 @@
 #include "uDictionaryTags.h"
 
+#include "delphiformat.h"
+
 #include "uImportErrors.h"
+#include "uImportRun.h"
 #include "xmldomdocument.h"
 
 #include <cmath>
@@ -132,7 +135,7 @@ void ParseVersionList(const XmlDomNode &node, TArrVer &List)
     List.clear();
     const QList<XmlDomNode> children = node.children();
     if (children.isEmpty())
-        throw EImportFailure(QString::fromUtf8(kNoVersion));
+        throw EImportFailure(ImportTr(kNoVersion));
     QList<TRecRangeVer> ranges;
     TArrVer fourPart;
     for (const XmlDomNode &child : children) {
@@ -163,7 +166,7 @@ void ParseVersionList(const XmlDomNode &node, TArrVer &List)
                 ranges.append(r);
             }
         } else {
-            throw EImportFailure(QString::fromUtf8(kNoVersion));
+            throw EImportFailure(ImportTr(kNoVersion));
         }
     }
     ExpandDecimalRanges(ranges, List);
@@ -174,7 +177,7 @@ QString VersionNumberText(double Number)
 {
     // Fifteen significant digits, shortest form: the float-to-text rule used
     // wherever a version number is written or compared.
-    return QString::number(Number, 'g', 15);
+    return rtl::floatToStr(Number);
 }
 
 QString VersionText(const TRecSinglVerIDs &Entry, bool FourPart)

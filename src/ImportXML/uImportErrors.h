@@ -34,3 +34,10 @@ class EImportFailure : public EImportError
 public:
     using EImportError::EImportError;
 };
+
+// A routine of the database failed; text() is the database's own message.
+class TImportDbError : public EImportFailure
+{
+public:
+    using EImportFailure::EImportFailure;
+};
