@@ -51,6 +51,8 @@ bool CStreamBuffer::reserve(qsizetype extra)
     qsizetype capacity = std::max<qsizetype>(m_capacity * 2, 4096);
     while (capacity < needed)
         capacity *= 2;
+    // Past the threshold the bytes go to the file: more room would only cost memory.
+    capacity = std::max(needed, std::min(capacity, m_spillThreshold + 1));
     char *grown = static_cast<char *>(std::realloc(m_data, size_t(capacity)));
     if (!grown)
         return false;
@@ -123,6 +125,10 @@ bool CStreamBuffer::finish()
             m_error = true;
             return false;
         }
+        // The text now lives in the file alone.
+        std::free(m_data);
+        m_data = nullptr;
+        m_capacity = 0;
     }
     m_finished = true;
     return true;

@@ -1,11 +1,13 @@
 // Packing throughput of the file packer: a generated file is packed into a stream
 // file and the rate is set against reading the same file to nowhere, which bounds it.
+// Peak memory is the process's largest resident set so far (getrusage).
 // Usage: bench_filepacker [size in MB, default 100] [packet sizes..., default 200 4096 65536]
 #include "KivFilePacker.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
@@ -55,6 +57,18 @@ double readSeconds(const QString &path)
     return timer.nsecsElapsed() / 1e9;
 }
 
+double catSeconds(const QString &path)
+{
+    QProcess cat;
+    cat.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    cat.start(QStringLiteral("cat"), {path});
+    if (!cat.waitForFinished(-1) || cat.exitCode() != 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
 double packSeconds(const QString &input, const QString &output, int packetSize)
 {
     ClearCommands();
@@ -101,7 +115,10 @@ int main(int argc, char *argv[])
 
     readSeconds(input);     // warm the page cache, as the packer will find it
     const double read = readSeconds(input);
+    const double cat = catSeconds(input);
     std::printf("read to /dev/null:        %8.1f MB/s\n", megabytes / read);
+    if (cat > 0)
+        std::printf("cat to /dev/null:         %8.1f MB/s (with starting the process)\n", megabytes / cat);
     for (int packetSize : packetSizes) {
         const double pack = packSeconds(input, output, packetSize);
         if (pack < 0) {
