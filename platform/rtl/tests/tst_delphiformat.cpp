@@ -48,6 +48,9 @@ void tst_DelphiFormat::floatToStr_data()
     QTest::newRow("small") << 1.5e-7 << dot << "1.5E-7";
     QTest::newRow("smallest fixed") << 0.0001 << dot << "0.0001";
     QTest::newRow("largest scientific") << 0.00001 << dot << "1E-5";
+    QTest::newRow("just below the fixed range") << 0.0000442615029219009 << dot << "4.42615029219009E-5";
+    QTest::newRow("just inside the fixed range") << 0.000442615029219009 << dot << "0.000442615029219009";
+    QTest::newRow("16 digits rounded") << 1234567890123456.0 << dot << "1.23456789012346E15";
     QTest::newRow("comma separator") << 1234.5 << QChar(u',') << "1234,5";
     QTest::newRow("comma in exponent form") << 1.5e-7 << QChar(u',') << "1,5E-7";
     QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << dot << "NAN";

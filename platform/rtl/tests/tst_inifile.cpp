@@ -232,32 +232,32 @@ void tst_IniFile::write_data()
 
     QTest::newRow("replace keeps key spelling and place")
         << "order.ini" << QStringList{"write", "ZETA", "A", "10"}
-        << QByteArray("[Zeta]\r\nc=3\r\na=10\r\nb=2\r\n\r\n[Alpha]\r\nz=26\r\n\r\n[Mid]\r\nm=13\r\n");
+        << QByteArray("; sections and keys keep the order of the file, not sorted\r\n[Zeta]\r\nc=3\r\na=10\r\nb=2\r\n\r\n[Alpha]\r\nz=26\r\n\r\n[Mid]\r\nm=13\r\n");
     QTest::newRow("new key at end of its section")
         << "order.ini" << QStringList{"write", "zeta", "d", "4"}
-        << QByteArray("[Zeta]\r\nc=3\r\na=1\r\nb=2\r\nd=4\r\n\r\n[Alpha]\r\nz=26\r\n\r\n[Mid]\r\nm=13\r\n");
+        << QByteArray("; sections and keys keep the order of the file, not sorted\r\n[Zeta]\r\nc=3\r\na=1\r\nb=2\r\nd=4\r\n\r\n[Alpha]\r\nz=26\r\n\r\n[Mid]\r\nm=13\r\n");
     QTest::newRow("new section at end of file")
         << "order.ini" << QStringList{"write", "New", "k", "v"}
-        << QByteArray("[Zeta]\r\nc=3\r\na=1\r\nb=2\r\n\r\n[Alpha]\r\nz=26\r\n\r\n[Mid]\r\nm=13\r\n\r\n[New]\r\nk=v\r\n");
+        << QByteArray("; sections and keys keep the order of the file, not sorted\r\n[Zeta]\r\nc=3\r\na=1\r\nb=2\r\n\r\n[Alpha]\r\nz=26\r\n\r\n[Mid]\r\nm=13\r\n\r\n[New]\r\nk=v\r\n");
     QTest::newRow("delete key")
         << "order.ini" << QStringList{"delete", "Zeta", "A"}
-        << QByteArray("[Zeta]\r\nc=3\r\nb=2\r\n\r\n[Alpha]\r\nz=26\r\n\r\n[Mid]\r\nm=13\r\n");
+        << QByteArray("; sections and keys keep the order of the file, not sorted\r\n[Zeta]\r\nc=3\r\nb=2\r\n\r\n[Alpha]\r\nz=26\r\n\r\n[Mid]\r\nm=13\r\n");
     QTest::newRow("erase section")
         << "order.ini" << QStringList{"erase", "alpha"}
-        << QByteArray("[Zeta]\r\nc=3\r\na=1\r\nb=2\r\n\r\n[Mid]\r\nm=13\r\n");
+        << QByteArray("; sections and keys keep the order of the file, not sorted\r\n[Zeta]\r\nc=3\r\na=1\r\nb=2\r\n\r\n[Mid]\r\nm=13\r\n");
     QTest::newRow("lf file written with crlf")
-        << "lf.ini" << QStringList{"write", "S", "a", "5"} << QByteArray("[S]\r\na=5\r\nb=2\r\n");
+        << "lf.ini" << QStringList{"write", "S", "a", "5"} << QByteArray("; LF line ends are read; writes use CR LF\r\n[S]\r\na=5\r\nb=2\r\n");
     QTest::newRow("comments and stray lines kept")
         << "comments.ini" << QStringList{"write", "S", "b", "2"}
-        << QByteArray("; settings of the demo\r\n[S]\r\n; a comment\r\nstray line\r\na=1\r\nb=2\r\n");
+        << QByteArray("; comments and stray lines are no keys, and survive writes\r\n[S]\r\n; a comment\r\nstray line\r\na=1\r\nb=2\r\n");
     QTest::newRow("bom file stays utf-8 with bom")
         << "bom.ini" << QStringList{"write", "ЯЗЫК", "Код", "ё"}
-        << QByteArray("\xEF\xBB\xBF") + QStringLiteral("[Язык]\r\nИмя=Ёлка €\r\nКод=ё\r\n").toUtf8();
+        << QByteArray("\xEF\xBB\xBF") + QStringLiteral("; UTF-8 with a byte order mark, kept so when written\r\n[Язык]\r\nИмя=Ёлка €\r\nКод=ё\r\n").toUtf8();
     QTest::newRow("plain file stays windows-1251")
         << "cp1251.ini" << QStringList{"write", "Язык", "Код", "ё"}
-        << rtl::toCp1251(u"[Язык]\r\nИмя=Ёлка №1\r\nКод=ё\r\n");
+        << rtl::toCp1251(u"; Windows-1251 without a mark\r\n[Язык]\r\nИмя=Ёлка №1\r\nКод=ё\r\n");
     QTest::newRow("quotes written as given")
-        << "lf.ini" << QStringList{"write", "S", "q", "\"x\""} << QByteArray("[S]\r\na=1\r\nb=2\r\nq=\"x\"\r\n");
+        << "lf.ini" << QStringList{"write", "S", "q", "\"x\""} << QByteArray("; LF line ends are read; writes use CR LF\r\n[S]\r\na=1\r\nb=2\r\nq=\"x\"\r\n");
 }
 
 void tst_IniFile::write()
@@ -339,7 +339,7 @@ void tst_IniFile::writeRefused()
     QVERIFY(!ini.writeString(section, key, value));
     QVERIFY(ini.hasError());
     QVERIFY(ini.errorString().contains(QStringLiteral("rtl::IniFile")));
-    QCOMPARE(contents(path), QByteArray("[S]\na=1\nb=2\n"));
+    QCOMPARE(contents(path), contents(fixture(QStringLiteral("lf.ini"))));
 }
 
 void tst_IniFile::unreadableFileIsNotReplaced()
