@@ -1,0 +1,47 @@
+#pragma once
+
+#include "REdit.h"
+
+#include <QtWidgets/QDateTimeEdit>
+
+// A date and time picker that keeps its date part and its time part apart and
+// together. Format is in the Windows notation ("dd.MM.yyyy HH:mm"). OnChange
+// fires once per change the user makes, never for values set in code.
+class ZAVCOMPONENTS_EXPORT TDateTimeSelector : public QDateTimeEdit
+{
+    Q_OBJECT
+public:
+    explicit TDateTimeSelector(QWidget *parent = nullptr);
+
+    QDate Date() const { return dateTime().date(); }
+    void SetDate(const QDate &value);
+    QTime Time() const { return dateTime().time(); }
+    void SetTime(const QTime &value);
+    QDateTime DateTime() const;
+    void SetDateTime(const QDateTime &value);
+    QString Format() const { return m_format; }
+    // An empty format is the locale's "dd.MM.yyyy HH:mm".
+    void SetFormat(const QString &value);
+    bool UseCurrentDateTime() const { return m_useCurrentDateTime; }
+    void SetUseCurrentDateTime(bool value);
+
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Change();
+
+private:
+    void setSilently(const QDateTime &value);
+
+    bool m_notifying = false;
+    bool m_useCurrentDateTime = false;
+    QString m_format;
+};
+
+// A selector stored with its owner, the begin or the end of a period.
+class ZAVCOMPONENTS_EXPORT TBoundDateTimeSelector : public TDateTimeSelector
+{
+    Q_OBJECT
+public:
+    using TDateTimeSelector::TDateTimeSelector;
+};
