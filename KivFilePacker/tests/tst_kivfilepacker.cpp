@@ -109,7 +109,7 @@ void tst_KivFilePacker::initTestCase()
     // Copies of the input files under the names the cases need, odd ones included.
     const QList<QPair<QString, QString>> copies = {
         {"a.bin", "a.bin"}, {"eight.bin", "eight.bin"}, {"nine.bin", "nine.bin"},
-        {"eight.bin", "a&b<c>\"d\".bin"}, {"eight.bin", QStringLiteral("данные.bin")},
+        {"eight.bin", "a&b<c>\"d\".bin"}, {"eight.bin", QStringLiteral("данные.bin")}, {"nine.bin", "my file.bin"},
     };
     for (const auto &[from, to] : copies)
         QVERIFY(QFile::copy(dataPath("input/" + from), inputFile(to)));
@@ -151,6 +151,9 @@ void tst_KivFilePacker::addStreamRows()
         << TestCommands{load("flash", "a&b<c>\"d\".bin"), rename("sram", "x<1>.txt", "y\"&\".txt"),
                         remove("appcode", "q&a.txt")}
         << 4 << false << "escaping";
+    QTest::newRow("blanks in names")
+        << TestCommands{load("sram", "my file.bin"), rename("flash", "old name.txt", "new name.txt")} << 4 << false
+        << "blank_in_name";
     QTest::newRow("cyrillic names")
         << TestCommands{load("flash", QStringLiteral("данные.bin")), remove("flash", QStringLiteral("файл.txt"))}
         << 4 << false << "cyrillic";
@@ -625,6 +628,8 @@ void tst_KivFilePacker::commandLineRefusals_data()
     QTest::newRow("file shorter than its size")
         << QStringList{"/loadup", "/sys/kernel/mm/transparent_hugepage/enabled"} << 0
         << "[Ошибка чтения данных из файла]\r\n";
+    // The program cannot quote a word that holds both a blank and a double quote.
+    QTest::newRow("argument the line cannot carry") << QStringList{"/delete", "a \"b\""} << 1 << "";
     QTest::newRow("line too long") << QStringList{"/delete", QString(5000, u'x')} << 1
                                    << "Слишком длинная командная строка: больше 4095 символов\r\n";
 }
