@@ -214,7 +214,7 @@ std::optional<IniFilePrivate::Section> IniFilePrivate::findSection(QStringView n
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         std::optional<QString> header = sectionOfLine(lines[i]);
-        if (!header || !sameName(*header, name))
+        if (!header || !sameName(*header, trimBlanks(name)))
             continue;
         Section section{i, lines.size()};
         for (qsizetype j = i + 1; j < lines.size(); ++j) {
@@ -232,7 +232,7 @@ qsizetype IniFilePrivate::findKey(const Section &section, QStringView key) const
 {
     for (qsizetype i = section.header + 1; i < section.end; ++i) {
         std::optional<KeyLine> line = keyOfLine(lines[i]);
-        if (line && sameName(line->key, key))
+        if (line && sameName(line->key, trimBlanks(key)))
             return i;
     }
     return -1;
@@ -269,11 +269,11 @@ QStringList IniFilePrivate::keysOf(QStringView sectionName) const
 // raw, it would split into lines that read back as other keys or sections.
 bool IniFilePrivate::checkWritable(const QString &section, const QString *key, const QString *value)
 {
-    if (section.isEmpty() || trimBlanks(section).size() != section.size() || hasLineBreak(section)
-        || section.contains(u']'))
+    if (trimBlanks(section).isEmpty() || hasLineBreak(section) || section.contains(u']'))
         return fail(QCoreApplication::translate("rtl::IniFile", "Invalid section name \"%1\"").arg(section));
-    if (key && (key->isEmpty() || trimBlanks(*key).size() != key->size() || hasLineBreak(*key)
-                || key->contains(u'=') || key->startsWith(u'[') || key->startsWith(u';')))
+    QStringView keyName = key ? trimBlanks(*key) : QStringView();
+    if (key && (keyName.isEmpty() || hasLineBreak(keyName) || keyName.contains(u'=') || keyName.startsWith(u'[')
+                || keyName.startsWith(u';')))
         return fail(QCoreApplication::translate("rtl::IniFile", "Invalid key name \"%1\" in section [%2]")
                         .arg(*key, section));
     if (value && hasLineBreak(*value))
@@ -285,15 +285,17 @@ bool IniFilePrivate::checkWritable(const QString &section, const QString *key, c
     return true;
 }
 
-bool IniFilePrivate::setValue(const QString &sectionName, const QString &key, const QString &value)
+// Names are written without the blanks around them, as they are read.
+bool IniFilePrivate::setValue(const QString &sectionName, const QString &keyName, const QString &value)
 {
-    if (!checkWritable(sectionName, &key, &value))
+    if (!checkWritable(sectionName, &keyName, &value))
         return false;
+    const QString key = trimBlanks(keyName).toString();
     std::optional<Section> section = findSection(sectionName);
     if (!section) {
         if (!lines.isEmpty() && !trimBlanks(lines.last()).isEmpty())
             lines.append(QString());
-        lines.append(u'[' + sectionName + u']');
+        lines.append(u'[' + trimBlanks(sectionName).toString() + u']');
         lines.append(key + u'=' + value);
         return save();
     }

@@ -65,6 +65,26 @@ QString ansiLowerCase(QStringView text)
     return mapCase(text, [](char32_t c) { return QChar::toLower(c); });
 }
 
+QString upperCase(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    }
+    return out;
+}
+
+QString lowerCase(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return out;
+}
+
 int ansiCompareText(QStringView a, QStringView b)
 {
     CodePoints ia(a);

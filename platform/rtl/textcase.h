@@ -12,6 +12,10 @@ namespace rtl {
 RTL_EXPORT QString ansiUpperCase(QStringView text);
 RTL_EXPORT QString ansiLowerCase(QStringView text);
 
+// Only the ASCII letters a-z and A-Z change; every other character stays.
+RTL_EXPORT QString upperCase(QStringView text);
+RTL_EXPORT QString lowerCase(QStringView text);
+
 // Compares ignoring case: < 0, 0 or > 0. Letters in alphabetical order, Ё
 // right after Е, Latin before Cyrillic.
 RTL_EXPORT int ansiCompareText(QStringView a, QStringView b);

@@ -82,6 +82,7 @@ void tst_IniFile::readString_data()
 
     QTest::newRow("exact case") << "case.ini" << "Terminal" << "PortName" << "COM1";
     QTest::newRow("other case") << "case.ini" << "TERMINAL" << "portname" << "COM1";
+    QTest::newRow("blanks around asked names") << "case.ini" << " Terminal " << " PortName" << "COM1";
     QTest::newRow("cyrillic other case") << "case.ini" << "НАСТРОЙКИ" << "язык" << "Русский";
     QTest::newRow("missing key gives default") << "case.ini" << "Terminal" << "Baud" << "<default>";
     QTest::newRow("missing section gives default") << "case.ini" << "Other" << "PortName" << "<default>";
@@ -256,6 +257,12 @@ void tst_IniFile::write_data()
     QTest::newRow("plain file stays windows-1251")
         << "cp1251.ini" << QStringList{"write", "Язык", "Код", "ё"}
         << rtl::toCp1251(u"; Windows-1251 without a mark\r\n[Язык]\r\nИмя=Ёлка №1\r\nКод=ё\r\n");
+    QTest::newRow("blanks around names dropped")
+        << "lf.ini" << QStringList{"write", " New ", " k ", "v"}
+        << QByteArray("; LF line ends are read; writes use CR LF\r\n[S]\r\na=1\r\nb=2\r\n\r\n[New]\r\nk=v\r\n");
+    QTest::newRow("blanks around names find the key")
+        << "lf.ini" << QStringList{"write", " s", "b ", "3"}
+        << QByteArray("; LF line ends are read; writes use CR LF\r\n[S]\r\na=1\r\nb=3\r\n");
     QTest::newRow("quotes written as given")
         << "lf.ini" << QStringList{"write", "S", "q", "\"x\""} << QByteArray("; LF line ends are read; writes use CR LF\r\n[S]\r\na=1\r\nb=2\r\nq=\"x\"\r\n");
 }
@@ -325,6 +332,7 @@ void tst_IniFile::writeRefused_data()
     QTest::newRow("line feed in value") << "S" << "k" << "one\n[Evil]";
     QTest::newRow("equals in key") << "S" << "a=b" << "v";
     QTest::newRow("empty key") << "S" << "" << "v";
+    QTest::newRow("blank key") << "S" << "  " << "v";
     QTest::newRow("bracket in section") << "S]x" << "k" << "v";
     QTest::newRow("empty section") << "" << "k" << "v";
 }

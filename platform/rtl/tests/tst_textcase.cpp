@@ -9,6 +9,8 @@ class tst_TextCase : public QObject
 private slots:
     void changeCase_data();
     void changeCase();
+    void asciiCase_data();
+    void asciiCase();
     void compareText_data();
     void compareText();
     void trim_data();
@@ -33,6 +35,25 @@ void tst_TextCase::changeCase()
     QFETCH(QString, upper);
     QCOMPARE(rtl::ansiUpperCase(lower), upper);
     QCOMPARE(rtl::ansiLowerCase(upper), lower);
+}
+
+void tst_TextCase::asciiCase_data()
+{
+    QTest::addColumn<QString>("lower");
+    QTest::addColumn<QString>("upper");
+    QTest::addColumn<QString>("mixed");
+    QTest::newRow("latin") << "kiv_orderby" << "KIV_ORDERBY" << "Kiv_OrderBy";
+    QTest::newRow("cyrillic unchanged") << "схема_orderby" << "схема_ORDERBY" << "схема_OrderBy";
+    QTest::newRow("accented latin unchanged") << "éa" << "éA" << "éa";
+}
+
+void tst_TextCase::asciiCase()
+{
+    QFETCH(QString, lower);
+    QFETCH(QString, upper);
+    QFETCH(QString, mixed);
+    QCOMPARE(rtl::upperCase(mixed), upper);
+    QCOMPARE(rtl::lowerCase(mixed), lower);
 }
 
 void tst_TextCase::compareText_data()
