@@ -27,6 +27,10 @@ QString quoted(const QString &text)
     QString out = text;
     out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     out.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    // Line breaks would split the value's line; the editor's format has no escape for
+    // them, so the store uses the usual ones.
+    out.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    out.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
@@ -42,9 +46,12 @@ bool readQuoted(const QString &line, int &pos, QString &out)
             ++pos;
             return true;
         }
-        if (c == QLatin1Char('\\') && pos + 1 < line.size())
-            ++pos;
-        out += line.at(pos);
+        if (c == QLatin1Char('\\') && pos + 1 < line.size()) {
+            const QChar next = line.at(++pos);
+            out += next == QLatin1Char('n') ? QChar(u'\n') : next == QLatin1Char('r') ? QChar(u'\r') : next;
+            continue;
+        }
+        out += c;
     }
     return false;
 }
