@@ -53,6 +53,9 @@ public:
     FormatArg(QStringView v) : m_value(v.toString()) {}
     FormatArg(const char *utf8) : m_value(QString::fromUtf8(utf8)) {}
     FormatArg(QChar v) : m_value(QString(v)) {}
+    FormatArg(char16_t v) : m_value(QString(QChar(v))) {}
+    FormatArg(const char16_t *v) : m_value(QString::fromUtf16(v)) {}
+    FormatArg(QLatin1String v) : m_value(QString(v)) {}
 
     const qint64 *integer() const { return std::get_if<qint64>(&m_value); }
     const double *floating() const { return std::get_if<double>(&m_value); }

@@ -22,6 +22,7 @@ private slots:
     void roundHalfEven();
     void format_data();
     void format();
+    void formatArgumentKinds();
     void formatErrors_data();
     void formatErrors();
 };
@@ -278,6 +279,18 @@ void tst_DelphiFormat::format()
     bool ok = false;
     QCOMPARE(rtl::format(format, toArgs(args), &ok), expected);
     QVERIFY(ok);
+}
+
+// Each C++ type lands in the kind of argument its directive needs.
+void tst_DelphiFormat::formatArgumentKinds()
+{
+    bool ok = false;
+    const QString text = rtl::format(u"%s|%s|%s|%s|%s|%d|%d|%u|%.1f|%.1f",
+                                     {QStringLiteral("q"), u"v", "utf-8 ё", QLatin1String("l"), u'c', short(-2),
+                                      qint64(1) << 33, 7u, 1.25f, 2.5},
+                                     &ok);
+    QVERIFY(ok);
+    QCOMPARE(text, QStringLiteral("q|v|utf-8 ё|l|c|-2|8589934592|7|1.3|2.5"));
 }
 
 void tst_DelphiFormat::formatErrors_data()
