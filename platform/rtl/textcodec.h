@@ -17,4 +17,11 @@ RTL_EXPORT QString fromCp1251(QByteArrayView bytes);
 RTL_EXPORT QByteArray toCp866(QStringView text);
 RTL_EXPORT QString fromCp866(QByteArrayView bytes);
 
+// Console output of a Windows-1251 text: its letters become their CP866 codes,
+// the other characters of the upper half that CP866 lacks become a similar
+// character ('"' for typographic quotes, '-' for dashes, a Latin letter for a
+// Cyrillic one that looks the same) or '_'.
+RTL_EXPORT QByteArray cp1251ToConsole(QByteArrayView cp1251);
+RTL_EXPORT QByteArray toConsole(QStringView text);
+
 } // namespace rtl

@@ -11,6 +11,8 @@ private slots:
     void cp1251_data();
     void cp1251();
     void cp866();
+    void console_data();
+    void console();
     void crc_data();
     void crc();
     void crcOfDevice();
@@ -40,6 +42,27 @@ void tst_TextCodec::cp866()
 {
     QCOMPARE(rtl::toCp866(u"Привет"), QByteArray("\x8F\xE0\xA8\xA2\xA5\xE2"));
     QCOMPARE(rtl::fromCp866("\x8F\xE0\xA8\xA2\xA5\xE2"), QStringLiteral("Привет"));
+}
+
+void tst_TextCodec::console_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ascii") << QStringLiteral("File 1.txt") << QByteArray("File 1.txt");
+    QTest::newRow("russian letters") << QStringLiteral("Привет Ёё") << QByteArray("\x8F\xE0\xA8\xA2\xA5\xE2 \xF0\xF1");
+    QTest::newRow("signs cp866 has") << QStringLiteral("№°\u00A0") << QByteArray("\xFC\xF8\xFF");
+    QTest::newRow("quotes and dashes") << QStringLiteral("«a» “b” – — …") << QByteArray("\"a\" \"b\" - - .");
+    QTest::newRow("look-alike letters") << QStringLiteral("ІіЅЈҐґ") << QByteArray("IiSJ\x83\xA3");
+    QTest::newRow("no stand-in") << QStringLiteral("€§Љ") << QByteArray("___");
+    QTest::newRow("not in windows-1251") << QStringLiteral("中") << QByteArray("?");
+}
+
+void tst_TextCodec::console()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(rtl::toConsole(text), bytes);
+    QCOMPARE(rtl::cp1251ToConsole(rtl::toCp1251(text)), bytes);
 }
 
 void tst_TextCodec::crc_data()
