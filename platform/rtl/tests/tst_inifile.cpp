@@ -305,6 +305,15 @@ void tst_IniFile::writeThrough()
     QVERIFY(reader.writeInteger(QStringLiteral("B"), QStringLiteral("minus"), -7));
     QCOMPARE(writer.readInteger(QStringLiteral("B"), QStringLiteral("minus"), 0), -7);
     QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
+
+    // So is a file rewritten in place by another program, even at the same size.
+    QByteArray text = contents(path);
+    text.replace("minus=-7", "minus=-8");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(text), text.size());
+    file.close();
+    QCOMPARE(reader.readInteger(QStringLiteral("B"), QStringLiteral("minus"), 0), -8);
 }
 
 void tst_IniFile::missingFile()
