@@ -29,12 +29,12 @@ RTL_EXPORT qint64 roundHalfEven(double value);
 
 // Integers: blanks before the number, a sign, decimal digits or hexadecimal after
 // "$", "x" or "0x". Nothing may follow the digits. Out of the 32-bit range is an error.
-RTL_EXPORT int strToInt(QStringView text, bool *ok);
+RTL_EXPORT int strToInt(QStringView text, bool *ok = nullptr);
 RTL_EXPORT int strToIntDef(QStringView text, int defaultValue);
 
 // Floats: blanks around the number, a sign, digits with the given decimal
 // separator, an optional exponent. No thousand separators.
-RTL_EXPORT double strToFloat(QStringView text, bool *ok, QChar decimalSeparator = u'.');
+RTL_EXPORT double strToFloat(QStringView text, bool *ok = nullptr, QChar decimalSeparator = u'.');
 RTL_EXPORT double strToFloatDef(QStringView text, double defaultValue, QChar decimalSeparator = u'.');
 
 // One argument of format(). Integers keep whether they came from a 32-bit or a
