@@ -1,0 +1,129 @@
+#pragma once
+
+// The engine interface behind Session: everything that differs between the embedded
+// engine and the server engine lives behind it. Internal to the data-access layer.
+
+#include "datatypes.h"
+#include "error.h"
+#include "session.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlRecord>
+
+#include <memory>
+
+namespace db {
+
+struct ColumnInfo
+{
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0;
+};
+
+struct AccountInfo
+{
+    bool exists = false;
+    bool locked = false;
+    bool mustChange = false;
+};
+
+class Engine
+{
+public:
+    explicit Engine(const QString &server);
+    virtual ~Engine();
+
+    // Chooses the engine from the server text; throws 12154 when it names none.
+    static std::unique_ptr<Engine> forServer(const QString &server);
+
+    virtual QString engineName() const = 0;
+    virtual bool hasCapability(Session::Capability capability) const = 0;
+    virtual QString displayServer() const = 0;
+
+    // Connection. open() checks the account and throws the Oracle-coded error.
+    virtual void open(const QString &user, const QString &password) = 0;
+    virtual void openOwner() = 0;
+    // Logs in with a password that must be changed, for changing it.
+    void openIgnoringExpiry(const QString &user, const QString &password);
+    virtual void close();
+    bool isOpen() const;
+    QSqlDatabase database() const;
+    virtual QString userName() const = 0;
+    virtual QString defaultSchema() const = 0;
+    virtual void applySchema(const QString &schema);
+    // Is the connection still there (after an error)?
+    virtual bool isAlive() const;
+
+    // Transactions. The session starts one after connect, commit and rollback.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual void beforeStatement(bool writes);
+    virtual void setAutoCommit(bool on);
+    bool autoCommit() const { return m_autoCommit; }
+    // Must each statement run inside its own savepoint to keep the transaction usable?
+    virtual bool wrapsStatements() const = 0;
+    virtual void savepoint(const QString &name);
+    virtual void rollbackToSavepoint(const QString &name);
+    virtual void releaseSavepoint(const QString &name);
+    virtual bool hasPendingChanges() const;
+
+    // SQL.
+    virtual QString identifier(const QString &name) const = 0;
+    virtual QVariant toDb(const QVariant &value) const;
+    virtual QString rewriteStatement(const QString &sql) const;
+    virtual Error makeError(const QSqlError &error, const QString &where, const QString &what) const = 0;
+    virtual bool forwardOnlyFetch() const = 0;
+    // Names (upper case), types and sizes of a result's columns.
+    virtual QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const;
+    static FieldType typeFromDeclaration(const QString &declaredType, int metaTypeId);
+
+    // Dictionary.
+    virtual bool objectExists(const QString &schema, const QString &name) = 0;
+    virtual bool schemaExists(const QString &schema) = 0;
+    virtual qint64 nextSequenceValue(const QString &schema, const QString &name) = 0;
+    virtual void createSessionTables(const QString &schema) = 0;
+    virtual void registerFunctions();
+    // Lets a login create and change other logins.
+    virtual void grantAccountAdmin(const QString &user) = 0;
+
+    // Accounts.
+    virtual AccountInfo account(const QString &user) = 0;
+    virtual void createUser(const QString &user, const QString &password, const QString &schema) = 0;
+    virtual void dropUser(const QString &user) = 0;
+    virtual void setPassword(const QString &user, const QString &password) = 0;
+    virtual void setLocked(const QString &user, bool locked) = 0;
+    virtual void setMustChange(const QString &user, bool mustChange) = 0;
+    virtual void createRole(const QString &role) = 0;
+    virtual bool roleExists(const QString &role) = 0;
+    virtual void grantRole(const QString &user, const QString &role, bool admin) = 0;
+    virtual void revokeRole(const QString &user, const QString &role) = 0;
+    virtual QStringList rolesOf(const QString &user) = 0;
+
+    // Server administration (owner sessions).
+    virtual void createSchema(const QString &schema) = 0;
+    virtual void dropSchema(const QString &schema) = 0;
+    virtual QStringList schemas() = 0;
+
+    // Runs a statement outside the session's bookkeeping; throws the mapped error.
+    void run(const QString &where, const QString &sql, const QVariantList &values = {});
+    QVariant scalar(const QString &where, const QString &sql, const QVariantList &values = {});
+    QString server() const { return m_server; }
+
+protected:
+    QString m_server;
+    QString m_connectionName;
+    bool m_autoCommit = false;
+    bool m_ignoreExpiry = false;
+    Error connectionError(const QString &where, int code, const QString &text) const;
+};
+
+// The engine behind a session; the layer's classes use it.
+Engine *engineOf(Session *session, const QString &where);
+
+} // namespace db

@@ -1,0 +1,608 @@
+#include "postgresengine.h"
+
+#include "../field.h"
+#include "../sqltext_p.h"
+
+#include <QtSql/QSqlDriver>
+#include <QtSql/QSqlField>
+#include <QtSql/QSqlQuery>
+
+#include <libpq-fe.h>
+
+namespace db {
+
+namespace {
+
+const char *kAccountsSchema = "kiv_accounts";
+
+const char *kAccountObjects[] = {
+    "CREATE SCHEMA IF NOT EXISTS kiv_accounts",
+    "CREATE TABLE IF NOT EXISTS kiv_accounts.users (name text PRIMARY KEY, must_change boolean NOT NULL DEFAULT false,"
+    " default_schema text)",
+    "GRANT USAGE ON SCHEMA kiv_accounts TO PUBLIC",
+    "GRANT SELECT ON kiv_accounts.users TO PUBLIC",
+    // A login whose password expired clears its own flag through this, and only its own.
+    "CREATE OR REPLACE FUNCTION kiv_accounts.password_changed() RETURNS void LANGUAGE sql SECURITY DEFINER"
+    " SET search_path = kiv_accounts AS $$ UPDATE kiv_accounts.users SET must_change = false"
+    " WHERE name = session_user $$",
+};
+
+QString roleName(const QString &login) { return login.trimmed().toLower(); }
+
+int portOf(const QUrl &url) { return url.port(5432); }
+
+QString databaseOf(const QUrl &url) { return url.path().mid(1); }
+
+QSqlDatabase addConnection(const QString &connection, const QUrl &url, const QString &database,
+                           const QString &user, const QString &password)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    db.setHostName(url.host());
+    db.setPort(portOf(url));
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    db.setPassword(password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    return db;
+}
+
+int loginErrorCode(const QString &text)
+{
+    auto has = [&](const char *s) { return text.contains(QLatin1String(s), Qt::CaseInsensitive); };
+    if (has("not permitted to log in"))
+        return ErrorCode::AccountLocked;
+    if (has("password authentication failed") || has("no password supplied") || (has("role") && has("does not exist"))
+        || has("authentication failed"))
+        return ErrorCode::InvalidLogin;
+    if (has("could not translate host name") || has("Name or service not known"))
+        return ErrorCode::HostUnknown;
+    if (has("database") && has("does not exist"))
+        return ErrorCode::UnknownServer;
+    return ErrorCode::NoListener;
+}
+
+QString quoteLiteral(const QString &text)
+{
+    QString t = text;
+    t.replace(u'\'', QLatin1String("''"));
+    return u'\'' + t + u'\'';
+}
+
+// A maintenance connection to the cluster, for creating and dropping databases.
+struct ClusterConnection
+{
+    explicit ClusterConnection(const QUrl &url, const QString &database)
+        : name(QStringLiteral("kiv_cluster_%1").arg(quintptr(this)))
+    {
+        QSqlDatabase db = addConnection(name, url, database, url.userName(), url.password());
+        if (!db.open()) {
+            const QString text = db.lastError().databaseText().isEmpty() ? db.lastError().driverText() : db.lastError().databaseText();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw Error(loginErrorCode(text), QStringLiteral("ServerAdmin"),
+                        QStringLiteral("cannot reach %1:%2").arg(url.host()).arg(portOf(url)), text, QString(),
+                        QStringLiteral("postgres"));
+        }
+    }
+    ~ClusterConnection()
+    {
+        { QSqlDatabase::database(name, false).close(); }
+        QSqlDatabase::removeDatabase(name);
+    }
+    QVariant value(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            fail(q.lastError(), sql);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    void fail(const QSqlError &e, const QString &sql)
+    {
+        Error err(ErrorCode::Unmapped, QStringLiteral("ServerAdmin"), QString(), e.databaseText(), e.nativeErrorCode(),
+                  QStringLiteral("postgres"));
+        err.setStatement(sql);
+        throw err;
+    }
+    QString name;
+};
+
+} // namespace
+
+PostgresEngine::PostgresEngine(const QString &address) : Engine(address), m_url(address) {}
+PostgresEngine::~PostgresEngine() = default;
+
+QString PostgresEngine::engineName() const { return QStringLiteral("postgres"); }
+
+bool PostgresEngine::hasCapability(Session::Capability) const { return true; }
+
+QString PostgresEngine::displayServer() const
+{
+    QUrl shown = m_url;
+    shown.setPassword(QString());
+    return shown.toString();
+}
+
+bool PostgresEngine::serverExists(const QString &address)
+{
+    const QUrl url(address);
+    ClusterConnection c(url, QStringLiteral("postgres"));
+    return c.value(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {databaseOf(url)}).toInt() > 0;
+}
+
+void PostgresEngine::createServer(const QString &address)
+{
+    const QUrl url(address);
+    const QString database = databaseOf(url);
+    if (database.isEmpty() || !url.isValid())
+        throw Error(ErrorCode::UnknownServer, QStringLiteral("ServerAdmin::createServer"),
+                    QStringLiteral("the address names no database"));
+    {
+        ClusterConnection c(url, QStringLiteral("postgres"));
+        if (c.value(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {database}).toInt() == 0) {
+            QString quoted = database;
+            quoted.replace(u'"', QLatin1String("\"\""));
+            c.value(QStringLiteral("CREATE DATABASE \"%1\"").arg(quoted));
+        }
+    }
+    PostgresEngine engine(address);
+    engine.openOwner();
+    engine.commit();
+    for (const char *ddl : kAccountObjects)
+        engine.run(QStringLiteral("ServerAdmin::createServer"), QLatin1String(ddl));
+    engine.commit();
+    engine.close();
+}
+
+void PostgresEngine::dropServer(const QString &address)
+{
+    const QUrl url(address);
+    const QString database = databaseOf(url);
+    QStringList logins;
+    if (serverExists(address)) {
+        PostgresEngine engine(address);
+        engine.openOwner();
+        QSqlQuery q(engine.database());
+        if (q.exec(QStringLiteral("SELECT name FROM kiv_accounts.users")))
+            while (q.next())
+                logins << q.value(0).toString();
+        q.finish();
+        engine.close();
+    }
+    ClusterConnection c(url, QStringLiteral("postgres"));
+    QString quoted = database;
+    quoted.replace(u'"', QLatin1String("\"\""));
+    c.value(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(quoted));
+    for (const QString &login : logins) {
+        if (sqltext::isIdentifier(login))
+            c.value(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(roleName(login)));
+    }
+    const QString schemaRolePrefix = database.toLower() + u'_';
+    QSqlQuery q(QSqlDatabase::database(c.name, false));
+    q.prepare(QStringLiteral("SELECT rolname FROM pg_roles WHERE starts_with(rolname, ?) AND NOT rolcanlogin"));
+    q.addBindValue(schemaRolePrefix);
+    QStringList schemaRoles;
+    if (q.exec())
+        while (q.next())
+            schemaRoles << q.value(0).toString();
+    for (const QString &role : schemaRoles)
+        c.value(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(QString(role).replace(u'"', QLatin1String("\"\""))));
+}
+
+void PostgresEngine::connectAs(const QString &role, const QString &password, const QString &where)
+{
+    QSqlDatabase db = addConnection(m_connectionName, m_url, databaseOf(m_url), role, password);
+    db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!db.open()) {
+        const QString text = db.lastError().databaseText().isEmpty() ? db.lastError().driverText() : db.lastError().databaseText();
+        const int code = loginErrorCode(text);
+        throw connectionError(where, code,
+                              code == ErrorCode::InvalidLogin ? QStringLiteral("invalid username/password; logon denied") : text);
+    }
+}
+
+void PostgresEngine::open(const QString &user, const QString &password)
+{
+    const QString role = roleName(user);
+    if (!sqltext::isIdentifier(role))
+        throw connectionError(QStringLiteral("Session::connect"), ErrorCode::InvalidLogin,
+                              QStringLiteral("invalid username/password; logon denied"));
+    connectAs(role, password, QStringLiteral("Session::connect"));
+    m_user = user.trimmed().toUpper();
+    m_owner = false;
+    const AccountInfo info = account(m_user);
+    if (info.mustChange && !m_ignoreExpiry) {
+        close();
+        throw connectionError(QStringLiteral("Session::connect"), ErrorCode::PasswordExpired,
+                              QStringLiteral("the password has expired"));
+    }
+}
+
+void PostgresEngine::openOwner()
+{
+    connectAs(m_url.userName(), m_url.password(), QStringLiteral("Session::connectOwner"));
+    m_user = m_url.userName().toUpper();
+    m_owner = true;
+}
+
+QString PostgresEngine::userName() const { return m_user; }
+
+QString PostgresEngine::defaultSchema() const
+{
+    auto *self = const_cast<PostgresEngine *>(this);
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT default_schema FROM kiv_accounts.users WHERE name = ?"));
+    q.addBindValue(m_user);
+    if (q.exec() && q.next() && !q.value(0).toString().isEmpty())
+        return q.value(0).toString().toUpper();
+    const QStringList all = self->schemas();
+    return all.size() == 1 ? all.first() : QString();
+}
+
+void PostgresEngine::applySchema(const QString &schema)
+{
+    if (schema.isEmpty() || !sqltext::isIdentifier(schema))
+        return;
+    scalar(QStringLiteral("Session::setSchema"), QStringLiteral("SELECT set_config('search_path', ?, false)"),
+           {identifier(schema) + QStringLiteral(", public")});
+}
+
+bool PostgresEngine::isAlive() const
+{
+    if (!isOpen())
+        return false;
+    const QVariant handle = database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return true;
+    PGconn *conn = *static_cast<PGconn *const *>(handle.data());
+    return conn && PQstatus(conn) == CONNECTION_OK;
+}
+
+void PostgresEngine::begin()
+{
+    if (m_autoCommit || m_inTransaction)
+        return;
+    run(QStringLiteral("Session::begin"), QStringLiteral("BEGIN"));
+    m_inTransaction = true;
+}
+
+void PostgresEngine::commit()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    run(QStringLiteral("Session::commit"), QStringLiteral("COMMIT"));
+}
+
+void PostgresEngine::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    run(QStringLiteral("Session::rollback"), QStringLiteral("ROLLBACK"));
+}
+
+bool PostgresEngine::wrapsStatements() const { return m_inTransaction; }
+bool PostgresEngine::hasPendingChanges() const { return m_inTransaction; }
+void PostgresEngine::beforeStatement(bool) {}
+
+void PostgresEngine::setAutoCommit(bool on)
+{
+    Engine::setAutoCommit(on);
+}
+
+QString PostgresEngine::identifier(const QString &name) const
+{
+    QString n = name.toLower();
+    n.replace(u'"', QLatin1String("\"\""));
+    return u'"' + n + u'"';
+}
+
+QVariant PostgresEngine::toDb(const QVariant &value) const
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return value.isNull() ? QVariant() : QVariant(canonicalText(value));
+    default:
+        return value;
+    }
+}
+
+Error PostgresEngine::makeError(const QSqlError &error, const QString &where, const QString &what) const
+{
+    const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    const QString state = error.nativeErrorCode();
+    int code = ErrorCode::Unmapped;
+    if (state == QLatin1String("23505"))
+        code = ErrorCode::UniqueViolated;
+    else if (state == QLatin1String("23503"))
+        code = text.contains(QLatin1String("update or delete"), Qt::CaseInsensitive) ? ErrorCode::ChildRecordFound
+                                                                                     : ErrorCode::ParentKeyNotFound;
+    else if (state == QLatin1String("23502"))
+        code = ErrorCode::CannotInsertNull;
+    else if (state == QLatin1String("23514"))
+        code = ErrorCode::CheckViolated;
+    else if (state == QLatin1String("42P01") || state == QLatin1String("3F000"))
+        code = ErrorCode::ObjectNotFound;
+    else if (state == QLatin1String("42703") || state == QLatin1String("42883"))
+        code = ErrorCode::InvalidIdentifier;
+    else if (state == QLatin1String("42601"))
+        code = ErrorCode::InvalidSql;
+    else if (state.startsWith(QLatin1String("22")))
+        code = ErrorCode::InvalidNumber;
+    else if (state == QLatin1String("42501"))
+        code = ErrorCode::InsufficientPrivileges;
+    else if (state == QLatin1String("42P07") || state == QLatin1String("42710") || state == QLatin1String("42P06"))
+        code = ErrorCode::NameInUse;
+    else if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
+        code = ErrorCode::ResourceBusy;
+    else if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || !isAlive())
+        code = ErrorCode::ConnectionLost;
+    else if (state.startsWith(QLatin1String("42")))
+        code = ErrorCode::InvalidSql;
+    return Error(code, where, what, text, state, engineName());
+}
+
+bool PostgresEngine::forwardOnlyFetch() const
+{
+    // The driver drops the unread rows of a forward-only result as soon as another
+    // statement runs on the connection; a data set must keep its rows.
+    return false;
+}
+
+QList<ColumnInfo> PostgresEngine::describe(const QSqlRecord &record, const QString &sql) const
+{
+    QList<ColumnInfo> columns = Engine::describe(record, sql);
+    for (int i = 0; i < columns.size(); ++i) {
+        const QSqlField f = record.field(i);
+        // NUMERIC(p) and NUMERIC(p,0) hold whole numbers.
+        if (columns[i].type == FieldType::Float && f.length() > 0 && f.precision() == 0)
+            columns[i].type = FieldType::LargeInt;
+    }
+    return columns;
+}
+
+bool PostgresEngine::objectExists(const QString &schema, const QString &name)
+{
+    return scalar(QStringLiteral("Session::objectExists"),
+                  QStringLiteral("SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                                 " WHERE n.nspname = ? AND c.relname = ? AND c.relkind IN ('r','v','m','S','p','f')"),
+                  {schema.toLower(), name.toLower()}).toInt() > 0;
+}
+
+bool PostgresEngine::schemaExists(const QString &schema)
+{
+    return scalar(QStringLiteral("Session::schemaExists"), QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = ?"),
+                  {schema.toLower()}).toInt() > 0;
+}
+
+qint64 PostgresEngine::nextSequenceValue(const QString &schema, const QString &name)
+{
+    return scalar(QStringLiteral("Session::nextSequenceValue"), QStringLiteral("SELECT nextval(CAST(? AS regclass))"),
+                  {identifier(schema) + u'.' + identifier(name)}).toLongLong();
+}
+
+void PostgresEngine::createSessionTables(const QString &schema)
+{
+    if (schema.isEmpty() || !objectExists(schema, QStringLiteral("KIV_SESSION_TABLES")))
+        return;
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SELECT name, columns FROM %1.kiv_session_tables").arg(identifier(schema))))
+        throw makeError(q.lastError(), QStringLiteral("Session::connect"), QStringLiteral("cannot read the per-session tables"));
+    QList<QPair<QString, QString>> tables;
+    while (q.next())
+        tables.append({q.value(0).toString(), q.value(1).toString()});
+    q.finish();
+    for (const auto &t : tables) {
+        if (sqltext::isIdentifier(t.first))
+            run(QStringLiteral("Session::connect"),
+                QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(identifier(t.first), t.second));
+    }
+}
+
+QString PostgresEngine::passwordVerifier(const QString &role, const QString &password) const
+{
+    // The server gets a SCRAM verifier made here, never the password itself.
+    const QVariant handle = database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        throw Error(ErrorCode::NotLoggedOn, QStringLiteral("Accounts"), QStringLiteral("no connection"));
+    PGconn *conn = *static_cast<PGconn *const *>(handle.data());
+    const QByteArray pw = password.toUtf8();
+    const QByteArray user = role.toUtf8();
+    char *verifier = PQencryptPasswordConn(conn, pw.constData(), user.constData(), "scram-sha-256");
+    if (!verifier)
+        throw Error(ErrorCode::Unmapped, QStringLiteral("Accounts"), QStringLiteral("cannot encrypt the password"),
+                    QString::fromUtf8(PQerrorMessage(conn)), QString(), engineName());
+    const QString out = QString::fromLatin1(verifier);
+    PQfreemem(verifier);
+    return out;
+}
+
+AccountInfo PostgresEngine::account(const QString &user)
+{
+    AccountInfo info;
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT r.rolcanlogin, COALESCE(u.must_change, false), u.name IS NOT NULL"
+                             " FROM pg_roles r LEFT JOIN kiv_accounts.users u ON u.name = ?"
+                             " WHERE r.rolname = ?"));
+    q.addBindValue(user.toUpper());
+    q.addBindValue(roleName(user));
+    if (!q.exec())
+        throw makeError(q.lastError(), QStringLiteral("Accounts"), QStringLiteral("cannot read the accounts"));
+    if (q.next() && q.value(2).toBool()) {
+        info.exists = true;
+        info.locked = !q.value(0).toBool();
+        info.mustChange = q.value(1).toBool();
+    }
+    return info;
+}
+
+void PostgresEngine::requireUser(const QString &user)
+{
+    if (!account(user).exists)
+        throw Error(ErrorCode::UserNotFound, QStringLiteral("Accounts"),
+                    QStringLiteral("user %1 does not exist").arg(user.toUpper()), QString(), QString(), engineName());
+}
+
+void PostgresEngine::createUser(const QString &user, const QString &password, const QString &schema)
+{
+    if (roleExists(user))
+        throw Error(ErrorCode::UserExists, QStringLiteral("Accounts::createUser"),
+                    QStringLiteral("user name %1 conflicts with another user or role").arg(user.toUpper()),
+                    QString(), QString(), engineName());
+    const QString role = roleName(user);
+    run(QStringLiteral("Accounts::createUser"),
+        QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(identifier(role), quoteLiteral(passwordVerifier(role, password))));
+    run(QStringLiteral("Accounts::createUser"),
+        QStringLiteral("INSERT INTO kiv_accounts.users (name, default_schema) VALUES (?, ?)"),
+        {user.toUpper(), schema.isEmpty() ? QVariant() : QVariant(schema.toUpper())});
+    if (!schema.isEmpty()) {
+        const QString access = databaseOf(m_url).toLower() + u'_' + schema.toLower();
+        if (roleExists(access))
+            run(QStringLiteral("Accounts::createUser"), QStringLiteral("GRANT %1 TO %2").arg(identifier(access), identifier(role)));
+    }
+}
+
+void PostgresEngine::dropUser(const QString &user)
+{
+    requireUser(user);
+    run(QStringLiteral("Accounts::dropUser"), QStringLiteral("DELETE FROM kiv_accounts.users WHERE name = ?"), {user.toUpper()});
+    run(QStringLiteral("Accounts::dropUser"), QStringLiteral("DROP ROLE %1").arg(identifier(roleName(user))));
+}
+
+void PostgresEngine::setPassword(const QString &user, const QString &password)
+{
+    requireUser(user);
+    const QString role = roleName(user);
+    run(QStringLiteral("Accounts::setPassword"),
+        QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(identifier(role), quoteLiteral(passwordVerifier(role, password))));
+    if (role == roleName(m_user) && !m_owner)
+        run(QStringLiteral("Accounts::setPassword"), QStringLiteral("SELECT kiv_accounts.password_changed()"));
+    else
+        run(QStringLiteral("Accounts::setPassword"), QStringLiteral("UPDATE kiv_accounts.users SET must_change = false WHERE name = ?"),
+            {user.toUpper()});
+}
+
+void PostgresEngine::setLocked(const QString &user, bool locked)
+{
+    requireUser(user);
+    run(QStringLiteral("Accounts::lock"),
+        QStringLiteral("ALTER ROLE %1 %2").arg(identifier(roleName(user)), locked ? QStringLiteral("NOLOGIN") : QStringLiteral("LOGIN")));
+}
+
+void PostgresEngine::setMustChange(const QString &user, bool mustChange)
+{
+    requireUser(user);
+    run(QStringLiteral("Accounts::expirePassword"), QStringLiteral("UPDATE kiv_accounts.users SET must_change = ? WHERE name = ?"),
+        {mustChange, user.toUpper()});
+}
+
+void PostgresEngine::createRole(const QString &role)
+{
+    if (roleExists(role))
+        return;
+    // Roles belong to the whole cluster: another server may create the same one at once.
+    run(QStringLiteral("Accounts::createRole"),
+        QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$")
+            .arg(identifier(roleName(role))));
+}
+
+bool PostgresEngine::roleExists(const QString &role)
+{
+    return scalar(QStringLiteral("Accounts::roleExists"), QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"),
+                  {roleName(role)}).toInt() > 0;
+}
+
+void PostgresEngine::grantRole(const QString &user, const QString &role, bool admin)
+{
+    requireUser(user);
+    if (!roleExists(role))
+        throw Error(ErrorCode::RoleNotFound, QStringLiteral("Accounts::grantRole"),
+                    QStringLiteral("role %1 does not exist").arg(role.toUpper()), QString(), QString(), engineName());
+    run(QStringLiteral("Accounts::grantRole"),
+        QStringLiteral("GRANT %1 TO %2%3").arg(identifier(roleName(role)), identifier(roleName(user)),
+                                               admin ? QStringLiteral(" WITH ADMIN OPTION") : QString()));
+}
+
+void PostgresEngine::revokeRole(const QString &user, const QString &role)
+{
+    run(QStringLiteral("Accounts::revokeRole"),
+        QStringLiteral("REVOKE %1 FROM %2").arg(identifier(roleName(role)), identifier(roleName(user))));
+}
+
+QStringList PostgresEngine::rolesOf(const QString &user)
+{
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT upper(r.rolname) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid"
+                             " JOIN pg_roles u ON u.oid = m.member WHERE u.rolname = ? ORDER BY 1"));
+    q.addBindValue(roleName(user));
+    if (!q.exec())
+        throw makeError(q.lastError(), QStringLiteral("Accounts::rolesOf"), QString());
+    QStringList roles;
+    const QString schemaRolePrefix = databaseOf(m_url).toUpper() + u'_';
+    while (q.next()) {
+        const QString r = q.value(0).toString();
+        if (!r.startsWith(schemaRolePrefix))
+            roles << r;
+    }
+    return roles;
+}
+
+void PostgresEngine::grantAccountAdmin(const QString &user)
+{
+    requireUser(user);
+    const QString role = identifier(roleName(user));
+    run(QStringLiteral("Accounts::grantAccountAdmin"), QStringLiteral("ALTER ROLE %1 CREATEROLE").arg(role));
+    run(QStringLiteral("Accounts::grantAccountAdmin"),
+        QStringLiteral("GRANT INSERT, UPDATE, DELETE ON kiv_accounts.users TO %1").arg(role));
+    for (const QString &schema : schemas()) {
+        const QString access = databaseOf(m_url).toLower() + u'_' + schema.toLower();
+        if (roleExists(access))
+            run(QStringLiteral("Accounts::grantAccountAdmin"),
+                QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION").arg(identifier(access), role));
+    }
+}
+
+void PostgresEngine::createSchema(const QString &schema)
+{
+    if (schemaExists(schema))
+        throw Error(ErrorCode::NameInUse, QStringLiteral("ServerAdmin::createSchema"),
+                    QStringLiteral("schema %1 exists").arg(schema.toUpper()), QString(), QString(), engineName());
+    const QString s = identifier(schema);
+    const QString access = identifier(databaseOf(m_url).toLower() + u'_' + schema.toLower());
+    const QString where = QStringLiteral("ServerAdmin::createSchema");
+    run(where, QStringLiteral("CREATE SCHEMA %1").arg(s));
+    run(where, QStringLiteral("CREATE TABLE %1.kiv_session_tables (name varchar(30) PRIMARY KEY, columns text NOT NULL)").arg(s));
+    // Logins of the schema reach its objects through one role per schema.
+    run(where, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$").arg(access));
+    run(where, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(s, access));
+    run(where, QStringLiteral("GRANT SELECT ON %1.kiv_session_tables TO %2").arg(s, access));
+    run(where, QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %2").arg(s, access));
+    run(where, QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO %2").arg(s, access));
+    run(where, QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT EXECUTE ON FUNCTIONS TO %2").arg(s, access));
+}
+
+void PostgresEngine::dropSchema(const QString &schema)
+{
+    if (!schemaExists(schema))
+        throw Error(ErrorCode::ObjectNotFound, QStringLiteral("ServerAdmin::dropSchema"),
+                    QStringLiteral("schema %1 does not exist").arg(schema.toUpper()), QString(), QString(), engineName());
+    run(QStringLiteral("ServerAdmin::dropSchema"), QStringLiteral("DROP SCHEMA %1 CASCADE").arg(identifier(schema)));
+}
+
+QStringList PostgresEngine::schemas()
+{
+    QSqlQuery q(database());
+    QStringList names;
+    if (q.exec(QStringLiteral("SELECT upper(nspname) FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' AND nspname NOT IN"
+                              " ('information_schema', 'public', 'kiv_accounts') ORDER BY 1")))
+        while (q.next())
+            names << q.value(0).toString();
+    return names;
+}
+
+} // namespace db

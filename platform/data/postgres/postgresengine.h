@@ -1,0 +1,81 @@
+#pragma once
+
+#include "../engine_p.h"
+
+#include <QtCore/QUrl>
+
+namespace db {
+
+// The server engine: schemas are schemas, logins are roles. Role and schema names are
+// the upper-case login and schema names folded to lower case, as unquoted names in SQL
+// text fold. Each statement runs inside its own savepoint, since one error would
+// otherwise abort the session's whole open transaction.
+class PostgresEngine : public Engine
+{
+public:
+    explicit PostgresEngine(const QString &address);
+    ~PostgresEngine() override;
+
+    static void createServer(const QString &address);
+    static void dropServer(const QString &address);
+    static bool serverExists(const QString &address);
+
+    QString engineName() const override;
+    bool hasCapability(Session::Capability capability) const override;
+    QString displayServer() const override;
+
+    void open(const QString &user, const QString &password) override;
+    void openOwner() override;
+    QString userName() const override;
+    QString defaultSchema() const override;
+    void applySchema(const QString &schema) override;
+    bool isAlive() const override;
+
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool wrapsStatements() const override;
+    bool hasPendingChanges() const override;
+    void beforeStatement(bool writes) override;
+    void setAutoCommit(bool on) override;
+
+    QString identifier(const QString &name) const override;
+    QVariant toDb(const QVariant &value) const override;
+    Error makeError(const QSqlError &error, const QString &where, const QString &what) const override;
+    bool forwardOnlyFetch() const override;
+    QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const override;
+    void grantAccountAdmin(const QString &user) override;
+
+    bool objectExists(const QString &schema, const QString &name) override;
+    bool schemaExists(const QString &schema) override;
+    qint64 nextSequenceValue(const QString &schema, const QString &name) override;
+    void createSessionTables(const QString &schema) override;
+
+    AccountInfo account(const QString &user) override;
+    void createUser(const QString &user, const QString &password, const QString &schema) override;
+    void dropUser(const QString &user) override;
+    void setPassword(const QString &user, const QString &password) override;
+    void setLocked(const QString &user, bool locked) override;
+    void setMustChange(const QString &user, bool mustChange) override;
+    void createRole(const QString &role) override;
+    bool roleExists(const QString &role) override;
+    void grantRole(const QString &user, const QString &role, bool admin) override;
+    void revokeRole(const QString &user, const QString &role) override;
+    QStringList rolesOf(const QString &user) override;
+
+    void createSchema(const QString &schema) override;
+    void dropSchema(const QString &schema) override;
+    QStringList schemas() override;
+
+private:
+    void connectAs(const QString &role, const QString &password, const QString &where);
+    QString passwordVerifier(const QString &role, const QString &password) const;
+    void requireUser(const QString &user);
+
+    QUrl m_url;
+    QString m_user;
+    bool m_inTransaction = false;
+    bool m_owner = false;
+};
+
+} // namespace db

@@ -1,0 +1,35 @@
+#pragma once
+
+// Where a data set's rows come from: a running statement or a list already in memory.
+
+#include "engine_p.h"
+
+#include <QtCore/QList>
+#include <QtCore/QVariant>
+#include <QtSql/QSqlQuery>
+
+namespace db {
+
+class RowSource
+{
+public:
+    virtual ~RowSource() = default;
+    virtual QList<ColumnInfo> columns() const = 0;
+    // Appends the next row's values converted to the column types; false at the end.
+    virtual bool fetch(QVariantList &row) = 0;
+};
+
+class QueryRowSource : public RowSource
+{
+public:
+    QueryRowSource(QSqlQuery query, QList<ColumnInfo> columns);
+    QList<ColumnInfo> columns() const override;
+    bool fetch(QVariantList &row) override;
+
+private:
+    QSqlQuery m_query;
+    QList<ColumnInfo> m_columns;
+    bool m_done = false;
+};
+
+} // namespace db

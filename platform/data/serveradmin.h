@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data_global.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+namespace db {
+
+class Session;
+
+// Creating and removing servers and schemas: the installer's and the tests' calls.
+class DATA_EXPORT ServerAdmin
+{
+public:
+    // Makes an empty server: for a folder, the folder and its server.db; for an address,
+    // the database (when missing) and the account tables.
+    static void createServer(const QString &server);
+    // Removes everything of a server. Meant for throw-away test servers.
+    static void dropServer(const QString &server);
+    static bool serverExists(const QString &server);
+
+    // Needs a session of the server's owner.
+    static void createSchema(Session &owner, const QString &schema);
+    static void dropSchema(Session &owner, const QString &schema);
+    static QStringList schemas(Session &owner);
+};
+
+} // namespace db

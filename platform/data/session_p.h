@@ -1,0 +1,56 @@
+#pragma once
+
+// The session's statement runner, shared by queries, routine calls and scripts.
+
+#include "session.h"
+#include "sqlmonitor.h"
+
+#include <QtSql/QSqlQuery>
+
+#include <functional>
+
+namespace db {
+
+class SessionPrivate
+{
+public:
+    static SessionPrivate *of(Session *session, const QString &where);
+
+    // Runs one statement. sql holds ":NAME" placeholders (macros already expanded);
+    // valueOf gives each one's value and throws for an unknown name.
+    QSqlQuery run(const QString &where, const QString &sql,
+                  const std::function<QVariant(const QString &name)> &valueOf,
+                  DataSet *sender = nullptr, bool keepRows = false);
+    QSqlQuery run(const QString &where, const QString &sql, const QVariantMap &params,
+                  DataSet *sender = nullptr, bool keepRows = false);
+
+    // Runs body so that a failure undoes only what body did, never the open transaction.
+    void protect(const QString &where, const std::function<void()> &body);
+
+    // "&schema" / "&shema" and the macros named Schema/Shema expand to the session's schema;
+    // others throw 904.
+    QString expandSchemaMacros(const QString &sql, const QString &schema = {}) const;
+    QString schemaMacroValue(const QString &schema) const;
+
+    // Records the error as the session's last one, tells onError and the monitor, throws it.
+    [[noreturn]] void fail(Error error);
+    void report(TraceKind kind, const QString &text, const QString &params = {}, qint64 elapsed = -1,
+                DataSet *sender = nullptr) const;
+    static QString paramsText(const QStringList &names, const QVariantList &values);
+
+    Session *q = nullptr;
+    std::unique_ptr<Engine> engine;
+    QString server;
+    QString schema;
+    bool connected = false;
+    bool autoCommit = false;
+    int protectDepth = 0;
+    Error lastError;
+    QList<DataSet *> dataSets;
+    Session::Handler beforeConnect;
+    Session::Handler afterConnect;
+    Session::ConnectChangeHandler onConnectChange;
+    Session::ErrorHandler onError;
+};
+
+} // namespace db
