@@ -55,6 +55,7 @@ DateTimeFormatSettings DateTimeFormatSettings::fromLocale(const QLocale &locale)
     s.longTimeFormat = timeFormatFromQt(locale.timeFormat(QLocale::LongFormat));
     s.dateSeparator = firstSeparator(s.shortDateFormat, s.dateSeparator);
     s.timeSeparator = firstSeparator(s.longTimeFormat, s.timeSeparator);
+    s.decimalSeparator = locale.decimalPoint().isEmpty() ? u'.' : locale.decimalPoint().at(0);
     s.amText = locale.amText();
     s.pmText = locale.pmText();
     for (int m = 1; m <= 12; ++m) {

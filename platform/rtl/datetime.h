@@ -23,6 +23,8 @@ struct RTL_EXPORT DateTimeFormatSettings
     QString longDateFormat = QStringLiteral("d MMMM yyyy");
     QString shortTimeFormat = QStringLiteral("H:mm");
     QString longTimeFormat = QStringLiteral("H:mm:ss");
+    QChar decimalSeparator = u'.'; // between seconds and milliseconds when reading a time
+    int twoDigitYearWindow = 50;   // a two-digit year lies within this many years before this year, or after
     QString amText = QStringLiteral("AM");
     QString pmText = QStringLiteral("PM");
     QStringList shortMonthNames; // January first; empty: English names
@@ -50,6 +52,17 @@ RTL_EXPORT QString formatDateTime(QStringView format, const QDateTime &dateTime,
                                   const DateTimeFormatSettings &settings);
 // The same with the settings of the default QLocale. An invalid date-time gives "".
 RTL_EXPORT QString formatDateTime(QStringView format, const QDateTime &dateTime);
+
+// Reading a date and time typed by the user, in the order of the day, month and
+// year in shortDateFormat: two or three numbers separated by the date separator
+// (two numbers are in this year; a year of one or two digits lies within
+// twoDigitYearWindow years before this year or after it), then optionally a
+// time: hours, then minutes, seconds and milliseconds each after its separator,
+// with AM or PM before or after. Blanks may stand around the numbers. A text
+// holding only a time gives that time on 1899-12-30, day zero.
+RTL_EXPORT QDateTime strToDateTime(QStringView text, bool *ok, const DateTimeFormatSettings &settings);
+RTL_EXPORT QDate strToDate(QStringView text, bool *ok, const DateTimeFormatSettings &settings);
+RTL_EXPORT QTime strToTime(QStringView text, bool *ok, const DateTimeFormatSettings &settings);
 
 // A Windows short date or time format ("dd.MM.yyyy", "H:mm:ss", "h:mm tt") in
 // the notation of QDate/QTime::toString and the Qt date-time editors.

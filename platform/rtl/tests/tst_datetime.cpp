@@ -21,6 +21,9 @@ private slots:
     void settingsFromLocale_data();
     void settingsFromLocale();
     void invalidDateTime();
+    void strToDateTime_data();
+    void strToDateTime();
+    void strToDateAndTime();
     void qtFormat_data();
     void qtFormat();
 
@@ -179,6 +182,73 @@ void tst_DateTime::settingsFromLocale()
 void tst_DateTime::invalidDateTime()
 {
     QCOMPARE(rtl::formatDateTime(u"dd.mm.yyyy", QDateTime(), settings()), QString());
+}
+
+void tst_DateTime::strToDateTime_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<DateTimeFormatSettings>("settings");
+    QTest::addColumn<QDateTime>("expected"); // invalid: the text is refused
+    const DateTimeFormatSettings dmy = settings();
+    DateTimeFormatSettings mdy = settings(u'/');
+    mdy.shortDateFormat = QStringLiteral("M/d/yyyy");
+    DateTimeFormatSettings ymd = settings(u'-');
+    ymd.shortDateFormat = QStringLiteral("yyyy-MM-dd");
+    const int year = QDate::currentDate().year();
+    const QDateTime none;
+
+    QTest::newRow("date") << "05.03.2026" << dmy << at(2026, 3, 5);
+    QTest::newRow("short numbers and time") << "5.3.2026 7:08" << dmy << at(2026, 3, 5, 7, 8);
+    QTest::newRow("seconds and milliseconds") << "05.03.2026 19:08:09.045" << dmy << at(2026, 3, 5, 19, 8, 9, 45);
+    QTest::newRow("blanks around numbers") << " 5 . 3 . 2026  7 : 08 " << dmy << at(2026, 3, 5, 7, 8);
+    QTest::newRow("day and month only") << "5.3" << dmy << at(year, 3, 5);
+    QTest::newRow("trailing separator") << "05.03.2026." << dmy << at(2026, 3, 5);
+    QTest::newRow("separator without year") << "05.03." << dmy << none;
+    QTest::newRow("two-digit year ahead")
+        << QStringLiteral("1.1.%1").arg((year + 10) % 100, 2, 10, QChar(u'0')) << dmy << at(year + 10, 1, 1);
+    QTest::newRow("two-digit year 49 back")
+        << QStringLiteral("1.1.%1").arg((year - 49) % 100, 2, 10, QChar(u'0')) << dmy << at(year - 49, 1, 1);
+    QTest::newRow("two-digit year 51 back is ahead")
+        << QStringLiteral("1.1.%1").arg((year - 51) % 100, 2, 10, QChar(u'0')) << dmy << at(year + 49, 1, 1);
+    QTest::newRow("month first") << "3/5/2026 1:02:03" << mdy << at(2026, 3, 5, 1, 2, 3);
+    QTest::newRow("year first") << "2026-03-05" << ymd << at(2026, 3, 5);
+    QTest::newRow("pm after") << "05.03.2026 7:08 PM" << dmy << at(2026, 3, 5, 19, 8);
+    QTest::newRow("pm before") << "05.03.2026 pm 7:08" << dmy << at(2026, 3, 5, 19, 8);
+    QTest::newRow("12 am is midnight") << "05.03.2026 12:30 AM" << dmy << at(2026, 3, 5, 0, 30);
+    QTest::newRow("marker text of the settings") << "05.03.2026 7 PM-text" << dmy << at(2026, 3, 5, 19);
+    QTest::newRow("time alone is on day zero") << "7:08" << dmy << at(1899, 12, 30, 7, 8);
+    QTest::newRow("bare hour is a time") << "12" << dmy << at(1899, 12, 30, 12);
+    QTest::newRow("no such day") << "31.02.2026" << dmy << none;
+    QTest::newRow("no such hour") << "05.03.2026 25:00" << dmy << none;
+    QTest::newRow("13 pm") << "05.03.2026 13:00 PM" << dmy << none;
+    QTest::newRow("text after") << "05.03.2026x" << dmy << none;
+    QTest::newRow("text after the time") << "05.03.2026 7:08 tomorrow" << dmy << none;
+    QTest::newRow("other separator") << "05-03-2026" << dmy << none;
+    QTest::newRow("empty") << "" << dmy << none;
+}
+
+void tst_DateTime::strToDateTime()
+{
+    QFETCH(QString, text);
+    QFETCH(DateTimeFormatSettings, settings);
+    QFETCH(QDateTime, expected);
+    bool ok = !expected.isValid();
+    QDateTime result = rtl::strToDateTime(text, &ok, settings);
+    QCOMPARE(ok, expected.isValid());
+    QCOMPARE(result, expected);
+}
+
+void tst_DateTime::strToDateAndTime()
+{
+    bool ok = false;
+    QCOMPARE(rtl::strToDate(u"05.03.2026", &ok, settings()), QDate(2026, 3, 5));
+    QVERIFY(ok);
+    QCOMPARE(rtl::strToDate(u"05.03.2026 7:08", &ok, settings()), QDate());
+    QVERIFY(!ok);
+    QCOMPARE(rtl::strToTime(u"7:08:09", &ok, settings()), QTime(7, 8, 9));
+    QVERIFY(ok);
+    QCOMPARE(rtl::strToTime(u"05.03.2026", &ok, settings()), QTime());
+    QVERIFY(!ok);
 }
 
 // The converted format is checked by what Qt writes with it.
