@@ -1,0 +1,85 @@
+#include "uImportDialogs.h"
+
+#include "uSelectAppType.h"
+#include "uSelectTerminalTypes.h"
+
+#include "dialogs.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QLabel>
+
+TImportDialogs::TImportDialogs(db::Session &session, const QString &schema, QWidget *owner)
+    : m_session(session), m_schema(schema), m_owner(owner)
+{
+}
+
+TImportDialogs::~TImportDialogs()
+{
+    closeWait();
+}
+
+void TImportDialogs::showWait(const QString &text)
+{
+    if (!m_wait) {
+        m_wait = new QLabel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        m_wait->setAlignment(Qt::AlignCenter);
+        m_wait->setMargin(24);
+    }
+    setWaitText(text);
+    m_wait->show();
+    processEvents();
+}
+
+void TImportDialogs::setWaitText(const QString &text)
+{
+    if (!m_wait)
+        return;
+    // Lines of the wait text are split at the carriage return.
+    QString shown = text;
+    shown.remove(QLatin1Char('\n'));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_wait->setText(shown);
+    m_wait->adjustSize();
+}
+
+void TImportDialogs::closeWait()
+{
+    delete m_wait;
+}
+
+void TImportDialogs::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+int TImportDialogs::selectAppType()
+{
+    return SelectAppType(m_session, m_schema);
+}
+
+bool TImportDialogs::selectTerminalTypes(int appType, TArrTT &models)
+{
+    return SelectTerminalTypes(m_session, m_schema, appType, models);
+}
+
+void TImportDialogs::showError(const QString &text)
+{
+    win::Dialogs::instance().messageDlg(text, win::MessageDlgType::Error, {win::DialogAnswer::Ok}, m_owner);
+}
+
+void TImportDialogs::showErrorBox(const QString &caption, const QString &text)
+{
+    win::MessageRequest r;
+    r.parent = m_owner;
+    r.caption = caption;
+    r.text = text;
+    r.icon = win::MessageIcon::Error;
+    win::Dialogs::instance().showMessage(r);
+}
+
+void TImportDialogs::showTiming(const QString &text)
+{
+    win::MessageRequest r;
+    r.text = text;
+    win::Dialogs::instance().showMessage(r);
+}
