@@ -63,6 +63,8 @@ RTL_EXPORT QString formatDateTime(QStringView format, const QDateTime &dateTime)
 RTL_EXPORT QDateTime strToDateTime(QStringView text, bool *ok, const DateTimeFormatSettings &settings);
 RTL_EXPORT QDate strToDate(QStringView text, bool *ok, const DateTimeFormatSettings &settings);
 RTL_EXPORT QTime strToTime(QStringView text, bool *ok, const DateTimeFormatSettings &settings);
+// The same with the settings of the default QLocale.
+RTL_EXPORT QDateTime strToDateTime(QStringView text, bool *ok = nullptr);
 
 // A Windows short date or time format ("dd.MM.yyyy", "H:mm:ss", "h:mm tt") in
 // the notation of QDate/QTime::toString and the Qt date-time editors.

@@ -2,6 +2,8 @@
 
 #include "datetime.h"
 
+#include <QtCore/QLocale>
+
 #include <optional>
 
 namespace rtl {
@@ -228,6 +230,11 @@ QDateTime strToDateTime(QStringView text, bool *ok, const DateTimeFormatSettings
     if (ok)
         *ok = timeOk;
     return timeOk ? QDateTime(QDate(1899, 12, 30), time) : QDateTime();
+}
+
+QDateTime strToDateTime(QStringView text, bool *ok)
+{
+    return strToDateTime(text, ok, DateTimeFormatSettings::fromLocale(QLocale()));
 }
 
 } // namespace rtl
