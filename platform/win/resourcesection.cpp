@@ -129,6 +129,8 @@ bool ResourceSectionPrivate::readLayout(QFile &file, ElfLayout &layout)
     }
     if (layout.count == 0 || layout.count > quint64(file.size()) / layout.entrySize)
         return fail(tr("the section table is damaged"));
+    if (layout.sectionTable > quint64(file.size()) - layout.count * layout.entrySize)
+        return fail(tr("the section table lies outside the file"));
     return true;
 }
 
@@ -147,8 +149,10 @@ bool ResourceSectionPrivate::load(QFile &file)
     if (!readLayout(file, layout))
         return false;
     SectionHeader names;
-    if (layout.namesIndex >= layout.count || !readSection(file, layout, layout.namesIndex, names))
+    if (layout.namesIndex >= layout.count)
         return fail(tr("the section names are missing"));
+    if (!readSection(file, layout, layout.namesIndex, names))
+        return false;
     if (names.size > MaxSectionSize)
         return fail(tr("the section names are damaged"));
     const QByteArray nameTable = readAt(file, names.offset, names.size);
