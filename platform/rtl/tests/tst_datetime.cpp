@@ -24,6 +24,7 @@ private slots:
     void strToDateTime_data();
     void strToDateTime();
     void strToDateAndTime();
+    void defaultLocale();
     void qtFormat_data();
     void qtFormat();
 
@@ -249,6 +250,20 @@ void tst_DateTime::strToDateAndTime()
     QVERIFY(ok);
     QCOMPARE(rtl::strToTime(u"05.03.2026", &ok, settings()), QTime());
     QVERIFY(!ok);
+}
+
+// Without settings, the default QLocale's are used.
+void tst_DateTime::defaultLocale()
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    bool ok = false;
+    const QDateTime read = rtl::strToDateTime(u"05.03.2026 19:08", &ok);
+    const QString written = rtl::formatDateTime(u"c", at(2026, 3, 5, 19, 8, 9));
+    QLocale::setDefault(saved);
+    QVERIFY(ok);
+    QCOMPARE(read, at(2026, 3, 5, 19, 8));
+    QCOMPARE(written, QStringLiteral("05.03.2026 19:08:09"));
 }
 
 // The converted format is checked by what Qt writes with it.
