@@ -1,0 +1,304 @@
+#pragma once
+
+// Internals of the data grid: its state, the model over the data set, the row
+// reader, the cell painter and the title and indicator headers.
+
+#include "uPlusDBGridCustom.h"
+#include "uPlusDBGridMark.h"
+
+#include "dataset.h"
+
+#include <QtCore/QAbstractTableModel>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class QLabel;
+
+// What the grid keeps of one record for painting: every field's text and its bookmark.
+struct GridRow
+{
+    QStringList texts;
+    qint64 rowId = -1;
+    bool valid = false;
+};
+
+// Reads records of the data set for painting without telling anybody: controls and
+// scroll handlers are held off while the cursor visits the rows, and the current record
+// is restored. Rows are kept in blocks; the current record is always read afresh.
+class GridRowReader
+{
+public:
+    explicit GridRowReader(TPlusDBGridCustomPrivate *grid) : m_grid(grid) {}
+
+    const GridRow &row(int row);
+    // The row when it was read already, else nullptr.
+    const GridRow *cachedRow(int row) const;
+    GridRow currentRow() const;
+    void clear();
+    void forgetRow(int row);
+    bool isReading() const { return m_reading; }
+    // Runs work with the cursor free to move; the current record and handlers come back.
+    template<typename Work>
+    void withQuietCursor(Work work);
+
+private:
+    static constexpr int kBlockRows = 128;
+    static constexpr size_t kMaxBlocks = 256;
+    void readBlock(int block);
+
+    TPlusDBGridCustomPrivate *m_grid;
+    QHash<int, std::vector<GridRow>> m_blocks;
+    std::deque<int> m_blockOrder;
+    GridRow m_empty;
+    bool m_reading = false;
+};
+
+class PlusDBGridModel : public QAbstractTableModel
+{
+public:
+    explicit PlusDBGridModel(TPlusDBGridCustomPrivate *grid) : m_grid(grid) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void reset(int rows);
+    void columnsReset();
+    void rowChanged(int row);
+
+private:
+    TPlusDBGridCustomPrivate *m_grid;
+    int m_rows = 0;
+};
+
+class PlusDBGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit PlusDBGridDelegate(TPlusDBGridCustom *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    TPlusDBGridCustom *m_grid;
+};
+
+// The title row: titles as buttons with pictures and the sort arrow; presses are the grid's.
+class PlusDBGridHeader : public QHeaderView
+{
+public:
+    explicit PlusDBGridHeader(TPlusDBGridCustom *grid);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    TPlusDBGridCustom *m_grid;
+};
+
+// The indicator column: current-record arrow, mark and multi-selection images.
+class PlusDBGridIndicator : public QHeaderView
+{
+public:
+    explicit PlusDBGridIndicator(TPlusDBGridCustom *grid);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *) override {}
+    void mouseDoubleClickEvent(QMouseEvent *) override {}
+
+private:
+    TPlusDBGridCustom *m_grid;
+};
+
+// The grid-editor button in the top-left corner.
+class PlusDBGridCorner : public QWidget
+{
+public:
+    explicit PlusDBGridCorner(TPlusDBGridCustom *grid);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    TPlusDBGridCustom *m_grid;
+};
+
+class TPlusDBGridCustomPrivate
+{
+public:
+    explicit TPlusDBGridCustomPrivate(TPlusDBGridCustom *q);
+    ~TPlusDBGridCustomPrivate();
+
+    // Data link.
+    void attach(db::DataSource *source);
+    void detach();
+    void activeChanged();
+    void recordChanged();
+    void dataChanged(db::Field *field);
+    void syncCurrentRow();
+    void rebuildDefaultColumns();
+    void applyColumnToView(int index);
+    int currentRow() const; // 0-based, -1 without records
+    bool isBrowsing() const;
+
+    // Marks.
+    QString rowIdentity(const GridRow &row, TMark::Kind kind) const;
+    QString currentIdentity(TMark::Kind kind) const;
+    TMark::Kind markKind() const;
+    TMark::Entry currentEntry() const;
+    void toggleMark(bool fromKeyboard);
+    bool goToEntry(const TMark::Entry &entry);
+    void markAll();
+    void removeAllMarks();
+    void invertMarks();
+
+    // Keys and actions.
+    void viewColumns(quint16 key, TShiftState shift);
+    void resizeColumns(quint16 key, TShiftState shift);
+    void sortColumn(quint16 key, TShiftState shift);
+    void viewAllFld(quint16 key, TShiftState shift);
+    void markKeys(quint16 &key, TShiftState shift);
+    bool gridKeys(quint16 &key, TShiftState shift);
+    void ctrlDelete();
+    void moveWithSelection(int distance, bool extend);
+    void clearMultiSelection();
+    int columnOfField(db::Field *field) const;
+
+    // Sorting.
+    bool isLarge() const;
+    bool sortByMacro(db::Field *field, int aCol);
+    void sortByWrapping(db::Field *field, int aCol);
+
+    // Title mouse handling.
+    void titlePress(QMouseEvent *event, int logical);
+    void titleMove(QMouseEvent *event);
+    void titleRelease(QMouseEvent *event);
+    void stopTracking();
+    void autoWidth(int column, bool fromZero);
+    void indicatorClick(int row);
+
+    // Painting.
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index);
+    void drawColumnCell(QPainter *painter, const QRect &rect, int row, int dataCol, TGridDrawState state,
+                        QColor brush, QColor fontColor, QFont font, bool fromColourStep);
+    void plainDraw(QPainter *painter, const QRect &rect, int row, int dataCol, const TGridCanvas &canvas);
+    bool isDivider(const QHeaderView *view, int x, int *section) const;
+    void drawFocusFrame(QPainter *painter);
+    QColor baseColor() const;
+
+    TPlusDBGridCustom *q;
+    QPointer<QObject> guard;
+    db::DataSource *source = nullptr;
+    int linkId = -1;
+    PlusDBGridModel *model = nullptr;
+    PlusDBGridHeader *header = nullptr;
+    PlusDBGridIndicator *indicator = nullptr;
+    PlusDBGridCorner *corner = nullptr;
+    GridRowReader reader{this};
+    bool syncing = false;
+    int rowCountSeen = 0;
+
+    std::unique_ptr<TMark> mark;
+    std::unique_ptr<TSearch> search;
+    std::unique_ptr<TSort> sort;
+    std::unique_ptr<TColumnActions> columnActions;
+    std::unique_ptr<TKeys> keys;
+    std::unique_ptr<TSelect> select;
+    std::unique_ptr<TTitleGrid> titleGrid;
+
+    std::vector<std::unique_ptr<TPlusDBColumn>> columns;
+    bool defaultColumns = true;
+    int fixedCols = 0;
+
+    int rowsHeight = 17;
+    bool showTruncText = true;
+    bool flatBorder = false;
+    bool showGlyphs = true;
+    bool defaultDrawing = true;
+    bool multiSelect = false;
+    bool clearSelection = true;
+    bool readOnly = true;
+    TDBGridOptions options;
+    TDefaultEditor defaultEditor = TDefaultEditor::deColumnsEditor;
+    QStringList transCapt;
+
+    // Sort state, and what the grid did to a query's text for the wrapping sort.
+    int sortedColumn = -1;
+    int sortDirection = 0;
+    QString sortBaseSql;
+    QString sortAppliedSql;
+    QString sortAppliedField;
+    bool sortAppliedDesc = false;
+
+    // Multi-selection.
+    QList<db::Bookmark> selection;
+    QHash<qint64, int> selectionIndex;
+    int anchorRecNo = 0;
+    bool extending = false;
+    int scrollLock = 0;
+
+    // Incremental search.
+    QPointer<TIncEdit> incEdit;
+    db::Bookmark incBookmark;
+    bool incBookmarkSet = false;
+
+    // Title tracking and column moves.
+    bool tracking = false;
+    int trackedColumn = -1;
+    bool trackPressed = false;
+    bool autoSized = false;
+    int movingColumn = -1;
+    bool moveShown = false;
+    bool dividerPressed = false;
+    bool pressInFixed = false;
+    QColor currentCellBrush;
+    QPoint pressPos;
+    QLabel *movePicture = nullptr;
+    QLabel *moveLabel = nullptr;
+};
+
+template<typename Work>
+void GridRowReader::withQuietCursor(Work work)
+{
+    db::DataSet *ds = m_grid->q->dataSet();
+    const db::DataSet::Handler before = ds->beforeScroll();
+    const db::DataSet::Handler after = ds->afterScroll();
+    const int saved = ds->recNo();
+    m_reading = true;
+    ds->disableControls();
+    ds->setBeforeScroll({});
+    ds->setAfterScroll({});
+    try {
+        work(ds);
+        if (saved > 0)
+            ds->setRecNo(saved);
+    } catch (...) {
+        ds->setBeforeScroll(before);
+        ds->setAfterScroll(after);
+        ds->enableControls();
+        m_reading = false;
+        throw;
+    }
+    ds->setBeforeScroll(before);
+    ds->setAfterScroll(after);
+    ds->enableControls();
+    m_reading = false;
+}

@@ -1,0 +1,950 @@
+#include "gridfixture.h"
+
+#include "uColumnView.h"
+#include "uIncEdit.h"
+#include "uPlusDBColumn.h"
+#include "uPlusDBGridColumnActions.h"
+#include "uPlusDBGridKeys.h"
+#include "uPlusDBGridMark.h"
+#include "uPlusDBGridSearch.h"
+#include "uPlusDBGridSelect.h"
+#include "uPlusDBGridSort.h"
+#include "uPlusDBGridTitle.h"
+
+#include "testing/scripteddialogs.h"
+
+#include <QtGui/QPainter>
+#include <QtTest/QtTest>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+
+using win::DialogAnswer;
+
+class tst_PlusDBGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newGridState();
+
+    void markKey_data();
+    void markKey();
+    void allowQnt_data();
+    void allowQnt();
+    void numericPadKeys_data();
+    void numericPadKeys();
+    void marksSurviveRequery_data();
+    void marksSurviveRequery();
+    void primaryFieldNormalised_data();
+    void primaryFieldNormalised();
+    void indicatorClickMarks();
+
+    void titleSort_data();
+    void titleSort();
+    void sortQuestion_data();
+    void sortQuestion();
+    void titleClickEvents_data();
+    void titleClickEvents();
+
+    void incrementalSearch_data();
+    void incrementalSearch();
+    void searchRefused_data();
+    void searchRefused();
+
+    void resizeKeys_data();
+    void resizeKeys();
+    void viewAllFields();
+    void fixedColumns_data();
+    void fixedColumns();
+    void columnChooser_data();
+    void columnChooser();
+    void columnImage_data();
+    void columnImage();
+
+    void keyEventOrder();
+    void multiSelection();
+    void ctrlDelete_data();
+    void ctrlDelete();
+
+    void cellColours_data();
+    void cellColours();
+    void drawEventTwice();
+};
+
+static QColor pixelOfCell(TPlusDBGrid *grid, int row, int col)
+{
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect rect = grid->visualRect(grid->model()->index(row, col));
+    // Right edge of the cell, clear of the text and the grid lines.
+    return image.pixelColor(rect.right() - 3, rect.center().y());
+}
+
+void tst_PlusDBGrid::newGridState()
+{
+    TPlusDBGrid grid;
+    const TDBGridOptions options = grid.Options();
+    QVERIFY(!options.testFlag(DBGridOption::dgEditing));
+    QVERIFY(!options.testFlag(DBGridOption::dgCancelOnExit));
+    QVERIFY(options.testFlag(DBGridOption::dgTabs));
+    QVERIFY(options.testFlag(DBGridOption::dgAlwaysShowSelection));
+    QVERIFY(!options.testFlag(DBGridOption::dgMultiSelect));
+    QVERIFY(grid.ReadOnly());
+    grid.setMultiSelect(true);
+    QVERIFY(grid.Options().testFlag(DBGridOption::dgMultiSelect));
+    grid.setOptions(grid.Options() & ~TDBGridOptions(DBGridOption::dgMultiSelect));
+    QVERIFY(!grid.MultiSelect());
+
+    QCOMPARE(grid.TitleGrid()->Height(), grid.RowsHeight());
+    const int title = grid.TitleGrid()->Height();
+    grid.setRowsHeight(title + 9);
+    QCOMPARE(grid.RowsHeight(), title + 9);
+    QCOMPARE(grid.TitleGrid()->Height(), title);
+    QCOMPARE(grid.verticalHeader()->defaultSectionSize(), title + 9);
+}
+
+// ---------------------------------------------------------------------------
+// Marks
+
+void tst_PlusDBGrid::markKey_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("allowQnt");
+    QTest::addColumn<int>("premarked"); // records 1..premarked are marked first
+    QTest::addColumn<bool>("enable");
+    QTest::addColumn<int>("expectedCount");
+    QTest::addColumn<int>("expectedRecNo");
+    QTest::addColumn<int>("expectedEvents"); // OnBeforeMark + OnAfterMark calls
+
+    QTest::newRow("marks and moves on") << 4 << 0 << 0 << true << 1 << 5 << 2;
+    QTest::newRow("unmarks a marked record") << 2 << 0 << 3 << true << 2 << 3 << 2;
+    QTest::newRow("limit reached adds nothing, stays") << 6 << 3 << 3 << true << 3 << 6 << 2;
+    QTest::newRow("below the limit") << 6 << 3 << 2 << true << 3 << 7 << 2;
+    QTest::newRow("last record stays") << 10 << 0 << 0 << true << 1 << 10 << 2;
+    QTest::newRow("disabled marking consumes the key") << 4 << 0 << 0 << false << 0 << 4 << 0;
+}
+
+void tst_PlusDBGrid::markKey()
+{
+    QFETCH(int, start);
+    QFETCH(int, allowQnt);
+    QFETCH(int, premarked);
+    QFETCH(bool, enable);
+    GridFixture f(10);
+    f.grid->Mark()->setPrimaryField(QStringLiteral("ID"));
+    f.open();
+    for (int i = 1; i <= premarked; ++i) {
+        f.query->setRecNo(i);
+        f.grid->AddMark();
+    }
+    f.grid->Mark()->setAllowQnt(allowQnt);
+    f.grid->Mark()->setEnable(enable);
+    int events = 0;
+    f.grid->Mark()->OnBeforeMark = [&](QObject *) { ++events; };
+    f.grid->Mark()->OnAfterMark = [&](QObject *) { ++events; };
+    quint16 keyAfter = 1;
+    f.grid->OnKeyDown = [&](QObject *, quint16 &key, TShiftState) { keyAfter = key; };
+    f.query->setRecNo(start);
+
+    pressKey(f.grid.get(), Qt::Key_Space);
+
+    QCOMPARE(keyAfter, quint16(0));
+    QTEST(f.grid->GetCount(), "expectedCount");
+    QTEST(f.recNo(), "expectedRecNo");
+    QTEST(events, "expectedEvents");
+    QCOMPARE(f.grid->fRowsSelected(), f.grid->GetCount() == 0);
+}
+
+void tst_PlusDBGrid::allowQnt_data()
+{
+    QTest::addColumn<int>("marks");
+    QTest::addColumn<int>("newLimit");
+    QTest::addColumn<int>("expectedLimit");
+    QTest::addColumn<int>("expectedCount");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("smaller limit drops the oldest") << 5 << 2 << 2 << 2 << false;
+    QTest::newRow("zero keeps every mark") << 5 << 0 << 0 << 5 << false;
+    QTest::newRow("larger limit keeps them") << 5 << 9 << 9 << 5 << false;
+    QTest::newRow("negative is refused") << 5 << -1 << 7 << 5 << true;
+}
+
+void tst_PlusDBGrid::allowQnt()
+{
+    QFETCH(int, marks);
+    QFETCH(int, newLimit);
+    QFETCH(int, expectedCount);
+    QFETCH(bool, refused);
+    GridFixture f(10);
+    f.grid->Mark()->setPrimaryField(QStringLiteral("ID"));
+    f.open();
+    f.grid->Mark()->setAllowQnt(7);
+    for (int i = 1; i <= marks; ++i) {
+        f.query->setRecNo(i);
+        f.grid->AddMark();
+    }
+    win::ScriptedDialogs dialogs;
+    if (refused)
+        dialogs.answerMessage(DialogAnswer::Ok, QString::fromUtf8("не может быть менее нуля"));
+
+    f.grid->Mark()->setAllowQnt(newLimit);
+
+    QTEST(f.grid->Mark()->AllowQnt(), "expectedLimit");
+    QCOMPARE(f.grid->GetCount(), expectedCount);
+    // The newest marks stay.
+    for (int n = 0; n < expectedCount; ++n)
+        QCOMPARE(f.grid->MarkValues(n), QStringList{QString::number(marks - expectedCount + 1 + n)});
+    QCOMPARE(dialogs.remaining(), 0);
+}
+
+void tst_PlusDBGrid::numericPadKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("allowQnt");
+    QTest::addColumn<bool>("oddOnly");      // OnCanMark refuses even IDs
+    QTest::addColumn<bool>("firstOnClear");
+    QTest::addColumn<QList<int>>("premarked");
+    QTest::addColumn<QList<int>>("expectedIds");
+    QTest::addColumn<int>("expectedRecNo");
+
+    QList<int> all;
+    for (int id = 1; id <= 30; ++id)
+        all.append(id);
+    QList<int> firstTenOdd;
+    for (int id = 1; id <= 19; id += 2)
+        firstTenOdd.append(id);
+    QList<int> inverted = all;
+    inverted.removeOne(3);
+    inverted.removeOne(8);
+
+    QTest::newRow("add marks all, back to first") << int(Qt::Key_Plus) << 0 << false << false << QList<int>{5} << all << 1;
+    QTest::newRow("add stops at the limit") << int(Qt::Key_Plus) << 10 << true << false << QList<int>{} << firstTenOdd
+                                            << 20;
+    QTest::newRow("subtract with first-on-clear") << int(Qt::Key_Minus) << 0 << false << true << QList<int>{3, 8}
+                                                  << QList<int>{} << 1;
+    QTest::newRow("subtract stays") << int(Qt::Key_Minus) << 0 << false << false << QList<int>{3, 8}
+                                    << QList<int>{} << 8;
+    QTest::newRow("multiply inverts") << int(Qt::Key_Asterisk) << 0 << false << false << QList<int>{3, 8} << inverted
+                                      << 30;
+}
+
+void tst_PlusDBGrid::numericPadKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, allowQnt);
+    QFETCH(bool, oddOnly);
+    QFETCH(bool, firstOnClear);
+    QFETCH(QList<int>, premarked);
+    QFETCH(QList<int>, expectedIds);
+    GridFixture f(30);
+    f.grid->Mark()->setPrimaryField(QStringLiteral("ID"));
+    f.open();
+    for (int id : premarked) {
+        f.query->setRecNo(id);
+        f.grid->AddMark();
+    }
+    f.grid->Mark()->setAllowQnt(allowQnt);
+    f.grid->Mark()->setFirstOnClear(firstOnClear);
+    if (oddOnly)
+        f.grid->Mark()->OnCanMark = [&](QObject *, bool &canMark) { canMark = f.id() % 2 == 1; };
+
+    pressKey(f.grid.get(), Qt::Key(key), Qt::KeypadModifier);
+
+    QList<int> ids;
+    for (int n = 0; n < f.grid->GetCount(); ++n)
+        ids.append(f.grid->MarkValues(n).first().toInt());
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, expectedIds);
+    QTEST(f.recNo(), "expectedRecNo");
+}
+
+void tst_PlusDBGrid::marksSurviveRequery_data()
+{
+    QTest::addColumn<QString>("primaryField");
+    QTest::addColumn<bool>("findDyn");
+    QTest::addColumn<bool>("survives");
+
+    QTest::newRow("key field") << "ID" << false << true;
+    QTest::newRow("two key fields") << "ID;NAME" << false << true;
+    QTest::newRow("all fields") << "" << true << true;
+}
+
+void tst_PlusDBGrid::marksSurviveRequery()
+{
+    QFETCH(QString, primaryField);
+    QFETCH(bool, findDyn);
+    GridFixture f(12);
+    f.grid->Mark()->setPrimaryField(primaryField);
+    f.grid->Mark()->setFindDyn(findDyn);
+    f.open();
+    for (int recNo : {2, 5, 9}) {
+        f.query->setRecNo(recNo);
+        f.grid->AddMark();
+    }
+    f.query->close();
+    f.query->open();
+
+    QCOMPARE(f.grid->GetCount(), 3);
+    for (int n = 0; n < 3; ++n) {
+        QVERIFY(f.grid->GoToMark(n));
+        QCOMPARE(f.grid->IndexMark(), n);
+    }
+    QCOMPARE(f.id(), 9);
+    QVERIFY(f.grid->isRowMarked(4));
+    QVERIFY(!f.grid->isRowMarked(3));
+
+    f.session.execute(QStringLiteral("DELETE FROM &schema.ITEMS WHERE ID = 5"));
+    f.query->refresh();
+    QVERIFY(!f.grid->GoToMark(1));
+    QCOMPARE(f.grid->GetCount(), 3);
+}
+
+void tst_PlusDBGrid::primaryFieldNormalised_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("readBack");
+    QTest::addColumn<int>("names");
+
+    QTest::newRow("comma") << "ID,NAME" << "ID;NAME" << 2;
+    QTest::newRow("trimmed") << "  ID;QTY " << "ID;QTY" << 2;
+    QTest::newRow("empty") << "" << "" << 0;
+}
+
+void tst_PlusDBGrid::primaryFieldNormalised()
+{
+    QFETCH(QString, written);
+    GridFixture f(5);
+    f.open();
+    f.grid->AddMark();
+    QCOMPARE(f.grid->GetCount(), 1);
+    f.grid->Mark()->setPrimaryField(written);
+    QTEST(f.grid->Mark()->GetPrimaryField(), "readBack");
+    QTEST(int(f.grid->Mark()->keyFields().size()), "names");
+    // A different key list drops the marks made before.
+    QCOMPARE(f.grid->GetCount(), written.isEmpty() ? 1 : 0);
+    int events = 0;
+    f.grid->Mark()->OnAfterMark = [&](QObject *) { ++events; };
+    f.grid->DeleteMark(7);
+    QCOMPARE(events, 0);
+}
+
+void tst_PlusDBGrid::indicatorClickMarks()
+{
+    GridFixture f(10);
+    f.grid->Mark()->setPrimaryField(QStringLiteral("ID"));
+    f.open();
+    QHeaderView *indicator = f.grid->verticalHeader();
+    const QPoint row3(indicator->width() / 2, indicator->sectionViewportPosition(2) + 3);
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, Qt::NoModifier, row3);
+    QCOMPARE(f.grid->GetCount(), 1);
+    QCOMPARE(f.recNo(), 3);
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, Qt::NoModifier, row3);
+    QCOMPARE(f.grid->GetCount(), 0);
+    QCOMPARE(f.recNo(), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Sorting
+
+void tst_PlusDBGrid::titleSort_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("macros"); // name=value pairs set before opening
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QList<int>>("directions"); // after each click
+
+    const QString base = QStringLiteral("SELECT ID, NAME, QTY FROM &schema.ITEMS");
+    QTest::newRow("text: other column, then toggles")
+        << base + QStringLiteral(" ORDER BY NAME") << QStringList{} << "ID" << QList<int>{1, 2, 1};
+    QTest::newRow("text: ordered column sorts descending")
+        << base + QStringLiteral(" ORDER BY NAME") << QStringList{} << "NAME" << QList<int>{2, 1};
+    QTest::newRow("text: no order clause") << base << QStringList{} << "QTY" << QList<int>{1, 2};
+    QTest::newRow("text: order by inside a literal and a sub-query")
+        << base + QStringLiteral(" WHERE NAME <> 'x ORDER BY NAME' AND ID IN (SELECT ID FROM &schema.ITEMS ORDER BY NAME)")
+        << QStringList{} << "NAME" << QList<int>{1, 2};
+    QTest::newRow("macro form toggles on DESC")
+        << base + QStringLiteral(" &ORDER &FIELD") << QStringList{"ORDER=ORDER BY", "FIELD=ID"} << "NAME"
+        << QList<int>{2, 1, 2};
+    QTest::newRow("macro form, descending already")
+        << base + QStringLiteral(" &ORDER &FIELD") << QStringList{"ORDER=ORDER BY", "FIELD=ID DESC"} << "QTY"
+        << QList<int>{1, 2};
+}
+
+void tst_PlusDBGrid::titleSort()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, macros);
+    QFETCH(QString, field);
+    QFETCH(QList<int>, directions);
+    GridFixture f(20, sql);
+    for (const QString &macro : macros)
+        f.query->setMacro(macro.section(QLatin1Char('='), 0, 0), macro.section(QLatin1Char('='), 1));
+    f.grid->Sort()->setEnable(true);
+    f.open();
+    const int col = f.columnOf(field);
+    QVERIFY(col >= 0);
+    QStringList expected = f.column(field);
+    const bool numeric = field != QLatin1String("NAME");
+    auto less = [numeric](const QString &a, const QString &b) { return numeric ? a.toInt() < b.toInt() : a < b; };
+
+    for (int direction : directions) {
+        f.grid->pTitleBtnClick(f.grid.get(), col, f.query->fieldByName(field));
+        QCOMPARE(f.grid->sortDirection(), direction);
+        QCOMPARE(f.grid->sortedColumn(), col);
+        const QStringList values = f.column(field);
+        std::stable_sort(expected.begin(), expected.end(), less);
+        if (direction == 2)
+            std::reverse(expected.begin(), expected.end());
+        // Ties keep any order: compare the key values only.
+        QCOMPARE(values.size(), expected.size());
+        for (int i = 0; i < values.size(); ++i)
+            QCOMPARE(values.at(i), expected.at(i));
+    }
+    QVERIFY(f.query->isActive());
+}
+
+void tst_PlusDBGrid::sortQuestion_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("expectedDirection");
+
+    QTest::newRow("large, yes") << 150 << true << int(DialogAnswer::Yes) << 1;
+    QTest::newRow("large, no") << 150 << true << int(DialogAnswer::No) << 0;
+    QTest::newRow("small") << 50 << false << 0 << 1;
+}
+
+void tst_PlusDBGrid::sortQuestion()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, asked);
+    QFETCH(int, answer);
+    GridFixture f(rows);
+    f.grid->Sort()->setEnable(true);
+    f.grid->SetTransCapt({"a", "b", "c", "d", "e", "f", "Sort the large list?"});
+    f.open();
+    const QString before = f.query->sql();
+    win::ScriptedDialogs dialogs;
+    if (asked)
+        dialogs.answerMessage(DialogAnswer(answer), QStringLiteral("Sort the large list?"));
+
+    f.grid->pTitleBtnClick(f.grid.get(), f.columnOf("QTY"), f.query->fieldByName("QTY"));
+
+    QTEST(f.grid->sortDirection(), "expectedDirection");
+    if (f.grid->sortDirection() == 0)
+        QCOMPARE(f.query->sql(), before);
+    QCOMPARE(dialogs.remaining(), 0);
+}
+
+void tst_PlusDBGrid::titleClickEvents_data()
+{
+    QTest::addColumn<bool>("sortEnable");
+    QTest::addColumn<bool>("internal");   // what OnBeforeTitleBtnClick leaves
+    QTest::addColumn<bool>("canSort");    // what OnSortColumn leaves
+    QTest::addColumn<bool>("columnCanSort");
+    QTest::addColumn<int>("expectedDirection");
+
+    QTest::newRow("sorts") << true << true << true << true << 1;
+    QTest::newRow("sorting off") << false << true << true << true << 0;
+    QTest::newRow("before handler takes over") << true << false << true << true << 0;
+    QTest::newRow("sort column handler refuses") << true << true << false << true << 0;
+    QTest::newRow("column may not sort") << true << true << true << false << 0;
+}
+
+void tst_PlusDBGrid::titleClickEvents()
+{
+    QFETCH(bool, sortEnable);
+    QFETCH(bool, internal);
+    QFETCH(bool, canSort);
+    QFETCH(bool, columnCanSort);
+    GridFixture f(10);
+    f.grid->Sort()->setEnable(true);
+    f.open();
+    f.grid->Sort()->setEnable(sortEnable);
+    f.grid->TitleGrid()->setTitleButtons(true);
+    const int col = f.columnOf("NAME");
+    f.grid->Columns(col)->setCanSort(columnCanSort);
+    QStringList calls;
+    f.grid->TitleGrid()->OnBeforeTitleBtnClick = [&](QObject *, int aCol, db::Field *, bool &aInternal) {
+        calls << QStringLiteral("before %1").arg(aCol);
+        aInternal = internal;
+    };
+    f.grid->Sort()->OnSortColumn = [&](QObject *, int &, db::Field *&, bool &aCanSort) {
+        calls << QStringLiteral("sort");
+        aCanSort = canSort;
+    };
+    f.grid->TitleGrid()->OnAfterTitleBtnClick = [&](QObject *, int aCol, db::Field *field) {
+        calls << QStringLiteral("after %1 %2").arg(aCol).arg(field ? field->fieldName() : QString());
+    };
+    QHeaderView *header = f.grid->horizontalHeader();
+    const QPoint centre(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, header->height() / 2);
+
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+
+    QTEST(f.grid->sortDirection(), "expectedDirection");
+    QCOMPARE(calls.first(), QStringLiteral("before %1").arg(col));
+    QCOMPARE(calls.last(), QStringLiteral("after %1 NAME").arg(col));
+    QCOMPARE(calls.contains(QStringLiteral("sort")), internal && sortEnable);
+
+    // Pressing, leaving the title and releasing elsewhere does nothing.
+    calls.clear();
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(centre.x(), header->height() + 40));
+    QVERIFY(calls.isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Incremental search
+
+void tst_PlusDBGrid::incrementalSearch_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("exitKey");
+    QTest::addColumn<bool>("returnsToStart");
+
+    QTest::newRow("enter keeps the found record") << "ab" << int(Qt::Key_Return) << false;
+    QTest::newRow("escape returns") << "AB" << int(Qt::Key_Escape) << true;
+    QTest::newRow("longer prefix") << "gam" << int(Qt::Key_Return) << false;
+}
+
+void tst_PlusDBGrid::incrementalSearch()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, exitKey);
+    QFETCH(bool, returnsToStart);
+    GridFixture f(20);
+    f.grid->Search()->setEnable(true);
+    f.open();
+    f.grid->setFocus();
+    f.query->setRecNo(12);
+    f.grid->setSelectedIndex(f.columnOf("NAME"));
+    int shown = 0;
+    int hidden = 0;
+    f.grid->Search()->OnShowIncEditor = [&](QObject *) { ++shown; };
+    f.grid->Search()->OnHideIncEditor = [&](QObject *) { ++hidden; };
+
+    pressKey(f.grid.get(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(f.grid->isIncEditVisible());
+    QCOMPARE(shown, 1);
+    QTest::keyClicks(f.grid->incEdit(), typed);
+
+    int firstMatch = 0;
+    for (int id = 1; id <= 20 && firstMatch == 0; ++id) {
+        if (itemRow(id).name.startsWith(typed, Qt::CaseInsensitive))
+            firstMatch = id;
+    }
+    QVERIFY(firstMatch > 0);
+    QCOMPARE(f.id(), firstMatch);
+
+    pressKey(f.grid->incEdit(), Qt::Key(exitKey));
+    QVERIFY(!f.grid->isIncEditVisible());
+    QCOMPARE(hidden, 1);
+    QCOMPARE(f.id(), returnsToStart ? 12 : firstMatch);
+}
+
+void tst_PlusDBGrid::searchRefused_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("canSearch");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("column may not search") << 5 << "NAME" << false << false;
+    QTest::newRow("empty data set") << 0 << "NAME" << true << false;
+    QTest::newRow("integer column opens") << 5 << "QTY" << true << true;
+}
+
+void tst_PlusDBGrid::searchRefused()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, field);
+    QFETCH(bool, canSearch);
+    QFETCH(bool, opens);
+    GridFixture f(rows);
+    f.grid->Search()->setEnable(true);
+    f.open();
+    f.grid->setFocus();
+    const int col = f.columnOf(field);
+    f.grid->Columns(col)->setCanSearch(canSearch);
+    f.grid->setSelectedIndex(col);
+    if (rows == 0)
+        f.grid->setCurrentIndex(f.grid->model()->index(0, col));
+    QCOMPARE(f.grid->fIncSearch(), opens);
+    QCOMPARE(f.grid->isIncEditVisible(), opens);
+    if (opens) {
+        // A letter is no part of a number: refused, nothing inserted.
+        QTest::keyClicks(f.grid->incEdit(), QStringLiteral("x"));
+        QCOMPARE(f.grid->incEdit()->text(), QString());
+        QTest::keyClicks(f.grid->incEdit(), QStringLiteral("7"));
+        QCOMPARE(f.grid->incEdit()->text(), QStringLiteral("7"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Column actions
+
+void tst_PlusDBGrid::resizeKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("enable");
+    QTest::addColumn<int>("expectedChange");
+
+    const int alt = int(Qt::AltModifier);
+    const int ctrlAlt = int(Qt::AltModifier | Qt::ControlModifier);
+    QTest::newRow("alt+full stop widens by 2") << int(Qt::Key_Period) << alt << true << 2;
+    QTest::newRow("ctrl+alt+comma narrows by 20") << int(Qt::Key_Comma) << ctrlAlt << true << -20;
+    QTest::newRow("alt+comma narrows by 2") << int(Qt::Key_Comma) << alt << true << -2;
+    QTest::newRow("resizing off") << int(Qt::Key_Period) << alt << false << 0;
+    QTest::newRow("shift+alt does nothing") << int(Qt::Key_Period) << int(Qt::AltModifier | Qt::ShiftModifier) << true
+                                            << 0;
+}
+
+void tst_PlusDBGrid::resizeKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, enable);
+    QFETCH(int, expectedChange);
+    GridFixture f(5);
+    f.grid->ColumnActions()->setResizeEnable(enable);
+    f.open();
+    f.grid->setSelectedIndex(1);
+    TPlusDBColumn *column = f.grid->Columns(1);
+    column->setWidth(100);
+    pressKey(f.grid.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(column->Width() - 100, expectedChange);
+}
+
+void tst_PlusDBGrid::viewAllFields()
+{
+    GridFixture f(5);
+    f.grid->ColumnActions()->setViewFldEnable(true);
+    f.open();
+    f.grid->clearColumns();
+    f.grid->addColumn(QStringLiteral("NAME"));
+    QStringList asked;
+    f.grid->ColumnActions()->OnViewEachFld = [&](QObject *, db::Field *field, bool &canView) {
+        asked << field->fieldName();
+        canView = field->fieldName() != QLatin1String("QTY");
+    };
+    pressKey(f.grid.get(), Qt::Key_V, Qt::AltModifier);
+    QCOMPARE(asked, (QStringList{"ID", "QTY"}));
+    QCOMPARE(f.grid->ColumnsCount(), 2);
+    QCOMPARE(f.grid->Columns(0)->FieldName(), QStringLiteral("NAME"));
+    QCOMPARE(f.grid->Columns(1)->FieldName(), QStringLiteral("ID"));
+    pressKey(f.grid.get(), Qt::Key_V, Qt::AltModifier);
+    QCOMPARE(f.grid->ColumnsCount(), 2);
+}
+
+void tst_PlusDBGrid::fixedColumns_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("two of three") << QStringList{"ID", "NAME", "QTY"} << 2 << 2;
+    QTest::newRow("one column stays free") << QStringList{"ID", "NAME"} << 2 << 1;
+    QTest::newRow("negative is none") << QStringList{"ID", "NAME", "QTY"} << -3 << 0;
+}
+
+void tst_PlusDBGrid::fixedColumns()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(int, requested);
+    QFETCH(int, expected);
+    GridFixture f(8);
+    f.open();
+    f.grid->setFocus();
+    for (const QString &field : fields)
+        f.grid->addColumn(field);
+    f.grid->ColumnActions()->setFixedCols(requested);
+    QCOMPARE(f.grid->ColumnActions()->FixedCols(), expected);
+    QVERIFY(f.grid->SelectedIndex() >= expected);
+    if (expected == 0)
+        return;
+    // Home and Left keep the cursor out of the fixed columns; a click there keeps the column.
+    f.grid->setSelectedIndex(fields.size() - 1);
+    pressKey(f.grid.get(), Qt::Key_Home);
+    QCOMPARE(f.grid->SelectedIndex(), expected);
+    pressKey(f.grid.get(), Qt::Key_Left);
+    QCOMPARE(f.grid->SelectedIndex(), expected);
+    const QRect cell = f.grid->visualRect(f.grid->model()->index(4, 0));
+    QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCOMPARE(f.recNo(), 5);
+    QCOMPARE(f.grid->SelectedIndex(), expected);
+}
+
+void tst_PlusDBGrid::columnChooser_data()
+{
+    QTest::addColumn<int>("fixed");
+    QTest::addColumn<QString>("button");   // pressed before OK
+    QTest::addColumn<QString>("vetoed");   // field whose change OnChangeViewStateCol refuses
+    QTest::addColumn<QList<bool>>("expectedVisible");
+    QTest::addColumn<bool>("error");
+
+    QTest::newRow("clear with a fixed column left") << 1 << "clear" << "" << QList<bool>{true, false, false} << false;
+    QTest::newRow("clear all is refused") << 0 << "clear" << "" << QList<bool>{true, true, true} << true;
+    QTest::newRow("invert, one vetoed") << 1 << "invert" << "QTY" << QList<bool>{true, false, true} << false;
+    QTest::newRow("cancel changes nothing") << 0 << "cancel" << "" << QList<bool>{true, true, true} << false;
+}
+
+void tst_PlusDBGrid::columnChooser()
+{
+    QFETCH(int, fixed);
+    QFETCH(QString, button);
+    QFETCH(QString, vetoed);
+    QFETCH(QList<bool>, expectedVisible);
+    QFETCH(bool, error);
+    GridFixture f(6);
+    f.open();
+    f.grid->ColumnActions()->setFixedCols(fixed);
+    f.grid->Columns(2)->setImage(QPixmap(16, 16));
+    QStringList asked;
+    f.grid->ColumnActions()->OnChangeViewStateCol = [&](QObject *, TPlusDBColumn *column, bool &canView) {
+        asked << column->FieldName();
+        canView = column->FieldName() != vetoed;
+    };
+    win::ScriptedDialogs dialogs;
+    QStringList items;
+    dialogs.runDialog([&](QDialog *dialog) {
+        auto *form = qobject_cast<TfmColumnView *>(dialog);
+        for (int i = 0; i < form->chlboxColumns->count(); ++i)
+            items << form->chlboxColumns->item(i)->text();
+        if (button == QLatin1String("cancel"))
+            return int(QDialog::Rejected);
+        (button == QLatin1String("clear") ? form->bbtnClear : form->bbtnInvers)->click();
+        form->bbtnOK->click();
+        return form->result();
+    });
+    if (error)
+        dialogs.answerMessage(DialogAnswer::Ok, QString::fromUtf8("Хотя бы один столбец"));
+
+    f.grid->ColumnView();
+
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(items, (QStringList{"ID", "NAME", "QTY"}));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(f.grid->Columns(i)->Visible(), expectedVisible.at(i));
+    for (const QString &field : asked)
+        QVERIFY(field != QLatin1String("ID") || fixed == 0);
+}
+
+void tst_PlusDBGrid::columnImage_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("expectedCaption");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("16 x 16 makes room") << QSize(16, 16) << "    NAME" << false;
+    QTest::newRow("17 wide is refused") << QSize(17, 8) << "NAME" << true;
+    QTest::newRow("none") << QSize() << "NAME" << false;
+}
+
+void tst_PlusDBGrid::columnImage()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, refused);
+    GridFixture f(2);
+    f.open();
+    TPlusDBColumn *column = f.grid->Columns(f.columnOf("NAME"));
+    win::ScriptedDialogs dialogs;
+    if (refused)
+        dialogs.answerMessage(DialogAnswer::Ok, QString::fromUtf8("16х16"));
+    column->setImage(size.isValid() ? QPixmap(size) : QPixmap());
+    QTEST(column->Caption(), "expectedCaption");
+    column->setImage(QPixmap());
+    QCOMPARE(column->Caption(), QStringLiteral("NAME"));
+    QCOMPARE(dialogs.remaining(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+void tst_PlusDBGrid::keyEventOrder()
+{
+    GridFixture f(6);
+    f.grid->Search()->setEnable(true);
+    f.grid->Mark()->setPrimaryField(QStringLiteral("ID"));
+    f.open();
+    f.grid->setFocus();
+    QStringList calls;
+    bool swallow = false;
+    f.grid->Keys()->OnBeforeKeyDown = [&](QObject *, quint16 &key, TShiftState) {
+        calls << QStringLiteral("before %1").arg(key);
+        if (swallow)
+            key = 0;
+    };
+    f.grid->OnKeyDown = [&](QObject *, quint16 &key, TShiftState) { calls << QStringLiteral("control %1").arg(key); };
+    f.grid->Keys()->OnAfterKeyDown = [&](QObject *, quint16 &key, TShiftState) {
+        calls << QStringLiteral("after %1").arg(key);
+    };
+
+    pressKey(f.grid.get(), Qt::Key_Space);
+    QCOMPARE(calls, (QStringList{"before 32", "after 0", "control 0"}));
+    QCOMPARE(f.grid->GetCount(), 1);
+
+    calls.clear();
+    swallow = true;
+    pressKey(f.grid.get(), Qt::Key_Space);
+    QCOMPARE(calls, (QStringList{"before 32", "after 0", "control 0"}));
+    QCOMPARE(f.grid->GetCount(), 1);
+
+    // While the search box is open the dispatcher is idle.
+    calls.clear();
+    swallow = false;
+    f.grid->setSelectedIndex(f.columnOf("NAME"));
+    pressKey(f.grid.get(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(f.grid->isIncEditVisible());
+    QVERIFY(calls.isEmpty());
+    pressKey(f.grid->incEdit(), Qt::Key_Down);
+    QCOMPARE(calls, (QStringList{"control 40"}));
+}
+
+void tst_PlusDBGrid::multiSelection()
+{
+    GridFixture f(10);
+    f.grid->setMultiSelect(true);
+    f.open();
+    f.grid->setFocus();
+    auto selectedRecNos = [&] {
+        QList<int> rows;
+        for (int row = 0; row < 10; ++row) {
+            if (f.grid->isRowSelected(row))
+                rows << row + 1;
+        }
+        return rows;
+    };
+    for (int i = 0; i < 3; ++i)
+        pressKey(f.grid.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(selectedRecNos(), (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(f.grid->GetSelCount(), 4);
+    pressKey(f.grid.get(), Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(selectedRecNos(), (QList<int>{1, 2, 3}));
+    QCOMPARE(f.recNo(), 3);
+
+    f.grid->setClearSelection(false);
+    pressKey(f.grid.get(), Qt::Key_Down);
+    QCOMPARE(f.grid->GetSelCount(), 3);
+    f.grid->setClearSelection(true);
+    pressKey(f.grid.get(), Qt::Key_Down);
+    QCOMPARE(f.grid->GetSelCount(), 0);
+    QCOMPARE(f.recNo(), 5);
+
+    f.grid->SelectAll();
+    QCOMPARE(f.grid->GetSelCount(), 10);
+    QCOMPARE(f.recNo(), 5);
+}
+
+void tst_PlusDBGrid::ctrlDelete_data()
+{
+    QTest::addColumn<bool>("handler");
+    QTest::addColumn<int>("shiftDowns"); // each selects one more row
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("expectedDeleted");
+
+    QTest::newRow("no handler deletes nothing") << false << 0 << 0 << 0;
+    QTest::newRow("current record on yes") << true << 0 << int(DialogAnswer::Yes) << 1;
+    QTest::newRow("three selected on yes") << true << 2 << int(DialogAnswer::Yes) << 3;
+    QTest::newRow("no keeps them") << true << 2 << int(DialogAnswer::No) << 0;
+}
+
+void tst_PlusDBGrid::ctrlDelete()
+{
+    QFETCH(bool, handler);
+    QFETCH(int, shiftDowns);
+    QFETCH(int, answer);
+    QFETCH(int, expectedDeleted);
+    GridFixture f(10);
+    f.query->setSqlDelete(QStringLiteral("DELETE FROM &schema.ITEMS WHERE ID = :OLD_ID"));
+    f.grid->setReadOnly(false);
+    f.grid->setMultiSelect(true);
+    f.open();
+    f.grid->setFocus();
+    for (int i = 0; i < shiftDowns; ++i)
+        pressKey(f.grid.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QList<int> deleted;
+    if (handler) {
+        f.grid->OnDeleteRecord = [&](QObject *) {
+            deleted << f.id();
+            f.query->deleteRecord();
+        };
+    }
+    win::ScriptedDialogs dialogs;
+    if (handler)
+        dialogs.answerMessage(DialogAnswer(answer));
+
+    pressKey(f.grid.get(), Qt::Key_Delete, Qt::ControlModifier);
+
+    QCOMPARE(deleted.size(), expectedDeleted);
+    QCOMPARE(f.query->recordCount(), 10 - expectedDeleted);
+    QCOMPARE(dialogs.remaining(), 0);
+    if (shiftDowns > 0 && expectedDeleted > 0) {
+        std::sort(deleted.begin(), deleted.end());
+        QCOMPARE(deleted, (QList<int>{1, 2, 3}));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void tst_PlusDBGrid::cellColours_data()
+{
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<QColor>("paramsBackground"); // invalid: no OnGetCellParams
+    QTest::addColumn<QColor>("expected");         // invalid: the grid's base colour
+
+    QTest::newRow("plain") << false << QColor() << QColor();
+    QTest::newRow("marked row takes the mark colour") << true << QColor() << QColor(Qt::yellow);
+    QTest::newRow("cell params colour wins over the mark") << true << QColor(Qt::cyan) << QColor(Qt::cyan);
+    QTest::newRow("cell params colour") << false << QColor(Qt::green) << QColor(Qt::green);
+}
+
+void tst_PlusDBGrid::cellColours()
+{
+    QFETCH(bool, marked);
+    QFETCH(QColor, paramsBackground);
+    QFETCH(QColor, expected);
+    GridFixture f(6);
+    f.grid->Mark()->setPrimaryField(QStringLiteral("ID"));
+    f.open();
+    f.query->setRecNo(3);
+    if (marked)
+        f.grid->AddMark();
+    f.query->setRecNo(1);
+    if (paramsBackground.isValid()) {
+        f.grid->OnGetCellParams = [&](QObject *, db::Field *, QFont &, QColor &, QColor &background, bool) {
+            background = paramsBackground;
+        };
+    }
+    const QColor pixel = pixelOfCell(f.grid.get(), 2, 1);
+    QCOMPARE(pixel, expected.isValid() ? expected : f.grid->palette().color(QPalette::Base));
+}
+
+void tst_PlusDBGrid::drawEventTwice()
+{
+    GridFixture f(3);
+    f.open();
+    QHash<int, int> calls;
+    f.grid->OnDrawColumnCell = [&](QObject *, TGridCanvas &canvas, const QRect &rect, int dataCol, TPlusDBColumn *,
+                                   TGridDrawState) {
+        const int count = ++calls[dataCol * 100 + rect.top()];
+        // Only the drawing of the second call stays.
+        canvas.painter->fillRect(rect, count % 2 == 1 ? Qt::red : Qt::blue);
+    };
+    int after = 0;
+    f.grid->OnDrawCollAfter = [&](QObject *, TGridCanvas &, const QRect &, int, TPlusDBColumn *, TGridDrawState) {
+        ++after;
+    };
+    const QColor pixel = pixelOfCell(f.grid.get(), 1, 1);
+    QCOMPARE(pixel, QColor(Qt::blue));
+    QVERIFY(after > 0);
+    for (int count : std::as_const(calls))
+        QVERIFY(count % 2 == 0);
+}
+
+QTEST_MAIN(tst_PlusDBGrid)
+#include "tst_plusdbgrid.moc"

@@ -1,0 +1,713 @@
+// The grid's construction, its link to the data set, columns and published properties.
+
+#include "plusdbgrid_p.h"
+
+#include "uIncEdit.h"
+#include "uPlusDBColumn.h"
+#include "uPlusDBGridColumnActions.h"
+#include "uPlusDBGridKeys.h"
+#include "uPlusDBGridSearch.h"
+#include "uPlusDBGridSelect.h"
+#include "uPlusDBGridSort.h"
+#include "uPlusDBGridTitle.h"
+
+#include "datasource.h"
+#include "field.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QScrollBar>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kTransCaptCount = 7;
+constexpr int kIndicatorWidth = 12;
+
+const TDBGridOptions kCreatedOptions = DBGridOption::dgTitles | DBGridOption::dgIndicator
+    | DBGridOption::dgColumnResize | DBGridOption::dgColLines | DBGridOption::dgRowLines | DBGridOption::dgTabs
+    | DBGridOption::dgAlwaysShowSelection | DBGridOption::dgConfirmDelete;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Row reader
+
+const GridRow &GridRowReader::row(int row)
+{
+    const int block = row / kBlockRows;
+    auto it = m_blocks.find(block);
+    if (it == m_blocks.end()) {
+        readBlock(block);
+        it = m_blocks.find(block);
+        if (it == m_blocks.end())
+            return m_empty;
+    }
+    const std::vector<GridRow> &rows = it.value();
+    const int offset = row - block * kBlockRows;
+    return offset < int(rows.size()) ? rows[offset] : m_empty;
+}
+
+const GridRow *GridRowReader::cachedRow(int row) const
+{
+    auto it = m_blocks.constFind(row / kBlockRows);
+    if (it == m_blocks.constEnd())
+        return nullptr;
+    const int offset = row - (row / kBlockRows) * kBlockRows;
+    return offset < int(it.value().size()) ? &it.value()[offset] : nullptr;
+}
+
+GridRow GridRowReader::currentRow() const
+{
+    GridRow result;
+    db::DataSet *ds = m_grid->q->dataSet();
+    if (!ds || !ds->isActive() || ds->isEmpty())
+        return result;
+    const int count = ds->fieldCount();
+    result.texts.reserve(count);
+    for (int i = 0; i < count; ++i)
+        result.texts.append(ds->field(i)->asString());
+    result.rowId = ds->bookmark().rowId;
+    result.valid = true;
+    return result;
+}
+
+void GridRowReader::clear()
+{
+    m_blocks.clear();
+    m_blockOrder.clear();
+}
+
+void GridRowReader::forgetRow(int row)
+{
+    m_blocks.remove(row / kBlockRows);
+}
+
+void GridRowReader::readBlock(int block)
+{
+    db::DataSet *ds = m_grid->q->dataSet();
+    if (!ds || !ds->isActive() || ds->state() != db::DataSetState::Browse || m_reading)
+        return;
+    const int first = block * kBlockRows;
+    const int total = ds->recordCount();
+    if (first >= total)
+        return;
+    std::vector<GridRow> rows;
+    rows.reserve(kBlockRows);
+    withQuietCursor([&](db::DataSet *set) {
+        set->setRecNo(first + 1);
+        for (int i = first; i < total && i < first + kBlockRows; ++i) {
+            rows.push_back(currentRow());
+            set->next();
+        }
+    });
+    if (m_blockOrder.size() >= kMaxBlocks) {
+        m_blocks.remove(m_blockOrder.front());
+        m_blockOrder.pop_front();
+    }
+    m_blocks.insert(block, std::move(rows));
+    m_blockOrder.push_back(block);
+}
+
+// ---------------------------------------------------------------------------
+// Model
+
+int PlusDBGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int PlusDBGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_grid->columns.size());
+}
+
+QVariant PlusDBGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_grid->q->cellText(index.row(), index.column());
+    return {};
+}
+
+QVariant PlusDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < int(m_grid->columns.size()))
+        return m_grid->columns[section]->Caption();
+    return {};
+}
+
+Qt::ItemFlags PlusDBGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void PlusDBGridModel::reset(int rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+void PlusDBGridModel::columnsReset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void PlusDBGridModel::rowChanged(int row)
+{
+    if (row >= 0 && row < m_rows)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+// ---------------------------------------------------------------------------
+// Private
+
+TPlusDBGridCustomPrivate::TPlusDBGridCustomPrivate(TPlusDBGridCustom *grid) : q(grid), guard(grid) {}
+
+TPlusDBGridCustomPrivate::~TPlusDBGridCustomPrivate() = default;
+
+void TPlusDBGridCustomPrivate::attach(db::DataSource *newSource)
+{
+    detach();
+    source = newSource;
+    if (!source)
+        return;
+    db::DataSource::Link link;
+    link.activeChanged = [this] { activeChanged(); };
+    link.recordChanged = [this] { recordChanged(); };
+    link.dataChanged = [this](db::Field *field) { dataChanged(field); };
+    link.stateChanged = [this] { q->viewport()->update(); };
+    linkId = source->addLink(std::move(link));
+    activeChanged();
+}
+
+void TPlusDBGridCustomPrivate::detach()
+{
+    if (source && linkId >= 0)
+        source->removeLink(linkId);
+    source = nullptr;
+    linkId = -1;
+}
+
+void TPlusDBGridCustomPrivate::activeChanged()
+{
+    if (reader.isReading())
+        return;
+    reader.clear();
+    selection.clear();
+    selectionIndex.clear();
+    extending = false;
+    db::DataSet *ds = q->dataSet();
+    const bool active = ds && ds->isActive();
+    if (defaultColumns)
+        rebuildDefaultColumns();
+    rowCountSeen = active ? ds->recordCount() : 0;
+    model->reset(rowCountSeen);
+    for (int i = 0; i < int(columns.size()); ++i)
+        applyColumnToView(i);
+    if (active)
+        q->ColumnActions()->SetFixedCols(fixedCols);
+    syncCurrentRow();
+    q->viewport()->update();
+}
+
+void TPlusDBGridCustomPrivate::recordChanged()
+{
+    if (reader.isReading() || scrollLock > 0)
+        return;
+    db::DataSet *ds = q->dataSet();
+    if (!ds || !ds->isActive()) {
+        activeChanged();
+        return;
+    }
+    const int count = ds->recordCount();
+    if (count != rowCountSeen) {
+        reader.clear();
+        rowCountSeen = count;
+        model->reset(count);
+    } else {
+        // A refresh that changed the current record changed the others too.
+        const int row = currentRow();
+        if (row >= 0) {
+            const GridRow *cached = reader.cachedRow(row);
+            if (cached && cached->valid) {
+                const GridRow fresh = reader.currentRow();
+                if (cached->texts != fresh.texts || cached->rowId != fresh.rowId)
+                    reader.clear();
+            }
+        }
+    }
+    syncCurrentRow();
+    q->viewport()->update();
+    indicator->viewport()->update();
+}
+
+void TPlusDBGridCustomPrivate::dataChanged(db::Field *field)
+{
+    if (reader.isReading())
+        return;
+    if (!field) {
+        reader.clear();
+        recordChanged();
+        return;
+    }
+    const int row = currentRow();
+    if (row >= 0)
+        reader.forgetRow(row);
+    q->viewport()->update();
+}
+
+int TPlusDBGridCustomPrivate::currentRow() const
+{
+    db::DataSet *ds = q->dataSet();
+    if (!ds || !ds->isActive())
+        return -1;
+    return ds->recNo() - 1;
+}
+
+bool TPlusDBGridCustomPrivate::isBrowsing() const
+{
+    db::DataSet *ds = q->dataSet();
+    return ds && ds->isActive() && ds->state() == db::DataSetState::Browse;
+}
+
+void TPlusDBGridCustomPrivate::syncCurrentRow()
+{
+    const int row = currentRow();
+    if (row < 0 || row >= model->rowCount())
+        return;
+    int col = q->currentIndex().isValid() ? q->currentIndex().column() : fixedCols;
+    col = qBound(0, col, qMax(0, int(columns.size()) - 1));
+    if (q->currentIndex().row() == row && q->currentIndex().column() == col)
+        return;
+    syncing = true;
+    q->setCurrentIndex(model->index(row, col));
+    syncing = false;
+}
+
+void TPlusDBGridCustomPrivate::rebuildDefaultColumns()
+{
+    columns.clear();
+    db::DataSet *ds = q->dataSet();
+    if (ds && ds->isActive()) {
+        for (int i = 0; i < ds->fieldCount(); ++i) {
+            db::Field *field = ds->field(i);
+            if (!field->isVisible())
+                continue;
+            auto column = std::make_unique<TPlusDBColumn>(q, field->fieldName());
+            const int chars = qBound(4, qMax(field->size(), field->displayLabel().size()), 40);
+            column->setWidth(q->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 4);
+            columns.push_back(std::move(column));
+        }
+    }
+    model->columnsReset();
+}
+
+void TPlusDBGridCustomPrivate::applyColumnToView(int index)
+{
+    if (index < 0 || index >= int(columns.size()))
+        return;
+    q->setColumnWidth(index, columns[index]->Width());
+    q->setColumnHidden(index, !columns[index]->Visible());
+}
+
+QColor TPlusDBGridCustomPrivate::baseColor() const
+{
+    return q->palette().color(QPalette::Base);
+}
+
+int TPlusDBGridCustomPrivate::columnOfField(db::Field *field) const
+{
+    if (!field)
+        return -1;
+    for (int i = 0; i < int(columns.size()); ++i) {
+        if (columns[i]->FieldName().compare(field->fieldName(), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Grid
+
+TPlusDBGridCustom::TPlusDBGridCustom(QWidget *parent)
+    : QTableView(parent), d(std::make_unique<TPlusDBGridCustomPrivate>(this))
+{
+    d->model = new PlusDBGridModel(d.get());
+    setModel(d->model);
+    setItemDelegate(new PlusDBGridDelegate(this));
+    d->header = new PlusDBGridHeader(this);
+    setHorizontalHeader(d->header);
+    d->indicator = new PlusDBGridIndicator(this);
+    setVerticalHeader(d->indicator);
+    d->corner = new PlusDBGridCorner(this);
+    setCornerButtonEnabled(false);
+    // Qt's own sorting, selection and editing give way to the grid's rules.
+    setSortingEnabled(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setTabKeyNavigation(true);
+    setMouseTracking(true);
+
+    d->mark = std::make_unique<TMark>(this);
+    d->search = std::make_unique<TSearch>(this);
+    d->sort = std::make_unique<TSort>(this);
+    d->columnActions = std::make_unique<TColumnActions>(this);
+    d->keys = std::make_unique<TKeys>(this);
+    d->select = std::make_unique<TSelect>(this);
+    d->titleGrid = std::make_unique<TTitleGrid>(this);
+
+    d->readOnly = true;
+    setOptions(kCreatedOptions);
+    d->transCapt = QStringList(kTransCaptCount, QString());
+    d->transCapt[0] = QString::fromUtf8("столбики");
+
+    int height = QFontMetrics(font()).height() + 3;
+    if (d->options.testFlag(DBGridOption::dgRowLines))
+        ++height;
+    d->titleGrid->setHeight(height);
+    setRowsHeight(height);
+    setFlatBorder(false);
+    setMinimumSize(kIndicatorWidth * 3, height * 2);
+}
+
+TPlusDBGridCustom::~TPlusDBGridCustom()
+{
+    // The search box lives on the grid's parent; it must not outlive its grid.
+    delete d->incEdit.data();
+    d->detach();
+    d->mark->clear();
+}
+
+db::DataSource *TPlusDBGridCustom::DataSource() const
+{
+    return d->source;
+}
+
+void TPlusDBGridCustom::setDataSource(db::DataSource *source)
+{
+    d->attach(source);
+}
+
+db::DataSet *TPlusDBGridCustom::dataSet() const
+{
+    return d->source ? d->source->dataSet() : nullptr;
+}
+
+bool TPlusDBGridCustom::isDataLinkActive() const
+{
+    db::DataSet *ds = dataSet();
+    return ds && ds->isActive() && (!d->source || d->source->isEnabled());
+}
+
+db::Field *TPlusDBGridCustom::fieldByName(const QString &name) const
+{
+    db::DataSet *ds = dataSet();
+    return ds && ds->isActive() ? ds->findField(name) : nullptr;
+}
+
+bool TPlusDBGridCustom::fHasRecord() const
+{
+    return isDataLinkActive() && !dataSet()->isEmpty();
+}
+
+TMark *TPlusDBGridCustom::Mark() const { return d->mark.get(); }
+void TPlusDBGridCustom::setMark(const TMark &value) { d->mark->assign(value); }
+TSearch *TPlusDBGridCustom::Search() const { return d->search.get(); }
+void TPlusDBGridCustom::setSearch(const TSearch &value) { d->search->assign(value); }
+TSort *TPlusDBGridCustom::Sort() const { return d->sort.get(); }
+void TPlusDBGridCustom::setSort(const TSort &value) { d->sort->assign(value); }
+TColumnActions *TPlusDBGridCustom::ColumnActions() const { return d->columnActions.get(); }
+void TPlusDBGridCustom::setColumnActions(const TColumnActions &value) { d->columnActions->assign(value); }
+TSelect *TPlusDBGridCustom::Select() const { return d->select.get(); }
+void TPlusDBGridCustom::setSelect(const TSelect &value) { d->select->assign(value); }
+TKeys *TPlusDBGridCustom::Keys() const { return d->keys.get(); }
+TTitleGrid *TPlusDBGridCustom::TitleGrid() const { return d->titleGrid.get(); }
+
+int TPlusDBGridCustom::ColumnsCount() const
+{
+    return int(d->columns.size());
+}
+
+TPlusDBColumn *TPlusDBGridCustom::Columns(int index) const
+{
+    return index >= 0 && index < ColumnsCount() ? d->columns[index].get() : nullptr;
+}
+
+TPlusDBColumn *TPlusDBGridCustom::addColumn(const QString &fieldName)
+{
+    if (d->defaultColumns) {
+        // The first column added in code replaces the columns made from the fields.
+        d->defaultColumns = false;
+        d->columns.clear();
+    }
+    d->columns.push_back(std::make_unique<TPlusDBColumn>(this, fieldName));
+    d->model->columnsReset();
+    for (int i = 0; i < ColumnsCount(); ++i)
+        d->applyColumnToView(i);
+    return d->columns.back().get();
+}
+
+void TPlusDBGridCustom::moveColumn(int from, int to)
+{
+    if (from < 0 || to < 0 || from >= ColumnsCount() || to >= ColumnsCount() || from == to)
+        return;
+    d->defaultColumns = false;
+    auto column = std::move(d->columns[from]);
+    d->columns.erase(d->columns.begin() + from);
+    d->columns.insert(d->columns.begin() + to, std::move(column));
+    if (d->sortedColumn == from)
+        d->sortedColumn = to;
+    d->model->columnsReset();
+    for (int i = 0; i < ColumnsCount(); ++i)
+        d->applyColumnToView(i);
+    d->syncCurrentRow();
+}
+
+void TPlusDBGridCustom::clearColumns()
+{
+    d->columns.clear();
+    d->defaultColumns = true;
+    d->rebuildDefaultColumns();
+    for (int i = 0; i < ColumnsCount(); ++i)
+        d->applyColumnToView(i);
+}
+
+int TPlusDBGridCustom::columnIndex(const TPlusDBColumn *column) const
+{
+    for (int i = 0; i < ColumnsCount(); ++i) {
+        if (d->columns[i].get() == column)
+            return i;
+    }
+    return -1;
+}
+
+int TPlusDBGridCustom::SelectedIndex() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : (ColumnsCount() > 0 ? d->fixedCols : -1);
+}
+
+void TPlusDBGridCustom::setSelectedIndex(int index)
+{
+    if (index < 0 || index >= ColumnsCount())
+        return;
+    const int row = qMax(0, d->currentRow());
+    if (row < d->model->rowCount())
+        setCurrentIndex(d->model->index(row, index));
+}
+
+db::Field *TPlusDBGridCustom::SelectedField() const
+{
+    TPlusDBColumn *column = Columns(SelectedIndex());
+    return column ? column->Field() : nullptr;
+}
+
+int TPlusDBGridCustom::RowsHeight() const
+{
+    return d->rowsHeight;
+}
+
+void TPlusDBGridCustom::setRowsHeight(int value)
+{
+    d->rowsHeight = qMax(1, value);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(d->rowsHeight);
+    viewport()->update();
+}
+
+bool TPlusDBGridCustom::ShowTruncText() const { return d->showTruncText; }
+void TPlusDBGridCustom::setShowTruncText(bool value) { d->showTruncText = value; }
+
+bool TPlusDBGridCustom::FlatBorder() const
+{
+    return d->flatBorder;
+}
+
+void TPlusDBGridCustom::setFlatBorder(bool value)
+{
+    d->flatBorder = value;
+    setFrameShape(value ? QFrame::Box : QFrame::StyledPanel);
+    setFrameShadow(value ? QFrame::Plain : QFrame::Sunken);
+}
+
+bool TPlusDBGridCustom::ShowGlyphs() const { return d->showGlyphs; }
+void TPlusDBGridCustom::setShowGlyphs(bool value)
+{
+    d->showGlyphs = value;
+    viewport()->update();
+}
+
+bool TPlusDBGridCustom::DefaultDrawing() const { return d->defaultDrawing; }
+void TPlusDBGridCustom::setDefaultDrawing(bool value)
+{
+    d->defaultDrawing = value;
+    viewport()->update();
+}
+
+bool TPlusDBGridCustom::MultiSelect() const
+{
+    return d->multiSelect;
+}
+
+void TPlusDBGridCustom::setMultiSelect(bool value)
+{
+    d->multiSelect = value;
+    if (!value) {
+        d->selection.clear();
+        d->selectionIndex.clear();
+        d->extending = false;
+    }
+    viewport()->update();
+}
+
+bool TPlusDBGridCustom::ClearSelection() const { return d->clearSelection; }
+void TPlusDBGridCustom::setClearSelection(bool value) { d->clearSelection = value; }
+
+TDBGridOptions TPlusDBGridCustom::Options() const
+{
+    TDBGridOptions result = d->options;
+    result.setFlag(DBGridOption::dgMultiSelect, d->multiSelect);
+    return result;
+}
+
+void TPlusDBGridCustom::setOptions(TDBGridOptions value)
+{
+    d->options = value;
+    d->options.setFlag(DBGridOption::dgMultiSelect, false);
+    horizontalHeader()->setVisible(value.testFlag(DBGridOption::dgTitles));
+    verticalHeader()->setVisible(value.testFlag(DBGridOption::dgIndicator));
+    verticalHeader()->setFixedWidth(kIndicatorWidth);
+    horizontalHeader()->setSectionResizeMode(value.testFlag(DBGridOption::dgColumnResize) ? QHeaderView::Interactive
+                                                                                          : QHeaderView::Fixed);
+    setTabKeyNavigation(value.testFlag(DBGridOption::dgTabs));
+    if (d->multiSelect != value.testFlag(DBGridOption::dgMultiSelect))
+        setMultiSelect(value.testFlag(DBGridOption::dgMultiSelect));
+    viewport()->update();
+}
+
+bool TPlusDBGridCustom::ReadOnly() const { return d->readOnly; }
+void TPlusDBGridCustom::setReadOnly(bool value) { d->readOnly = value; }
+TDefaultEditor TPlusDBGridCustom::DefaultEditor() const { return d->defaultEditor; }
+void TPlusDBGridCustom::setDefaultEditor(TDefaultEditor value) { d->defaultEditor = value; }
+
+void TPlusDBGridCustom::SetTransCapt(const QStringList &texts)
+{
+    if (texts.size() != kTransCaptCount)
+        throw std::invalid_argument("TPlusDBGridCustom.SetTransCapt: exactly seven texts are expected");
+    d->transCapt = texts;
+}
+
+QString TPlusDBGridCustom::transCapt(int index) const
+{
+    return d->transCapt.value(index);
+}
+
+void TPlusDBGridCustom::ColumnView()
+{
+    quint16 key = 'V';
+    MarkKeyDown(this, key, Qt::ShiftModifier | Qt::ControlModifier);
+}
+
+int TPlusDBGridCustom::GetTitleOffset() const
+{
+    return d->options.testFlag(DBGridOption::dgTitles) ? 1 : 0;
+}
+
+int TPlusDBGridCustom::fixedColumnCount() const
+{
+    return d->fixedCols;
+}
+
+void TPlusDBGridCustom::setFixedColumnCount(int count)
+{
+    d->fixedCols = qMax(0, count);
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.column() < d->fixedCols)
+        setCurrentIndex(d->model->index(current.row(), fCalcLeftColumn()));
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
+int TPlusDBGridCustom::fCalcLeftColumn() const
+{
+    for (int i = d->fixedCols; i < ColumnsCount(); ++i) {
+        if (d->columns[i]->Visible() && d->columns[i]->Width() > 0)
+            return i;
+    }
+    return qMin(d->fixedCols, ColumnsCount() - 1);
+}
+
+void TPlusDBGridCustom::columnChanged(TPlusDBColumn *)
+{
+    horizontalHeader()->viewport()->update();
+    viewport()->update();
+}
+
+void TPlusDBGridCustom::columnWidthChanged(TPlusDBColumn *column)
+{
+    d->applyColumnToView(columnIndex(column));
+}
+
+void TPlusDBGridCustom::columnVisibilityChanged(TPlusDBColumn *column)
+{
+    d->applyColumnToView(columnIndex(column));
+}
+
+QString TPlusDBGridCustom::cellText(int row, int dataCol) const
+{
+    TPlusDBColumn *column = Columns(dataCol);
+    db::Field *field = column ? column->Field() : nullptr;
+    if (!field || row < 0)
+        return {};
+    if (row == d->currentRow())
+        return field->asString();
+    const GridRow &data = d->reader.row(row);
+    return data.valid ? data.texts.value(field->index()) : QString();
+}
+
+void TPlusDBGridCustom::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (d->syncing || !current.isValid())
+        return;
+    db::DataSet *ds = dataSet();
+    if (ds && ds->isActive() && current.row() != d->currentRow()) {
+        d->syncing = true;
+        try {
+            ds->setRecNo(current.row() + 1);
+        } catch (...) {
+            d->syncing = false;
+            throw;
+        }
+        d->syncing = false;
+        d->syncCurrentRow();
+    }
+    viewport()->update();
+    verticalHeader()->viewport()->update();
+}
+
+void TPlusDBGridCustom::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    d->stopTracking();
+    if (OnTopLeftChanged)
+        OnTopLeftChanged(this);
+}
+
+void TPlusDBGridCustom::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (d->corner) {
+        const QRect r(frameWidth(), frameWidth(), verticalHeader()->isVisible() ? verticalHeader()->width() : 0,
+                      horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0);
+        d->corner->setGeometry(r);
+        d->corner->setVisible(r.width() > 0 && r.height() > 0);
+        d->corner->raise();
+    }
+}

@@ -1,0 +1,537 @@
+// Record marks: the mark list with its index, and the grid's mark operations.
+
+#include "uPlusDBGridMark.h"
+
+#include "plusdbgrid_p.h"
+
+#include "dialogs.h"
+#include "field.h"
+
+#include <QtWidgets/QHeaderView>
+
+// ---------------------------------------------------------------------------
+// TMark
+
+TMark::TMark(TPlusDBGridCustom *grid) : m_grid(grid) {}
+
+void TMark::setAllowQnt(int value)
+{
+    if (value < 0) {
+        win::Dialogs::instance().messageDlg(
+            QString::fromUtf8("Значение свойства MarkEnableQnt (разрешенное кол-во меток) \n"
+                              "не может быть менее нуля [ноль - неограниченное кол-во меток]"),
+            win::MessageDlgType::Error, {win::DialogAnswer::Ok}, m_grid);
+        return;
+    }
+    m_allowQnt = value;
+    while (value > 0 && count() > value) {
+        const int before = count();
+        m_grid->DeleteMark(0);
+        if (count() == before)
+            break;
+    }
+}
+
+void TMark::setPrimaryField(const QString &value)
+{
+    QString normalised = value.trimmed();
+    normalised.replace(QLatin1Char(','), QLatin1Char(';'));
+    QStringList names = normalised.split(QLatin1Char(';'));
+    if (normalised.isEmpty())
+        names.clear();
+    if (names == m_keyFields)
+        return;
+    clear();
+    m_keyFields = names;
+}
+
+QString TMark::GetPrimaryField() const
+{
+    return m_keyFields.join(QLatin1Char(';')).trimmed();
+}
+
+void TMark::setIndicatorColor(const QColor &value)
+{
+    m_indicatorColor = value;
+    m_grid->verticalHeader()->viewport()->update();
+}
+
+void TMark::assign(const TMark &source)
+{
+    m_indicatorColor = source.m_indicatorColor;
+    m_color = source.m_color;
+    m_colorText = source.m_colorText;
+    setAllowQnt(source.m_allowQnt);
+    m_enable = source.m_enable;
+    m_shortCut = source.m_shortCut;
+    m_findDyn = source.m_findDyn;
+    if (m_keyFields != source.m_keyFields) {
+        clear();
+        m_keyFields = source.m_keyFields;
+    }
+    m_firstOnClear = source.m_firstOnClear;
+}
+
+QString TMark::joinTexts(const QStringList &texts)
+{
+    // The unit separator does not occur in the texts of a list.
+    return texts.join(QChar(0x1F));
+}
+
+QString TMark::identityOf(const Entry &entry)
+{
+    switch (entry.kind) {
+    case Kind::KeyValues:
+        return QLatin1Char('K') + joinTexts(entry.values);
+    case Kind::AllValues:
+        return QLatin1Char('A') + joinTexts(entry.values);
+    case Kind::Bookmark:
+        return QLatin1Char('B') + QString::number(entry.rowId);
+    }
+    return {};
+}
+
+void TMark::append(Entry entry)
+{
+    const QString identity = identityOf(entry);
+    const int position = count();
+    ++m_kindCounts[int(entry.kind)];
+    m_entries.append(std::move(entry));
+    if (m_counts[identity]++ == 0 && m_firstIndexValid)
+        m_firstIndex.insert(identity, position);
+}
+
+void TMark::removeAt(int n)
+{
+    if (n < 0 || n >= count())
+        return;
+    const QString identity = identityOf(m_entries.at(n));
+    --m_kindCounts[int(m_entries.at(n).kind)];
+    m_entries.removeAt(n);
+    auto it = m_counts.find(identity);
+    if (it != m_counts.end() && --it.value() == 0)
+        m_counts.erase(it);
+    // Later marks moved down: the positions are rebuilt when next asked for.
+    m_firstIndexValid = false;
+    m_firstIndex.clear();
+}
+
+void TMark::clear()
+{
+    m_entries.clear();
+    m_kindCounts[0] = m_kindCounts[1] = m_kindCounts[2] = 0;
+    m_counts.clear();
+    m_firstIndex.clear();
+    m_firstIndexValid = true;
+}
+
+int TMark::indexOf(const QString &identity) const
+{
+    if (!m_counts.contains(identity))
+        return -1;
+    if (!m_firstIndexValid) {
+        m_firstIndex.clear();
+        for (int i = count() - 1; i >= 0; --i)
+            m_firstIndex.insert(identityOf(m_entries.at(i)), i);
+        m_firstIndexValid = true;
+    }
+    return m_firstIndex.value(identity, -1);
+}
+
+// ---------------------------------------------------------------------------
+// The grid's mark operations
+
+TMark::Kind TPlusDBGridCustomPrivate::markKind() const
+{
+    if (!mark->keyFields().isEmpty())
+        return TMark::Kind::KeyValues;
+    return mark->FindDyn() ? TMark::Kind::AllValues : TMark::Kind::Bookmark;
+}
+
+QString TPlusDBGridCustomPrivate::rowIdentity(const GridRow &row, TMark::Kind kind) const
+{
+    TMark::Entry entry;
+    entry.kind = kind;
+    db::DataSet *ds = q->dataSet();
+    switch (kind) {
+    case TMark::Kind::KeyValues:
+        for (const QString &name : mark->keyFields())
+            entry.values.append(row.texts.value(ds->fieldByName(name)->index()));
+        break;
+    case TMark::Kind::AllValues:
+        entry.values = row.texts;
+        break;
+    case TMark::Kind::Bookmark:
+        entry.rowId = row.rowId;
+        break;
+    }
+    return TMark::identityOf(entry);
+}
+
+TMark::Entry TPlusDBGridCustomPrivate::currentEntry() const
+{
+    TMark::Entry entry;
+    entry.kind = markKind();
+    db::DataSet *ds = q->dataSet();
+    switch (entry.kind) {
+    case TMark::Kind::KeyValues:
+        for (const QString &name : mark->keyFields())
+            entry.values.append(ds->fieldByName(name)->asString());
+        break;
+    case TMark::Kind::AllValues:
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            entry.values.append(ds->field(i)->asString());
+        break;
+    case TMark::Kind::Bookmark: {
+        const db::Bookmark bookmark = ds->bookmark();
+        entry.rowId = bookmark.rowId;
+        entry.bookmarkKey = bookmark.keyText;
+        break;
+    }
+    }
+    return entry;
+}
+
+QString TPlusDBGridCustomPrivate::currentIdentity(TMark::Kind kind) const
+{
+    return rowIdentity(reader.currentRow(), kind);
+}
+
+bool TPlusDBGridCustomPrivate::goToEntry(const TMark::Entry &entry)
+{
+    db::DataSet *ds = q->dataSet();
+    switch (entry.kind) {
+    case TMark::Kind::KeyValues: {
+        QVariantList values;
+        for (const QString &text : entry.values)
+            values.append(text);
+        return ds->locate(mark->keyFields(), values);
+    }
+    case TMark::Kind::AllValues: {
+        QVariantList values;
+        for (const QString &text : entry.values)
+            values.append(text);
+        return ds->locate(ds->fieldNames(), values);
+    }
+    case TMark::Kind::Bookmark: {
+        db::Bookmark bookmark;
+        bookmark.rowId = entry.rowId;
+        bookmark.keyText = entry.bookmarkKey;
+        ds->gotoBookmark(bookmark);
+        return true;
+    }
+    }
+    return false;
+}
+
+int TPlusDBGridCustom::IndexMark()
+{
+    if (!isDataLinkActive() || dataSet()->isEmpty() || d->mark->count() == 0)
+        return -1;
+    const GridRow current = d->reader.currentRow();
+    for (TMark::Kind kind : {TMark::Kind::KeyValues, TMark::Kind::AllValues, TMark::Kind::Bookmark}) {
+        if (d->mark->kindCount(kind) == 0)
+            continue;
+        const int n = d->mark->indexOf(d->rowIdentity(current, kind));
+        if (n >= 0)
+            return n;
+    }
+    return -1;
+}
+
+bool TPlusDBGridCustom::isRowMarked(int row) const
+{
+    if (d->mark->count() == 0 || !isDataLinkActive() || row < 0)
+        return false;
+    const GridRow &data = row == d->currentRow() ? d->reader.currentRow() : d->reader.row(row);
+    if (!data.valid)
+        return false;
+    for (TMark::Kind kind : {TMark::Kind::KeyValues, TMark::Kind::AllValues, TMark::Kind::Bookmark}) {
+        if (d->mark->kindCount(kind) > 0 && d->mark->contains(d->rowIdentity(data, kind)))
+            return true;
+    }
+    return false;
+}
+
+int TPlusDBGridCustom::GetCount() const
+{
+    return d->mark->count();
+}
+
+bool TPlusDBGridCustom::fRowsSelected() const
+{
+    return d->mark->count() == 0;
+}
+
+QStringList TPlusDBGridCustom::MarkValues(int n) const
+{
+    return n >= 0 && n < d->mark->count() ? d->mark->entry(n).values : QStringList();
+}
+
+void TPlusDBGridCustom::AddMark()
+{
+    if (!d->isBrowsing() || dataSet()->isEmpty())
+        return;
+    d->mark->append(d->currentEntry());
+    viewport()->update();
+    verticalHeader()->viewport()->update();
+}
+
+void TPlusDBGridCustom::DeleteMark(int n)
+{
+    if (n < 0 || n >= d->mark->count())
+        return;
+    if (isDataLinkActive()) {
+        GoToMark(n);
+        if (d->mark->OnBeforeMark)
+            d->mark->OnBeforeMark(this);
+    }
+    d->mark->removeAt(n);
+    if (d->mark->OnAfterMark)
+        d->mark->OnAfterMark(this);
+    viewport()->update();
+    verticalHeader()->viewport()->update();
+}
+
+void TPlusDBGridCustom::ClearMark()
+{
+    while (d->mark->count() > 0)
+        DeleteMark(0);
+}
+
+bool TPlusDBGridCustom::GoToMark(int n)
+{
+    if (!isDataLinkActive() || n < 0 || n >= d->mark->count())
+        return false;
+    return d->goToEntry(d->mark->entry(n));
+}
+
+QVariant TPlusDBGridCustom::GoToMarkNoMove(int n, const QString &resultFields, const QString &keyFields)
+{
+    if (!isDataLinkActive() || n < 0 || n >= d->mark->count())
+        return {};
+    const TMark::Entry &entry = d->mark->entry(n);
+    db::DataSet *ds = dataSet();
+    QVariantList values;
+    for (const QString &text : entry.values)
+        values.append(text);
+    if (!keyFields.trimmed().isEmpty())
+        return ds->lookup(keyFields.trimmed(), values, resultFields);
+    if (entry.kind == TMark::Kind::KeyValues)
+        return ds->lookup(d->mark->keyFields().join(QLatin1Char(';')), values, resultFields);
+    if (entry.kind == TMark::Kind::AllValues) {
+        // The key is every field up to the first one stored empty.
+        QStringList names;
+        QVariantList keyValues;
+        for (int i = 0; i < ds->fieldCount() && i < entry.values.size() && !entry.values.at(i).isEmpty(); ++i) {
+            names.append(ds->field(i)->fieldName());
+            keyValues.append(entry.values.at(i));
+        }
+        const QVariant result = ds->lookup(names.join(QLatin1Char(';')), keyValues, resultFields);
+        return result.isNull() ? QVariant(0) : result;
+    }
+    d->goToEntry(entry);
+    return {};
+}
+
+bool TPlusDBGridCustom::CanMark()
+{
+    bool canMark = true;
+    if (d->mark->OnCanMark)
+        d->mark->OnCanMark(this, canMark);
+    return canMark;
+}
+
+bool TPlusDBGridCustom::fEOF()
+{
+    db::DataSet *ds = dataSet();
+    const int before = ds->recNo();
+    ds->next();
+    if (ds->recNo() == before)
+        return true;
+    ds->prior();
+    return false;
+}
+
+// Steps 2 and 3 of the mark key; answers whether the move step applies.
+static bool toggleCurrentMark(TPlusDBGridCustom *grid, TMark *mark)
+{
+    const int n = grid->IndexMark();
+    if (n >= 0) {
+        grid->DeleteMark(n);
+        return true;
+    }
+    bool proceed = true;
+    if (!grid->isDataLinkActive())
+        return false;
+    if (mark->OnCanMark) {
+        bool canMark = true;
+        mark->OnCanMark(grid, canMark);
+        if (!canMark)
+            return true;
+    }
+    if (mark->OnBeforeMark)
+        mark->OnBeforeMark(grid);
+    if (mark->AllowQnt() == 0 || mark->count() != mark->AllowQnt())
+        grid->AddMark();
+    else
+        proceed = false;
+    if (mark->OnAfterMark)
+        mark->OnAfterMark(grid);
+    return proceed;
+}
+
+void TPlusDBGridCustomPrivate::toggleMark(bool fromKeyboard)
+{
+    db::DataSet *ds = q->dataSet();
+    if (!toggleCurrentMark(q, mark.get()))
+        return;
+    if (ds->isEof())
+        ds->prior();
+    if (fromKeyboard) {
+        ds->next();
+    } else if (!q->fEOF()) {
+        ds->next();
+        ds->prior();
+    }
+    q->viewport()->update();
+}
+
+void TPlusDBGridCustom::InsertMarkSec()
+{
+    if (!d->isBrowsing())
+        return;
+    struct MoveNext
+    {
+        db::DataSet *ds;
+        ~MoveNext() { ds->next(); }
+    } moveNext{dataSet()};
+    if (d->mark->Enable())
+        toggleCurrentMark(this, d->mark.get());
+}
+
+void TPlusDBGridCustom::InsertMark(const QVariant &values)
+{
+    if (d->mark->keyFields().isEmpty()) {
+        quint16 key = vk::Space;
+        MarkKeyDown(this, key, Qt::NoModifier);
+        return;
+    }
+    const QStringList keyFields = d->mark->keyFields();
+    QVariantList elements;
+    if (values.typeId() == QMetaType::QVariantList) {
+        elements = values.toList();
+    } else if (isDataLinkActive()) {
+        QVariantList current;
+        for (const QString &name : keyFields)
+            current.append(dataSet()->fieldByName(name)->asString());
+        elements.append(keyFields.size() == 1 ? current.first() : QVariant(current));
+    }
+    for (const QVariant &element : elements) {
+        if (d->mark->OnBeforeMark)
+            d->mark->OnBeforeMark(this);
+        TMark::Entry entry;
+        entry.kind = TMark::Kind::KeyValues;
+        if (element.typeId() == QMetaType::QVariantList) {
+            for (const QVariant &value : element.toList())
+                entry.values.append(db::canonicalText(value));
+        } else {
+            entry.values.append(db::canonicalText(element));
+        }
+        const int n = d->mark->indexOf(TMark::identityOf(entry));
+        if (n >= 0)
+            d->mark->removeAt(n);
+        else
+            d->mark->append(entry);
+        if (isDataLinkActive())
+            dataSet()->next();
+        if (d->mark->OnAfterMark)
+            d->mark->OnAfterMark(this);
+    }
+    viewport()->update();
+}
+
+void TPlusDBGridCustomPrivate::removeAllMarks()
+{
+    if (mark->OnBeforeMark || mark->OnAfterMark) {
+        const int total = mark->count();
+        for (int i = 0; i < total; ++i)
+            q->DeleteMark(0);
+        return;
+    }
+    // Nobody watches the single removals: the end state is the same as removing one
+    // by one (no marks, the cursor on the last one's record) without a search per mark.
+    if (mark->count() == 0)
+        return;
+    const TMark::Entry last = mark->entry(mark->count() - 1);
+    mark->clear();
+    if (q->isDataLinkActive())
+        goToEntry(last);
+    q->viewport()->update();
+    indicator->viewport()->update();
+}
+
+void TPlusDBGridCustomPrivate::markAll()
+{
+    removeAllMarks();
+    db::DataSet *ds = q->dataSet();
+    ds->disableControls();
+    try {
+        ds->first();
+        while (!ds->isEof()) {
+            if (mark->OnBeforeMark)
+                mark->OnBeforeMark(q);
+            if (q->CanMark()) {
+                q->AddMark();
+                if (mark->count() == mark->AllowQnt()) {
+                    ds->next();
+                    break;
+                }
+                if (mark->OnAfterMark)
+                    mark->OnAfterMark(q);
+            }
+            ds->next();
+        }
+    } catch (...) {
+        ds->enableControls();
+        throw;
+    }
+    ds->enableControls();
+    if (ds->isEof())
+        ds->first();
+}
+
+void TPlusDBGridCustomPrivate::invertMarks()
+{
+    db::DataSet *ds = q->dataSet();
+    ds->first();
+    while (!ds->isEof())
+        q->InsertMarkSec();
+}
+
+void TPlusDBGridCustomPrivate::markKeys(quint16 &key, TShiftState shift)
+{
+    if (!isBrowsing())
+        return;
+    if (shortCutMatches(mark->ShortCut(), key, shift)) {
+        key = 0;
+        if (mark->Enable())
+            toggleMark(!mark->mouseFlag());
+        return;
+    }
+    if (!mark->Enable())
+        return;
+    if (key == vk::Multiply) {
+        invertMarks();
+    } else if (key == vk::Add) {
+        markAll();
+        key = 0;
+    } else if (key == vk::Subtract) {
+        if (mark->count() > 0) {
+            removeAllMarks();
+            if (mark->FirstOnClear())
+                q->dataSet()->first();
+        }
+        key = 0;
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "uPlusDBGridTypes.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+
+// Record marks of the grid (published as Mark): settings and the ordered list of marks.
+// A mark holds the texts of the key fields (PrimaryField), of all fields (FindDyn), or a
+// bookmark; the first two kinds survive re-querying. Marks are numbered from 0, oldest
+// first; an index of their texts answers "is this record marked" without a scan.
+class MARKTABLECORE_EXPORT TMark
+{
+public:
+    enum class Kind { KeyValues, AllValues, Bookmark };
+
+    struct Entry
+    {
+        Kind kind = Kind::KeyValues;
+        QStringList values; // texts in key-field or field order
+        qint64 rowId = -1;  // bookmark marks
+        QString bookmarkKey;
+    };
+
+    explicit TMark(TPlusDBGridCustom *grid);
+
+    QColor Color() const { return m_color; }
+    void setColor(const QColor &value) { m_color = value; }
+    QColor ColorText() const { return m_colorText; }
+    void setColorText(const QColor &value) { m_colorText = value; }
+    int AllowQnt() const { return m_allowQnt; }
+    // Refuses a negative value with an error box; a smaller limit drops the oldest marks.
+    void setAllowQnt(int value);
+    bool Enable() const { return m_enable; }
+    void setEnable(bool value) { m_enable = value; }
+    TShortCut ShortCut() const { return m_shortCut; }
+    void setShortCut(TShortCut value) { m_shortCut = value; }
+    bool FindDyn() const { return m_findDyn; }
+    void setFindDyn(bool value) { m_findDyn = value; }
+    // Names separated by ';' (',' is taken as ';'); a different list drops every mark.
+    QString PrimaryField() const { return GetPrimaryField(); }
+    void setPrimaryField(const QString &value);
+    QString GetPrimaryField() const;
+    QStringList keyFields() const { return m_keyFields; }
+    QColor IndicatorColor() const { return m_indicatorColor; }
+    void setIndicatorColor(const QColor &value);
+    bool FirstOnClear() const { return m_firstOnClear; }
+    void setFirstOnClear(bool value) { m_firstOnClear = value; }
+
+    // Copies the settings and key names, not the marks.
+    void assign(const TMark &source);
+
+    TNotifyEvent OnBeforeMark;
+    TNotifyEvent OnAfterMark;
+    TTPlusDBCanMarkEvent OnCanMark;
+
+    // The list.
+    int count() const { return int(m_entries.size()); }
+    const Entry &entry(int n) const { return m_entries.at(n); }
+    void append(Entry entry);
+    void removeAt(int n);
+    void clear();
+    // The number of the first mark with this identity, or -1.
+    int indexOf(const QString &identity) const;
+    bool contains(const QString &identity) const { return m_counts.contains(identity); }
+    // How many marks of a kind the list holds.
+    int kindCount(Kind kind) const { return m_kindCounts[int(kind)]; }
+    static QString identityOf(const Entry &entry);
+    static QString joinTexts(const QStringList &texts);
+
+    bool mouseFlag() const { return m_mouseFlag; }
+    void setMouseFlag(bool value) { m_mouseFlag = value; }
+
+private:
+    TPlusDBGridCustom *m_grid;
+    QColor m_color = Qt::yellow;
+    QColor m_colorText = Qt::red;
+    int m_allowQnt = 0;
+    bool m_enable = true;
+    TShortCut m_shortCut = 32;
+    bool m_findDyn = false;
+    QStringList m_keyFields;
+    QColor m_indicatorColor = Qt::yellow;
+    bool m_firstOnClear = false;
+    bool m_mouseFlag = false;
+
+    QList<Entry> m_entries;
+    // How many marks carry each identity, and (built on demand) where the first one is.
+    QHash<QString, int> m_counts;
+    int m_kindCounts[3] = {0, 0, 0};
+    mutable QHash<QString, int> m_firstIndex;
+    mutable bool m_firstIndexValid = true;
+};
