@@ -2,7 +2,7 @@
 
 #include "win_global.h"
 
-#include <Qt>
+#include <QtCore/qnamespace.h>
 
 #include <functional>
 

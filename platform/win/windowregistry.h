@@ -21,6 +21,8 @@ public:
 
     // Sent or posted to this handle, a message goes to every top-level window.
     static constexpr Handle BroadcastHandle = 0xFFFF;
+    // The first message number free for the system's own messages.
+    static constexpr quint32 UserMessage = 0x0400;
     // First id handed out by registerWindowMessage.
     static constexpr quint32 FirstRegisteredMessage = 0xC000;
 
