@@ -1,0 +1,173 @@
+#include "systemfolders.h"
+#include "textcodec.h"
+#include "uComFunctions.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtTest/QtTest>
+
+// writeLog appends to "Kiverror.log" in the program folder and moves an overlong log
+// to "KiverrorAll.log"; each case gets a fresh program folder.
+class tst_ErrorLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanupTestCase();
+    void lineFormat();
+    void overflow_data();
+    void overflow();
+    void multiLineText();
+    void threadsDoNotInterleave();
+    void unwritableFolderRaises();
+
+private:
+    QString path(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
+    QStringList lines(const QString &name) const;
+    void fill(const QString &name, int count, const QString &prefix) const;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+static const QRegularExpression entryPattern(QStringLiteral("^(.+):(0|[1-9][0-9]{0,2}): (.*)$"));
+
+void tst_ErrorLog::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    win::setProgramFolder(m_dir->path());
+}
+
+void tst_ErrorLog::cleanupTestCase()
+{
+    win::setProgramFolder(QString());
+}
+
+QStringList tst_ErrorLog::lines(const QString &name) const
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    // Windows text: every line ends with CR LF.
+    if (!bytes.isEmpty() && !bytes.endsWith("\r\n"))
+        return {QStringLiteral("<no CR LF at the end>")};
+    QStringList result = rtl::fromCp1251(bytes).split(QStringLiteral("\r\n"));
+    result.removeLast();
+    return result;
+}
+
+void tst_ErrorLog::fill(const QString &name, int count, const QString &prefix) const
+{
+    QFile file(path(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < count; ++i)
+        file.write(rtl::toCp1251(prefix + QString::number(i)) + "\r\n");
+}
+
+void tst_ErrorLog::lineFormat()
+{
+    writeLog(QStringLiteral("Ошибка соединения"));
+    const QStringList log = lines(QStringLiteral("Kiverror.log"));
+    QCOMPARE(log.size(), 1);
+    const QRegularExpressionMatch match = entryPattern.match(log.first());
+    QVERIFY2(match.hasMatch(), qPrintable(log.first()));
+    QCOMPARE(match.captured(3), QStringLiteral("Ошибка соединения"));
+    QVERIFY(match.captured(1).contains(QString::number(QDate::currentDate().year() % 100)));
+    QVERIFY(!QFile::exists(path(QStringLiteral("KiverrorAll.log"))));
+}
+
+void tst_ErrorLog::overflow_data()
+{
+    QTest::addColumn<int>("logLines");
+    QTest::addColumn<int>("archiveLines");
+    QTest::addColumn<int>("expectedLog");
+    QTest::addColumn<int>("expectedArchive");
+    QTest::newRow("empty") << 0 << 0 << 1 << 0;
+    QTest::newRow("exactly 1000 stays") << 1000 << 0 << 1001 << 0;
+    QTest::newRow("1001 moves, new archive") << 1001 << 0 << 1 << 1001 + 2;
+    QTest::newRow("1001 moves, archive kept") << 1001 << 5 << 1 << 5 + 1001 + 2;
+    QTest::newRow("1500 moves") << 1500 << 0 << 1 << 1500 + 2;
+}
+
+void tst_ErrorLog::overflow()
+{
+    QFETCH(int, logLines);
+    QFETCH(int, archiveLines);
+    QFETCH(int, expectedLog);
+    QFETCH(int, expectedArchive);
+    if (logLines)
+        fill(QStringLiteral("Kiverror.log"), logLines, QStringLiteral("старая строка "));
+    if (archiveLines)
+        fill(QStringLiteral("KiverrorAll.log"), archiveLines, QStringLiteral("архив "));
+    writeLog(QStringLiteral("новая"));
+
+    const QStringList log = lines(QStringLiteral("Kiverror.log"));
+    QCOMPARE(log.size(), expectedLog);
+    QVERIFY(log.last().endsWith(QStringLiteral(": новая")));
+    const QStringList archive = lines(QStringLiteral("KiverrorAll.log"));
+    QCOMPARE(archive.size(), expectedArchive);
+    if (expectedArchive == 0)
+        return;
+    if (archiveLines)
+        QCOMPARE(archive.first(), QStringLiteral("архив 0"));
+    QCOMPARE(archive.at(archiveLines), QStringLiteral("старая строка 0"));
+    QCOMPARE(archive.at(archive.size() - 3), QStringLiteral("старая строка %1").arg(logLines - 1));
+    QCOMPARE(archive.at(archive.size() - 2), QString());
+    QVERIFY2(archive.last().startsWith(QStringLiteral("ФАЙЛ ДОПИСАН ")), qPrintable(archive.last()));
+    QVERIFY(archive.last().size() > QStringLiteral("ФАЙЛ ДОПИСАН ").size());
+    // The stamp of the moved file is the stamp of the new line.
+    const QString stamp = entryPattern.match(log.first()).captured(1);
+    QCOMPARE(archive.last(), QStringLiteral("ФАЙЛ ДОПИСАН ") + stamp);
+}
+
+void tst_ErrorLog::multiLineText()
+{
+    writeLog(QStringLiteral("первая\r\nвторая"));
+    const QStringList log = lines(QStringLiteral("Kiverror.log"));
+    QCOMPARE(log.size(), 2);
+    QVERIFY(entryPattern.match(log.at(0)).hasMatch());
+    QVERIFY(log.at(0).endsWith(QStringLiteral(": первая")));
+    QCOMPARE(log.at(1), QStringLiteral("вторая"));
+}
+
+void tst_ErrorLog::threadsDoNotInterleave()
+{
+    constexpr int threads = 4;
+    constexpr int perThread = 300;
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back(QThread::create([t] {
+            for (int i = 0; i < perThread; ++i)
+                writeLog(QStringLiteral("поток %1 запись %2").arg(t).arg(i));
+        }));
+        workers.back()->start();
+    }
+    for (auto &worker : workers)
+        QVERIFY(worker->wait(60000));
+
+    QStringList all = lines(QStringLiteral("KiverrorAll.log")) + lines(QStringLiteral("Kiverror.log"));
+    all.removeIf([](const QString &line) { return line.isEmpty() || line.startsWith(QStringLiteral("ФАЙЛ ДОПИСАН ")); });
+    QCOMPARE(all.size(), threads * perThread);
+    QSet<QString> seen;
+    for (const QString &line : all) {
+        const QRegularExpressionMatch match = entryPattern.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        seen.insert(match.captured(3));
+    }
+    QCOMPARE(seen.size(), threads * perThread);
+}
+
+void tst_ErrorLog::unwritableFolderRaises()
+{
+    // A program folder that is a plain file cannot hold the log, whoever runs the test.
+    fill(QStringLiteral("not-a-folder"), 1, QString());
+    win::setProgramFolder(path(QStringLiteral("not-a-folder")));
+    QVERIFY_THROWS_EXCEPTION(Exception, writeLog(QStringLiteral("x")));
+}
+
+QTEST_GUILESS_MAIN(tst_ErrorLog)
+#include "tst_errorlog.moc"
