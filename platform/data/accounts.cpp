@@ -161,6 +161,7 @@ void Accounts::changeExpiredPassword(const QString &server, const QString &user,
         if (e.code() != ErrorCode::PasswordExpired)
             throw;
     }
+    engine = Engine::forServer(server);
     engine->openIgnoringExpiry(user, oldPassword);
     engine->setPassword(user, newPassword);
     engine->commit();

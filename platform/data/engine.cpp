@@ -186,10 +186,15 @@ void Engine::run(const QString &where, const QString &sql, const QVariantList &v
 QVariant Engine::scalar(const QString &where, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(database());
-    bool ok = query.prepare(sql);
-    for (const QVariant &v : values)
-        query.addBindValue(toDb(v));
-    ok = ok && query.exec();
+    bool ok;
+    if (values.isEmpty()) {
+        ok = query.exec(sql);
+    } else {
+        ok = query.prepare(sql);
+        for (const QVariant &v : values)
+            query.addBindValue(toDb(v));
+        ok = ok && query.exec();
+    }
     if (!ok) {
         Error e = makeError(query.lastError(), where, QString());
         e.setStatement(sql);

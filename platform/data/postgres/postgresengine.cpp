@@ -3,6 +3,7 @@
 #include "../field.h"
 #include "../sqltext_p.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtSql/QSqlDriver>
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlQuery>
@@ -24,8 +25,15 @@ const char *kAccountObjects[] = {
     // A login whose password expired clears its own flag through this, and only its own.
     "CREATE OR REPLACE FUNCTION kiv_accounts.password_changed() RETURNS void LANGUAGE sql SECURITY DEFINER"
     " SET search_path = kiv_accounts AS $$ UPDATE kiv_accounts.users SET must_change = false"
-    " WHERE name = session_user $$",
+    " WHERE name = upper(session_user) $$",
 };
+
+// The driver names the handle's type after libpq's struct tag.
+bool isPgConnection(const QVariant &handle)
+{
+    const QByteArray type = handle.typeName();
+    return handle.isValid() && (type == "pg_conn*" || type == "PGconn*");
+}
 
 QString roleName(const QString &login) { return login.trimmed().toLower(); }
 
@@ -92,10 +100,16 @@ struct ClusterConnection
     QVariant value(const QString &sql, const QVariantList &values = {})
     {
         QSqlQuery q(QSqlDatabase::database(name, false));
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
+        bool ok;
+        if (values.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            ok = q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            ok = ok && q.exec();
+        }
+        if (!ok)
             fail(q.lastError(), sql);
         return q.next() ? q.value(0) : QVariant();
     }
@@ -254,7 +268,7 @@ bool PostgresEngine::isAlive() const
     if (!isOpen())
         return false;
     const QVariant handle = database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (!isPgConnection(handle))
         return true;
     PGconn *conn = *static_cast<PGconn *const *>(handle.data());
     return conn && PQstatus(conn) == CONNECTION_OK;
@@ -310,6 +324,21 @@ QVariant PostgresEngine::toDb(const QVariant &value) const
     default:
         return value;
     }
+}
+
+QString PostgresEngine::rewriteStatement(const QString &sql) const
+{
+    // Table definitions name large objects BLOB and CLOB on every engine.
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(?:--[^\\n]*\\n\\s*)*(?:CREATE|ALTER)\\s+(?:GLOBAL\\s+TEMPORARY\\s+|TEMP\\s+)?TABLE\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (!ddl.match(sql).hasMatch())
+        return sql;
+    static const QRegularExpression blob(QStringLiteral("\\bBLOB\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression clob(QStringLiteral("\\bCLOB\\b"), QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    out.replace(blob, QStringLiteral("BYTEA"));
+    out.replace(clob, QStringLiteral("TEXT"));
+    return out;
 }
 
 Error PostgresEngine::makeError(const QSqlError &error, const QString &where, const QString &what) const
@@ -408,7 +437,7 @@ QString PostgresEngine::passwordVerifier(const QString &role, const QString &pas
 {
     // The server gets a SCRAM verifier made here, never the password itself.
     const QVariant handle = database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (!isPgConnection(handle))
         throw Error(ErrorCode::NotLoggedOn, QStringLiteral("Accounts"), QStringLiteral("no connection"));
     PGconn *conn = *static_cast<PGconn *const *>(handle.data());
     const QByteArray pw = password.toUtf8();

@@ -41,6 +41,7 @@ public:
 
     QString identifier(const QString &name) const override;
     QVariant toDb(const QVariant &value) const override;
+    QString rewriteStatement(const QString &sql) const override;
     Error makeError(const QSqlError &error, const QString &where, const QString &what) const override;
     bool forwardOnlyFetch() const override;
     QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const override;

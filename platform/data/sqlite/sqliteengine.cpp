@@ -263,6 +263,8 @@ QString SqliteEngine::defaultSchema() const
     return all.size() == 1 ? all.first() : QString();
 }
 
+void SqliteEngine::applySchema(const QString &schema) { m_currentSchema = schema.toUpper(); }
+
 void SqliteEngine::begin() {}
 
 void SqliteEngine::commit()
@@ -313,11 +315,23 @@ QVariant SqliteEngine::toDb(const QVariant &value) const
     }
 }
 
-QString SqliteEngine::rewriteStatement(const QString &sql) const
+QString SqliteEngine::rewriteStatement(const QString &text) const
 {
+    // An object created or dropped without a schema goes into the session's schema, as a
+    // search path would place it, not into the account file.
+    static const QRegularExpression unqualified(
+        QStringLiteral("^(\\s*(?:--[^\\n]*\\n\\s*)*(?:CREATE|DROP)\\s+(?:UNIQUE\\s+)?(?:TABLE|VIEW|INDEX|SEQUENCE|TRIGGER)\\s+"
+                       "(?:IF\\s+(?:NOT\\s+)?EXISTS\\s+)?)([A-Za-z_][A-Za-z0-9_$#]*)(?![A-Za-z0-9_$#]|\\s*\\.)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString sql = text;
+    if (!m_currentSchema.isEmpty()) {
+        const auto m = unqualified.match(sql);
+        if (m.hasMatch())
+            sql = m.captured(1) + m_currentSchema + u'.' + m.captured(2) + sql.mid(m.capturedEnd(2));
+    }
     // Sequences are rows of the schema's KIV_SEQUENCES table here.
     static const QRegularExpression seq(
-        QStringLiteral("^\\s*CREATE\\s+SEQUENCE\\s+(?:([A-Za-z][A-Za-z0-9_$#]*)\\.)?([A-Za-z][A-Za-z0-9_$#]*)"
+        QStringLiteral("^\\s*(?:--[^\\n]*\\n\\s*)*CREATE\\s+SEQUENCE\\s+(?:([A-Za-z][A-Za-z0-9_$#]*)\\.)?([A-Za-z][A-Za-z0-9_$#]*)"
                        "(?:\\s+START\\s+WITH\\s+(\\d+))?(?:\\s+INCREMENT\\s+BY\\s+1)?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = seq.match(sql);

@@ -27,6 +27,7 @@ public:
     void close() override;
     QString userName() const override;
     QString defaultSchema() const override;
+    void applySchema(const QString &schema) override;
 
     void begin() override;
     void commit() override;
@@ -74,6 +75,7 @@ private:
     QString m_folder;
     QString m_user;
     QString m_defaultSchema;
+    QString m_currentSchema;
     bool m_inTransaction = false;
 };
 

@@ -1,0 +1,1 @@
+-- Demo data of the base schema: nothing of its own yet.

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "kivdb_global.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+
+namespace db {
+class Session;
+}
+
+namespace kivdb {
+
+struct InstallOptions
+{
+    QString server;        // a folder or a postgresql:// address carrying the owner's login
+    QString schema;        // SchemaInstaller::defaultSchema() when empty
+    QString adminUser;     // SchemaInstaller::defaultAdminUser() when empty
+    QString adminPassword; // SchemaInstaller::defaultAdminPassword() when empty
+    bool demo = false;     // fill the demo data (once)
+};
+
+// Creates a server and a schema from nothing, upgrades a schema to the current version,
+// creates the first administrator login and fills the demo data. Every step is skipped
+// when already done, so running it again is harmless.
+class KIVDB_EXPORT SchemaInstaller
+{
+public:
+    using Log = std::function<void(const QString &line)>;
+
+    static QString defaultSchema();
+    static QString defaultAdminUser();
+    // The setting KIV_DEMO_PASSWORD (environment), else the documented default.
+    static QString defaultAdminPassword();
+    // The number of the newest schema file.
+    static int currentVersion();
+
+    static void install(const InstallOptions &options, const Log &log = {});
+
+    // Needs an owner session (Session::connectOwner).
+    static int installedVersion(db::Session &owner, const QString &schema);
+    static void upgrade(db::Session &owner, const QString &schema, const Log &log = {});
+    static bool hasDemoData(db::Session &owner, const QString &schema);
+    static void fillDemoData(db::Session &owner, const QString &schema, const Log &log = {});
+    // Creates the SQL functions of the package registry inside the schema where the
+    // engine keeps functions in the database.
+    static void createServerFunctions(db::Session &owner, const QString &schema);
+};
+
+// Registers the database packages and SQL functions of this folder with the process's
+// package registry. Call once at start-up, before the first session connects; later calls
+// do nothing.
+KIVDB_EXPORT void registerDatabaseObjects();
+
+} // namespace kivdb

@@ -1,0 +1,461 @@
+// Sessions on both engines: logging in, the transaction rules, error codes, accounts,
+// per-session tables, scripts and the SQL monitor.
+
+#include "accounts.h"
+#include "error.h"
+#include "script.h"
+#include "serveradmin.h"
+#include "session.h"
+#include "sqlmonitor.h"
+#include "testserver.h"
+
+#include <QtTest/QTest>
+
+using namespace db;
+
+namespace {
+
+int codeOf(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const Error &e) {
+        return e.code();
+    }
+    return ErrorCode::None;
+}
+
+// Tables are the owner's, as the installer makes them; logins only use them.
+void createTables(const kivtest::TestServer &server, const QStringList &extra = {})
+{
+    auto owner = server.connectOwner();
+    owner->setSchema(server.schema());
+    owner->execute("CREATE TABLE &schema.T_PARENT (ID INTEGER PRIMARY KEY, NAME VARCHAR(20) NOT NULL)");
+    owner->execute("CREATE TABLE &schema.T_CHILD (ID INTEGER PRIMARY KEY, PARENT_ID INTEGER NOT NULL REFERENCES T_PARENT (ID))");
+    for (const QString &sql : extra)
+        owner->execute(sql);
+    owner->commit();
+}
+
+} // namespace
+
+class tst_Session : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void login_data();
+    void login();
+    void unreachableServer_data();
+    void unreachableServer();
+    void userAndSchema_data() { kivtest::addEngineRows(); }
+    void userAndSchema();
+    void commitAndRollback_data() { kivtest::addEngineRows(); }
+    void commitAndRollback();
+    void failingStatementKeepsEarlierWork_data() { kivtest::addEngineRows(); }
+    void failingStatementKeepsEarlierWork();
+    void savepoints_data() { kivtest::addEngineRows(); }
+    void savepoints();
+    void autoCommit_data() { kivtest::addEngineRows(); }
+    void autoCommit();
+    void errorCodes_data();
+    void errorCodes();
+    void singleValueAndDictionary_data() { kivtest::addEngineRows(); }
+    void singleValueAndDictionary();
+    void sessionTables_data() { kivtest::addEngineRows(); }
+    void sessionTables();
+    void accounts_data() { kivtest::addEngineRows(); }
+    void accounts();
+    void badNames_data() { kivtest::addEngineRows(); }
+    void badNames();
+    void scriptCountsFailures_data() { kivtest::addEngineRows(); }
+    void scriptCountsFailures();
+    void monitor_data() { kivtest::addEngineRows(); }
+    void monitor();
+    void reconnect_data() { kivtest::addEngineRows(); }
+    void reconnect();
+};
+
+void tst_Session::login_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("wrongPassword");
+    QTest::addColumn<int>("code");
+    for (const QString &e : kivtest::engines()) {
+        QTest::newRow(qPrintable(e + ":good")) << e << "" << false << ErrorCode::None;
+        QTest::newRow(qPrintable(e + ":wrong password")) << e << "" << true << ErrorCode::InvalidLogin;
+        QTest::newRow(qPrintable(e + ":unknown user")) << e << "unknown" << false << ErrorCode::InvalidLogin;
+        QTest::newRow(qPrintable(e + ":locked")) << e << "lock" << false << ErrorCode::AccountLocked;
+        QTest::newRow(qPrintable(e + ":expired")) << e << "expire" << false << ErrorCode::PasswordExpired;
+    }
+}
+
+void tst_Session::login()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, setup);
+    QFETCH(bool, wrongPassword);
+    QFETCH(int, code);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    QString user = server.adminUser();
+    if (setup == "unknown")
+        user = "NOBODY_" + user.right(20);
+    if (setup == "lock" || setup == "expire") {
+        auto owner = server.connectOwner();
+        Accounts accounts(*owner);
+        setup == "lock" ? accounts.lock(user) : accounts.expirePassword(user);
+        owner->commit();
+    }
+    Session s;
+    const int got = codeOf([&] { s.connect(server.server(), user, wrongPassword ? "not it" : server.adminPassword()); });
+    QCOMPARE(got, code);
+    QCOMPARE(s.isConnected(), code == ErrorCode::None);
+    if (code != ErrorCode::None) {
+        QCOMPARE(s.lastErrorCode(), code);
+        QVERIFY(!s.lastError().message().contains(server.adminPassword()));
+    }
+}
+
+void tst_Session::unreachableServer_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing folder") << QDir::temp().filePath("kiv_no_such_server_folder") << ErrorCode::UnknownServer;
+    QTest::newRow("no listener") << "postgresql://u:p@127.0.0.1:1/db" << ErrorCode::NoListener;
+    QTest::newRow("unknown host") << "postgresql://u:p@no-such-host.invalid:5432/db" << ErrorCode::HostUnknown;
+    QTest::newRow("unknown scheme") << "oracle://host/db" << ErrorCode::UnknownServer;
+}
+
+void tst_Session::unreachableServer()
+{
+    QFETCH(QString, server);
+    QFETCH(int, code);
+    Session s;
+    QCOMPARE(codeOf([&] { s.connect(server, "USER1", "pw"); }), code);
+    QVERIFY(!s.isConnected());
+}
+
+void tst_Session::userAndSchema()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    Session s;
+    s.connect(server.server(), server.adminUser().toLower(), server.adminPassword());
+    QCOMPARE(s.userName(), server.adminUser());
+    QCOMPARE(s.schema(), server.schema());
+    QVERIFY(s.hasPendingChanges() || !s.hasCapability(Session::Capability::ConcurrentWriters));
+}
+
+void tst_Session::commitAndRollback()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto s = server.connectAdmin();
+    auto other = server.connectAdmin();
+
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1, 'one')");
+    s->rollback();
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 0);
+
+    // After a rollback a transaction is open again: this insert is not visible until commit.
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (2, 'two')");
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 1);
+    s->commit();
+    QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 1);
+
+    // And after a commit as well.
+    s->execute("UPDATE &schema.T_PARENT SET NAME = 'changed'");
+    s->rollback();
+    QCOMPARE(other->singleValue("SELECT NAME FROM &schema.T_PARENT").toString(), QStringLiteral("two"));
+    QCOMPARE(s->singleValue("SELECT NAME FROM &schema.T_PARENT").toString(), QStringLiteral("two"));
+}
+
+void tst_Session::failingStatementKeepsEarlierWork()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto s = server.connectAdmin();
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1, 'kept')");
+    QCOMPARE(codeOf([&] { s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1, 'duplicate')"); }), ErrorCode::UniqueViolated);
+    QCOMPARE(codeOf([&] { s->execute("SELECT * FROM &schema.NO_SUCH_TABLE"); }), ErrorCode::ObjectNotFound);
+    // The session stays usable and the uncommitted insert before the errors survives.
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (2, 'after')");
+    s->commit();
+    auto other = server.connectAdmin();
+    QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 2);
+}
+
+void tst_Session::savepoints()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto s = server.connectAdmin();
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1, 'before')");
+    s->savepoint("SP_ARRAY_7");
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (2, 'inside')");
+    s->rollbackToSavepoint("SP_ARRAY_7");
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 1);
+    s->savepoint("SP_ARRAY_8");
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (3, 'released')");
+    s->releaseSavepoint("SP_ARRAY_8");
+    s->commit();
+    auto other = server.connectAdmin();
+    QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 2);
+    QCOMPARE(codeOf([&] { s->savepoint("bad name; x"); }), ErrorCode::InvalidIdentifier);
+}
+
+void tst_Session::autoCommit()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto s = server.connectAdmin();
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1, 'pending')");
+    s->setAutoCommit(true);
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (2, 'at once')");
+    auto other = server.connectAdmin();
+    QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 2);
+    s->setAutoCommit(false);
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (3, 'waits')");
+    QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 2);
+}
+
+void tst_Session::errorCodes_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("code");
+    const QList<std::pair<const char *, std::pair<QString, int>>> cases = {
+        {"unique", {"INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1, 'again')", ErrorCode::UniqueViolated}},
+        {"child records", {"DELETE FROM &schema.T_PARENT WHERE ID = 1", ErrorCode::ChildRecordFound}},
+        {"parent missing", {"INSERT INTO &schema.T_CHILD (ID, PARENT_ID) VALUES (9, 99)", ErrorCode::ParentKeyNotFound}},
+        {"missing value", {"INSERT INTO &schema.T_PARENT (ID) VALUES (5)", ErrorCode::CannotInsertNull}},
+        {"no table", {"SELECT * FROM &schema.T_NOTHING", ErrorCode::ObjectNotFound}},
+        {"no column", {"SELECT NO_COLUMN FROM &schema.T_PARENT", ErrorCode::InvalidIdentifier}},
+        {"broken sql", {"SELEC * FROM &schema.T_PARENT", ErrorCode::InvalidSql}},
+        {"unknown macro", {"SELECT * FROM &other.T_PARENT", ErrorCode::InvalidIdentifier}},
+        {"unbound value", {"SELECT * FROM &schema.T_PARENT WHERE ID = :ID", ErrorCode::NotAllBound}},
+    };
+    for (const QString &e : kivtest::engines())
+        for (const auto &c : cases)
+            QTest::newRow(qPrintable(e + ':' + c.first)) << e << c.second.first << c.second.second;
+}
+
+void tst_Session::errorCodes()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, sql);
+    QFETCH(int, code);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto s = server.connectAdmin();
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1, 'one')");
+    s->execute("INSERT INTO &schema.T_CHILD (ID, PARENT_ID) VALUES (1, 1)");
+    Error caught;
+    try {
+        s->execute(sql);
+    } catch (const Error &e) {
+        caught = e;
+    }
+    QCOMPARE(caught.code(), code);
+    QCOMPARE(s->lastErrorCode(), code);
+    QVERIFY(caught.message().contains(caught.oracleCode()));
+    QVERIFY(!caught.where().isEmpty());
+    // The session goes on, with its uncommitted rows.
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_CHILD").toInt(), 1);
+}
+
+void tst_Session::singleValueAndDictionary()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server, {"CREATE VIEW &schema.V_PARENT AS SELECT ID, NAME FROM T_PARENT",
+                          "CREATE SEQUENCE &schema.S_PARENT START WITH 10"});
+    auto s = server.connectAdmin();
+    QVERIFY(s->objectExists("T_PARENT"));
+    QVERIFY(s->objectExists("v_parent", server.schema().toLower()));
+    QVERIFY(s->objectExists("S_PARENT"));
+    QVERIFY(!s->objectExists("T_NOTHING"));
+    QVERIFY(!s->objectExists("T_PARENT", "NO_SUCH_SCHEMA"));
+    QVERIFY(!s->objectExists("T_PARENT; DROP"));
+    QVERIFY(s->schemaExists(server.schema()));
+    QCOMPARE(s->nextSequenceValue("S_PARENT"), qint64(10));
+    QCOMPARE(s->nextSequenceValue("S_PARENT"), qint64(11));
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (:ID, :NAME)", {{"ID", 7}, {"name", "seven"}});
+    QCOMPARE(s->singleValue("SELECT NAME FROM &schema.T_PARENT WHERE ID = :ID", {{"ID", 7}}).toString(), QStringLiteral("seven"));
+    QCOMPARE(codeOf([&] { s->singleValue("SELECT NAME FROM &schema.T_PARENT WHERE ID = 8"); }), ErrorCode::NoDataFound);
+}
+
+void tst_Session::sessionTables()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    {
+        auto owner = server.connectOwner();
+        owner->setSchema(server.schema());
+        owner->execute("INSERT INTO &schema.KIV_SESSION_TABLES (NAME, COLUMNS) VALUES ('X$SELECTED', 'ID INTEGER NOT NULL')");
+        owner->commit();
+    }
+    auto a = server.connectAdmin();
+    auto b = server.connectAdmin();
+    a->execute("INSERT INTO &schema.X$SELECTED (ID) VALUES (1)");
+    a->commit();
+    // Each session has its own rows.
+    QCOMPARE(a->singleValue("SELECT COUNT(*) FROM &schema.X$SELECTED").toInt(), 1);
+    QCOMPARE(b->singleValue("SELECT COUNT(*) FROM X$SELECTED").toInt(), 0);
+}
+
+void tst_Session::accounts()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    auto admin = server.connectAdmin();
+    Accounts accounts(*admin);
+    const QString user = ("U" + server.adminUser()).left(30);
+    QVERIFY(!accounts.userExists(user));
+    accounts.createUser(user, "first pw", server.schema());
+    accounts.createRole("DORVALEX_REPORT");
+    accounts.grantRole(user, "DORVALEX_REPORT", true);
+    admin->commit();
+    QVERIFY(accounts.userExists(user));
+    QVERIFY(accounts.hasRole(user, "DORVALEX_REPORT"));
+    QCOMPARE(codeOf([&] { accounts.createUser(user, "again"); }), ErrorCode::UserExists);
+
+    Session s;
+    s.connect(server.server(), user, "first pw");
+    QCOMPARE(s.userName(), user);
+    s.disconnect();
+
+    accounts.setPassword(user, "second pw");
+    admin->commit();
+    QCOMPARE(codeOf([&] { s.connect(server.server(), user, "first pw"); }), ErrorCode::InvalidLogin);
+    s.connect(server.server(), user, "second pw");
+    s.disconnect();
+
+    accounts.expirePassword(user);
+    admin->commit();
+    QVERIFY(accounts.isPasswordExpired(user));
+    QCOMPARE(codeOf([&] { s.connect(server.server(), user, "second pw"); }), ErrorCode::PasswordExpired);
+    Accounts::changeExpiredPassword(server.server(), user, "second pw", "third pw");
+    QVERIFY(!accounts.isPasswordExpired(user));
+    s.connect(server.server(), user, "third pw");
+    s.disconnect();
+
+    accounts.lock(user);
+    admin->commit();
+    QVERIFY(accounts.isLocked(user));
+    QCOMPARE(codeOf([&] { s.connect(server.server(), user, "third pw"); }), ErrorCode::AccountLocked);
+    accounts.unlock(user);
+    admin->commit();
+    s.connect(server.server(), user, "third pw");
+    QVERIFY(s.isConnected());
+}
+
+void tst_Session::badNames()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    auto admin = server.connectAdmin();
+    Accounts accounts(*admin);
+    QCOMPARE(codeOf([&] { accounts.createUser("X\"; DROP ROLE Y; --", "pw"); }), ErrorCode::InvalidIdentifier);
+    QCOMPARE(codeOf([&] { accounts.createUser("1ABC", "pw"); }), ErrorCode::InvalidIdentifier);
+    QCOMPARE(codeOf([&] { admin->setSchema("KIV; DROP"); }), ErrorCode::InvalidIdentifier);
+    // A password is data: quotes in it change nothing.
+    const QString user = ("Q" + server.adminUser()).left(30);
+    accounts.createUser(user, "it's \"quoted\"; --", server.schema());
+    admin->commit();
+    Session s;
+    s.connect(server.server(), user, "it's \"quoted\"; --");
+    QVERIFY(s.isConnected());
+}
+
+void tst_Session::scriptCountsFailures()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server, {"CREATE TABLE &schema.T_S (ID INTEGER PRIMARY KEY)"});
+    auto s = server.connectAdmin();
+    Script script(s.get());
+    script.setSql("UPDATE &schema.T_S SET ID = 0 WHERE ID < 0;\n"
+                  "INSERT INTO &schema.T_S VALUES (1);\n"
+                  "INSERT INTO &schema.T_S VALUES (1); -- fails\n"
+                  "INSERT INTO &schema.T_NONE VALUES (2);\n"
+                  "INSERT INTO &schema.T_S VALUES (3);");
+    QList<int> failed;
+    script.setOnError([&](const Script::StatementError &e) {
+        failed << e.index;
+        return Script::ErrorAction::Continue;
+    });
+    QCOMPARE(script.execute(), 2);
+    QCOMPARE(failed, (QList<int>{2, 3}));
+    QCOMPARE(script.errors().at(0).error.code(), ErrorCode::UniqueViolated);
+    QCOMPARE(script.errors().at(1).error.code(), ErrorCode::ObjectNotFound);
+    QCOMPARE(script.executedCount(), 3);
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_S").toInt(), 2);
+
+    Script failing(s.get());
+    failing.setSql("INSERT INTO &schema.T_S VALUES (4); INSERT INTO &schema.T_S VALUES (4); INSERT INTO &schema.T_S VALUES (5)");
+    QCOMPARE(codeOf([&] { failing.execute(); }), ErrorCode::UniqueViolated);
+    QCOMPARE(failing.executedCount(), 1);
+}
+
+void tst_Session::monitor()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto s = server.connectAdmin();
+    QList<MonitorEvent> events;
+    SqlMonitor &monitor = SqlMonitor::instance();
+    const int id = monitor.addListener([&](const MonitorEvent &e) { events << e; });
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (:ID, :NAME)", {{"ID", 1}, {"NAME", "n"}});
+    QVERIFY(events.isEmpty()); // off until switched on
+    monitor.setActive(true);
+    s->execute("UPDATE &schema.T_PARENT SET NAME = :PASSWORD WHERE ID = :ID", {{"ID", 1}, {"PASSWORD", "secret"}});
+    Accounts(*s).createUser(("M" + server.adminUser()).left(30), "hidden pw", server.schema());
+    monitor.setActive(false);
+    monitor.removeListener(id);
+    QVERIFY(events.size() >= 3);
+    QCOMPARE(events[0].elapsedMicroseconds, qint64(-1));
+    QVERIFY(events[0].text.contains("UPDATE"));
+    QVERIFY(events[1].elapsedMicroseconds >= 0);
+    QVERIFY(events[1].params.contains("ID=1"));
+    for (const MonitorEvent &e : events) {
+        QVERIFY(!e.params.contains("secret"));
+        QVERIFY(!e.text.contains("hidden pw"));
+        QVERIFY(!e.params.contains("hidden pw"));
+    }
+}
+
+void tst_Session::reconnect()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto s = server.connectAdmin();
+    s->disconnect();
+    QCOMPARE(codeOf([&] { s->execute("SELECT 1"); }), ErrorCode::NotLoggedOn);
+    s->connect(server.server(), server.adminUser(), server.adminPassword());
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_Session)
+#include "tst_session.moc"

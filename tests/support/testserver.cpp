@@ -1,0 +1,158 @@
+#include "testserver.h"
+
+#include "accounts.h"
+#include "error.h"
+#include "schemainstaller.h"
+#include "serveradmin.h"
+#include "session.h"
+
+#include <QtCore/QAtomicInt>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
+#include <QtCore/QUuid>
+
+namespace kivtest {
+
+namespace {
+
+// Names unique per test program, process and server, since tests of several engineers
+// run at once against the same cluster.
+QString uniqueTag()
+{
+    static QAtomicInt counter;
+    QString app = QCoreApplication::applicationName().toLower();
+    app.remove(QRegularExpression(QStringLiteral("[^a-z0-9]")));
+    return QStringLiteral("%1_%2_%3").arg(app.left(20)).arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+} // namespace
+
+QStringList engines() { return {QStringLiteral("sqlite"), QStringLiteral("postgres")}; }
+
+void addEngineColumn() { QTest::addColumn<QString>("engine"); }
+
+void addEngineRow(const QString &engine, const QString &tag)
+{
+    const QString name = tag.isEmpty() ? engine : engine + u':' + tag;
+    QTest::newRow(qPrintable(name)) << engine;
+}
+
+void addEngineRows()
+{
+    addEngineColumn();
+    for (const QString &e : engines())
+        addEngineRow(e);
+}
+
+TestServer::TestServer(const QString &engine, Setup setup) : m_engine(engine)
+{
+    kivdb::registerDatabaseObjects();
+    const QString tag = uniqueTag();
+    m_schema = QStringLiteral("KIVT");
+    m_admin = (QStringLiteral("ADM_") + tag).toUpper().left(30);
+    m_password = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (engine == QLatin1String("sqlite")) {
+        m_folder = QDir::temp().filePath(QStringLiteral("kivtest_") + tag);
+        m_server = m_folder;
+    } else if (engine == QLatin1String("postgres")) {
+        const QString base = qEnvironmentVariable("KIV_TEST_PG");
+        if (base.isEmpty()) {
+            m_failure = QStringLiteral("KIV_TEST_PG is not set: run the tests through scripts/test.sh, which starts "
+                                       "the PostgreSQL test cluster and exports its address");
+            return;
+        }
+        QUrl url(base);
+        url.setPath(u'/' + QStringLiteral("kivt_") + tag);
+        m_server = url.toString();
+    } else {
+        m_failure = QStringLiteral("unknown engine \"%1\"").arg(engine);
+        return;
+    }
+    try {
+        setUp(setup);
+    } catch (const db::Error &e) {
+        m_failure = QStringLiteral("cannot set up a %1 test server: %2").arg(engine, e.message());
+    }
+}
+
+TestServer::~TestServer()
+{
+    if (!m_created)
+        return;
+    try {
+        db::ServerAdmin::dropServer(m_server);
+    } catch (const db::Error &e) {
+        qWarning("TestServer: cannot drop %s: %s", qPrintable(m_engine), e.what());
+    }
+}
+
+void TestServer::setUp(Setup setup)
+{
+    db::ServerAdmin::createServer(m_server);
+    m_created = true;
+    if (setup == Empty)
+        return;
+    if (setup == Install || setup == InstallDemo) {
+        kivdb::InstallOptions options;
+        options.server = m_server;
+        options.schema = m_schema;
+        options.adminUser = m_admin;
+        options.adminPassword = m_password;
+        options.demo = setup == InstallDemo;
+        kivdb::SchemaInstaller::install(options);
+        return;
+    }
+    db::Session owner;
+    owner.connectOwner(m_server);
+    db::ServerAdmin::createSchema(owner, m_schema);
+    owner.commit();
+    db::Accounts accounts(owner);
+    accounts.createUser(m_admin, m_password, m_schema);
+    accounts.grantAccountAdmin(m_admin);
+    owner.commit();
+}
+
+bool TestServer::isReady() const { return m_failure.isEmpty(); }
+QString TestServer::failure() const { return m_failure; }
+QString TestServer::engine() const { return m_engine; }
+QString TestServer::server() const { return m_server; }
+QString TestServer::schema() const { return m_schema; }
+QString TestServer::adminUser() const { return m_admin; }
+QString TestServer::adminPassword() const { return m_password; }
+
+std::unique_ptr<db::Session> TestServer::connectAdmin() const
+{
+    auto s = std::make_unique<db::Session>();
+    s->connect(m_server, m_admin, m_password);
+    return s;
+}
+
+std::unique_ptr<db::Session> TestServer::connectOwner() const
+{
+    auto s = std::make_unique<db::Session>();
+    s->connectOwner(m_server);
+    return s;
+}
+
+void TestServer::installSchema(bool demo)
+{
+    kivdb::InstallOptions options;
+    options.server = m_server;
+    options.schema = m_schema;
+    options.adminUser = m_admin;
+    options.adminPassword = m_password;
+    options.demo = demo;
+    kivdb::SchemaInstaller::install(options);
+}
+
+void TestServer::createLogin(const QString &user, const QString &password) const
+{
+    auto owner = connectOwner();
+    db::Accounts accounts(*owner);
+    accounts.createUser(user, password, m_schema);
+    owner->commit();
+}
+
+} // namespace kivtest

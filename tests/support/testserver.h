@@ -1,0 +1,90 @@
+#pragma once
+
+// Shared support for tests that need a database: the engine rows of a _data() table and
+// a throw-away server per test.
+//
+//   void tst_Foo::bar_data() { kivtest::addEngineRows(); }
+//   void tst_Foo::bar()
+//   {
+//       QFETCH(QString, engine);
+//       kivtest::TestServer server(engine, kivtest::TestServer::Install);
+//       KIV_REQUIRE_SERVER(server);
+//       auto session = server.connectAdmin();
+//       ...
+//   }
+//
+// The "postgres" row needs KIV_TEST_PG (scripts/test.sh exports it); without it, or when
+// that server cannot be reached, the row fails with the reason. It never skips.
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtTest/QTest>
+
+#include <memory>
+
+namespace db {
+class Session;
+}
+
+namespace kivtest {
+
+// The engine names of the rows: "sqlite" and "postgres".
+QStringList engines();
+// Adds the column "engine" (QString) and one row per engine. With a tag, rows are named
+// "<engine>:<tag>" and the caller adds its own columns first.
+void addEngineColumn();
+void addEngineRow(const QString &engine, const QString &tag = {});
+void addEngineRows();
+
+class TestServer
+{
+public:
+    enum Setup {
+        Empty,         // only the server
+        Schema,        // a schema and its administrator login, no tables
+        Install,       // the schema installed to the current version
+        InstallDemo    // installed and filled with demo data
+    };
+
+    TestServer(const QString &engine, Setup setup = Schema);
+    ~TestServer();
+    TestServer(const TestServer &) = delete;
+    TestServer &operator=(const TestServer &) = delete;
+
+    bool isReady() const;
+    QString failure() const;
+
+    QString engine() const;
+    QString server() const;        // the text a session connects to
+    QString schema() const;        // unique per test server
+    QString adminUser() const;
+    QString adminPassword() const;
+
+    std::unique_ptr<db::Session> connectAdmin() const;
+    std::unique_ptr<db::Session> connectOwner() const;
+    // Installs (or upgrades) the schema; demo data too when asked.
+    void installSchema(bool demo = false);
+    // A further login on this server, dropped with it.
+    void createLogin(const QString &user, const QString &password) const;
+
+private:
+    void setUp(Setup setup);
+
+    QString m_engine;
+    QString m_server;
+    QString m_schema;
+    QString m_admin;
+    QString m_password;
+    QString m_failure;
+    QString m_folder;
+    bool m_created = false;
+};
+
+} // namespace kivtest
+
+// Fails the test function, with the reason, when the test server is not ready.
+#define KIV_REQUIRE_SERVER(server) \
+    do { \
+        if (!(server).isReady()) \
+            QFAIL(qPrintable((server).failure())); \
+    } while (false)
