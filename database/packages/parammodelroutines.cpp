@@ -2,6 +2,7 @@
 
 #include "packageregistry.h"
 #include "parammodelsql_p.h"
+#include "field.h"
 #include "query.h"
 
 QList<ParamModelRoutine> pckConfigAppRoutines();

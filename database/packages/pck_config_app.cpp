@@ -5,6 +5,8 @@
 #include "parammodelsql_p.h"
 
 #include "error.h"
+#include "field.h"
+#include "query.h"
 
 using namespace parammodel;
 using db::FieldType;
@@ -44,15 +46,26 @@ void insApp(db::RoutineCall &c)
 }
 
 // A version of an application, created on first use. AEXISTOUT tells whether
-// a parameter file was loaded into the version already.
+// a parameter file was loaded into the version already (1), so that loading
+// the same file twice is refused while software files reuse the version.
 void insAppVer(db::RoutineCall &c)
 {
-    const QVariantMap key{{"A", c.argInt("AAPPID")}, {"V", c.argString("AVER")}, {"L", c.argString("ALETTER")}};
+    // A version without a letter stores an empty letter, never NULL, so the
+    // key compares on both engines.
+    QString letter = c.argString("ALETTER");
+    if (letter.isNull())
+        letter = QStringLiteral("");
+    const QVariantMap key{{"A", c.argInt("AAPPID")}, {"V", c.argString("AVER")}, {"L", letter}};
     QVariant id = firstValue(c, "SELECT APPLICATIONVERSIONID FROM &schema.APPLICATIONVERSION "
                                 "WHERE APPID = :A AND APPVERSION = :V AND VERSIONLETTER = :L", key);
     if (!id.isNull()) {
-        c.setOut("AEXISTOUT", firstValue(c, "SELECT PARAMSLOADED FROM &schema.APPLICATIONVERSION "
-                                            "WHERE APPLICATIONVERSIONID = :ID", {{"ID", id}}).toInt());
+        // A parameter file binds every version it loads to terminal models;
+        // a software file binds its builds instead.
+        const bool loaded = firstValue(c, "SELECT PARAMSLOADED FROM &schema.APPLICATIONVERSION "
+                                          "WHERE APPLICATIONVERSIONID = :ID", {{"ID", id}}).toInt() != 0
+            || !firstValue(c, "SELECT 1 FROM &schema.VERSION_TERMINALTYPE WHERE APPLICATIONVERSIONID = :ID",
+                           {{"ID", id}}).isNull();
+        c.setOut("AEXISTOUT", loaded ? 1 : 0);
         c.setResult(id);
         return;
     }
@@ -84,7 +97,8 @@ void defineTT(db::RoutineCall &c)
         c.setResult(id);
         return;
     }
-    if (firstValue(c, "SELECT TERMINALPLATFORMID FROM &schema.TERMINALPLATFORM WHERE TERMINALPLATFORMID = :P", key).isNull())
+    if (firstValue(c, "SELECT TERMINALPLATFORMID FROM &schema.TERMINALPLATFORM WHERE TERMINALPLATFORMID = :P",
+                   {{"P", key["P"]}}).isNull())
         c.exec("INSERT INTO &schema.TERMINALPLATFORM (TERMINALPLATFORMID, TERMINALPLATFORMNAME) VALUES (:P, :N)",
                {{"P", key["P"]}, {"N", QStringLiteral("Платформа %1").arg(key["P"].toInt())}});
     id = newId(c);
@@ -135,9 +149,11 @@ void insType(db::RoutineCall &c, const char *kind, const char *parentArg)
     c.setResult(id);
 }
 
-void insTypeVer(db::RoutineCall &c, const char *parentArg)
+void insTypeVer(db::RoutineCall &c, const char *parentArg, bool hasDefine)
 {
-    const QVariant define = c.isNull("ADEFINE") || c.argInt("ADEFINE") == -1 ? QVariant() : QVariant(c.argInt("ADEFINE"));
+    // -1 means "no definition".
+    const QVariant define = !hasDefine || c.isNull("ADEFINE") || c.argInt("ADEFINE") == -1
+        ? QVariant() : QVariant(c.argInt("ADEFINE"));
     const QVariantMap row{{"T", c.argInt("ATYPEID")}, {"V", c.argInt("AAPPVER")},
                           {"P", intOrNull(c.arg(QLatin1String(parentArg)))}, {"DF", define},
                           {"L", intOrNull(c.arg("ALENVAL"))}, {"MI", intOrNull(c.arg("AMINVAL"))},
@@ -288,14 +304,14 @@ QList<ParamModelRoutine> pckConfigAppRoutines()
         proc(kConfig, "p_InsExtType_Ver",
              {in("ATYPEID"), in("AAPPVER"), in("AAPPTYPE"), text("APARENT"), in("ADEFINE"), in("ALENVAL"),
               in("AMINVAL"), in("AMAXVAL")},
-             [](db::RoutineCall &c) { insTypeVer(c, "APARENT"); }),
+             [](db::RoutineCall &c) { insTypeVer(c, "APARENT", true); }),
         func(kConfig, "f_InsEnum",
              {text("ATYPENAME"), in("AAPPTYPE"), text("ATYPEDESC"), inOut("ATYPEPARENT", FieldType::String)},
              [](db::RoutineCall &c) { insType(c, "ENUM", "ATYPEPARENT"); }),
         proc(kConfig, "p_InsEnum_Ver",
              {in("ATYPEID"), in("AAPPVER"), in("AAPPTYPE"), text("ATYPEPARENT"), in("ALENVAL"), in("AMINVAL"),
               in("AMAXVAL")},
-             [](db::RoutineCall &c) { insTypeVer(c, "ATYPEPARENT"); }),
+             [](db::RoutineCall &c) { insTypeVer(c, "ATYPEPARENT", false); }),
         func(kConfig, "f_InsItem", {in("AENUM"), in("AINDX"), text("ANAME"), text("ADESC"), text("AVAL"), in("AVER")},
              insItem),
         proc(kConfig, "p_InsLinkVerItem", {in("AITEM"), in("AVER")}, linkVerItem),

@@ -66,7 +66,8 @@ qint64 upsertParam(db::RoutineCall &c, const char *kind, const QVariant &config,
     } else {
         row["ID"] = id;
         c.exec("UPDATE &schema.PARAM SET PARAMKIND = :K, SECTIONID = :S, PARAMNAME = :N, PARAMDESC = :D, "
-               "INARRAY = :IA, PARAMORDER = :O WHERE PARAMID = :ID", row);
+               "INARRAY = :IA, PARAMORDER = :O WHERE PARAMID = :ID AND MODULEID = :M AND CONFIGID = :C "
+               "AND COALESCE(PARENTID, -1) = COALESCE(:PA, -1)", row);
     }
     return id.toLongLong();
 }
@@ -196,7 +197,7 @@ void insRefParam(db::RoutineCall &c)
         c.exec("UPDATE &schema.REFPARAM SET SECTIONID = :S, REFCONFIGID = :R, PARAMNAME = :N, PARAMDESC = :D, "
                "TYPENAME = :T, DEFVAL = :DV, ACTUALVAL = :AV, PADDING = :PD, DEFINEID = :DF, LENVAL = :L, "
                "MINVAL = :MI, MAXVAL = :MA, TEMPL = :TE, HIDE = :H, INARRAY = :IA, POOLID = :PI, POOLIND = :PX, "
-               "POOLBITIND = :PB, PARAMORDER = :O WHERE REFID = :ID AND MODULEID = :M", r);
+               "POOLBITIND = :PB, PARAMORDER = :O, CONFIGID = :C, PARENTID = :PA WHERE REFID = :ID AND MODULEID = :M", r);
     } else {
         id = newId(c);
         QVariantMap r = row;

@@ -5,6 +5,8 @@
 #include "parammodelsql_p.h"
 
 #include "error.h"
+#include "field.h"
+#include "query.h"
 
 using namespace parammodel;
 using db::FieldType;

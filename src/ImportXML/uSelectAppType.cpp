@@ -7,7 +7,7 @@
 #include "query.h"
 #include "session.h"
 
-#include <QtGui/QKeyEvent>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>

@@ -1,0 +1,283 @@
+#include <QtTest/QtTest>
+
+#include "paramdbserver.h"
+#include "uImportDbRoutines.h"
+#include "uImportDialogs.h"
+#include "uImportErrors.h"
+#include "uImportXML.h"
+#include "uSelectAppType.h"
+#include "uSelectTerminalTypes.h"
+
+#include "dialogs.h"
+#include "session.h"
+#include "testing/scripteddialogs.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableWidget>
+
+// The fixtures imported into real schemas on both engines, through the
+// database packages of the parameter model.
+
+namespace {
+
+const QStringList kTables{"APPLICATION", "APPLICATIONVERSION", "VERSION_TERMINALTYPE", "PARAMTYPE", "PARAMTYPE_VER",
+                          "ITEM", "ITEM_VER", "DEFINITION", "DEFINEELEMENT", "DEFINITION_ELEMENT", "MODULE",
+                          "MODULE_VER", "POOLHEADER", "POOL_VER", "PARAMSECTION", "SECTION_VER", "PARAM", "TYPEIF",
+                          "PARAM_VER", "REFPARAM", "REFPARAM_VER", "ARRAYHEAD", "ARRAYPOOL", "ARRAYROWLINK",
+                          "ARRAYROW", "TABLEHEAD", "TABLECELL", "APPBUILD", "APPBUILD_VER", "APPBUILD_TT",
+                          "BUILDSECTION", "BUILDSECTION_VER", "BUILDPARAM", "BUILDPARAM_VER", "FILEGROUP",
+                          "FILEGROUP_VER", "BUILDFILE", "BUILDFILE_VER", "FILEBODY", "APPTYPE_TERMINALTYPE",
+                          "TERMINALTYPE"};
+
+QMap<QString, qint64> snapshot(db::Session &s)
+{
+    QMap<QString, qint64> counts;
+    for (const QString &t : kTables)
+        counts[t] = s.singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.") + t).toLongLong();
+    return counts;
+}
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(KIV_CURRENT_SOURCE_DIR "/fixtures/") + name;
+}
+
+// Runs a parameter-file import with its messages recorded.
+class QuietOperator : public TImportOperator
+{
+public:
+    void showWait(const QString &) override {}
+    void setWaitText(const QString &) override {}
+    void closeWait() override {}
+    void processEvents() override {}
+    int selectAppType() override { return -1; }
+    bool selectTerminalTypes(int, TArrTT &) override { return false; }
+    void showError(const QString &text) override { errors << text; }
+    void showErrorBox(const QString &caption, const QString &text) override { errors << caption + '|' + text; }
+    void showTiming(const QString &) override {}
+    QStringList errors;
+};
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + '/' + fi.fileName();
+        if (fi.isDir() ? !copyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_ImportDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paramFileTwice_data();
+    void paramFileTwice();
+    void softFileTwice_data();
+    void softFileTwice();
+    void badBodyKeepsNothing_data();
+    void badBodyKeepsNothing();
+    void pickersThroughDialogs_data();
+    void pickersThroughDialogs();
+};
+
+void tst_ImportDatabase::paramFileTwice_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+}
+
+void tst_ImportDatabase::paramFileTwice()
+{
+    QFETCH(QString, engine);
+    ParamDbServer server(engine);
+    QVERIFY2(server.isReady(), qPrintable(server.failure()));
+    db::Session &s = server.session();
+    TImportDbRoutines routines(s);
+    QuietOperator op;
+    {
+        TImportXML engineRun(routines, op);
+        QVERIFY2(engineRun.ImportParamFile(fixture("param_terminal.xml")), qPrintable(op.errors.join('\n')));
+        QCOMPARE(engineRun.Versions().size(), 2);
+    }
+    s.commit();
+    const auto first = snapshot(s);
+    QCOMPARE(first["APPLICATIONVERSION"], 2);
+    QCOMPARE(first["PARAM_VER"], 2 * first["PARAM"] - 1);  // the timeout parameter belongs to 1.01 only
+    QCOMPARE(first["TABLECELL"], 4 + 1 + 6);
+    QCOMPARE(first["ITEM_VER"], 2 + 2 + 1);
+    QCOMPARE(first["VERSION_TERMINALTYPE"], 6);
+    QCOMPARE(first["REFPARAM"], 1);
+    QVERIFY(s.singleValue("SELECT TARGETPARAMID FROM &schema.REFPARAM").toLongLong() > 0);
+    QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.APPTYPE_TERMINALTYPE WHERE APPLICATIONTYPEID = 1").toInt(), 3);
+    QCOMPARE(s.singleValue("SELECT APPVERSION FROM &schema.APPLICATIONVERSION ORDER BY APPVERSION DESC").toString(),
+             QStringLiteral("1.01"));
+
+    TImportXML again(routines, op);
+    QVERIFY(!again.ImportParamFile(fixture("param_terminal.xml")));
+    QCOMPARE(op.errors.last(), QStringLiteral("Версия 1.00 приложения \"Касса Меридиан\" уже загружена!"));
+    QCOMPARE(snapshot(s), first);
+    QCOMPARE(snapshot(*server.connectOther()), first);
+}
+
+void tst_ImportDatabase::softFileTwice_data()
+{
+    paramFileTwice_data();
+}
+
+void tst_ImportDatabase::softFileTwice()
+{
+    QFETCH(QString, engine);
+    ParamDbServer server(engine);
+    QVERIFY2(server.isReady(), qPrintable(server.failure()));
+    db::Session &s = server.session();
+    TImportDbRoutines routines(s);
+    QuietOperator op;
+    const auto before = snapshot(s);
+    {
+        TImportXML run(routines, op);
+        try {
+            QVERIFY(run.ImportSoftFile(fixture("soft/soft_terminal.xml")));
+        } catch (const EImportError &e) {
+            QFAIL(qPrintable(e.text()));
+        }
+    }
+    s.commit();
+    const auto first = snapshot(s);
+    QCOMPARE(first["APPBUILD"], 1);
+    QCOMPARE(first["APPBUILD_VER"], 1);
+    QCOMPARE(first["APPBUILD_TT"], 2);
+    QCOMPARE(first["FILEBODY"], 4);
+    QCOMPARE(first["BUILDFILE_VER"], 4);
+    QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.BUILDFILE_VER WHERE BODYID IS NULL").toInt(), 0);
+    QCOMPARE(s.singleValue("SELECT SYNCH FROM &schema.FILEGROUP_VER g JOIN &schema.FILEGROUP f ON f.GROUPID = g.GROUPID "
+                           "WHERE f.CONFIGID = 1").toString(), QStringLiteral("1"));
+    const QByteArray body = s.singleValue("SELECT BODY FROM &schema.FILEBODY WHERE BODYSIZE = 65536").toByteArray();
+    QFile disk(fixture("soft/bin/Kassa.bin"));
+    QVERIFY(disk.open(QIODevice::ReadOnly));
+    QCOMPARE(body, disk.readAll());
+    QVERIFY(first != before);
+
+    TImportXML again(routines, op);
+    try {
+        again.ImportSoftFile(fixture("soft/soft_terminal.xml"));
+        QFAIL("the same build was loaded twice");
+    } catch (const EImportMessage &e) {
+        QCOMPARE(e.text(), QStringLiteral("Данный релиз ПО загружен с другой версией приложения!"));
+    }
+    s.rollback();
+    QCOMPARE(snapshot(s), first);
+}
+
+void tst_ImportDatabase::badBodyKeepsNothing_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("corrupt");  // the body file rewritten
+    QTest::addColumn<QString>("message");
+    for (const char *e : {"sqlite", "postgres"}) {
+        QTest::addRow("%s:size", e) << e << "bin/Fonts.dat" << "имеет размер 4100 вместо требуемого 4099!";
+        QTest::addRow("%s:crc", e) << e << "Data/Logo.BMP" << "имеет CRC32";
+    }
+}
+
+void tst_ImportDatabase::badBodyKeepsNothing()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, corrupt);
+    QFETCH(QString, message);
+    ParamDbServer server(engine);
+    QVERIFY2(server.isReady(), qPrintable(server.failure()));
+    QTemporaryDir dir;
+    QVERIFY(copyTree(fixture("soft"), dir.path()));
+    {
+        QFile f(dir.filePath(corrupt));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        if (corrupt.endsWith(".dat"))
+            bytes.append('x');
+        else
+            bytes[10] = char(bytes[10] ^ 0x55);
+        f.seek(0);
+        f.write(bytes);
+    }
+    db::Session &s = server.session();
+    const auto before = snapshot(s);
+    TImportDbRoutines routines(s);
+    QuietOperator op;
+    TImportXML run(routines, op);
+    try {
+        run.ImportSoftFile(dir.filePath("soft_terminal.xml"));
+        QFAIL("a bad body was accepted");
+    } catch (const EImportMessage &e) {
+        QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+        QVERIFY(e.text().startsWith(QStringLiteral("Файл \"") + dir.path()));
+    }
+    s.rollback();
+    QCOMPARE(snapshot(s), before);
+}
+
+void tst_ImportDatabase::pickersThroughDialogs_data()
+{
+    paramFileTwice_data();
+}
+
+void tst_ImportDatabase::pickersThroughDialogs()
+{
+    QFETCH(QString, engine);
+    ParamDbServer server(engine);
+    QVERIFY2(server.isReady(), qPrintable(server.failure()));
+    db::Session &s = server.session();
+    // Two models the type allows, one it does not.
+    s.execute("INSERT INTO &schema.TERMINALPLATFORM (TERMINALPLATFORMID, TERMINALPLATFORMNAME) VALUES (3, 'P3')");
+    for (int m : {30, 31, 32})
+        s.execute("INSERT INTO &schema.TERMINALTYPE (TERMINALTYPEID, TERMINALTYPENAME, TERMINALPLATFORMID, TTID) "
+                  "VALUES (:ID, :N, 3, :M)", {{"ID", m}, {"N", QStringLiteral("Модель %1").arg(m)}, {"M", m}});
+    s.execute("INSERT INTO &schema.APPTYPE_TERMINALTYPE (APPLICATIONTYPEID, TERMINALTYPEID) VALUES (1, 30)");
+    s.execute("INSERT INTO &schema.APPTYPE_TERMINALTYPE (APPLICATIONTYPEID, TERMINALTYPEID) VALUES (1, 32)");
+    QTemporaryDir dir;
+    QFile f(dir.filePath("p.xml"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><application name=\"Без типа\">"
+            "<version><value>2.00</value></version></application>");
+    f.close();
+
+    win::ScriptedDialogs dialogs;
+    int listedTypes = 0, listedModels = 0;
+    dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Тип терминального ПО не определен!"))
+        .runDialog([&](QDialog *d) {
+            auto *form = qobject_cast<TfmSelectAppType *>(d);
+            listedTypes = form->grid()->rowCount();
+            form->grid()->setCurrentCell(0, 0);
+            form->accept();
+            return int(QDialog::Accepted);
+        })
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Модели терминалов не определены!"))
+        .runDialog([&](QDialog *d) {
+            auto *form = qobject_cast<TfmSelectTerminalTypes *>(d);
+            listedModels = form->grid()->rowCount();
+            form->setMarked(0, true);
+            form->setMarked(1, true);
+            form->accept();
+            return form->result();
+        })
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Продолжительность"));
+    TImportDbRoutines routines(s);
+    TImportDialogs op(s, QString());
+    TImportXML run(routines, op);
+    QVERIFY(run.ImportParamFile(dir.filePath("p.xml")));
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(listedTypes, 2);
+    QCOMPARE(listedModels, 2);
+    QCOMPARE(s.singleValue("SELECT APPTYPEID FROM &schema.APPLICATION").toInt(), 1);
+    QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.VERSION_TERMINALTYPE WHERE TERMINALTYPEID IN (30, 32)").toInt(), 2);
+}
+
+QTEST_MAIN(tst_ImportDatabase)
+#include "tst_importdatabase.moc"
