@@ -35,6 +35,7 @@ bool DataSetPrivate::fetchOne()
     row.values.reserve(dataColumns + clientFields.size());
     if (!source->fetch(row.values)) {
         allFetched = true;
+        savedMarks.clear();
         return false;
     }
     for (int i = 0; i < clientFields.size(); ++i)
@@ -171,7 +172,7 @@ void DataSetPrivate::openSource()
     allFetched = false;
     rows.clear();
     view.clear();
-    nextRowId = 1;
+    // Row ids never repeat within a data set, so an old bookmark cannot name a new row.
     if (filtered && !filterText.isEmpty()) {
         filterNode = filter::parse(filterText);
         fieldIndexes(filter::fieldNames(*filterNode));
@@ -316,6 +317,7 @@ void DataSet::close()
     d->source.reset();
     d->rows.clear();
     d->view.clear();
+    d->savedMarks.clear();
     d->cur = -1;
     d->bof = d->eof = true;
     d->allFetched = true;
@@ -365,7 +367,6 @@ void DataSet::refresh()
     }
     if (target < 0)
         target = d->ensure(0) ? 0 : -1;
-    d->savedMarks.clear();
     d->cur = target;
     d->bof = target <= 0;
     d->eof = target < 0;

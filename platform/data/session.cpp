@@ -148,7 +148,6 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
     if (!ok) {
         Error error = engine->makeError(query.lastError(), where, QString());
         error.setStatement(text);
-        query = QSqlQuery();
         if (!engine->isAlive()) {
             error = Error(ErrorCode::ConnectionLost, where, QStringLiteral("the connection to the server is lost"),
                           error.engineText(), error.nativeCode(), engine->engineName());
@@ -167,6 +166,8 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
                 // too means the connection is gone, which the next call reports.
             }
         }
+        // Freed only now: the server refuses to free a statement in an aborted transaction.
+        query = QSqlQuery();
         error.setStatement(text);
         fail(error);
     }

@@ -176,6 +176,8 @@ void SqliteEngine::openFile()
         throw makeError(db.lastError(), QStringLiteral("Session::connect"), QStringLiteral("cannot open the server"));
     run(QStringLiteral("Session::connect"), QStringLiteral("PRAGMA journal_mode=WAL"));
     run(QStringLiteral("Session::connect"), QStringLiteral("PRAGMA foreign_keys=ON"));
+    // LIKE compares case, as on the server engine.
+    run(QStringLiteral("Session::connect"), QStringLiteral("PRAGMA case_sensitive_like=ON"));
 }
 
 void SqliteEngine::attachSchemas()
