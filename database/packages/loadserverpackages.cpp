@@ -1,5 +1,6 @@
 #include "loadserverpackages.h"
 
+#include "error.h"
 #include "package.h"
 #include "packageregistry.h"
 #include "query.h"

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "dailylog.h"
+#include "ikivtask.h"
+#include "loadserveroptions.h"
+#include "workfolders.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+class Session;
+}
+
+// What the server hands every new task object.
+struct KivTaskEnvironment
+{
+    QString exeFolder;       // the program folder; every working folder lies in it
+    int language = 9;        // the process-wide log language
+    QString fileVersion;     // the program's FileVersion, empty when it has none
+    QString dbUser;          // the task objects' database account
+    QString dbPassword;
+    // Appends a line to the program's error log ("Kiverror.log"); none: not written.
+    std::function<void(const QString &)> writeLog;
+};
+
+// The task object of one download agent: its own options, database session and log
+// writer; working folders, daily log and texts are shared with every other object of the
+// process. Every operation logs its lines and handles its own failures (an error line,
+// then 0 or no data), except the failures named in IKivTask's contract, which throw
+// com::CallError. Not thread-safe: one object is used by one thread at a time.
+class KivTask : public com::IKivTaskWithSoft
+{
+public:
+    explicit KivTask(const KivTaskEnvironment &environment);
+    ~KivTask() override;
+
+    void Connect() override;
+    void Disconnect() override;
+    int GetTaskSize(int ID) override;
+    QByteArray GetTaskData(int ID) override;
+    int GetTaskListSize(const QString &RegID, const QString &AppName, const QString &AppVer) override;
+    QByteArray GetTaskList(const QString &RegID, const QString &AppName, const QString &AppVer) override;
+    void SetTaskStatus(int ID, int Status, const QByteArray &StatusFile) override;
+    QByteArray GetXMLTaskList(const QByteArray &TerminalFileID) override;
+    void TestConnect() override;
+    QString KivLoadServerVersion() override;
+    QByteArray GetFileBody(int TaskID, int FileID) override;
+    int GetFileBodySize(int TaskID, int FileID) override;
+
+    const LoadServerOptions &options() const { return m_options; }
+    // Set when disconnecting failed: the object is of no further use and its host
+    // releases it; other objects go on working.
+    bool isEnded() const { return m_ended; }
+    void setOnEnded(std::function<void()> handler) { m_onEnded = std::move(handler); }
+
+private:
+    struct Request
+    {
+        qint64 regId = 0;
+        QString appName;
+        QString appVer;
+        QList<int> taskTypes;
+    };
+    struct CreatedTask
+    {
+        int id = 0;
+        int type = 0;
+    };
+
+    void create();
+    bool connectSession();
+    void archiveLogs();
+
+    void logLine(bool enabled, const QString &message) const;
+    void begin(const QString &stem) const;
+    void end(const QString &stem) const;
+    void entry(const QString &message) const;
+    void result(const QString &message) const;
+    void internal(const QString &message) const;
+    void plain(const QString &message) const;
+    void error(const char *key, const QString &message) const;
+    [[noreturn]] void failOn(const char *key, const QString &message) const;
+    QString text(const char *key) const;
+    template<typename Body>
+    void guarded(const QString &stem, const char *errorKey, Body body);
+
+    void ensureFolder(const QString &name, const char *errorKey) const;
+    int buildTaskList(const QString &RegID, qint64 regId, const QString &AppName, const QString &AppVer);
+    QList<CreatedTask> createTasks(const Request &request, bool wantSoft, bool wantParams);
+    int insertTaskToDatabase(int type, int configId, int pair, const Request &request);
+    QString frameString(int id, int type, int kind) const;
+    bool findConfiguration(const Request &request, int &configId, int &loadMode);
+    Request parseRequest(const QByteArray &xml) const;
+    int taskParamData(int configId, int taskId);
+    int taskSoftData(int configId, int taskId);
+    void writeCache(int configId, const QString &terminal, const QString &fileName);
+    void clearTask(int taskId);
+    QString routine(const QString &name) const;
+
+    KivTaskEnvironment m_env;
+    DailyLog m_log;
+    WorkFolders m_folders;
+    LoadServerOptions m_options;
+    std::unique_ptr<db::Session> m_session;
+    QString m_currentTerminal;
+    bool m_ended = false;
+    std::function<void()> m_onEnded;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <exception>
+#include <stdexcept>
+
+// A failure inside the load server: the message is what the log and the agent see.
+class LoadServerError : public std::runtime_error
+{
+public:
+    explicit LoadServerError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The text of any exception as the log writes it.
+inline QString exceptionMessage(const std::exception &e)
+{
+    if (auto *own = dynamic_cast<const LoadServerError *>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
+}

@@ -1,0 +1,143 @@
+#include "loadserveroptions.h"
+
+#include "dailylog.h"
+#include "inifile.h"
+#include "loadservererror.h"
+#include "registry.h"
+#include "uKivDCOMConstants.h"
+#include "winexception.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+QString boolText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
+
+QString formatS(QString text, const QString &arg)
+{
+    return text.replace(QStringLiteral("%s"), arg);
+}
+
+// Opens (creating when missing) a key of the options; logs and throws when it cannot.
+win::RegistryKey openOptionsKey(const DailyLog &log, const QString &path)
+{
+    win::Registry registry(win::RegistryRoot::LocalMachine);
+    const bool existed = registry.keyExists(path);
+    win::RegistryKey key;
+    try {
+        key = registry.openKey(path, true);
+    } catch (const win::Exception &) {
+        key = {};
+    }
+    if (!key.isValid()) {
+        const QString format = log.text(existed ? QStringLiteral("rsDCOMServerErrOpenRegKey")
+                                                : QStringLiteral("rsDCOMServerErrCreateRegKey"));
+        const QString message = formatS(format, path);
+        log.addError(log.text(QStringLiteral("rsDCOMCPLErrorInit")), message);
+        throw LoadServerError(message);
+    }
+    return key;
+}
+
+} // namespace
+
+QString LoadServerOptions::defaultServerName() { return QStringLiteral("KIV"); }
+QString LoadServerOptions::defaultShema() { return QStringLiteral("KIV"); }
+QString LoadServerOptions::defaultArcData() { return QStringLiteral("01.01.2000"); }
+
+int LoadServerOptions::archiveDays(int arcPeriod)
+{
+    static constexpr int days[] = {7, 14, 30};
+    return arcPeriod >= 0 && arcPeriod < 3 ? days[arcPeriod] : -1;
+}
+
+LoadServerOptions LoadServerOptions::read(const DailyLog &log, const QString &fileVersion)
+{
+    LoadServerOptions o;
+    try {
+        const win::RegistryKey db = openOptionsKey(log, KivDCOM::RegKeyDBServer);
+        o.serverName = db.readString(QStringLiteral("ServerName"), defaultServerName());
+        o.shema = db.readString(QStringLiteral("Shema"), defaultShema());
+        const win::RegistryKey lk = openOptionsKey(log, KivDCOM::RegKeyLog);
+        o.log = lk.readBool(QStringLiteral("Log"), true);
+        o.callMethod = lk.readBool(QStringLiteral("CallMethod"), true);
+        o.entryParams = lk.readBool(QStringLiteral("EntryParams"), true);
+        o.internalParams = lk.readBool(QStringLiteral("InternalParams"), true);
+        o.optionParams = lk.readBool(QStringLiteral("OptionParams"), true);
+        o.exitParams = lk.readBool(QStringLiteral("ExitParams"), true);
+        o.archive = lk.readBool(QStringLiteral("Archive"), false);
+        o.arcPeriod = int(lk.readInteger(QStringLiteral("ArcPeriod"), 0));
+        o.arcData = lk.readString(QStringLiteral("ArcData"), defaultArcData());
+        if (o.log && o.optionParams)
+            log.addDebug(o.optionLine(fileVersion));
+        if (o.log && o.callMethod)
+            log.addDebug(log.text(QStringLiteral("rsDCOMEndinitialization")));
+    } catch (const std::exception &e) {
+        log.addError(log.text(QStringLiteral("rsDCOMServerErrInit")), exceptionMessage(e));
+    }
+    return o;
+}
+
+QString LoadServerOptions::optionLine(const QString &fileVersion) const
+{
+    const QString versionPart = fileVersion.isEmpty() ? QString() : QStringLiteral(" version = ") + fileVersion;
+    return QStringLiteral("{pInit} - ServerName = ") + serverName + QStringLiteral("; ") + QStringLiteral("Shema = ")
+        + shema + QStringLiteral("; Log = ") + boolText(log) + QStringLiteral("; ") + versionPart
+        + QStringLiteral("; CallMethod = ") + boolText(callMethod) + QStringLiteral("; EntryParams = ")
+        + boolText(entryParams) + QStringLiteral("; InternalParams = ") + boolText(internalParams)
+        + QStringLiteral("; OptionParams = ") + boolText(optionParams) + QStringLiteral("; ExitParams = ")
+        + boolText(exitParams);
+}
+
+QString LoadServerSettings::defaultFileName()
+{
+    const QString fromEnv = qEnvironmentVariable("KIV_LOADSERVER_SETTINGS");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QDir(win::Registry::storeFolder(win::RegistryRoot::LocalMachine))
+        .filePath(QStringLiteral("KivLoadServer.secret"));
+}
+
+LoadServerSettings LoadServerSettings::read(const QString &fileName)
+{
+    LoadServerSettings s;
+    if (!QFileInfo::exists(fileName))
+        return s;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+        | QFileDevice::WriteOther;
+    if (QFile::permissions(fileName) & others)
+        QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const rtl::IniFile ini(fileName);
+    s.dbUser = ini.readString(QStringLiteral("Account"), QStringLiteral("User"), {});
+    s.dbPassword = ini.readString(QStringLiteral("Account"), QStringLiteral("Password"), {});
+    s.agentKey = ini.readString(QStringLiteral("Agents"), QStringLiteral("Key"), {});
+    s.listenAddress = ini.readString(QStringLiteral("Http"), QStringLiteral("Address"), s.listenAddress);
+    s.port = ini.readInteger(QStringLiteral("Http"), QStringLiteral("Port"), s.port);
+    s.idleSeconds = ini.readInteger(QStringLiteral("Http"), QStringLiteral("IdleSeconds"), s.idleSeconds);
+    s.tlsCertificate = ini.readString(QStringLiteral("Http"), QStringLiteral("TlsCertificate"), {});
+    s.tlsKey = ini.readString(QStringLiteral("Http"), QStringLiteral("TlsKey"), {});
+    return s;
+}
+
+void LoadServerSettings::write(const QString &fileName) const
+{
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    {
+        // Create it owner-only before any secret goes in.
+        QFile f(fileName);
+        if (!f.exists() && f.open(QIODevice::WriteOnly))
+            f.close();
+        QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    rtl::IniFile ini(fileName);
+    ini.writeString(QStringLiteral("Account"), QStringLiteral("User"), dbUser);
+    ini.writeString(QStringLiteral("Account"), QStringLiteral("Password"), dbPassword);
+    ini.writeString(QStringLiteral("Agents"), QStringLiteral("Key"), agentKey);
+    ini.writeString(QStringLiteral("Http"), QStringLiteral("Address"), listenAddress);
+    ini.writeInteger(QStringLiteral("Http"), QStringLiteral("Port"), port);
+    ini.writeInteger(QStringLiteral("Http"), QStringLiteral("IdleSeconds"), idleSeconds);
+    ini.writeString(QStringLiteral("Http"), QStringLiteral("TlsCertificate"), tlsCertificate);
+    ini.writeString(QStringLiteral("Http"), QStringLiteral("TlsKey"), tlsKey);
+}

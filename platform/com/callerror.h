@@ -1,0 +1,21 @@
+#pragma once
+
+#include "com_global.h"
+
+#include <QtCore/QString>
+
+#include <stdexcept>
+
+namespace com {
+
+// A call of a task operation that failed as a whole, as opposed to the answers of 0 or
+// "no data" an operation gives for the failures it handles itself. The message starts
+// with where it happened.
+class COM_EXPORT CallError : public std::runtime_error
+{
+public:
+    explicit CallError(const QString &message);
+    QString message() const;
+};
+
+} // namespace com
