@@ -6,6 +6,7 @@
 #include "packageregistry.h"
 #include "sqlfunction.h"
 
+#include "packages/langpack.h"
 #include "packages/tempselectpack.h"
 
 #include <mutex>
@@ -16,7 +17,7 @@ namespace {
 
 QList<db::SqlFunction> functions()
 {
-    return {};
+    return {LangPack::currentUserFunction()};
 }
 
 } // namespace
@@ -27,6 +28,7 @@ void registerDatabaseObjects()
     std::call_once(once, [] {
         db::PackageRegistry &registry = db::PackageRegistry::instance();
         registry.add(std::make_unique<TempSelectPack>());
+        registry.add(std::make_unique<LangPack>());
         for (const db::SqlFunction &f : functions())
             registry.addFunction(f);
     });
