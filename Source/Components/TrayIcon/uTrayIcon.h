@@ -5,8 +5,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QIcon>
-
 #include <QtWidgets/QMenu>
+
 class QSystemTrayIcon;
 class QWidget;
 
