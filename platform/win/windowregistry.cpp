@@ -66,6 +66,7 @@ public:
 
     PostedMessageDispatcher *ensureDispatcher()
     {
+        QMutexLocker lock(&mutex);
         if (!dispatcher && QCoreApplication::instance()) {
             dispatcher = new PostedMessageDispatcher;
             dispatcher->moveToThread(QCoreApplication::instance()->thread());

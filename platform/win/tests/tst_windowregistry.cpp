@@ -39,6 +39,7 @@ private slots:
     void broadcastReachesTopLevelOnly();
     void handlerMayDestroyItsWindow();
     void handleOfWidget();
+    void messagesFromAWorkerThread();
 };
 
 // The handshake shape: a request handled by sending two messages back to the
@@ -223,6 +224,30 @@ void tst_WindowRegistry::handleOfWidget()
     auto *handle = new WindowHandle(u"TForm"_s, &form);
     QCOMPARE(WindowHandle::handleOf(&form), handle->handle());
     QCOMPARE(registry().target(handle->handle()), static_cast<win::MessageTarget *>(handle));
+}
+
+// Windows belong to the user-interface thread: a worker's send waits for the handler
+// there and gets its result; a worker's post is delivered there too.
+void tst_WindowRegistry::messagesFromAWorkerThread()
+{
+    WindowHandle window(u"TForm"_s);
+    QList<QThread *> handlerThreads;
+    window.setHandler([&](quint32 msg, quintptr, qintptr l) -> qintptr {
+        handlerThreads.append(QThread::currentThread());
+        return msg == 1 ? l * 2 : 0;
+    });
+    qintptr sent = 0;
+    bool posted = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        sent = registry().sendMessage(window.handle(), 1, 0, 21);
+        posted = registry().postMessage(window.handle(), 2);
+    }));
+    worker->start();
+    QTRY_VERIFY(worker->isFinished());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(sent, qintptr(42));
+    QVERIFY(posted);
+    QCOMPARE(handlerThreads, (QList<QThread *>{QThread::currentThread(), QThread::currentThread()}));
 }
 
 QTEST_MAIN(tst_WindowRegistry)
