@@ -19,7 +19,7 @@
 #       FileVersion "4.1.0.0"
 #     end
 #   end
-# Names that are numbers are resource numbers; others are names.
+# Names that are numbers are resource numbers; others are names, stored in capitals.
 function(kiv_target_resources target)
   cmake_parse_arguments(ARG "" "DESCRIPTION" "" ${ARGN})
   if(NOT ARG_DESCRIPTION)

@@ -265,7 +265,7 @@ ResourceName ResourceName::parse(const QString &text)
     if (ok && value <= 0xFFFF)
         n.number = quint16(value);
     else
-        n.name = text;
+        n.name = text.toUpper();  // resource names are stored in capitals, as module files hold them
     return n;
 }
 

@@ -8,7 +8,7 @@
 
 namespace rsrc {
 
-// A resource's name: a number, or a name when the text is not a number.
+// A resource's name: a number, or a name (in capitals) when the text is not a number.
 struct ResourceName
 {
     quint16 number = 0;

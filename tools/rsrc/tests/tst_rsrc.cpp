@@ -128,11 +128,12 @@ void tst_Rsrc::directoryLayout()
     QCOMPARE(types, (QList<quint16>{2, 3, 6, 14, 16}));
     // Named entries come before numbered ones, as the format requires.
     const QList<win::ResourceId> groups = directory.names(win::ResourceType::GroupIcon);
-    QCOMPARE(groups.size(), 2);
+    QCOMPARE(groups.size(), 3);
     QCOMPARE(groups.at(0).name, u"MAINICON"_s);
-    QCOMPARE(groups.at(1).number, quint16(7));
-    // Each group has its own images: four in all.
-    QCOMPARE(directory.names(win::ResourceType::Icon).size(), 4);
+    QCOMPARE(groups.at(1).name, u"SMALLICON"_s);  // names are stored in capitals
+    QCOMPARE(groups.at(2).number, quint16(7));
+    // Each group has its own images: six in all.
+    QCOMPARE(directory.names(win::ResourceType::Icon).size(), 6);
     QCOMPARE(directory.languages(win::ResourceType::Version, 1), QList<quint16>{0x0419});
 }
 
