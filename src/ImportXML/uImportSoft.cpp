@@ -199,22 +199,41 @@ void TImportSoft::ImportBuildFile(const XmlDomNode &node, int group)
                    {{"AFILEID", fileId}, {"AVER", ver}, {"ABUILD", m_buildId}, {"ABODYID", bodyId}});
 }
 
+QString TImportSoft::ReadBody(const QString &fullName, QByteArray &body)
+{
+    QFile file(fullName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EImportMessage(ImportTr("Файл \"%1\" не найден!").arg(fullName));
+    // Block by block, each block checked while it is still in the cache.
+    constexpr qint64 block = 1 << 20;
+    body.resize(0);
+    body.reserve(file.size() + block);
+    rtl::Crc32 crc;
+    for (;;) {
+        const qint64 at = body.size();
+        body.resize(at + block);
+        const qint64 n = file.read(body.data() + at, block);
+        if (n < 0)
+            throw EImportFailure(QStringLiteral("TImportSoft::ReadBody: cannot read \"%1\": %2")
+                                     .arg(fullName, file.errorString()));
+        body.resize(at + n);
+        if (n == 0)
+            break;
+        crc.update(QByteArrayView(body.constData() + at, n));
+    }
+    return crc.text();
+}
+
 int TImportSoft::StoreFileBody(const QString &path, const QString &name, const QString &crc, qint64 size, int fileId)
 {
     const QString fullName = LocateBody(m_folder, path, name);
     // One read: the bytes that were checked are the bytes that are stored.
     // Memory stays bounded by the largest single body.
-    QFile file(fullName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EImportMessage(ImportTr("Файл \"%1\" не найден!").arg(fullName));
-    const QByteArray body = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EImportFailure(QStringLiteral("TImportSoft::StoreFileBody: cannot read \"%1\": %2")
-                                 .arg(fullName, file.errorString()));
+    const QString actual = ReadBody(fullName, m_body);
+    const QByteArray &body = m_body;
     if (body.size() != size)
         throw EImportMessage(ImportTr("Файл \"%1\" имеет размер %2 вместо требуемого %3!")
                                  .arg(fullName).arg(body.size()).arg(size));
-    const QString actual = rtl::Crc32::textOf(body);
     if (actual != crc)
         throw EImportMessage(ImportTr("Файл \"%1\" имеет CRC32 \"%2\" вместо требуемого \"%3\"!").arg(fullName, actual, crc));
     const QVariantMap exists = m_run.call(QStringLiteral("pck_ConfigSoft.f_FileExists"),

@@ -19,6 +19,10 @@ public:
     // The body of a file: where a path of the software file leads, below the
     // folder. Throws EImportMessage when it is missing or leaves the folder.
     static QString LocateBody(const QString &folder, const QString &path, const QString &name);
+    // Reads a whole body into Body and returns its CRC-32 (eight upper-case
+    // hexadecimal digits), in one pass; throws EImportFailure on a read
+    // error. Body's memory is reused from one file to the next.
+    static QString ReadBody(const QString &fullName, QByteArray &Body);
 
 private:
     void ImportBuildSection(const XmlDomNode &node, int parent);
@@ -33,4 +37,5 @@ private:
     QList<int> m_versions;   // ids of the build's versions
     int m_sectionOrder = 0;  // shared by build sections and file groups
     int m_paramOrder = 0;
+    QByteArray m_body;       // the body being checked and stored
 };

@@ -1,0 +1,229 @@
+// Import throughput: a parameter file of 20,000 parameters and a software file
+// whose bodies weigh 200 MB, on the embedded engine (and on PostgreSQL when
+// KIV_TEST_PG is set). Prints parameters per second, body megabytes per
+// second, the speed of zlib's CRC-32 over the same bytes read from disk, and
+// the peak memory against the largest single body.
+//
+//   bench_import [parameters] [body megabytes] [body count]
+
+#include "error.h"
+#include "parammodelroutines.h"
+#include "script.h"
+#include "serveradmin.h"
+#include "session.h"
+#include "uImportDbRoutines.h"
+#include "uImportErrors.h"
+#include "uImportOperator.h"
+#include "uImportSoft.h"
+#include "uImportXML.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTextStream>
+#include <QtCore/QUrl>
+
+#include <zlib.h>
+
+#include <cstdio>
+
+namespace {
+
+class SilentOperator : public TImportOperator
+{
+public:
+    void showWait(const QString &) override {}
+    void setWaitText(const QString &) override {}
+    void closeWait() override {}
+    void processEvents() override {}
+    int selectAppType() override { return -1; }
+    bool selectTerminalTypes(int, TArrTT &) override { return false; }
+    void showError(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    void showErrorBox(const QString &, const QString &text) override { showError(text); }
+    void showTiming(const QString &) override {}
+};
+
+qint64 peakRssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+void writeParamFile(const QString &path, int params)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QTextStream out(&f);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<application name=\"Bench\" ID=\"1\">\n"
+        << "<description>bench</description><version><value>1.00</value></version>\n"
+        << "<platforms><platform value=\"1\"><model value=\"1\"/></platform></platforms>\n"
+        << "<config><module ID=\"1\" name=\"M\">\n";
+    const int perSection = 100;
+    for (int s = 0; s < params / perSection; ++s) {
+        out << "<section name=\"S" << s << "\" index=\"" << s << "\"><description>section</description>\n";
+        for (int p = 0; p < perSection; ++p) {
+            const int id = s * perSection + p + 1;
+            out << "<parameter name=\"P" << id << "\" ID=\"" << id << "\"><type>UINT32</type>"
+                << "<description>parameter " << id << "</description><default>" << id << "</default>"
+                << "<min>0</min><max>1000000</max></parameter>\n";
+        }
+        out << "</section>\n";
+    }
+    out << "</module></config></application>\n";
+}
+
+// Returns the bytes written; bodies are random so no two share a CRC.
+qint64 writeSoftFile(const QString &folder, int bodies, qint64 bodySize)
+{
+    QDir().mkpath(folder + QStringLiteral("/bin"));
+    QString files;
+    QByteArray body(bodySize, Qt::Uninitialized);
+    for (int i = 0; i < bodies; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(body.data()), body.size() / 4);
+        const QString name = QStringLiteral("body%1.bin").arg(i);
+        QFile f(folder + QStringLiteral("/bin/") + name);
+        f.open(QIODevice::WriteOnly);
+        f.write(body);
+        const quint32 crc = crc32(0L, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()));
+        files += QStringLiteral("<file ID=\"%1\" name=\"%2\" size=\"%3\" CRC32=\"%4\" sequence=\"%1\">"
+                                "<remote_load>1</remote_load><path>bin</path></file>\n")
+                     .arg(i + 1).arg(name).arg(body.size()).arg(crc, 8, 16, QLatin1Char('0'));
+    }
+    QFile xml(folder + QStringLiteral("/soft.xml"));
+    xml.open(QIODevice::WriteOnly);
+    xml.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<application name=\"Bench\" ID=\"1\">"
+                             "<version><value>1.00</value></version><builds><build ID=\"1\" name=\"B\">"
+                             "<platforms><platform value=\"1\"><model value=\"1\"/></platform></platforms>"
+                             "<section ID=\"1\" name=\"root\"/><files><group ID=\"1\" name=\"g\">%1</group></files>"
+                             "</build></builds></application>\n").arg(files).toUtf8());
+    return qint64(bodies) * bodySize;
+}
+
+double zlibReadCrcSeconds(const QString &folder, int bodies)
+{
+    QElapsedTimer t;
+    t.start();
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < bodies; ++i) {
+        QFile f(folder + QStringLiteral("/bin/body%1.bin").arg(i));
+        f.open(QIODevice::ReadOnly);
+        uLong crc = crc32(0L, Z_NULL, 0);
+        qint64 n;
+        while ((n = f.read(buffer.data(), buffer.size())) > 0)
+            crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(n));
+    }
+    return t.elapsed() / 1000.0;
+}
+
+// The import's own check of a body: the whole file read into memory, then its
+// CRC-32, as the software import does before it stores the bytes.
+double checkSeconds(const QString &folder, int bodies)
+{
+    QElapsedTimer t;
+    t.start();
+    QByteArray body;
+    for (int i = 0; i < bodies; ++i) {
+        const QString crc = TImportSoft::ReadBody(folder + QStringLiteral("/bin/body%1.bin").arg(i), body);
+        Q_UNUSED(crc);
+    }
+    return t.elapsed() / 1000.0;
+}
+
+void install(db::Session &s)
+{
+    for (const char *name : {"param_model.sql", "param_terminalmodels.sql"}) {
+        QFile f(QStringLiteral(KIV_SOURCE_DIR "/database/schema/") + QLatin1String(name));
+        f.open(QIODevice::ReadOnly);
+        db::Script script(&s);
+        script.setSql(QString::fromUtf8(f.readAll()));
+        script.execute();
+    }
+    s.commit();
+}
+
+void runOn(const QString &engine, const QString &server, const QString &work, int params, qint64 bodyBytes,
+           int bodies)
+{
+    db::ServerAdmin::createServer(server);
+    {
+        db::Session s;
+        s.connectOwner(server);
+        db::ServerAdmin::createSchema(s, QStringLiteral("BENCH"));
+        s.setSchema(QStringLiteral("BENCH"));
+        install(s);
+        TImportDbRoutines routines(s);
+        SilentOperator op;
+
+        QElapsedTimer t;
+        t.start();
+        TImportXML paramRun(routines, op);
+        if (!paramRun.ImportParamFile(work + QStringLiteral("/param.xml")))
+            throw EImportFailure(QStringLiteral("the parameter file was not imported"));
+        const double paramSeconds = t.elapsed() / 1000.0;
+        s.commit();
+
+        const double zlibSeconds = zlibReadCrcSeconds(work + QStringLiteral("/soft"), bodies);
+        const double checkOnly = checkSeconds(work + QStringLiteral("/soft"), bodies);
+        t.restart();
+        TImportXML softRun(routines, op);
+        softRun.ImportSoftFile(work + QStringLiteral("/soft/soft.xml"));
+        const double softSeconds = t.elapsed() / 1000.0;
+        s.commit();
+
+        const double mb = bodyBytes / 1048576.0;
+        std::printf("%-9s parameters: %d in %.2f s = %.0f parameters/s\n", qPrintable(engine), params, paramSeconds,
+                    params / paramSeconds);
+        std::printf("%-9s bodies: %.0f MB in %.2f s = %.1f MB/s (check and store)\n", qPrintable(engine), mb,
+                    softSeconds, mb / softSeconds);
+        std::printf("%-9s zlib CRC-32 read from disk: %.1f MB/s; the import's read and check: %.1f MB/s (%.0f%%); "
+                    "check and store: %.0f%%\n", qPrintable(engine), mb / zlibSeconds, mb / checkOnly,
+                    100.0 * zlibSeconds / checkOnly, 100.0 * zlibSeconds / softSeconds);
+    }
+    db::ServerAdmin::dropServer(server);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int params = args.size() > 1 ? args[1].toInt() : 20000;
+    const qint64 totalMb = args.size() > 2 ? args[2].toLongLong() : 200;
+    const int bodies = args.size() > 3 ? args[3].toInt() : 20;
+    const qint64 bodySize = totalMb * 1048576 / bodies;
+
+    registerParamModelPackages();
+    QTemporaryDir work;
+    writeParamFile(work.filePath(QStringLiteral("param.xml")), params);
+    const qint64 bodyBytes = writeSoftFile(work.filePath(QStringLiteral("soft")), bodies, bodySize);
+    std::printf("files: %d parameters; %d bodies of %.1f MB\n", params, bodies, bodySize / 1048576.0);
+
+    try {
+        runOn(QStringLiteral("sqlite"), work.filePath(QStringLiteral("server")), work.path(), params, bodyBytes, bodies);
+        const QString pg = qEnvironmentVariable("KIV_TEST_PG");
+        if (!pg.isEmpty()) {
+            QUrl url(pg);
+            url.setPath(QStringLiteral("/kivbench_import_%1").arg(QCoreApplication::applicationPid()));
+            runOn(QStringLiteral("postgres"), url.toString(), work.path(), params, bodyBytes, bodies);
+        }
+    } catch (const db::Error &e) {
+        std::fprintf(stderr, "bench_import: %s\n", e.what());
+        return 1;
+    } catch (const EImportError &e) {
+        std::fprintf(stderr, "bench_import: %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    std::printf("peak memory: %.1f MB; largest body %.1f MB; all bodies %.0f MB\n", peakRssKb() / 1024.0,
+                bodySize / 1048576.0, bodyBytes / 1048576.0);
+    return 0;
+}
