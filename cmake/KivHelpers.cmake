@@ -103,3 +103,6 @@ function(kiv_copy_data target source dest)
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${source} ${KIV_BIN_DIR}/${dest}
     COMMENT "Copying ${dest} into the program folder")
 endfunction()
+
+# kiv_target_resources(target DESCRIPTION file): resources in the module file's .rsrc section.
+include(${CMAKE_SOURCE_DIR}/tools/rsrc/KivResources.cmake)
