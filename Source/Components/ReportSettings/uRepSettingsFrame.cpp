@@ -152,8 +152,8 @@ void TSettingsFrame::buildTopPanels()
     m_pnl1->setFixedHeight(pnl1Height);
     m_pnl1->installEventFilter(this);
     m_collapse = named<QToolButton>(m_pnl1, "spdbtnShortStyleOn");
-    m_collapse->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
-    m_collapse->setAutoRaise(true);
+    m_collapse->resize(20, 20);
+    GliphButton(m_collapse, cgMinimize);
     connect(m_collapse, &QToolButton::clicked, this, [this] { SetShortStyle(true); });
     m_chkUseCurrentRecord = named<QCheckBox>(m_pnl1, "chkUseCurrentRecord");
     m_chkUseCurrentRecord->move(8, 3);
@@ -287,8 +287,8 @@ void TSettingsFrame::buildShortStyle()
     connect(m_flatCurrentRecord, &QCheckBox::clicked, this,
             [this] { currentRecordClicked(m_flatCurrentRecord); });
     m_expand = named<QToolButton>(m_pnlSS4, "spdbtnShortStyleOff");
-    m_expand->setIcon(style()->standardIcon(QStyle::SP_TitleBarNormalButton));
-    m_expand->setAutoRaise(true);
+    m_expand->resize(20, 20);
+    GliphButton(m_expand, cgRestore);
     connect(m_expand, &QToolButton::clicked, this, [this] { SetShortStyle(false); });
 }
 

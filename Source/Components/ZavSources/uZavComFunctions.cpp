@@ -8,6 +8,8 @@
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
 
 #include <array>
@@ -230,6 +232,22 @@ void MenuOpen(QWidget *control, QMenu *menu)
     if (!control || !menu)
         return;
     menu->popup(control->mapToGlobal(control->contentsRect().topLeft()));
+}
+
+void GliphButton(QToolButton *button, quint32 kind)
+{
+    QStyle::StandardPixmap picture = QStyle::SP_TitleBarCloseButton;
+    switch (kind) {
+    case cgMinimize: picture = QStyle::SP_TitleBarMinButton; break;
+    case cgMaximize: picture = QStyle::SP_TitleBarMaxButton; break;
+    case cgRestore: picture = QStyle::SP_TitleBarNormalButton; break;
+    case cgHelp: picture = QStyle::SP_TitleBarContextHelpButton; break;
+    default: break;
+    }
+    const int side = qMax(1, button->contentsRect().height() - 3);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(side, side));
+    button->setIcon(button->style()->standardIcon(picture, nullptr, button));
 }
 
 QPoint GetRectOfText(const QWidget *control, bool singleLine, bool wordBreak, const QString &text)

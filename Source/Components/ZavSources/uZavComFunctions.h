@@ -10,6 +10,7 @@
 #include <functional>
 
 class QMenu;
+class QToolButton;
 class QWidget;
 
 // A text source filled with the package's default texts.
@@ -48,6 +49,11 @@ ZAVCOMPONENTS_EXPORT bool BrowseDirectory(const QString &caption, const QString 
                                           QString &directory);
 ZAVCOMPONENTS_EXPORT QString GetFullPath(const QString &path);
 ZAVCOMPONENTS_EXPORT void MenuOpen(QWidget *control, QMenu *menu);
+// The caption-button pictures a speed button can show.
+enum TCaptionGlyph : quint32 { cgClose = 0, cgMinimize = 1, cgMaximize = 2, cgRestore = 3, cgHelp = 4 };
+// Gives the button the system's flat caption-button picture of kind, as high as
+// the button's client height less 3 and as wide as it is high.
+ZAVCOMPONENTS_EXPORT void GliphButton(QToolButton *button, quint32 kind);
 ZAVCOMPONENTS_EXPORT QPoint GetRectOfText(const QWidget *control, bool singleLine,
                                           bool wordBreak, const QString &text);
 ZAVCOMPONENTS_EXPORT void DelInvalidCharOfPathName(QString &s);

@@ -1,4 +1,5 @@
 #include "EditPanel.h"
+#include "EditPanelEx.h"
 #include "testing/scripteddialogs.h"
 #include "uZavComFunctions.h"
 #include "uZavSourcesComponent.h"
@@ -50,6 +51,10 @@ private slots:
     void folderPasteCleans();
     void folderEnterApplies();
     void folderBrowse();
+
+    void frameExDelete_data();
+    void frameExDelete();
+    void frameExCaptionOfOwnerName();
 };
 
 void tst_EditPanel::deleteButtonFollowsText()
@@ -257,6 +262,50 @@ void tst_EditPanel::folderBrowse()
     QCOMPARE(dialogs.remaining(), 0);
     QCOMPARE(dialogs.log().value(0), QString("folder: Выбор каталога"));
     QCOMPARE(folder->GetDirectory(), QString("/srv/reports/"));
+}
+
+void tst_EditPanel::frameExDelete_data()
+{
+    QTest::addColumn<bool>("canDelete");
+    QTest::addColumn<bool>("allow");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("not allowed to delete") << false << true << "x";
+    QTest::newRow("deleted") << true << true << "";
+    QTest::newRow("handler refuses") << true << false << "x";
+}
+
+void tst_EditPanel::frameExDelete()
+{
+    QFETCH(bool, canDelete);
+    QFETCH(bool, allow);
+    QFETCH(QString, expected);
+    TEditPanelEx panel;
+    panel.resize(200, 40);
+    panel.SetCanDelete(canDelete);
+    panel.EditBox()->setText("x");
+    QObject *sender = nullptr;
+    panel.OnDeleteClick() = [&](QObject *s, bool &doDelete) {
+        sender = s;
+        doDelete = allow;
+    };
+    panel.Frame()->BtnDelete()->click();
+    QCOMPARE(panel.EditBox()->text(), expected);
+    QCOMPARE(sender, canDelete ? &panel : nullptr);
+    // A shown delete button sits at the top; a hidden one below the visible area.
+    const bool shown = canDelete && !panel.EditBox()->text().isEmpty();
+    QCOMPARE(panel.Frame()->BtnDelete()->y(), shown ? 0 : 35);
+    QCOMPARE(panel.EditBox()->geometry().right() + 1 + 2, panel.RunBtn()->x());
+}
+
+void tst_EditPanel::frameExCaptionOfOwnerName()
+{
+    TEditPanelEx panel;
+    panel.setObjectName("EditPanelEx1");
+    panel.SetCaption("EditPanelEx1");
+    QCOMPARE(panel.Caption(), QString());
+    QCOMPARE(panel.Frame()->Label1()->height(), 0);
+    panel.SetCaption("Должность");
+    QCOMPARE(panel.Frame()->Label1()->maximumHeight(), 15);
 }
 
 QTEST_MAIN(tst_EditPanel)
