@@ -1,0 +1,110 @@
+#include "support/formfixture.h"
+
+#include "uDlgBaseForm.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QPushButton>
+#include <QtTest/QTest>
+
+class tst_DlgBaseForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_fixture = std::make_unique<FormFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void centerButtons_data();
+    void centerButtons();
+    void viewOnly_data();
+    void viewOnly();
+    void navigationHidden();
+    void roundsHalvesToEven_data();
+    void roundsHalvesToEven();
+
+private:
+    TDlgBaseForm *create(quint8 mode, bool keep)
+    {
+        return CreateForm<TDlgBaseForm>(nullptr, mode, keep, m_fixture->schema(), &m_fixture->session());
+    }
+    std::unique_ptr<FormFixture> m_fixture;
+};
+
+void tst_DlgBaseForm::centerButtons_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("okLeft");
+    QTest::addColumn<int>("cancelLeft");
+    QTest::newRow("306 wide") << 306 << 33 << 173;
+    QTest::newRow("odd width") << 307 << 34 << 174;
+    QTest::newRow("narrower than buttons and gap keeps places") << 200 << 0 << 140;
+    QTest::newRow("just too narrow") << 240 << 0 << 140;
+    QTest::newRow("just wide enough") << 242 << 1 << 141;
+}
+
+void tst_DlgBaseForm::centerButtons()
+{
+    QFETCH(int, width);
+    QFETCH(int, okLeft);
+    QFETCH(int, cancelLeft);
+    std::unique_ptr<TDlgBaseForm> form(create(0, false));
+    QCOMPARE(form->ButtonsGap(), 40);
+    form->resize(width, 150);
+    form->CenterButtons();
+    QCOMPARE(form->OkBtn->x(), okLeft);
+    QCOMPARE(form->CancelBtn->x(), cancelLeft);
+}
+
+void tst_DlgBaseForm::viewOnly_data()
+{
+    QTest::addColumn<int>("panelWidth");
+    QTest::addColumn<int>("okLeft");
+    QTest::newRow("narrow panel centres the button") << 245 << 72;
+    QTest::newRow("wide panel puts it right") << 400 << 290;
+}
+
+void tst_DlgBaseForm::viewOnly()
+{
+    QFETCH(int, panelWidth);
+    QFETCH(int, okLeft);
+    std::unique_ptr<TDlgBaseForm> form(create(0, false));
+    form->Panel1->resize(panelWidth, 41);
+    form->SetDlgMode(1);
+    QCOMPARE(form->DlgMode(), quint8(1));
+    QVERIFY(form->KeepButtons());
+    QVERIFY(form->CancelBtn->isHidden());
+    QCOMPARE(form->OkBtn->x(), okLeft);
+
+    // The single button closes the dialog as Cancel does.
+    form->show();
+    form->OkBtn->click();
+    QCOMPARE(form->result(), int(QDialog::Rejected));
+}
+
+void tst_DlgBaseForm::navigationHidden()
+{
+    std::unique_ptr<TDlgBaseForm> form(create(0, false));
+    for (QAction *a : {form->pFirst, form->pPrev, form->pNext, form->pLast, form->pRefresh})
+        QVERIFY2(!a->isVisible(), qPrintable(a->objectName()));
+    for (QAction *a : {form->pFind, form->pSort, form->pReport, form->pFilter})
+        QVERIFY2(a->isVisible(), qPrintable(a->objectName()));
+}
+
+void tst_DlgBaseForm::roundsHalvesToEven_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("rounded");
+    QTest::newRow("2.5") << 2.5 << 2;
+    QTest::newRow("3.5") << 3.5 << 4;
+    QTest::newRow("72.5") << 72.5 << 72;
+}
+
+void tst_DlgBaseForm::roundsHalvesToEven()
+{
+    QFETCH(double, value);
+    QFETCH(int, rounded);
+    QCOMPARE(RoundHalfEven(value), rounded);
+}
+
+QTEST_MAIN(tst_DlgBaseForm)
+#include "tst_dlgbaseform.moc"

@@ -1,0 +1,335 @@
+#include "uComBaseForm.h"
+
+#include "uComExceptions.h"
+#include "uComFunctions.h"
+#include "uComponentTag.h"
+#include "uLangComp.h"
+#include "uLanguagesDM.h"
+#include "uTranslationModule.h"
+
+#include "IInterfaceZavSources.h"
+#include "uZavComFunctions.h"
+#include "uZavSourcesComponent.h"
+
+#include "error.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QAction>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+struct DefSource
+{
+    int id;
+    const char16_t *text;
+};
+
+// The default texts of the localisable controls; 120 has none.
+constexpr DefSource DefSourceTexts[] = {
+    {101, u"Ошибка с сообщением: \"%s\""},
+    {102, u"Несуществующий каталог"},
+    {103, u"Создать каталог \"%s\"?"},
+    {104, u"Каталог \"%s\" не существует"},
+    {105, u"Каталог \"%s\" не создан"},
+    {106, u"Проверьте корректность названия"},
+    {107, u"Значение должно находиться между %s и %s"},
+    {108, u"Автопечать"},
+    {109, u"Кол-во копий"},
+    {110, u"Принтер"},
+    {111, u"По текущей записи"},
+    {112, u"Формировать под новым именем"},
+    {113, u"Сохранять под новым именем"},
+    {114, u"Каталог для сохранения отчетов"},
+    {115, u"Каталог для отправки отчетов"},
+    {116, u"Изменить каталог для отправки отчетов?"},
+    {117, u"Изменение каталога отправки отчетов"},
+    {118, u"По адресу"},
+    {119, u"Подкаталог адресата"},
+    {121, u"Некорректные символы"},
+    {122, u"Некорректные символы в названии"},
+    {123, u"Открыть"},
+    {124, u"Создать"},
+    {125, u"Свернуть"},
+    {126, u"Развернуть"},
+    {127, u"Просмотреть"},
+    {128, u"Сохранение в файл"},
+    {129, u"Отправка по почте"},
+    {130, u"Открыть/Создать каталог"},
+    {131, u"Очистить"},
+    {132, u"Выбрать"},
+    {133, u"Выбор каталога"},
+    {134, u"Выбрать каталог"},
+    {135, u"Отменить выбор каталога"},
+    {136, u"Поиск"},
+    {137, u"Поиск данных по полю \"%s\" невозможен"},
+    {138, u"Не выбрано поле для поиска"},
+    {139, u"День"},
+    {140, u"Месяц"},
+    {141, u"Год"},
+    {142, u"Выбор каталога для отправки отчетов"},
+    {143, u"Выбор подкаталога адресата"},
+    {144, u"Выбор каталога для сохранения отчетов"},
+    {145, u"Квартал"},
+};
+
+// The default text source every form links to, made once per module.
+QPointer<TZavSources> &defSources()
+{
+    static QPointer<TZavSources> sources;
+    return sources;
+}
+
+void applyLocaleFormat(QObject *control)
+{
+    const QVariant format = control->property("Format");
+    if (!format.isValid() || !control->property("Date").isValid())
+        return;
+    const QString upper = format.toString().toUpper();
+    if (!upper.contains(u'H'))
+        control->setProperty("Format", GetLocaleDateFormat());
+    else if (!upper.contains(u'D'))
+        control->setProperty("Format", GetLocaleTimeFormat());
+    else
+        control->setProperty("Format", GetLocaleDateTimeFormat());
+}
+
+} // namespace
+
+QString ExceptionText(const std::exception &e)
+{
+    if (const auto *ex = dynamic_cast<const Exception *>(&e))
+        return ex->message();
+    if (const auto *err = dynamic_cast<const db::Error *>(&e))
+        return err->message();
+    return QString::fromUtf8(e.what());
+}
+
+TComBaseForm::TComBaseForm(QWidget *AOwner)
+    : QDialog(AOwner)
+    , m_excluded(std::make_unique<QList<QPointer<QObject>>>())
+{
+    SetComponentOwnerFlag();
+    SetAplTranslation(true);
+    ZavSourcesReference = new TZavSourcesReference(this);
+    ZavSourcesReference->setObjectName(QStringLiteral("ZavSourcesReference"));
+    acTraceOptsExist = new QAction(this);
+    acTraceOptsExist->setObjectName(QStringLiteral("acTraceOptsExist"));
+    acTraceOptsExist->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+    addAction(acTraceOptsExist);
+}
+
+TComBaseForm::~TComBaseForm() = default;
+
+void TComBaseForm::SetComponentOwnerFlag()
+{
+    SetComponentOwner(this);
+}
+
+void TComBaseForm::AfterConstruction()
+{
+    if (m_constructed)
+        return;
+    if (ResourceModuleLoaded())
+        InitImages();
+    InitTexts();
+    CreationSteps();
+    FormCreate();
+    AfterCreationSteps();
+    m_constructed = true;
+}
+
+bool TComBaseForm::ResourceModuleLoaded()
+{
+    // The optional resource module has no loader in this build yet: forms keep their
+    // designed images.
+    return false;
+}
+
+void TComBaseForm::SetAplTranslation(bool Value)
+{
+    m_aplRequested = Value;
+    TLanguagesDM *dm = GetLanguagesDM();
+    m_translationFlags = 0;
+    if (m_aplRequested && dm && dm->IsNecessaryAplTrans())
+        m_translationFlags |= TranslationFlag::Application;
+    if (m_repRequested && dm && dm->IsNecessaryRepTrans())
+        m_translationFlags |= TranslationFlag::Report;
+}
+
+void TComBaseForm::ExcludeFromTranslation(QObject *Component)
+{
+    if (m_excluded && Component)
+        m_excluded->append(Component);
+}
+
+bool TComBaseForm::IsExcludedFromTranslation(const QObject *Component) const
+{
+    if (!m_excluded)
+        return false;
+    for (const QPointer<QObject> &p : *m_excluded)
+        if (p.data() == Component)
+            return true;
+    return false;
+}
+
+void TComBaseForm::KeepFormCaption()
+{
+    m_keepCaption = true;
+}
+
+TLanguagesDM *TComBaseForm::GetLanguagesDM()
+{
+    return GetTranslationModule()->GetComLanguages();
+}
+
+void TComBaseForm::FillDefSources(TZavSources *Sources)
+{
+    const QString blue = QString::number(0xFF0000);
+    Sources->SetSource(98, blue);
+    Sources->SetSource(99, blue);
+    for (const DefSource &entry : DefSourceTexts) {
+        QString text = QString::fromUtf16(entry.text);
+        Sources->SetSource(entry.id, TranslatedOrSame(text));
+    }
+}
+
+void TComBaseForm::InitTexts()
+{
+    QPointer<TZavSources> &sources = defSources();
+    if (!sources) {
+        sources = new TZavDefSources(QCoreApplication::instance());
+        FillDefSources(sources);
+    }
+    ZavSourcesReference->SetZavSources(sources);
+    ExcludeFromTranslation(ZavSourcesReference);
+}
+
+void TComBaseForm::linkSourceControls()
+{
+    for (QWidget *control : findChildren<QWidget *>()) {
+        if (auto *linked = qobject_cast<IInterfaceZavSources *>(control)) {
+            if (qstrcmp(control->metaObject()->className(), "TScrollDateTime") == 0)
+                ExcludeFromTranslation(control);
+            linked->SetSourcesReference(ZavSourcesReference);
+        }
+        applyLocaleFormat(control);
+    }
+}
+
+void TComBaseForm::FormCreate()
+{
+    m_closed = false;
+    PhraseList.clear();
+    linkSourceControls();
+}
+
+void TComBaseForm::translateOneText(QString &text)
+{
+    QString dest;
+    GetTranslationModule()->TranslateAplEnText(text, dest);
+    text = dest;
+}
+
+void TComBaseForm::TranslateForm()
+{
+    TLang lang;
+    lang.AllowDuplicates = true;
+    lang.OnCheck = [this](QObject *component, bool &skip, quint8 &) {
+        skip = IsExcludedFromTranslation(component);
+    };
+    lang.OnTranslateText = [this](QString &text) { translateOneText(text); };
+    try {
+        lang.AddComponents(this, {}, LangAdd::Owned | (m_keepCaption ? LangAdd::NotItself : 0));
+        lang.Translate();
+        AfterTranslate();
+    } catch (...) {
+        m_excluded.reset();
+        m_translated = true;
+        throw;
+    }
+    m_excluded.reset();
+    m_translated = true;
+}
+
+void TComBaseForm::FormClose(TCloseAction &)
+{
+    m_closed = true;
+}
+
+void TComBaseForm::ApplicationEventsException(const std::exception &e)
+{
+    const QString text = ExceptionText(e);
+    writeLog(objectName() + QStringLiteral(": ") + text);
+    ShowText(this, text, mtError);
+}
+
+bool TComBaseForm::event(QEvent *e)
+{
+    try {
+        return QDialog::event(e);
+    } catch (const std::exception &ex) {
+        ApplicationEventsException(ex);
+        return true;
+    }
+}
+
+void TComBaseForm::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    guarded([this] {
+        FormShow();
+        if (!m_shownOnce) {
+            m_shownOnce = true;
+            if (!m_closed)
+                TranslateForm();
+        }
+    });
+}
+
+bool TComBaseForm::runCloseHandling()
+{
+    if (!FormCloseQuery())
+        return false;
+    TCloseAction action = caHide;
+    FormClose(action);
+    if (action == caNone)
+        return false;
+    if (action == caFree)
+        setAttribute(Qt::WA_DeleteOnClose);
+    return true;
+}
+
+void TComBaseForm::closeEvent(QCloseEvent *e)
+{
+    if (m_closing) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    m_closing = true;
+    bool ok = false;
+    guarded([&] { ok = runCloseHandling(); });
+    if (ok)
+        QDialog::closeEvent(e);
+    else
+        e->ignore();
+    m_closing = false;
+}
+
+void TComBaseForm::done(int r)
+{
+    if (m_closing) {
+        QDialog::done(r);
+        return;
+    }
+    m_closing = true;
+    bool ok = false;
+    guarded([&] { ok = runCloseHandling(); });
+    if (ok) {
+        QDialog::done(r);
+        if (testAttribute(Qt::WA_DeleteOnClose))
+            deleteLater();
+    }
+    m_closing = false;
+}
