@@ -21,10 +21,7 @@ bool DataSetPrivate::passes(const Row &row) const
 {
     if (!filterNode)
         return true;
-    return filter::evaluate(*filterNode, [&](const QString &name) {
-        const int i = fieldIndex.value(name, -1);
-        return i < 0 ? QVariant() : row.values[i];
-    });
+    return filter::evaluate(*filterNode, row.values);
 }
 
 bool DataSetPrivate::fetchOne()
@@ -141,9 +138,10 @@ int DataSetPrivate::findRow(const QStringList &names, const QVariantList &values
     const QList<int> idx = fieldIndexes(names);
     QStringList wanted;
     for (int i = 0; i < idx.size(); ++i) {
-        QString t = canonicalText(values.value(i));
-        wanted << (options & LocateOption::CaseInsensitive ? t.toLower() : t);
+        wanted << canonicalText(values.value(i));
     }
+    const Qt::CaseSensitivity cs = options & LocateOption::CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool partial = options.testFlag(LocateOption::PartialKey);
     for (int v = 0; ensure(v); ++v) {
         const Row &row = rowAt(v);
         bool match = true;
@@ -154,10 +152,10 @@ int DataSetPrivate::findRow(const QStringList &names, const QVariantList &values
                 match = value.isNull() && target.isNull();
                 continue;
             }
-            QString text = canonicalText(value);
-            if (options & LocateOption::CaseInsensitive)
-                text = text.toLower();
-            match = options & LocateOption::PartialKey ? text.startsWith(wanted[k]) : text == wanted[k];
+            // Text values compare in place; others through their canonical text.
+            const QString text = value.typeId() == QMetaType::QString ? *static_cast<const QString *>(value.constData())
+                                                                      : canonicalText(value);
+            match = partial ? text.startsWith(wanted[k], cs) : text.compare(wanted[k], cs) == 0;
         }
         if (match)
             return v;
@@ -176,6 +174,7 @@ void DataSetPrivate::openSource()
     if (filtered && !filterText.isEmpty()) {
         filterNode = filter::parse(filterText);
         fieldIndexes(filter::fieldNames(*filterNode));
+        filter::bind(*filterNode, [this](const QString &n) { return fieldIndex.value(n, -1); });
     }
 }
 
@@ -576,8 +575,15 @@ void DataSet::post()
     for (int i : std::as_const(d->modified))
         dataChanged = dataChanged || i < d->dataColumns;
     const bool inserting = d->state == DataSetState::Insert;
-    if (dataChanged || (inserting && d->dataColumns > 0))
+    if (dataChanged || (inserting && d->dataColumns > 0)) {
         applyChange(inserting ? Change::Insert : Change::Update, d->dataValues(d->editValues), d->dataValues(d->oldValues));
+        const QVariantMap fresh = refreshRecord(d->dataValues(d->editValues));
+        for (auto it = fresh.begin(); it != fresh.end(); ++it) {
+            const int i = d->fieldIndex.value(it.key().toUpper(), -1);
+            if (i >= 0 && i < d->dataColumns)
+                d->editValues[i] = convertValue(it.value(), d->fields[i]->dataType());
+        }
+    }
     if (inserting) {
         DataSetPrivate::Row row;
         row.id = d->nextRowId++;
@@ -768,6 +774,8 @@ void DataSet::setFilter(const QString &expression)
     d->filterText = expression;
     if (d->filtered) {
         d->filterNode = std::move(node);
+        if (d->filterNode)
+            filter::bind(*d->filterNode, [this](const QString &n) { return d->fieldIndex.value(n, -1); });
         if (d->active) {
             d->checkBrowseMode();
             d->rebuildView();
@@ -793,6 +801,7 @@ void DataSet::setFiltered(bool filtered)
         d->filterNode = filter::parse(d->filterText);
         if (d->active)
             d->fieldIndexes(filter::fieldNames(*d->filterNode));
+        filter::bind(*d->filterNode, [this](const QString &n) { return d->fieldIndex.value(n, -1); });
     }
     if (!d->active)
         return;
@@ -815,33 +824,68 @@ void DataSet::enableControls()
 
 bool DataSet::controlsDisabled() const { return d->disableCount > 0; }
 
-#define KIV_DATASET_HANDLER(Setter, Getter, member, Type) \
-    void DataSet::Setter(Type h) { d->member = std::move(h); } \
-    const DataSet::Type &DataSet::Getter() const { return d->member; }
+void DataSet::setBeforeOpen(Handler h) { d->beforeOpen = std::move(h); }
+const DataSet::Handler &DataSet::beforeOpen() const { return d->beforeOpen; }
 
-KIV_DATASET_HANDLER(setBeforeOpen, beforeOpen, beforeOpen, Handler)
-KIV_DATASET_HANDLER(setAfterOpen, afterOpen, afterOpen, Handler)
-KIV_DATASET_HANDLER(setBeforeClose, beforeClose, beforeClose, Handler)
-KIV_DATASET_HANDLER(setAfterClose, afterClose, afterClose, Handler)
-KIV_DATASET_HANDLER(setBeforeScroll, beforeScroll, beforeScroll, Handler)
-KIV_DATASET_HANDLER(setAfterScroll, afterScroll, afterScroll, Handler)
-KIV_DATASET_HANDLER(setBeforeInsert, beforeInsert, beforeInsert, Handler)
-KIV_DATASET_HANDLER(setAfterInsert, afterInsert, afterInsert, Handler)
-KIV_DATASET_HANDLER(setBeforeEdit, beforeEdit, beforeEdit, Handler)
-KIV_DATASET_HANDLER(setAfterEdit, afterEdit, afterEdit, Handler)
-KIV_DATASET_HANDLER(setBeforePost, beforePost, beforePost, Handler)
-KIV_DATASET_HANDLER(setAfterPost, afterPost, afterPost, Handler)
-KIV_DATASET_HANDLER(setBeforeCancel, beforeCancel, beforeCancel, Handler)
-KIV_DATASET_HANDLER(setAfterCancel, afterCancel, afterCancel, Handler)
-KIV_DATASET_HANDLER(setBeforeDelete, beforeDelete, beforeDelete, Handler)
-KIV_DATASET_HANDLER(setAfterDelete, afterDelete, afterDelete, Handler)
-KIV_DATASET_HANDLER(setBeforeRefresh, beforeRefresh, beforeRefresh, Handler)
-KIV_DATASET_HANDLER(setAfterRefresh, afterRefresh, afterRefresh, Handler)
-KIV_DATASET_HANDLER(setOnNewRecord, onNewRecord, onNewRecord, Handler)
-KIV_DATASET_HANDLER(setOnStateChange, onStateChange, onStateChange, Handler)
-KIV_DATASET_HANDLER(setOnDataChange, onDataChange, onDataChange, FieldHandler)
+void DataSet::setAfterOpen(Handler h) { d->afterOpen = std::move(h); }
+const DataSet::Handler &DataSet::afterOpen() const { return d->afterOpen; }
 
-#undef KIV_DATASET_HANDLER
+void DataSet::setBeforeClose(Handler h) { d->beforeClose = std::move(h); }
+const DataSet::Handler &DataSet::beforeClose() const { return d->beforeClose; }
+
+void DataSet::setAfterClose(Handler h) { d->afterClose = std::move(h); }
+const DataSet::Handler &DataSet::afterClose() const { return d->afterClose; }
+
+void DataSet::setBeforeScroll(Handler h) { d->beforeScroll = std::move(h); }
+const DataSet::Handler &DataSet::beforeScroll() const { return d->beforeScroll; }
+
+void DataSet::setAfterScroll(Handler h) { d->afterScroll = std::move(h); }
+const DataSet::Handler &DataSet::afterScroll() const { return d->afterScroll; }
+
+void DataSet::setBeforeInsert(Handler h) { d->beforeInsert = std::move(h); }
+const DataSet::Handler &DataSet::beforeInsert() const { return d->beforeInsert; }
+
+void DataSet::setAfterInsert(Handler h) { d->afterInsert = std::move(h); }
+const DataSet::Handler &DataSet::afterInsert() const { return d->afterInsert; }
+
+void DataSet::setBeforeEdit(Handler h) { d->beforeEdit = std::move(h); }
+const DataSet::Handler &DataSet::beforeEdit() const { return d->beforeEdit; }
+
+void DataSet::setAfterEdit(Handler h) { d->afterEdit = std::move(h); }
+const DataSet::Handler &DataSet::afterEdit() const { return d->afterEdit; }
+
+void DataSet::setBeforePost(Handler h) { d->beforePost = std::move(h); }
+const DataSet::Handler &DataSet::beforePost() const { return d->beforePost; }
+
+void DataSet::setAfterPost(Handler h) { d->afterPost = std::move(h); }
+const DataSet::Handler &DataSet::afterPost() const { return d->afterPost; }
+
+void DataSet::setBeforeCancel(Handler h) { d->beforeCancel = std::move(h); }
+const DataSet::Handler &DataSet::beforeCancel() const { return d->beforeCancel; }
+
+void DataSet::setAfterCancel(Handler h) { d->afterCancel = std::move(h); }
+const DataSet::Handler &DataSet::afterCancel() const { return d->afterCancel; }
+
+void DataSet::setBeforeDelete(Handler h) { d->beforeDelete = std::move(h); }
+const DataSet::Handler &DataSet::beforeDelete() const { return d->beforeDelete; }
+
+void DataSet::setAfterDelete(Handler h) { d->afterDelete = std::move(h); }
+const DataSet::Handler &DataSet::afterDelete() const { return d->afterDelete; }
+
+void DataSet::setBeforeRefresh(Handler h) { d->beforeRefresh = std::move(h); }
+const DataSet::Handler &DataSet::beforeRefresh() const { return d->beforeRefresh; }
+
+void DataSet::setAfterRefresh(Handler h) { d->afterRefresh = std::move(h); }
+const DataSet::Handler &DataSet::afterRefresh() const { return d->afterRefresh; }
+
+void DataSet::setOnNewRecord(Handler h) { d->onNewRecord = std::move(h); }
+const DataSet::Handler &DataSet::onNewRecord() const { return d->onNewRecord; }
+
+void DataSet::setOnStateChange(Handler h) { d->onStateChange = std::move(h); }
+const DataSet::Handler &DataSet::onStateChange() const { return d->onStateChange; }
+
+void DataSet::setOnDataChange(FieldHandler h) { d->onDataChange = std::move(h); }
+const DataSet::FieldHandler &DataSet::onDataChange() const { return d->onDataChange; }
 
 void DataSet::attachDataSource(DataSource *source)
 {
@@ -890,6 +934,8 @@ void DataSet::applyChange(Change, const QVariantMap &, const QVariantMap &)
 {
     throw datasetError(QStringLiteral("DataSet::post"), QStringLiteral("data set %1 cannot be modified").arg(d->name));
 }
+
+QVariantMap DataSet::refreshRecord(const QVariantMap &) { return {}; }
 
 void DataSet::fieldsCreated() {}
 QString DataSet::statementText() const { return QString(); }

@@ -161,6 +161,9 @@ protected:
     // data set of client-only fields); Query and StoredProc use their update texts.
     enum class Change { Insert, Update, Delete };
     virtual void applyChange(Change change, const QVariantMap &newValues, const QVariantMap &oldValues);
+    // After a posted change is written: the record's values as the database now has them
+    // (by field name), or nothing to keep the posted values.
+    virtual QVariantMap refreshRecord(const QVariantMap &values);
     // Called after open, before AfterOpen: subclass may adjust the new fields.
     virtual void fieldsCreated();
     // The text that the SQL monitor shows for this data set.

@@ -107,8 +107,64 @@ QString doubleText(double v)
     return s;
 }
 
+// "yyyy-MM-dd[( |T)hh:mm[:ss[.zzz]]]", the form both engines store and canonicalText writes,
+// read without the cost of format parsing (a data set converts every value it fetches).
+bool parseIsoFast(const QString &t, QDateTime *out)
+{
+    const int n = int(t.size());
+    auto digits = [&](int at, int count, int *value) {
+        if (at + count > n)
+            return false;
+        int v = 0;
+        for (int i = at; i < at + count; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c - u'0');
+        }
+        *value = v;
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0, msec = 0;
+    if (n < 10 || t[4] != u'-' || t[7] != u'-' || !digits(0, 4, &y) || !digits(5, 2, &mo) || !digits(8, 2, &d))
+        return false;
+    if (n > 10) {
+        if ((t[10] != u' ' && t[10] != u'T') || n < 16 || t[13] != u':' || !digits(11, 2, &h) || !digits(14, 2, &mi))
+            return false;
+        int pos = 16;
+        if (n > pos) {
+            if (t[pos] != u':' || !digits(pos + 1, 2, &sec))
+                return false;
+            pos += 3;
+        }
+        if (n > pos) {
+            if (t[pos] != u'.' || n < pos + 2)
+                return false;
+            int frac = 0;
+            const int len = qMin(3, n - pos - 1);
+            if (!digits(pos + 1, len, &frac))
+                return false;
+            msec = len == 1 ? frac * 100 : len == 2 ? frac * 10 : frac;
+            for (int i = pos + 1 + len; i < n; ++i)
+                if (!t[i].isDigit())
+                    return false;
+        }
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec, msec);
+    if (!date.isValid() || !time.isValid())
+        return false;
+    *out = QDateTime(date, time);
+    return true;
+}
+
 QDateTime parseDateTime(const QString &text, bool *ok)
 {
+    QDateTime fast;
+    if (parseIsoFast(text, &fast)) {
+        *ok = true;
+        return fast;
+    }
     const QString t = text.trimmed();
     static const char *formats[] = {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss.zzz",
                                     "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"};

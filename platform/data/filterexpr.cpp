@@ -247,8 +247,19 @@ bool isNumber(const QVariant &v, double *out)
     }
 }
 
+bool isIntegral(const QVariant &v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::LongLong || t == QMetaType::Int;
+}
+
 int compareValues(const QVariant &a, const QVariant &b)
 {
+    if (isIntegral(a) && isIntegral(b)) {
+        const qint64 x = a.toLongLong();
+        const qint64 y = b.toLongLong();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     double x = 0, y = 0;
     const bool numericSide = a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString;
     if (numericSide && isNumber(a, &x) && isNumber(b, &y))
@@ -270,9 +281,50 @@ bool likeMatch(const QString &text, const QString &pattern)
         .match(text).hasMatch();
 }
 
-QVariant operand(const Node &node, const std::function<QVariant(const QString &)> &fieldValue)
+template<typename Value>
+bool evalNode(const Node &node, const Value &valueOf)
 {
-    return node.kind == Node::Kind::FieldRef ? fieldValue(node.name) : node.value;
+    auto operand = [&](const Node &n) -> QVariant {
+        return n.kind == Node::Kind::FieldRef ? valueOf(n) : n.value;
+    };
+    switch (node.kind) {
+    case Node::Kind::Or:
+        return evalNode(*node.left, valueOf) || evalNode(*node.right, valueOf);
+    case Node::Kind::And:
+        return evalNode(*node.left, valueOf) && evalNode(*node.right, valueOf);
+    case Node::Kind::Not:
+        return !evalNode(*node.left, valueOf);
+    case Node::Kind::IsNull:
+        return operand(*node.left).isNull();
+    case Node::Kind::IsNotNull:
+        return !operand(*node.left).isNull();
+    case Node::Kind::Like: {
+        const QVariant a = operand(*node.left);
+        const QVariant b = operand(*node.right);
+        return !a.isNull() && !b.isNull() && likeMatch(canonicalText(a), canonicalText(b));
+    }
+    case Node::Kind::Compare: {
+        const QVariant a = operand(*node.left);
+        const QVariant b = operand(*node.right);
+        if (a.isNull() || b.isNull())
+            return false;
+        // A text ending in '*' compared for equality matches as a prefix.
+        if (node.op == QLatin1String("=") && b.typeId() == QMetaType::QString && b.toString().endsWith(u'*'))
+            return canonicalText(a).startsWith(b.toString().chopped(1));
+        const int c = compareValues(a, b);
+        if (node.op == QLatin1String("=")) return c == 0;
+        if (node.op == QLatin1String("<>")) return c != 0;
+        if (node.op == QLatin1String("<")) return c < 0;
+        if (node.op == QLatin1String("<=")) return c <= 0;
+        if (node.op == QLatin1String(">")) return c > 0;
+        return c >= 0;
+    }
+    case Node::Kind::FieldRef:
+    case Node::Kind::Literal:
+        break;
+    }
+    const QVariant v = operand(node);
+    return !v.isNull() && v.toBool();
 }
 
 } // namespace
@@ -293,44 +345,20 @@ QStringList fieldNames(const Node &node)
 
 bool evaluate(const Node &node, const std::function<QVariant(const QString &)> &fieldValue)
 {
-    switch (node.kind) {
-    case Node::Kind::Or:
-        return evaluate(*node.left, fieldValue) || evaluate(*node.right, fieldValue);
-    case Node::Kind::And:
-        return evaluate(*node.left, fieldValue) && evaluate(*node.right, fieldValue);
-    case Node::Kind::Not:
-        return !evaluate(*node.left, fieldValue);
-    case Node::Kind::IsNull:
-        return operand(*node.left, fieldValue).isNull();
-    case Node::Kind::IsNotNull:
-        return !operand(*node.left, fieldValue).isNull();
-    case Node::Kind::Like: {
-        const QVariant a = operand(*node.left, fieldValue);
-        const QVariant b = operand(*node.right, fieldValue);
-        return !a.isNull() && !b.isNull() && likeMatch(canonicalText(a), canonicalText(b));
-    }
-    case Node::Kind::Compare: {
-        const QVariant a = operand(*node.left, fieldValue);
-        const QVariant b = operand(*node.right, fieldValue);
-        if (a.isNull() || b.isNull())
-            return false;
-        // A text ending in '*' compared for equality matches as a prefix.
-        if (node.op == QLatin1String("=") && b.typeId() == QMetaType::QString && b.toString().endsWith(u'*'))
-            return canonicalText(a).startsWith(b.toString().chopped(1));
-        const int c = compareValues(a, b);
-        if (node.op == QLatin1String("=")) return c == 0;
-        if (node.op == QLatin1String("<>")) return c != 0;
-        if (node.op == QLatin1String("<")) return c < 0;
-        if (node.op == QLatin1String("<=")) return c <= 0;
-        if (node.op == QLatin1String(">")) return c > 0;
-        return c >= 0;
-    }
-    case Node::Kind::FieldRef:
-    case Node::Kind::Literal:
-        break;
-    }
-    const QVariant v = operand(node, fieldValue);
-    return !v.isNull() && v.toBool();
+    return evalNode(node, [&](const Node &n) { return fieldValue(n.name); });
+}
+
+void bind(Node &node, const std::function<int(const QString &)> &indexOf)
+{
+    if (node.kind == Node::Kind::FieldRef)
+        node.index = indexOf(node.name);
+    if (node.left) bind(*node.left, indexOf);
+    if (node.right) bind(*node.right, indexOf);
+}
+
+bool evaluate(const Node &node, const QVariantList &row)
+{
+    return evalNode(node, [&](const Node &n) { return n.index < 0 ? QVariant() : row.value(n.index); });
 }
 
 QString toSql(const Node &node, const std::function<QString(const QString &)> &column, QVariantMap &binds)

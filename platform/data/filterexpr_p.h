@@ -18,6 +18,7 @@ struct Node
     Kind kind = Kind::Literal;
     QString op;     // Compare: = <> < <= > >=
     QString name;   // FieldRef: upper-case field name
+    int index = -1; // FieldRef: the column, once bound
     QVariant value; // Literal
     std::unique_ptr<Node> left;
     std::unique_ptr<Node> right;
@@ -27,6 +28,10 @@ struct Node
 std::unique_ptr<Node> parse(const QString &text);
 QStringList fieldNames(const Node &node);
 bool evaluate(const Node &node, const std::function<QVariant(const QString &name)> &fieldValue);
+// Resolves the field names to columns once; unknown names get -1 (NULL).
+void bind(Node &node, const std::function<int(const QString &name)> &indexOf);
+// Evaluates a bound expression on a row of values.
+bool evaluate(const Node &node, const QVariantList &row);
 // SQL with ":KIV_Fn" placeholders whose values go into binds; columns via the callback.
 QString toSql(const Node &node, const std::function<QString(const QString &name)> &column, QVariantMap &binds);
 

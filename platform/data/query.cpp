@@ -10,6 +10,8 @@
 #include "sqltext_p.h"
 #include "storedproc.h"
 
+#include <QtSql/QSqlRecord>
+
 namespace db {
 
 class QueryPrivate
@@ -386,6 +388,34 @@ void Query::applyChange(Change change, const QVariantMap &newValues, const QVari
     if (change != Change::Insert && result.numRowsAffected() == 0)
         p->fail(Error(ErrorCode::NoDataFound, QStringLiteral("Query::post"),
                       QStringLiteral("the record was changed or deleted by another user")));
+}
+
+QVariantMap Query::refreshRecord(const QVariantMap &values)
+{
+    if (q->sqlRefresh.isEmpty())
+        return {};
+    SessionPrivate *p = SessionPrivate::of(session(), QStringLiteral("Query::post"));
+    QString text = q->sqlRefresh.trimmed();
+    // A bare condition ("WHERE ID = :ID") refreshes from the query's own statement.
+    if (text.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive)) {
+        QString base = finalSql();
+        const int order = sqltext::trailingOrderBy(base);
+        if (order >= 0)
+            base = base.left(order);
+        text = QStringLiteral("SELECT * FROM (%1) KIV_R %2").arg(base, text);
+    } else {
+        text = p->expandSchemaMacros(text);
+    }
+    QSqlQuery result = p->run(QStringLiteral("Query::post"), text, [&](const QString &n) {
+        return postingValue(n, values, values, this);
+    }, this);
+    QVariantMap fresh;
+    if (result.next()) {
+        const QSqlRecord record = result.record();
+        for (int i = 0; i < record.count(); ++i)
+            fresh.insert(record.fieldName(i).toUpper(), result.value(i));
+    }
+    return fresh;
 }
 
 QString Query::statementText() const { return q->sql; }

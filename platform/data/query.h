@@ -66,7 +66,7 @@ public:
     void setSqlInsert(const QString &sql);
     void setSqlUpdate(const QString &sql);
     void setSqlDelete(const QString &sql);
-    void setSqlRefresh(const QString &sql);   // re-reads one record after post
+    void setSqlRefresh(const QString &sql);   // re-reads the posted record (":FIELD" values)
     QString sqlInsert() const;
     QString sqlUpdate() const;
     QString sqlDelete() const;
@@ -87,6 +87,7 @@ public:
 protected:
     std::unique_ptr<RowSource> openRows() override;
     void applyChange(Change change, const QVariantMap &newValues, const QVariantMap &oldValues) override;
+    QVariantMap refreshRecord(const QVariantMap &values) override;
     QString statementText() const override;
 
 private:

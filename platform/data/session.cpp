@@ -252,6 +252,7 @@ void Session::connect(const QString &server, const QString &user, const QString 
         d->report(TraceKind::Connect, QStringLiteral("connect %1@%2").arg(user.toUpper(), d->server));
         d->engine->setAutoCommit(d->autoCommit);
         d->engine->open(user, password);
+        d->owner = false;
     } catch (const Error &e) {
         d->engine.reset();
         d->fail(e);
@@ -285,6 +286,7 @@ void Session::connectOwner(const QString &server)
         d->engine->setAutoCommit(d->autoCommit);
         d->engine->openOwner();
         d->connected = true;
+        d->owner = true;
         d->schema = d->engine->defaultSchema();
         d->engine->applySchema(d->schema);
         d->engine->begin();
@@ -325,7 +327,7 @@ void Session::disconnect()
 bool Session::isConnected() const { return d->connected; }
 QString Session::server() const { return d->server; }
 QString Session::userName() const { return d->engine ? d->engine->userName() : QString(); }
-bool Session::isOwner() const { return d->connected && d->engine && userName() == QLatin1String("SYSTEM"); }
+bool Session::isOwner() const { return d->connected && d->owner; }
 QString Session::schema() const { return d->schema; }
 
 void Session::setSchema(const QString &schema)

@@ -43,6 +43,7 @@ public:
     QString server;
     QString schema;
     bool connected = false;
+    bool owner = false;
     bool autoCommit = false;
     int protectDepth = 0;
     Error lastError;

@@ -135,11 +135,7 @@ void StoredProc::setArguments(const QVariantList &values)
 void StoredProc::execProc()
 {
     SessionPrivate *sp = SessionPrivate::of(session(), QStringLiteral("StoredProc::execProc"));
-    try {
-        prepare();
-    } catch (const Error &e) {
-        throw;
-    }
+    prepare();
     const Package *package = PackageRegistry::instance().package(p->signature->packageName);
     RoutineCall call(*session(), session()->schema(), *p->signature);
     QStringList names;
@@ -240,22 +236,17 @@ public:
     QList<ColumnInfo> columns() const override { return m_columns; }
     bool fetch(QVariantList &row) override
     {
-        if (m_query->isEof() || m_query->isEmpty())
+        if (m_query->isEmpty() || m_query->isEof())
             return false;
         for (int i = 0; i < m_columns.size(); ++i)
             row << m_query->field(i)->value();
-        m_query->next();
-        if (m_query->isEof() && !m_lastRead) {
-            m_lastRead = true;
-            return true;
-        }
+        m_query->next(); // past the last row, Eof is set and the record stays
         return true;
     }
 
 private:
     std::unique_ptr<Query> m_query;
     QList<ColumnInfo> m_columns;
-    bool m_lastRead = false;
 };
 
 } // namespace

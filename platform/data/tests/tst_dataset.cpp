@@ -533,6 +533,12 @@ void tst_DataSet::postThroughProcedure()
     q->fieldByName("NAME")->setValue("Gamma 2");
     q->post();
     QCOMPARE(s->singleValue("SELECT NAME FROM &schema.T_ITEM WHERE ID = 3").toString(), QStringLiteral("Gamma 2 (proc)"));
+    QCOMPARE(q->fieldByName("NAME")->asString(), QStringLiteral("Gamma 2")); // the buffer keeps what was posted
+    // With a refresh text the record is read back as the database has it.
+    q->setSqlRefresh("WHERE ID = :ID");
+    q->fieldByName("NAME")->setValue("Gamma 3");
+    q->post();
+    QCOMPARE(q->fieldByName("NAME")->asString(), QStringLiteral("Gamma 3 (proc)"));
 }
 
 void tst_DataSet::events()

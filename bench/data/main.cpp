@@ -1,0 +1,217 @@
+// Data-set figures on 100,000 rows of a 10-column view, against the same work done with
+// plain QSqlQuery on the same engine. Prints its figures; asserts nothing.
+//
+//   bench_data                 the embedded engine, in a temporary folder
+//   bench_data postgresql://owner:pw@host:port/database-to-create
+
+#include "accounts.h"
+#include "error.h"
+#include "field.h"
+#include "query.h"
+#include "serveradmin.h"
+#include "session.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
+double ms(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+void fill(db::Session &owner)
+{
+    owner.execute("CREATE TABLE &schema.T_BENCH (ID INTEGER PRIMARY KEY, CODE VARCHAR(20) NOT NULL, NAME VARCHAR(60),"
+                  " AMOUNT NUMERIC(12,2), QTY INTEGER, CREATED TIMESTAMP, GROUP_ID INTEGER, FLAG INTEGER,"
+                  " NOTE VARCHAR(100), RATE NUMERIC(10,4))");
+    owner.execute("CREATE VIEW &schema.V_BENCH AS SELECT ID, CODE, NAME, AMOUNT, QTY, CREATED, GROUP_ID, FLAG, NOTE, RATE FROM T_BENCH");
+    for (int i = 1; i <= kRows; ++i) {
+        owner.execute("INSERT INTO &schema.T_BENCH VALUES (:ID, :CODE, :NAME, :AMOUNT, :QTY, :CREATED, :G, :F, :NOTE, :RATE)",
+                      {{"ID", i}, {"CODE", QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0'))},
+                       {"NAME", QStringLiteral("Item number %1").arg(i)}, {"AMOUNT", (i % 1000) * 1.25},
+                       {"QTY", i % 37}, {"CREATED", QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(i * 60)},
+                       {"G", i % 10}, {"F", i % 2}, {"NOTE", QStringLiteral("note %1").arg(i % 100)}, {"RATE", i / 7.0}});
+    }
+    owner.commit();
+}
+
+struct Row
+{
+    const char *what;
+    double layer;
+    double raw;
+};
+
+void print(const QList<Row> &rows)
+{
+    std::printf("%-34s %12s %12s %8s\n", "work", "data set ms", "QSqlQuery ms", "ratio");
+    for (const Row &r : rows)
+        std::printf("%-34s %12.1f %12.1f %8.2f\n", r.what, r.layer, r.raw, r.raw > 0 ? r.layer / r.raw : 0.0);
+}
+
+// The same work on the engine's own connection, reading every value as the data set does.
+QList<QVariantList> rawFetch(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.exec(sql);
+    QList<QVariantList> rows;
+    const int n = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+void run(const QString &server)
+{
+    db::ServerAdmin::createServer(server);
+    db::Session owner;
+    owner.connectOwner(server);
+    db::ServerAdmin::createSchema(owner, "BENCH");
+    owner.commit();
+    owner.setSchema("BENCH");
+    std::printf("filling %d rows...\n", kRows);
+    fill(owner);
+
+    const QString plainSql = QStringLiteral("SELECT * FROM BENCH.V_BENCH ORDER BY ID");
+    QSqlDatabase raw;
+    if (server.startsWith("postgres")) {
+        const QUrl url(server);
+        raw = QSqlDatabase::addDatabase("QPSQL", "bench_raw");
+        raw.setHostName(url.host());
+        raw.setPort(url.port(5432));
+        raw.setDatabaseName(url.path().mid(1));
+        raw.setUserName(url.userName());
+        raw.setPassword(url.password());
+    } else {
+        raw = QSqlDatabase::addDatabase("QSQLITE", "bench_raw");
+        raw.setDatabaseName(QDir(server).filePath("server.db"));
+    }
+    raw.open();
+    if (!server.startsWith("postgres"))
+        QSqlQuery(raw).exec(QStringLiteral("ATTACH DATABASE '%1' AS BENCH").arg(QDir(server).filePath("BENCH.db")));
+
+    QList<Row> rows;
+    QList<QVariantList> rawRows;
+    const long before = residentKb();
+    const double rawOpen = ms([&] { rawRows = rawFetch(raw, plainSql); });
+    const long rawKb = residentKb() - before;
+
+    db::Query q(&owner);
+    q.setSql(QStringList{"SELECT * FROM &schema.V_BENCH", "&ORDER &FIELD"});
+    q.setMacro("ORDER", "ORDER BY");
+    q.setMacro("FIELD", "ID");
+    const long beforeSet = residentKb();
+    const double open = ms([&] { q.open(); q.fetchAll(); });
+    const long setKb = residentKb() - beforeSet;
+    rows.append({"open and fetch all", open, rawOpen});
+
+    qint64 sum = 0;
+    const double scroll = ms([&] {
+        for (q.first(); !q.isEof(); q.next())
+            sum += q.field(0)->value().toLongLong();
+    });
+    qint64 rawSum = 0;
+    const double rawScroll = ms([&] {
+        for (const QVariantList &r : rawRows)
+            rawSum += r[0].toLongLong();
+    });
+    rows.append({"scroll end to end", scroll, rawScroll});
+
+    const QString lastCode = QStringLiteral("C%1").arg(kRows, 6, 10, QLatin1Char('0'));
+    const double locateKey = ms([&] { q.locate("CODE", lastCode); });
+    const double rawLocateKey = ms([&] {
+        for (const QVariantList &r : rawRows)
+            if (r[1].toString() == lastCode) break;
+    });
+    rows.append({"Locate on a key (last row)", locateKey, rawLocateKey});
+
+    const double locatePrefix = ms([&] { q.locate("NAME", "item number 9999", db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive); });
+    const double rawLocatePrefix = ms([&] {
+        for (const QVariantList &r : rawRows)
+            if (r[2].toString().startsWith(QLatin1String("item number 9999"), Qt::CaseInsensitive)) break;
+    });
+    rows.append({"Locate on a prefix", locatePrefix, rawLocatePrefix});
+
+    int matches = 0;
+    const double filter = ms([&] {
+        q.setFilter("GROUP_ID = 3 AND QTY > 10");
+        q.setFiltered(true);
+        matches = q.recordCount();
+        q.setFiltered(false);
+    });
+    int rawMatches = 0;
+    const double rawFilter = ms([&] {
+        for (const QVariantList &r : rawRows)
+            if (r[6].toInt() == 3 && r[4].toInt() > 10) ++rawMatches;
+    });
+    rows.append({"local filter", filter, rawFilter});
+
+    const double reorder = ms([&] {
+        q.close();
+        q.macroByName("FIELD").setValue("NAME DESC");
+        q.open();
+        q.fetchAll();
+    });
+    const double rawReorder = ms([&] { rawRows = rawFetch(raw, QStringLiteral("SELECT * FROM BENCH.V_BENCH ORDER BY NAME DESC")); });
+    rows.append({"re-query with a new ORDER", reorder, rawReorder});
+
+    print(rows);
+    std::printf("checks: sum %lld/%lld, filter %d/%d rows\n", sum, rawSum, matches, rawMatches);
+    std::printf("memory: data set %ld KB, plain rows %ld KB, ratio %.2f\n", setKb, rawKb,
+                rawKb > 0 ? double(setKb) / rawKb : 0.0);
+    q.close();
+    raw.close();
+    raw = QSqlDatabase();
+    QSqlDatabase::removeDatabase("bench_raw");
+    owner.disconnect();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString server = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath("server");
+    std::printf("engine: %s\n", server.startsWith("postgres") ? "postgres" : "sqlite");
+    try {
+        run(server);
+    } catch (const db::Error &e) {
+        std::fprintf(stderr, "bench_data: %s\n", e.what());
+        db::ServerAdmin::dropServer(server);
+        return 1;
+    }
+    db::ServerAdmin::dropServer(server);
+    return 0;
+}
