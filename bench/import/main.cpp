@@ -140,7 +140,7 @@ double checkSeconds(const QString &folder, int bodies)
 
 void install(db::Session &s)
 {
-    for (const char *name : {"param_model.sql", "param_terminalmodels.sql"}) {
+    for (const char *name : {"0014_param_model.sql", "0017_param_terminalmodels.sql"}) {
         QFile f(QStringLiteral(KIV_SOURCE_DIR "/database/schema/") + QLatin1String(name));
         f.open(QIODevice::ReadOnly);
         db::Script script(&s);

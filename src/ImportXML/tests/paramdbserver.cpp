@@ -56,7 +56,7 @@ void ParamDbServer::install()
     m_session->connectOwner(m_server);
     db::ServerAdmin::createSchema(*m_session, m_schema);
     m_session->setSchema(m_schema);
-    for (const char *name : {"param_model.sql", "param_terminalmodels.sql"}) {
+    for (const char *name : {"0014_param_model.sql", "0017_param_terminalmodels.sql"}) {
         QFile f(QStringLiteral(KIV_SOURCE_DIR "/database/schema/") + QLatin1String(name));
         if (!f.open(QIODevice::ReadOnly))
             throw db::Error(db::ErrorCode::ObjectNotFound, "ParamDbServer::install", f.fileName());
