@@ -1,0 +1,27 @@
+#include "uFieldActions.h"
+
+quint16 FieldActionsToWord(TFieldActions actions)
+{
+    if (actions.testFlag(TFieldAction::faNone))
+        return 0;
+    quint16 word = 0;
+    if (actions.testFlag(TFieldAction::faSqlFiltered))
+        word |= FieldTagSqlFiltered;
+    if (actions.testFlag(TFieldAction::faSorted))
+        word |= FieldTagSorted;
+    if (actions.testFlag(TFieldAction::faSearhed))
+        word |= FieldTagSearhed;
+    return word;
+}
+
+TFieldActions WordToFieldActions(quint16 tag)
+{
+    TFieldActions actions;
+    if ((tag & FieldTagSqlFiltered) == FieldTagSqlFiltered)
+        actions |= TFieldAction::faSqlFiltered;
+    if ((tag & FieldTagSorted) == FieldTagSorted)
+        actions |= TFieldAction::faSorted;
+    if ((tag & FieldTagSearhed) == FieldTagSearhed)
+        actions |= TFieldAction::faSearhed;
+    return actions;
+}
