@@ -84,6 +84,9 @@ class PlusDBGridDelegate : public QStyledItemDelegate
 public:
     explicit PlusDBGridDelegate(TPlusDBGridCustom *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 private:
     TPlusDBGridCustom *m_grid;
@@ -194,6 +197,12 @@ public:
     void stopTracking();
     void autoWidth(int column, bool fromZero);
     void indicatorClick(int row);
+
+    // In-place editing.
+    bool canEditShow(const QModelIndex &index) const;
+    bool isBrowsingOrEditing() const;
+    void updateEditTriggers();
+    void postText(const QModelIndex &index, const QString &text);
 
     // Painting.
     void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index);

@@ -37,6 +37,7 @@ int qtKeyOf(quint16 key)
     case vk::Insert: return Qt::Key_Insert;
     case vk::Delete: return Qt::Key_Delete;
     case vk::Space: return Qt::Key_Space;
+    case vk::F2: return Qt::Key_F2;
     default: break;
     }
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))

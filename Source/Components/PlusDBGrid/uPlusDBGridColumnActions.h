@@ -24,6 +24,8 @@ public:
     void setFixedCols(int value) { SetFixedCols(value); }
     int GetFixedCols() const;
     void SetFixedCols(int value);
+    // The number asked for, applied again whenever the data set opens.
+    int storedFixedCols() const { return m_fixedCols; }
 
     // Copies the settings, not the events.
     void assign(const TColumnActions &source);

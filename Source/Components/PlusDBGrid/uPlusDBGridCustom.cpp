@@ -126,7 +126,7 @@ QVariant PlusDBGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole)
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
         return m_grid->q->cellText(index.row(), index.column());
     return {};
 }
@@ -142,7 +142,7 @@ Qt::ItemFlags PlusDBGridModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
 void PlusDBGridModel::reset(int rows)
@@ -211,7 +211,7 @@ void TPlusDBGridCustomPrivate::activeChanged()
     for (int i = 0; i < int(columns.size()); ++i)
         applyColumnToView(i);
     if (active)
-        q->ColumnActions()->SetFixedCols(fixedCols);
+        q->ColumnActions()->SetFixedCols(columnActions->storedFixedCols());
     syncCurrentRow();
     q->viewport()->update();
 }
@@ -586,13 +586,18 @@ void TPlusDBGridCustom::setOptions(TDBGridOptions value)
     horizontalHeader()->setSectionResizeMode(value.testFlag(DBGridOption::dgColumnResize) ? QHeaderView::Interactive
                                                                                           : QHeaderView::Fixed);
     setTabKeyNavigation(value.testFlag(DBGridOption::dgTabs));
+    d->updateEditTriggers();
     if (d->multiSelect != value.testFlag(DBGridOption::dgMultiSelect))
         setMultiSelect(value.testFlag(DBGridOption::dgMultiSelect));
     viewport()->update();
 }
 
 bool TPlusDBGridCustom::ReadOnly() const { return d->readOnly; }
-void TPlusDBGridCustom::setReadOnly(bool value) { d->readOnly = value; }
+void TPlusDBGridCustom::setReadOnly(bool value)
+{
+    d->readOnly = value;
+    d->updateEditTriggers();
+}
 TDefaultEditor TPlusDBGridCustom::DefaultEditor() const { return d->defaultEditor; }
 void TPlusDBGridCustom::setDefaultEditor(TDefaultEditor value) { d->defaultEditor = value; }
 

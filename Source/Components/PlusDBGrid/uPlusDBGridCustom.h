@@ -170,6 +170,9 @@ public:
     int fCalcLeftColumn() const;
     static void ChangeColorBitmap(QImage &bitmap, const QColor &newColor, const QColor &oldColor);
 
+    // Opens the in-place editor where the grid, the field and OnShowEditor allow it.
+    using QTableView::edit;
+
     // Bookkeeping for the settings objects and columns.
     int fixedColumnCount() const;
     void setFixedColumnCount(int count);
@@ -198,6 +201,7 @@ protected:
     void updateGeometries() override;
     // Typing never jumps to a matching row: the incremental search does that.
     void keyboardSearch(const QString &) override {}
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:

@@ -72,33 +72,38 @@ void TMark::assign(const TMark &source)
     m_firstOnClear = source.m_firstOnClear;
 }
 
-QString TMark::joinTexts(const QStringList &texts)
-{
-    // The unit separator does not occur in the texts of a list.
-    return texts.join(QChar(0x1F));
-}
-
 QString TMark::identityOf(const Entry &entry)
 {
-    switch (entry.kind) {
-    case Kind::KeyValues:
-        return QLatin1Char('K') + joinTexts(entry.values);
-    case Kind::AllValues:
-        return QLatin1Char('A') + joinTexts(entry.values);
-    case Kind::Bookmark:
+    if (entry.kind == Kind::Bookmark)
         return QLatin1Char('B') + QString::number(entry.rowId);
+    // Built in one piece: this runs for every mark added and every row painted.
+    qsizetype size = 1 + entry.values.size();
+    for (const QString &value : entry.values)
+        size += value.size();
+    QString identity;
+    identity.reserve(size);
+    identity.append(QLatin1Char(entry.kind == Kind::KeyValues ? 'K' : 'A'));
+    for (qsizetype i = 0; i < entry.values.size(); ++i) {
+        if (i > 0)
+            identity.append(QChar(0x1F));
+        identity.append(entry.values.at(i));
     }
-    return {};
+    return identity;
 }
 
 void TMark::append(Entry entry)
 {
-    const QString identity = identityOf(entry);
-    const int position = count();
+    ++m_counts[identityOf(entry)];
     ++m_kindCounts[int(entry.kind)];
     m_entries.append(std::move(entry));
-    if (m_counts[identity]++ == 0 && m_firstIndexValid)
-        m_firstIndex.insert(identity, position);
+    // Positions are built when first asked for, so marking many records hashes each once.
+    m_firstIndexValid = false;
+}
+
+void TMark::reserve(int marks)
+{
+    m_entries.reserve(marks);
+    m_counts.reserve(marks);
 }
 
 void TMark::removeAt(int n)
@@ -131,6 +136,7 @@ int TMark::indexOf(const QString &identity) const
         return -1;
     if (!m_firstIndexValid) {
         m_firstIndex.clear();
+        m_firstIndex.reserve(m_counts.size());
         for (int i = count() - 1; i >= 0; --i)
             m_firstIndex.insert(identityOf(m_entries.at(i)), i);
         m_firstIndexValid = true;
@@ -175,6 +181,7 @@ TMark::Entry TPlusDBGridCustomPrivate::currentEntry() const
     db::DataSet *ds = q->dataSet();
     switch (entry.kind) {
     case TMark::Kind::KeyValues:
+        entry.values.reserve(mark->keyFields().size());
         for (const QString &name : mark->keyFields())
             entry.values.append(ds->fieldByName(name)->asString());
         break;
@@ -273,8 +280,11 @@ void TPlusDBGridCustom::AddMark()
     if (!d->isBrowsing() || dataSet()->isEmpty())
         return;
     d->mark->append(d->currentEntry());
-    viewport()->update();
-    verticalHeader()->viewport()->update();
+    // With the controls held off (marking many records) the grid repaints once at the end.
+    if (!dataSet()->controlsDisabled()) {
+        viewport()->update();
+        verticalHeader()->viewport()->update();
+    }
 }
 
 void TPlusDBGridCustom::DeleteMark(int n)
@@ -475,6 +485,8 @@ void TPlusDBGridCustomPrivate::markAll()
 {
     removeAllMarks();
     db::DataSet *ds = q->dataSet();
+    const int limit = mark->AllowQnt();
+    mark->reserve(limit > 0 ? qMin(limit, ds->recordCount()) : ds->recordCount());
     ds->disableControls();
     try {
         ds->first();
@@ -499,6 +511,8 @@ void TPlusDBGridCustomPrivate::markAll()
     ds->enableControls();
     if (ds->isEof())
         ds->first();
+    q->viewport()->update();
+    indicator->viewport()->update();
 }
 
 void TPlusDBGridCustomPrivate::invertMarks()

@@ -59,6 +59,7 @@ public:
     int count() const { return int(m_entries.size()); }
     const Entry &entry(int n) const { return m_entries.at(n); }
     void append(Entry entry);
+    void reserve(int marks);
     void removeAt(int n);
     void clear();
     // The number of the first mark with this identity, or -1.
@@ -67,7 +68,6 @@ public:
     // How many marks of a kind the list holds.
     int kindCount(Kind kind) const { return m_kindCounts[int(kind)]; }
     static QString identityOf(const Entry &entry);
-    static QString joinTexts(const QStringList &texts);
 
     bool mouseFlag() const { return m_mouseFlag; }
     void setMouseFlag(bool value) { m_mouseFlag = value; }
@@ -92,3 +92,5 @@ private:
     mutable QHash<QString, int> m_firstIndex;
     mutable bool m_firstIndexValid = true;
 };
+
+Q_DECLARE_TYPEINFO(TMark::Entry, Q_RELOCATABLE_TYPE);

@@ -79,6 +79,7 @@ quint16 virtualKeyOf(const QKeyEvent *event)
     case Qt::Key_Down: return vk::Down;
     case Qt::Key_Insert: return vk::Insert;
     case Qt::Key_Delete: return vk::Delete;
+    case Qt::Key_F2: return vk::F2;
     case Qt::Key_Comma: case Qt::Key_Less: return vk::OemComma;
     case Qt::Key_Period: case Qt::Key_Greater: return vk::OemPeriod;
     default: return 0;

@@ -36,7 +36,7 @@ namespace vk {
 constexpr quint16 Back = 8, Tab = 9, Return = 13, Escape = 27, Space = 32;
 constexpr quint16 Prior = 33, Next = 34, End = 35, Home = 36;
 constexpr quint16 Left = 37, Up = 38, Right = 39, Down = 40;
-constexpr quint16 Insert = 45, Delete = 46;
+constexpr quint16 Insert = 45, Delete = 46, F2 = 113;
 constexpr quint16 Multiply = 106, Add = 107, Subtract = 109;
 constexpr quint16 OemComma = 188, OemPeriod = 190;
 }

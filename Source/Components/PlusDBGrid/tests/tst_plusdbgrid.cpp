@@ -16,12 +16,20 @@
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
 
 using win::DialogAnswer;
+
+// Opens the grid's protected hint routine to the tests.
+class HintGrid : public TPlusDBGrid
+{
+public:
+    using TPlusDBGrid::CMHintShow;
+};
 
 class tst_PlusDBGrid : public QObject
 {
@@ -63,6 +71,13 @@ private slots:
     void columnChooser();
     void columnImage_data();
     void columnImage();
+
+    void hints_data();
+    void hints();
+    void autoWidth_data();
+    void autoWidth();
+    void inPlaceEditor_data();
+    void inPlaceEditor();
 
     void keyEventOrder();
     void multiSelection();
@@ -649,6 +664,7 @@ void tst_PlusDBGrid::fixedColumns_data()
     QTest::newRow("two of three") << QStringList{"ID", "NAME", "QTY"} << 2 << 2;
     QTest::newRow("one column stays free") << QStringList{"ID", "NAME"} << 2 << 1;
     QTest::newRow("negative is none") << QStringList{"ID", "NAME", "QTY"} << -3 << 0;
+    QTest::newRow("asked for before opening") << QStringList{} << 1 << 1;
 }
 
 void tst_PlusDBGrid::fixedColumns()
@@ -657,11 +673,20 @@ void tst_PlusDBGrid::fixedColumns()
     QFETCH(int, requested);
     QFETCH(int, expected);
     GridFixture f(8);
-    f.open();
+    if (fields.isEmpty()) {
+        // Columns from the fields; the number waits for the data set and survives reopening.
+        f.grid->ColumnActions()->setFixedCols(requested);
+        f.open();
+        f.query->close();
+        f.query->open();
+        fields = QStringList{"ID", "NAME", "QTY"};
+    } else {
+        f.open();
+        for (const QString &field : fields)
+            f.grid->addColumn(field);
+        f.grid->ColumnActions()->setFixedCols(requested);
+    }
     f.grid->setFocus();
-    for (const QString &field : fields)
-        f.grid->addColumn(field);
-    f.grid->ColumnActions()->setFixedCols(requested);
     QCOMPARE(f.grid->ColumnActions()->FixedCols(), expected);
     QVERIFY(f.grid->SelectedIndex() >= expected);
     if (expected == 0)
@@ -759,6 +784,161 @@ void tst_PlusDBGrid::columnImage()
     column->setImage(QPixmap());
     QCOMPARE(column->Caption(), QStringLiteral("NAME"));
     QCOMPARE(dialogs.remaining(), 0);
+}
+
+void tst_PlusDBGrid::hints_data()
+{
+    QTest::addColumn<QString>("where");      // corner, title, cell
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("columnHint");
+    QTest::addColumn<bool>("rightAligned");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("expected"); // "=caption", "=text" or a literal
+
+    QTest::newRow("grid-editor button") << "corner" << "ID" << 60 << "" << false << true
+                                        << "Grid Editor... (Ctrl+Shift+V)";
+    QTest::newRow("narrow caption, wide column") << "title" << "NAME" << 200 << "" << false << false << "";
+    QTest::newRow("caption wider than the column") << "title" << "NAME" << 8 << "" << false << true << "=caption";
+    QTest::newRow("column hint always") << "title" << "NAME" << 200 << "The name" << false << true << "The name";
+    QTest::newRow("text fits") << "cell" << "NAME" << 200 << "" << false << false << "";
+    QTest::newRow("text cut") << "cell" << "NAME" << 12 << "" << false << true << "=text";
+    QTest::newRow("right aligned text as wide as the column") << "cell" << "NAME" << -1 << "" << true << true
+                                                              << "=text";
+}
+
+void tst_PlusDBGrid::hints()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, field);
+    QFETCH(int, width);
+    QFETCH(QString, columnHint);
+    QFETCH(bool, rightAligned);
+    QFETCH(bool, shown);
+    QFETCH(QString, expected);
+    GridFixture f(4);
+    f.open();
+    auto *grid = static_cast<HintGrid *>(static_cast<TPlusDBGrid *>(f.grid.get()));
+    const int col = f.columnOf(field);
+    TPlusDBColumn *column = f.grid->Columns(col);
+    const QString text = f.grid->cellText(1, col);
+    column->setWidth(width >= 0 ? width : f.grid->fontMetrics().horizontalAdvance(text));
+    column->setHint(columnHint);
+    if (rightAligned)
+        column->setAlignment(Qt::AlignRight);
+    QPoint global;
+    if (where == QLatin1String("corner")) {
+        global = f.grid->mapToGlobal(QPoint(f.grid->frameWidth() + 2, f.grid->frameWidth() + 2));
+    } else if (where == QLatin1String("title")) {
+        QHeaderView *header = f.grid->horizontalHeader();
+        global = header->viewport()->mapToGlobal(QPoint(header->sectionViewportPosition(col) + 2, 3));
+    } else {
+        const QRect cell = f.grid->visualRect(f.grid->model()->index(1, col));
+        global = f.grid->viewport()->mapToGlobal(cell.topLeft() + QPoint(2, 2));
+    }
+    QString hint;
+    QCOMPARE(grid->CMHintShow(global, hint), shown);
+    if (!shown)
+        return;
+    if (expected == QLatin1String("=caption"))
+        expected = column->Caption();
+    else if (expected == QLatin1String("=text"))
+        expected = text;
+    QCOMPARE(hint, expected);
+}
+
+void tst_PlusDBGrid::autoWidth_data()
+{
+    QTest::addColumn<int>("startWidth");
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<bool>("fromContent");
+
+    QTest::newRow("narrow column grows") << 10 << false << true;
+    QTest::newRow("wide column stays") << 600 << false << false;
+    QTest::newRow("ctrl narrows a wide column") << 600 << true << true;
+}
+
+void tst_PlusDBGrid::autoWidth()
+{
+    QFETCH(int, startWidth);
+    QFETCH(bool, ctrl);
+    QFETCH(bool, fromContent);
+    GridFixture f(10);
+    f.grid->Sort()->setEnable(true);
+    f.open();
+    const int col = f.columnOf("NAME");
+    f.grid->Columns(col)->setWidth(startWidth);
+    QHeaderView *header = f.grid->horizontalHeader();
+    const QPoint divider(header->sectionViewportPosition(col) + header->sectionSize(col) - 1, header->height() / 2);
+    const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, modifiers, divider);
+
+    int widest = 0;
+    for (int row = 0; row < 10; ++row)
+        widest = qMax(widest, f.grid->fontMetrics().horizontalAdvance(f.grid->cellText(row, col)));
+    const int w = f.grid->fontMetrics().horizontalAdvance(QLatin1Char('W'));
+    QCOMPARE(f.grid->Columns(col)->Width(), (fromContent ? widest : startWidth) + w);
+
+    // The next title click only ends the sizing; the one after it sorts.
+    const QPoint centre(header->sectionViewportPosition(col) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QCOMPARE(f.grid->sortDirection(), 0);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QCOMPARE(f.grid->sortDirection(), 1);
+}
+
+void tst_PlusDBGrid::inPlaceEditor_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("editingOption");
+    QTest::addColumn<bool>("vetoed");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("editable") << false << true << false << true;
+    QTest::newRow("read-only grid") << true << true << false << false;
+    QTest::newRow("without the editing option") << false << false << false << false;
+    QTest::newRow("show-editor handler refuses") << false << true << true << false;
+}
+
+void tst_PlusDBGrid::inPlaceEditor()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(bool, editingOption);
+    QFETCH(bool, vetoed);
+    QFETCH(bool, opens);
+    GridFixture f(5);
+    f.query->setSqlUpdate(QStringLiteral("UPDATE &schema.ITEMS SET NAME = :NAME WHERE ID = :OLD_ID"));
+    f.open();
+    f.grid->setReadOnly(readOnly);
+    TDBGridOptions options = f.grid->Options();
+    options.setFlag(DBGridOption::dgEditing, editingOption);
+    f.grid->setOptions(options);
+    QStringList asked;
+    f.grid->OnShowEditor = [&](QObject *, db::Field *field, bool &allowEdit) {
+        asked << field->fieldName();
+        allowEdit = !vetoed;
+    };
+    int changes = 0;
+    f.grid->OnEditChange = [&](QObject *) { ++changes; };
+    f.query->setRecNo(2);
+    const QModelIndex index = f.grid->model()->index(1, f.columnOf("NAME"));
+    f.grid->setCurrentIndex(index);
+    f.grid->edit(index);
+    auto *editor = qobject_cast<QLineEdit *>(f.grid->indexWidget(index));
+    if (!editor)
+        editor = f.grid->viewport()->findChild<QLineEdit *>();
+    QCOMPARE(editor != nullptr && editor->isVisible(), opens);
+    QCOMPARE(asked.size(), (readOnly || !editingOption) ? 0 : 1);
+    if (!opens)
+        return;
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("renamed"));
+    QVERIFY(changes > 0);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits on the next turn of the event loop.
+    QTRY_COMPARE(f.query->fieldByName("NAME")->asString(), QStringLiteral("renamed"));
+    QCOMPARE(f.session.singleValue(QStringLiteral("SELECT NAME FROM &schema.ITEMS WHERE ID = 2")).toString(),
+             QStringLiteral("renamed"));
 }
 
 // ---------------------------------------------------------------------------
