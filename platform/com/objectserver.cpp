@@ -6,18 +6,17 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
-#include <QtCore/QFuture>
 #include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
-#include <QtCore/QPromise>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtHttpServer/QHttpServer>
 #include <QtHttpServer/QHttpServerRequest>
-#include <QtHttpServer/QHttpServerResponse>
+#include <QtHttpServer/QHttpServerResponder>
+#include <QtNetwork/QTcpSocket>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslKey>
@@ -28,22 +27,53 @@ namespace com {
 
 namespace {
 
-using Status = QHttpServerResponse::StatusCode;
+using Status = QHttpServerResponder::StatusCode;
 
-QHttpServerResponse jsonResponse(const QJsonObject &body, Status status = Status::Ok)
+// An answer, made on a worker thread and written on the server's thread.
+struct Reply
 {
-    return QHttpServerResponse(QByteArrayLiteral("application/json"),
-                               QJsonDocument(body).toJson(QJsonDocument::Compact), status);
+    QByteArray body;
+    Status status = Status::Ok;
+};
+
+Reply jsonResponse(const QJsonObject &body, Status status = Status::Ok)
+{
+    return {QJsonDocument(body).toJson(QJsonDocument::Compact), status};
 }
 
-QHttpServerResponse errorResponse(Status status, const QString &message)
+Reply errorResponse(Status status, const QString &message)
 {
     return jsonResponse({{QStringLiteral("error"), message}}, status);
 }
 
-QFuture<QHttpServerResponse> ready(QHttpServerResponse &&response)
+// Holds a responder until its answer is ready. When the agent has gone meanwhile, its
+// socket is gone too and the responder, which would write to it, is dropped unused.
+class PendingAnswer
 {
-    return QtFuture::makeReadyFuture(std::move(response));
+public:
+    explicit PendingAnswer(QHttpServerResponder &&responder)
+        : m_socket(responder.socket()), m_responder(std::make_unique<QHttpServerResponder>(std::move(responder)))
+    {
+    }
+    ~PendingAnswer()
+    {
+        if (!m_socket)
+            (void)m_responder.release();
+    }
+    void send(const Reply &reply)
+    {
+        if (m_socket)
+            m_responder->write(reply.body, QByteArrayLiteral("application/json"), reply.status);
+    }
+
+private:
+    QPointer<QTcpSocket> m_socket;
+    std::unique_ptr<QHttpServerResponder> m_responder;
+};
+
+void answer(QHttpServerResponder &&responder, const Reply &reply)
+{
+    responder.write(reply.body, QByteArrayLiteral("application/json"), reply.status);
 }
 
 // A request that does not fit an operation: answered 400, the object is not called.
@@ -149,21 +179,20 @@ public:
         m_thread.wait();
     }
 
+    // Runs fn on the worker thread and writes its reply on the thread of `server`.
     template<typename Fn>
-    QFuture<QHttpServerResponse> run(Fn fn)
+    void run(QObject *server, QHttpServerResponder &&responder, Fn fn)
     {
         ++m_busy;
-        auto promise = std::make_shared<QPromise<QHttpServerResponse>>();
-        QFuture<QHttpServerResponse> future = promise->future();
-        promise->start();
-        QMetaObject::invokeMethod(&m_context, [this, promise, fn]() mutable {
-            QHttpServerResponse response = fn();
+        auto pending = std::make_shared<PendingAnswer>(std::move(responder));
+        QPointer<QObject> guard(server);
+        QMetaObject::invokeMethod(&m_context, [this, guard, pending, fn]() mutable {
+            const Reply reply = fn();
             m_lastUsed.store(QDateTime::currentMSecsSinceEpoch());
             --m_busy;
-            promise->addResult(std::move(response));
-            promise->finish();
+            if (guard)
+                QMetaObject::invokeMethod(guard.data(), [pending, reply] { pending->send(reply); });
         });
-        return future;
     }
 
     // Destroys the object on its thread, then lets the thread end; `done` runs afterwards
@@ -214,17 +243,18 @@ public:
         return sameKey(request.value(protocol::KeyHeader), settings.agentKey.toUtf8());
     }
 
-    QFuture<QHttpServerResponse> create(const QHttpServerRequest &request);
-    QFuture<QHttpServerResponse> call(const QString &id, const QString &operation, const QHttpServerRequest &request);
-    QHttpServerResponse release(const QString &id, const QHttpServerRequest &request);
+    void create(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    void call(const QString &id, const QString &operation, const QHttpServerRequest &request,
+              QHttpServerResponder &&responder);
+    Reply release(const QString &id, const QHttpServerRequest &request);
     void releaseHost(const QString &id);
     void setupTls();
 };
 
-QFuture<QHttpServerResponse> ObjectServerPrivate::create(const QHttpServerRequest &request)
+void ObjectServerPrivate::create(const QHttpServerRequest &request, QHttpServerResponder &&responder)
 {
     if (!authorised(request))
-        return ready(errorResponse(Status::Unauthorized, QStringLiteral("the agent key is missing or wrong")));
+        return answer(std::move(responder), errorResponse(Status::Unauthorized, QStringLiteral("the agent key is missing or wrong")));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto host = std::make_shared<TaskHost>();
     hosts.insert(id, host);
@@ -233,7 +263,7 @@ QFuture<QHttpServerResponse> ObjectServerPrivate::create(const QHttpServerReques
         if (server)
             QMetaObject::invokeMethod(server, [server, id] { if (server) server->releaseObject(id); });
     };
-    return host->run([host = host.get(), factory = factory, releaseSelf, id] {
+    host->run(q, std::move(responder), [host = host.get(), factory = factory, releaseSelf, id] {
         try {
             host->object() = factory(releaseSelf);
             return jsonResponse({{QStringLiteral("id"), id}});
@@ -244,26 +274,26 @@ QFuture<QHttpServerResponse> ObjectServerPrivate::create(const QHttpServerReques
     });
 }
 
-QFuture<QHttpServerResponse> ObjectServerPrivate::call(const QString &id, const QString &operation,
-                                                       const QHttpServerRequest &request)
+void ObjectServerPrivate::call(const QString &id, const QString &operation, const QHttpServerRequest &request,
+                               QHttpServerResponder &&responder)
 {
     if (!authorised(request))
-        return ready(errorResponse(Status::Unauthorized, QStringLiteral("the agent key is missing or wrong")));
+        return answer(std::move(responder), errorResponse(Status::Unauthorized, QStringLiteral("the agent key is missing or wrong")));
     const auto op = operations().constFind(operation);
     if (op == operations().constEnd())
-        return ready(errorResponse(Status::NotFound, QStringLiteral("no operation %1").arg(operation)));
+        return answer(std::move(responder), errorResponse(Status::NotFound, QStringLiteral("no operation %1").arg(operation)));
     const std::shared_ptr<TaskHost> host = hosts.value(id);
     if (!host)
-        return ready(errorResponse(Status::NotFound, QStringLiteral("no task object %1").arg(id)));
+        return answer(std::move(responder), errorResponse(Status::NotFound, QStringLiteral("no task object %1").arg(id)));
     QJsonObject args;
     if (!request.body().trimmed().isEmpty()) {
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(request.body(), &parseError);
         if (!doc.isObject())
-            return ready(errorResponse(Status::BadRequest, QStringLiteral("the body is not a JSON object")));
+            return answer(std::move(responder), errorResponse(Status::BadRequest, QStringLiteral("the body is not a JSON object")));
         args = doc.object();
     }
-    return host->run([hostPtr = host.get(), fn = *op, args, operation] {
+    host->run(q, std::move(responder), [hostPtr = host.get(), fn = *op, args, operation] {
         IKivTaskWithSoft *object = hostPtr->object().get();
         if (!object)
             return errorResponse(Status::NotFound, QStringLiteral("the task object no longer exists"));
@@ -277,7 +307,7 @@ QFuture<QHttpServerResponse> ObjectServerPrivate::call(const QString &id, const 
     });
 }
 
-QHttpServerResponse ObjectServerPrivate::release(const QString &id, const QHttpServerRequest &request)
+Reply ObjectServerPrivate::release(const QString &id, const QHttpServerRequest &request)
 {
     if (!authorised(request))
         return errorResponse(Status::Unauthorized, QStringLiteral("the agent key is missing or wrong"));
@@ -324,13 +354,16 @@ ObjectServer::ObjectServer(Factory factory, QObject *parent) : QObject(parent), 
     d->q = this;
     d->factory = std::move(factory);
     d->http.route(protocol::ObjectPath, QHttpServerRequest::Method::Post,
-                  [this](const QHttpServerRequest &request) { return d->create(request); });
-    d->http.route(protocol::ObjectPath + QStringLiteral("/<arg>/<arg>"), QHttpServerRequest::Method::Post,
-                  [this](const QString &id, const QString &operation, const QHttpServerRequest &request) {
-                      return d->call(id, operation, request);
+                  [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                      d->create(request, std::move(responder));
                   });
+    d->http.route(protocol::ObjectPath + QStringLiteral("/<arg>/<arg>"), QHttpServerRequest::Method::Post,
+                  [this](const QString &id, const QString &operation, const QHttpServerRequest &request,
+                         QHttpServerResponder &&responder) { d->call(id, operation, request, std::move(responder)); });
     d->http.route(protocol::ObjectPath + QStringLiteral("/<arg>"), QHttpServerRequest::Method::Delete,
-                  [this](const QString &id, const QHttpServerRequest &request) { return d->release(id, request); });
+                  [this](const QString &id, const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                      answer(std::move(responder), d->release(id, request));
+                  });
     connect(&d->idleTimer, &QTimer::timeout, this, &ObjectServer::releaseIdleObjects);
 }
 

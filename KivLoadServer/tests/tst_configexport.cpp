@@ -1,0 +1,331 @@
+// The configuration export on both engines: element order, byte order, value types,
+// string mapping, header bytes, pools, arrays and the software file list.
+
+#include "loadserverfixture.h"
+#include "loadserverpackages.h"
+#include "testserver.h"
+#include "textcodec.h"
+#include "uUtilityExportXML.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+using namespace lsfixture;
+
+namespace {
+
+// A layout-free text of an element: name(attr=value,...){children} or name{text}.
+QString canonical(xmlNodePtr node)
+{
+    QString out = QString::fromUtf8(reinterpret_cast<const char *>(node->name));
+    QStringList attrs;
+    for (xmlAttrPtr a = node->properties; a; a = a->next) {
+        xmlChar *v = xmlNodeListGetString(node->doc, a->children, 1);
+        attrs << QString::fromUtf8(reinterpret_cast<const char *>(a->name)) + QLatin1Char('=')
+                + QString::fromUtf8(reinterpret_cast<const char *>(v));
+        xmlFree(v);
+    }
+    if (!attrs.isEmpty())
+        out += QLatin1Char('(') + attrs.join(QLatin1Char(',')) + QLatin1Char(')');
+    QString inner;
+    bool hasElements = false;
+    for (xmlNodePtr c = node->children; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE) {
+            hasElements = true;
+            inner += canonical(c);
+        }
+    }
+    if (!hasElements) {
+        xmlChar *t = xmlNodeGetContent(node);
+        inner = QString::fromUtf8(reinterpret_cast<const char *>(t));
+        xmlFree(t);
+    }
+    if (!inner.isEmpty())
+        out += QLatin1Char('{') + inner + QLatin1Char('}');
+    return out;
+}
+
+// The canonical text of the first element named `name` in the file.
+QString canonicalOf(const QString &fileName, const char *name)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no file>");
+    const QByteArray bytes = f.readAll();
+    xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
+    if (!doc)
+        return QStringLiteral("<not XML>");
+    QString result;
+    std::function<void(xmlNodePtr)> find = [&](xmlNodePtr n) {
+        for (; n && result.isEmpty(); n = n->next) {
+            if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, BAD_CAST name))
+                result = canonical(n);
+            else
+                find(n->children);
+        }
+    };
+    find(xmlDocGetRootElement(doc));
+    xmlFreeDoc(doc);
+    return result;
+}
+
+const char *const AddPool60 =
+    "INSERT INTO &schema.CONFIGPOOL (TERMINALCONFIGID, MODULEID, POOLHEADERID, POOLHEADERID_CONFIG) VALUES (100, 1, 60, 600);"
+    "INSERT INTO &schema.LS_POOLHEADERVER (POOLHEADERID, MODULEID, APPVERID, POOLCONFIG, POOLVER) VALUES (60, 1, 10, 600, 'v2');"
+    "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, POOLID_REAL, TYPIFICATIONCLASS, "
+    "BASETYPE, PARAMVALUE) VALUES (100, 1, 520, 5020, 60, 'PARAM', 'UINT8', '3');";
+
+const char *const ArrayRows =
+    "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
+    "PARAMID_CONFIG, BASETYPE, CELLVALUE) VALUES (100, %1, 1, 1, 'PARAM', 531, 5031, 'UINT8', '9');"
+    "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
+    "PARAMID_CONFIG, BASETYPE, CELLVALUE) VALUES (100, %1, 2, 1, 'PARAM', 531, 5031, 'UINT8', '8');";
+
+QString arrayParam(int paramId)
+{
+    return QStringLiteral("INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, "
+                          "TYPIFICATIONCLASS) VALUES (100, 1, %1, 5030, 'ARRAY');")
+               .arg(paramId)
+        + QString::fromLatin1(ArrayRows).arg(paramId);
+}
+
+void run(db::Session &s, const QString &statements)
+{
+    for (const QString &sql : statements.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        s.execute(sql);
+    s.commit();
+}
+
+const QString Param42 = QStringLiteral("parameter(ID=5001){type{UINT32}value{42}}");
+
+} // namespace
+
+class tst_ConfigExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerLoadServerPackages(); }
+    void parameterDocument_data();
+    void parameterDocument();
+    void byteOrder_data();
+    void byteOrder();
+    void exactBytes_data() { kivtest::addEngineRows(); }
+    void exactBytes();
+    void currentCacheWritesNothing_data() { kivtest::addEngineRows(); }
+    void currentCacheWritesNothing();
+    void softwareList_data() { kivtest::addEngineRows(); }
+    void softwareList();
+};
+
+void tst_ConfigExport::parameterDocument_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("module"); // empty: the export fails and writes no file
+    kivtest::addEngineColumn();
+    const QString plainParams = QStringLiteral(
+        "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, TYPIFICATIONCLASS, BASETYPE, "
+        "LENGTHVALUE, PARAMVALUE) VALUES (100, 1, 502, 5002, 'PARAM', 'INT', NULL, '-5');"
+        "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, TYPIFICATIONCLASS, BASETYPE, "
+        "LENGTHVALUE, PARAMVALUE) VALUES (100, 1, 503, 5003, 'PARAM', 'UINT', NULL, '7');"
+        "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, TYPIFICATIONCLASS, BASETYPE, "
+        "LENGTHVALUE, PARAMVALUE) VALUES (100, 1, 504, 5004, 'PARAM', 'STRING', 5, 'Čašaxyz');"
+        "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, TYPIFICATIONCLASS, BASETYPE, "
+        "LENGTHVALUE, PARAMVALUE) VALUES (100, 1, 505, 5005, 'TABLE', 'UINT8', NULL, '1');");
+    const QString headerBits = QStringLiteral(
+        "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, POOLHEADERINDEX, "
+        "POOLHEADERBITINDEX, TYPIFICATIONCLASS, BASETYPE, PARAMVALUE) VALUES (100, 1, 510, 5010, 4, %1, 'PARAM', 'BOOL', '1');"
+        "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, POOLHEADERINDEX, "
+        "POOLHEADERBITINDEX, TYPIFICATIONCLASS, BASETYPE, PARAMVALUE) VALUES (100, 1, 511, 5011, 4, 1, 'PARAM', 'BOOL', '1');"
+        "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, POOLHEADERINDEX, "
+        "POOLHEADERBITINDEX, TYPIFICATIONCLASS, BASETYPE, PARAMVALUE) VALUES (100, 1, 512, 5012, 4, 3, 'PARAM', 'BOOL', '1');");
+    const QString apool = QString::fromLatin1(AddPool60) + QStringLiteral(
+        "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, POOLID_REAL, POOLID_REAL_APOOL, "
+        "POOLHEADERINDEX, POOLHEADERINDEX_APOOL, TYPIFICATIONCLASS) VALUES (100, 1, 540, 5040, 60, 60, 3, 2, 'APOOL');"
+        "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
+        "PARAMID_CONFIG, POOLHEADERINDEX, BITINDEX, ISINCINDEX, BASETYPE, CELLVALUE) VALUES (100, 540, 1, 1, 'PARAM', 541, 5041, 3, 0, 0, 'BOOL', '1');"
+        "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
+        "PARAMID_CONFIG, POOLHEADERINDEX, BITINDEX, ISINCINDEX, BASETYPE, CELLVALUE) VALUES (100, 540, 1, 2, 'PARAM', 542, 5042, -1, 1, 1, 'BOOL', '1');"
+        "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
+        "PARAMID_CONFIG, POOLHEADERINDEX, BITINDEX, ISINCINDEX, BASETYPE, CELLVALUE) VALUES (100, 540, 2, 1, 'PARAM', 541, 5041, -1, 2, 1, 'BOOL', '1');"
+        "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
+        "PARAMID_CONFIG, POOLHEADERINDEX, BITINDEX, ISINCINDEX, BASETYPE, CELLVALUE) VALUES (100, 540, 2, 2, 'PARAM', 542, 5042, -1, 0, 1, 'BOOL', '1');");
+    const QString header = QStringLiteral("pool_header(ID=600){version{v2}}");
+    const QString param3 = QStringLiteral("parameter(ID=5020){type{UINT8}value{3}}");
+    const QString rows = QStringLiteral("array_element_data(ID=5030,index=1){parameter(ID=5031){type{UINT8}value{9}}}"
+                                        "array_element_data(ID=5030,index=2){parameter(ID=5031){type{UINT8}value{8}}}");
+    for (const QString &e : kivtest::engines()) {
+        auto row = [&](const char *tag) -> QTestData & { return QTest::newRow(qPrintable(e + QLatin1Char(':') + QLatin1String(tag))); };
+        row("types and mapping")
+            << plainParams
+            << QStringLiteral("module(ID=11){pool{%1parameter(ID=5002){type{INT16}value{-5}}"
+                              "parameter(ID=5003){type{UINT16}value{7}}"
+                              "parameter(ID=5004){type{STRING}length{5}value{Casax}}}}").arg(Param42) << e;
+        row("header byte") << headerBits.arg(0)
+                           << QStringLiteral("module(ID=11){pool{%1parameter(ID=5010){type{UINT8}value{11}target(index=4)}}}")
+                                  .arg(Param42)
+                           << e;
+        row("bit outside the byte") << headerBits.arg(8) << QString() << e;
+        row("pool with header") << QString::fromLatin1(AddPool60)
+                                << QStringLiteral("module(ID=11){pool{%1%2}}").arg(header, param3) << e;
+        row("payment application")
+            << QString::fromLatin1(AddPool60) + QStringLiteral("UPDATE &schema.LS_SETTING SET VALUE = '5'")
+            << QStringLiteral("module(ID=11){pool{%1}}").arg(param3) << e;
+        row("empty pool") << QString::fromLatin1(AddPool60) + QStringLiteral(
+                                 "INSERT INTO &schema.CONFIGPOOL (TERMINALCONFIGID, MODULEID, POOLHEADERID, "
+                                 "POOLHEADERID_CONFIG) VALUES (100, 1, 61, 610)")
+                          << QStringLiteral("module(ID=11){pool{%1%2}}").arg(header, param3) << e;
+        row("pool not wanted") << QString::fromLatin1(AddPool60) + QStringLiteral("UPDATE &schema.CONFIGPOOL SET UNLOAD = 0")
+                               << QStringLiteral("module(ID=11)") << e;
+        row("array") << arrayParam(530) << QStringLiteral("module(ID=11){pool{%1array{%2}}}").arg(Param42, rows) << e;
+        row("conversion array") << arrayParam(900)
+                                << QStringLiteral("module(ID=11){pool{%1parameter(ID=5031){type{UINT8}value{9}}"
+                                                  "parameter(ID=5031){type{UINT8}value{8}}}}").arg(Param42)
+                                << e;
+        row("terminal's own cell") << arrayParam(530) + QStringLiteral(
+                                          "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, TERMINALID, "
+                                          "ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, PARAMID_CONFIG, BASETYPE, CELLVALUE) "
+                                          "VALUES (100, 530, 1001, 2, 1, 'PARAM', 531, 5031, 'UINT8', '77')")
+                                   << QStringLiteral("module(ID=11){pool{%1array{%2}}}")
+                                          .arg(Param42, QString(rows).replace(QStringLiteral("value{8}"), QStringLiteral("value{77}")))
+                                   << e;
+        row("packed table") << apool
+                            << QStringLiteral("module(ID=11){pool{%1%2parameter(ID=5040){type{UINT16}value{2}target(index=2)}"
+                                              "parameter(ID=5041){type{UINT8}value{3}target(index=3)}"
+                                              "parameter(ID=5041){type{UINT8}value{4}target(index=4)}"
+                                              "parameter(ID=5042){type{UINT8}value{1}target(index=5)}}}")
+                                   .arg(header, param3)
+                            << e;
+    }
+}
+
+void tst_ConfigExport::parameterDocument()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, module);
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto s = server.connectAdmin();
+    fill(*s, 3);
+    run(*s, setup);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doc.xml"));
+    QString failure;
+    pExportConfiguration(*s, server.schema(), Config, QString(), ExportMode::Task, file, QString::number(Terminal), &failure);
+    if (module.isEmpty()) {
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!failure.isEmpty());
+        return;
+    }
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(canonicalOf(file, "module"), module);
+}
+
+void tst_ConfigExport::byteOrder_data()
+{
+    QTest::addColumn<int>("terminal");
+    QTest::addColumn<QString>("ordering");
+    kivtest::addEngineColumn();
+    for (const QString &e : kivtest::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(":platform 2"))) << Terminal << "Little_Endian" << e;
+        QTest::newRow(qPrintable(e + QStringLiteral(":platform 4"))) << BigEndianTerminal << "Big_Endian" << e;
+    }
+}
+
+void tst_ConfigExport::byteOrder()
+{
+    QFETCH(int, terminal);
+    QFETCH(QString, ordering);
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto s = server.connectAdmin();
+    fill(*s, 3);
+    s->execute(QStringLiteral("DELETE FROM &schema.TERMINALGROUP WHERE TERMINALID <> :T"), {{QStringLiteral("T"), terminal}});
+    s->commit();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doc.xml"));
+    pExportConfiguration(*s, server.schema(), Config, QString(), ExportMode::Task, file, QString::number(terminal));
+    QCOMPARE(canonicalOf(file, "platform"), QStringLiteral("platform(byte_ordering=%1)").arg(ordering));
+}
+
+void tst_ConfigExport::exactBytes()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto s = server.connectAdmin();
+    fill(*s, 3);
+    run(*s, QStringLiteral("DELETE FROM &schema.TERMINALGROUP WHERE TERMINALID = 1002;"
+                           "UPDATE &schema.CONFIGPARAM SET BASETYPE = 'STRING', LENGTHVALUE = 10, PARAMVALUE = 'Тест'"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doc.xml"));
+    pExportConfiguration(*s, server.schema(), Config, QString(), ExportMode::Task, file, QString::number(Terminal));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray expected = rtl::toCp1251(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+        "<application name=\"KivPay\">\n"
+        "  <version>\n"
+        "    <value>1.0</value>\n"
+        "  </version>\n"
+        "  <platform byte_ordering=\"Little_Endian\"/>\n"
+        "  <config>\n"
+        "    <module ID=\"11\">\n"
+        "      <pool>\n"
+        "        <parameter ID=\"5001\">\n"
+        "          <type>STRING</type>\n"
+        "          <length>10</length>\n"
+        "          <value>Тест</value>\n"
+        "        </parameter>\n"
+        "      </pool>\n"
+        "    </module>\n"
+        "  </config>\n"
+        "</application>\n"));
+    QCOMPARE(f.readAll(), expected);
+}
+
+void tst_ConfigExport::currentCacheWritesNothing()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto s = server.connectAdmin();
+    fill(*s, 3);
+    QVERIFY(!GetCacheStatus(*s, server.schema(), Config, QString::number(Terminal)));
+    s->execute(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHESTATE = 1"));
+    s->commit();
+    QVERIFY(GetCacheStatus(*s, server.schema(), Config, QString::number(Terminal)));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doc.xml"));
+    pExportConfiguration(*s, server.schema(), Config, QString(), ExportMode::Task, file, QString::number(Terminal));
+    QVERIFY(!QFile::exists(file));
+}
+
+void tst_ConfigExport::softwareList()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto s = server.connectAdmin();
+    fill(*s, 3);
+    s->execute(QStringLiteral("DELETE FROM &schema.TERMINALGROUP WHERE TERMINALID = 1002"));
+    s->commit();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("soft.xml"));
+    QString failure;
+    ExportSoftwareXML(*s, server.schema(), Config, file, Terminal, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(canonicalOf(file, "file_list"),
+             QStringLiteral("file_list(build_ID=7001,terminal=1001){version{value{1.0}}"
+                            "platform(value=2,ident=PLAT2){model(value=7,ident=MODEL7)}"
+                            "file(ID_file_KIV=801,name=boot.bin,size=3000,sequence=1,CRC32=ABCDEF01)"
+                            "file(ID_file_KIV=803,name=empty.bin,size=0,sequence=3,CRC32=ABCDEF01)}"));
+}
+
+QTEST_GUILESS_MAIN(tst_ConfigExport)
+#include "tst_configexport.moc"
