@@ -746,8 +746,9 @@ void TSettingsFrame::prepareEmailMenu()
         const QString folder = GetFldrEmailAddr();
         item->setText(GetSourceString(QFileInfo(folder).isDir() ? 123 : 124) + QLatin1Char(' ') + folder);
     } else {
-        item->setText((sendFolder.isEmpty() ? QStringLiteral("???/") : sendFolder)
-                      + (address.isEmpty() ? QStringLiteral("???") : address));
+        const QString unknown(3, QLatin1Char('?'));
+        item->setText((sendFolder.isEmpty() ? unknown + QLatin1Char('/') : sendFolder)
+                      + (address.isEmpty() ? unknown : address));
     }
 }
 
