@@ -1,0 +1,143 @@
+// A download agent's whole cycle over HTTP, through the client proxy, against task
+// objects of the load server on both engines.
+
+#include "agentcycle.h"
+#include "crc32.h"
+#include "kivtask.h"
+#include "kivtaskproxy.h"
+#include "loadserverfixture.h"
+#include "loadserverpackages.h"
+#include "objectserver.h"
+#include "registry.h"
+#include "registrykey.h"
+#include "testserver.h"
+#include "uKivDCOMConstants.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace lsfixture;
+
+namespace {
+
+const QString Key = QStringLiteral("agent-key");
+
+} // namespace
+
+class tst_KivAgent : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerLoadServerPackages(); }
+    void cleanup() { win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, QString()); }
+    void parseLists_data();
+    void parseLists();
+    void wholeCycle_data();
+    void wholeCycle();
+};
+
+void tst_KivAgent::parseLists_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<bool>("xml");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("lines") << QByteArray("12#2\r\n13#1\r\n") << false << "12:2 13:1";
+    QTest::newRow("empty") << QByteArray() << false << "";
+    QTest::newRow("xml") << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<tasklist terminal=\"5\">\r\n"
+                                       "<task ID=\"7\" type=\"2\"/>\r\n<task ID=\"8\" type=\"1\"/>\r\n</tasklist>")
+                         << true << "7:2 8:1";
+    QTest::newRow("xml without tasks") << QByteArray("<tasklist terminal=\"0\">\r\n</tasklist>") << true << "";
+}
+
+void tst_KivAgent::parseLists()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(bool, xml);
+    QFETCH(QString, expected);
+    QStringList got;
+    for (const AgentTask &t : xml ? parseXmlTaskList(list) : parseTaskList(list))
+        got << QStringLiteral("%1:%2").arg(t.id).arg(t.type);
+    QCOMPARE(got.join(QLatin1Char(' ')), expected);
+}
+
+void tst_KivAgent::wholeCycle_data()
+{
+    QTest::addColumn<bool>("xml");
+    kivtest::addEngineColumn();
+    for (const QString &e : kivtest::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(":task list"))) << false << e;
+        QTest::newRow(qPrintable(e + QStringLiteral(":xml task list"))) << true << e;
+    }
+}
+
+void tst_KivAgent::wholeCycle()
+{
+    QFETCH(bool, xml);
+    QFETCH(QString, engine);
+    QTemporaryDir registryDir;
+    QTemporaryDir exeDir;
+    win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, registryDir.path());
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto admin = server.connectAdmin();
+    fill(*admin, 3);
+    for (int id : {LoadedFile, NotLoadedFile}) {
+        admin->execute(QStringLiteral("UPDATE &schema.LS_BUILDFILE SET FILECRC32 = :CRC WHERE FILEID = :ID"),
+                       {{QStringLiteral("CRC"), rtl::Crc32::textOf(fileBody(id))}, {QStringLiteral("ID"), id}});
+    }
+    admin->execute(QStringLiteral("UPDATE &schema.LS_BUILDFILE SET FILECRC32 = '00000000' WHERE FILEID = %1").arg(EmptyFile));
+    admin->commit();
+    win::Registry registry(win::RegistryRoot::LocalMachine);
+    win::RegistryKey db = registry.openKey(KivDCOM::RegKeyDBServer, true);
+    db.writeString(QStringLiteral("ServerName"), server.server());
+    db.writeString(QStringLiteral("Shema"), server.schema());
+
+    KivTaskEnvironment env;
+    env.exeFolder = exeDir.path() + QLatin1Char('/');
+    env.dbUser = server.adminUser();
+    env.dbPassword = server.adminPassword();
+    com::ObjectServer objects([env](std::function<void()> release) {
+        auto task = std::make_unique<KivTask>(env);
+        task->setOnEnded(std::move(release));
+        return task;
+    });
+    com::ObjectServerSettings settings;
+    settings.agentKey = Key;
+    objects.listen(settings);
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(objects.port()));
+
+    AgentOptions options;
+    options.regId = QString::number(Terminal);
+    options.appName = AppName;
+    options.appVer = QStringLiteral("1.0");
+    options.xmlTaskList = xml;
+    options.status = 3;
+    AgentReport first;
+    {
+        com::KivTaskProxy proxy(url, Key);
+        first = runAgentCycle(proxy, options);
+    }
+    QVERIFY2(first.problems.isEmpty(), qPrintable(first.problems.join(QLatin1Char('\n'))));
+    QCOMPARE(first.serverVersion, QStringLiteral("3.2"));
+    QCOMPARE(first.tasks.size(), 2);
+    QCOMPARE(first.tasks.at(0).type, 2);
+    QCOMPARE(first.tasks.at(0).files.size(), 2); // the file not loaded by agents is not listed
+    QCOMPARE(first.tasks.at(1).type, 1);
+    QVERIFY(first.tasks.at(1).document.contains("<value>42</value>"));
+    QCOMPARE(admin->singleValue(QStringLiteral("SELECT CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALID = 1001")).toInt(), 1);
+    QCOMPARE(admin->singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TASKSTATE = 3")).toInt(), 2);
+    QVERIFY(QDir(QDir(exeDir.path()).filePath(QStringLiteral("TaskData"))).isEmpty());
+    QVERIFY(QDir(QDir(exeDir.path()).filePath(QStringLiteral("FilesData"))).isEmpty());
+
+    // The next agent gets the cached document, even though the value changed since.
+    admin->execute(QStringLiteral("UPDATE &schema.CONFIGPARAM SET PARAMVALUE = '43'"));
+    admin->commit();
+    com::KivTaskProxy proxy(url, Key);
+    const AgentReport second = runAgentCycle(proxy, options);
+    QCOMPARE(second.tasks.size(), 2);
+    QCOMPARE(second.tasks.at(1).document, first.tasks.at(1).document);
+}
+
+QTEST_GUILESS_MAIN(tst_KivAgent)
+#include "tst_kivagent.moc"
