@@ -8,6 +8,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionFrame>
 
@@ -388,6 +389,20 @@ void TCustomNumberEdit::insertFromClipboard()
         if (m_beepOnError)
             MessageBeep();
     }
+}
+
+void TCustomNumberEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu's paste is checked like a typed paste.
+    QMenu *menu = createStandardContextMenu();
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste")) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this] { insertFromClipboard(); });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 bool TCustomNumberEdit::event(QEvent *event)

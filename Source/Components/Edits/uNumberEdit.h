@@ -85,6 +85,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void insertFromClipboard();
     bool event(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     double textValue(const QString &text) const;

@@ -1,3 +1,4 @@
+#include "testing/scripteddialogs.h"
 #include "uNumberEdit.h"
 #include "uZavComFunctions.h"
 
@@ -56,6 +57,7 @@ private slots:
     void range();
     void enterClampsSilently();
     void endedInputRaisesRangeText();
+    void enterShowsRangeError();
     void validateHandlerError();
     void zeroEmptyWhileFocused();
     void escapeRestoresValue();
@@ -186,6 +188,24 @@ void tst_NumberEdit::endedInputRaisesRangeText()
         QCOMPARE(QString::fromStdString(e.what()), QString("Значение должно находиться между 1 и 9999"));
     }
     QCOMPARE(d.edit->selectedText(), QString("0"));
+    QVERIFY(d.edit->hasFocus());
+}
+
+void tst_NumberEdit::enterShowsRangeError()
+{
+    win::ScriptedDialogs dialogs;
+    dialogs.answerMessage(win::DialogAnswer::Ok, "Значение должно находиться между 1,00 и 10,00");
+    Dialog d;
+    d.edit->SetMinValue(1);
+    d.edit->SetMaxValue(10);
+    d.edit->SetCheckOnEndedInput(true);
+    QVERIFY(d.show());
+    d.edit->setFocus();
+    d.edit->selectAll();
+    QTest::keyClicks(d.edit, "25");
+    QTest::keyClick(d.edit, Qt::Key_Return);
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(d.edit->selectedText(), QString("25"));
     QVERIFY(d.edit->hasFocus());
 }
 
