@@ -4,13 +4,6 @@
 #include "uImportErrors.h"
 #include "xmldomdocument.h"
 
-QString ImportTr(const char *text)
-{
-    // The texts are Russian at the source; translation to the operator's
-    // language plugs in here.
-    return QString::fromUtf8(text);
-}
-
 QVariantMap TImportRun::call(const QString &routine, const TImportArgs &args)
 {
     return m_db.call(routine, args);
