@@ -11,6 +11,7 @@
 #include "query.h"
 #include "serveradmin.h"
 #include "session.h"
+#include "testserver.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -35,24 +36,37 @@ inline ItemRow itemRow(int id)
 class GridFixture
 {
 public:
-    explicit GridFixture(int rows, const QString &sql = QStringLiteral("SELECT ID, NAME, QTY FROM &schema.ITEMS ORDER BY ID"))
+    // Without an engine the rows live in a throw-away SQLite folder of the fixture's own;
+    // with one ("sqlite", "postgres") on a test server of the shared test support.
+    explicit GridFixture(int rows, const QString &sql = QStringLiteral("SELECT ID, NAME, QTY FROM &schema.ITEMS ORDER BY ID"),
+                         const QString &engine = QString())
     {
-        QVERIFY(m_dir.isValid());
-        m_server = m_dir.path() + QStringLiteral("/server");
-        db::ServerAdmin::createServer(m_server);
-        session.connectOwner(m_server);
-        db::ServerAdmin::createSchema(session, QStringLiteral("GT"));
-        session.setSchema(QStringLiteral("GT"));
-        session.execute(QStringLiteral("CREATE TABLE &schema.ITEMS (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), "
-                                       "QTY INTEGER)"));
+        if (engine.isEmpty()) {
+            QVERIFY(m_dir.isValid());
+            const QString server = m_dir.path() + QStringLiteral("/server");
+            db::ServerAdmin::createServer(server);
+            m_session = std::make_unique<db::Session>();
+            m_session->connectOwner(server);
+            db::ServerAdmin::createSchema(*m_session, QStringLiteral("GT"));
+            m_session->setSchema(QStringLiteral("GT"));
+        } else {
+            m_testServer = std::make_unique<kivtest::TestServer>(engine, kivtest::TestServer::Schema);
+            if (!m_testServer->isReady())
+                return;
+            m_session = m_testServer->connectOwner();
+            m_session->setSchema(m_testServer->schema());
+        }
+        session = m_session.get();
+        session->execute(QStringLiteral("CREATE TABLE &schema.ITEMS (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), "
+                                        "QTY INTEGER)"));
         for (int id = 1; id <= rows; ++id) {
             const ItemRow row = itemRow(id);
-            session.execute(QStringLiteral("INSERT INTO &schema.ITEMS (ID, NAME, QTY) VALUES (:ID, :NAME, :QTY)"),
-                            {{QStringLiteral("ID"), row.id}, {QStringLiteral("NAME"), row.name},
-                             {QStringLiteral("QTY"), row.qty}});
+            session->execute(QStringLiteral("INSERT INTO &schema.ITEMS (ID, NAME, QTY) VALUES (:ID, :NAME, :QTY)"),
+                             {{QStringLiteral("ID"), row.id}, {QStringLiteral("NAME"), row.name},
+                              {QStringLiteral("QTY"), row.qty}});
         }
-        session.commit();
-        query = std::make_unique<db::Query>(&session);
+        session->commit();
+        query = std::make_unique<db::Query>(session);
         query->setSql(sql);
         source = std::make_unique<db::DataSource>(query.get());
         grid = std::make_unique<TPlusDBGrid>();
@@ -65,8 +79,12 @@ public:
         grid.reset();
         source.reset();
         query.reset();
-        session.disconnect();
+        if (m_session)
+            m_session->disconnect();
     }
+
+    bool isReady() const { return session != nullptr; }
+    QString failure() const { return m_testServer ? m_testServer->failure() : QString(); }
 
     void open()
     {
@@ -95,14 +113,15 @@ public:
         return -1;
     }
 
-    db::Session session;
+    db::Session *session = nullptr;
     std::unique_ptr<db::Query> query;
     std::unique_ptr<db::DataSource> source;
     std::unique_ptr<TPlusDBGrid> grid;
 
 private:
     QTemporaryDir m_dir;
-    QString m_server;
+    std::unique_ptr<kivtest::TestServer> m_testServer;
+    std::unique_ptr<db::Session> m_session;
 };
 
 inline void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

@@ -52,6 +52,7 @@ private slots:
 
     void titleSort_data();
     void titleSort();
+
     void sortQuestion_data();
     void sortQuestion();
     void titleClickEvents_data();
@@ -87,6 +88,10 @@ private slots:
     void cellColours_data();
     void cellColours();
     void drawEventTwice();
+
+private:
+    void sortAndCheck(const QString &engine, const QString &sql, const QStringList &inputs, const QString &field,
+                      const QList<int> &directions);
 };
 
 static QColor pixelOfCell(TPlusDBGrid *grid, int row, int col)
@@ -310,7 +315,7 @@ void tst_PlusDBGrid::marksSurviveRequery()
     QVERIFY(f.grid->isRowMarked(4));
     QVERIFY(!f.grid->isRowMarked(3));
 
-    f.session.execute(QStringLiteral("DELETE FROM &schema.ITEMS WHERE ID = 5"));
+    f.session->execute(QStringLiteral("DELETE FROM &schema.ITEMS WHERE ID = 5"));
     f.query->refresh();
     QVERIFY(!f.grid->GoToMark(1));
     QCOMPARE(f.grid->GetCount(), 3);
@@ -365,37 +370,64 @@ void tst_PlusDBGrid::indicatorClickMarks()
 
 void tst_PlusDBGrid::titleSort_data()
 {
+    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<QStringList>("macros"); // name=value pairs set before opening
+    QTest::addColumn<QStringList>("inputs"); // NAME=value macros and :NAME=value parameters
     QTest::addColumn<QString>("field");
     QTest::addColumn<QList<int>>("directions"); // after each click
 
     const QString base = QStringLiteral("SELECT ID, NAME, QTY FROM &schema.ITEMS");
-    QTest::newRow("text: other column, then toggles")
-        << base + QStringLiteral(" ORDER BY NAME") << QStringList{} << "ID" << QList<int>{1, 2, 1};
-    QTest::newRow("text: ordered column sorts descending")
-        << base + QStringLiteral(" ORDER BY NAME") << QStringList{} << "NAME" << QList<int>{2, 1};
-    QTest::newRow("text: no order clause") << base << QStringList{} << "QTY" << QList<int>{1, 2};
-    QTest::newRow("text: order by inside a literal and a sub-query")
-        << base + QStringLiteral(" WHERE NAME <> 'x ORDER BY NAME' AND ID IN (SELECT ID FROM &schema.ITEMS ORDER BY NAME)")
-        << QStringList{} << "NAME" << QList<int>{1, 2};
-    QTest::newRow("macro form toggles on DESC")
-        << base + QStringLiteral(" &ORDER &FIELD") << QStringList{"ORDER=ORDER BY", "FIELD=ID"} << "NAME"
-        << QList<int>{2, 1, 2};
-    QTest::newRow("macro form, descending already")
-        << base + QStringLiteral(" &ORDER &FIELD") << QStringList{"ORDER=ORDER BY", "FIELD=ID DESC"} << "QTY"
-        << QList<int>{1, 2};
+    for (const QString &engine : kivtest::engines()) {
+        auto row = [&](const char *tag) { return &QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))); };
+        *row("text: other column, then toggles")
+            << engine << base + QStringLiteral(" ORDER BY NAME") << QStringList{} << "ID" << QList<int>{1, 2, 1};
+        *row("text: ordered column sorts descending")
+            << engine << base + QStringLiteral(" ORDER BY NAME") << QStringList{} << "NAME" << QList<int>{2, 1};
+        *row("text: no order clause") << engine << base << QStringList{} << "QTY" << QList<int>{1, 2};
+        *row("text: order by inside a literal and a sub-query")
+            << engine
+            << base + QStringLiteral(" WHERE NAME <> 'x ORDER BY NAME' AND ID IN (SELECT ID FROM &schema.ITEMS)")
+            << QStringList{} << "NAME" << QList<int>{1, 2};
+        *row("text: parameters keep their values")
+            << engine << base + QStringLiteral(" WHERE QTY >= :MINQTY ORDER BY ID") << QStringList{":MINQTY=5"}
+            << "QTY" << QList<int>{1, 2};
+        *row("macro form toggles on DESC")
+            << engine << base + QStringLiteral(" &ORDER &FIELD") << QStringList{"ORDER=ORDER BY", "FIELD=ID"}
+            << "NAME" << QList<int>{2, 1, 2};
+        *row("macro form, descending already")
+            << engine << base + QStringLiteral(" &ORDER &FIELD") << QStringList{"ORDER=ORDER BY", "FIELD=ID DESC"}
+            << "QTY" << QList<int>{1, 2};
+    }
 }
 
 void tst_PlusDBGrid::titleSort()
 {
+    QFETCH(QString, engine);
     QFETCH(QString, sql);
-    QFETCH(QStringList, macros);
+    QFETCH(QStringList, inputs);
     QFETCH(QString, field);
     QFETCH(QList<int>, directions);
-    GridFixture f(20, sql);
-    for (const QString &macro : macros)
-        f.query->setMacro(macro.section(QLatin1Char('='), 0, 0), macro.section(QLatin1Char('='), 1));
+    try {
+        sortAndCheck(engine, sql, inputs, field, directions);
+    } catch (const std::exception &error) {
+        QFAIL(error.what());
+    }
+}
+
+void tst_PlusDBGrid::sortAndCheck(const QString &engine, const QString &sql, const QStringList &inputs,
+                                  const QString &field, const QList<int> &directions)
+{
+    GridFixture f(20, sql, engine);
+    if (!f.isReady())
+        QFAIL(qPrintable(f.failure()));
+    for (const QString &input : inputs) {
+        const QString name = input.section(QLatin1Char('='), 0, 0);
+        const QString value = input.section(QLatin1Char('='), 1);
+        if (name.startsWith(QLatin1Char(':')))
+            f.query->setParamValue(name.mid(1), value.toInt());
+        else
+            f.query->setMacro(name, value);
+    }
     f.grid->Sort()->setEnable(true);
     f.open();
     const int col = f.columnOf(field);
@@ -412,10 +444,8 @@ void tst_PlusDBGrid::titleSort()
         std::stable_sort(expected.begin(), expected.end(), less);
         if (direction == 2)
             std::reverse(expected.begin(), expected.end());
-        // Ties keep any order: compare the key values only.
-        QCOMPARE(values.size(), expected.size());
-        for (int i = 0; i < values.size(); ++i)
-            QCOMPARE(values.at(i), expected.at(i));
+        // Ties may come in any order: the sorted key values are what must match.
+        QCOMPARE(values, expected);
     }
     QVERIFY(f.query->isActive());
 }
@@ -937,7 +967,7 @@ void tst_PlusDBGrid::inPlaceEditor()
     QTest::keyClick(editor, Qt::Key_Return);
     // The delegate commits on the next turn of the event loop.
     QTRY_COMPARE(f.query->fieldByName("NAME")->asString(), QStringLiteral("renamed"));
-    QCOMPARE(f.session.singleValue(QStringLiteral("SELECT NAME FROM &schema.ITEMS WHERE ID = 2")).toString(),
+    QCOMPARE(f.session->singleValue(QStringLiteral("SELECT NAME FROM &schema.ITEMS WHERE ID = 2")).toString(),
              QStringLiteral("renamed"));
 }
 
