@@ -1,0 +1,49 @@
+#include "uZavResLib.h"
+
+#include "moduleloader.h"
+#include "moduleresources.h"
+
+#include <QtGui/QPixmap>
+
+#include <memory>
+
+namespace {
+
+struct ZavRes
+{
+    quintptr handle = 0;
+    std::unique_ptr<win::ModuleResources> resources;
+};
+
+ZavRes &zavRes()
+{
+    static ZavRes module = [] {
+        ZavRes loaded;
+        win::ModuleLoader &loader = win::ModuleLoader::instance();
+        // A missing module is normal: no message, handle 0.
+        loaded.handle = loader.load(QStringLiteral("ZavRes.dll"));
+        if (loaded.handle) {
+            loaded.resources = std::make_unique<win::ModuleResources>();
+            if (!loaded.resources->open(loader.filePath(loaded.handle)))
+                loaded.resources.reset();
+        }
+        return loaded;
+    }();
+    return module;
+}
+
+} // namespace
+
+quintptr HZavResInst()
+{
+    return zavRes().handle;
+}
+
+QPixmap ZavResBitmap(int id)
+{
+    const ZavRes &module = zavRes();
+    QPixmap pixmap;
+    if (module.resources)
+        pixmap.loadFromData(module.resources->bitmapFile(win::ResourceId(quint16(id))), "BMP");
+    return pixmap;
+}
