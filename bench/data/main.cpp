@@ -123,17 +123,27 @@ void run(const QString &server)
 
     QList<Row> rows;
     QList<QVariantList> rawRows;
+    // One unmeasured run of each, so both read from a warm cache; the memory each takes is
+    // measured here, on fresh allocations.
     const long before = residentKb();
-    const double rawOpen = ms([&] { rawRows = rawFetch(raw, plainSql); });
+    rawRows = rawFetch(raw, plainSql);
     const long rawKb = residentKb() - before;
+    long setKb = 0;
+    {
+        db::Query warm(&owner);
+        warm.setSql(plainSql);
+        const long beforeSet = residentKb();
+        warm.open();
+        warm.fetchAll();
+        setKb = residentKb() - beforeSet;
+    }
+    const double rawOpen = ms([&] { rawRows = rawFetch(raw, plainSql); });
 
     db::Query q(&owner);
     q.setSql(QStringList{"SELECT * FROM &schema.V_BENCH", "&ORDER &FIELD"});
     q.setMacro("ORDER", "ORDER BY");
     q.setMacro("FIELD", "ID");
-    const long beforeSet = residentKb();
     const double open = ms([&] { q.open(); q.fetchAll(); });
-    const long setKb = residentKb() - beforeSet;
     rows.append({"open and fetch all", open, rawOpen});
 
     qint64 sum = 0;

@@ -896,14 +896,28 @@ void DataSet::attachDataSource(DataSource *source)
 void DataSet::detachDataSource(DataSource *source) { d->sources.removeAll(source); }
 QList<DataSource *> DataSet::dataSources() const { return d->sources; }
 
+namespace {
+QVariant typedValue(const QVariant &raw, const Field *field)
+{
+    const FieldType type = field->dataType();
+    if (raw.typeId() == QMetaType::QString
+        && (type == FieldType::DateTime || type == FieldType::Date || type == FieldType::Time)) {
+        bool ok = true;
+        const QVariant v = convertValue(raw, type, &ok);
+        return ok ? v : raw;
+    }
+    return raw;
+}
+} // namespace
+
 QVariant DataSet::fieldValue(const Field *field) const
 {
     const int i = field->index();
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
-        return d->editValues.value(i);
+        return typedValue(d->editValues.value(i), field);
     if (!d->active || d->cur < 0)
         return QVariant();
-    return const_cast<DataSetPrivate *>(d.get())->rowAt(d->cur).values.value(i);
+    return typedValue(const_cast<DataSetPrivate *>(d.get())->rowAt(d->cur).values.value(i), field);
 }
 
 QVariant DataSet::fieldOldValue(const Field *field) const

@@ -5,6 +5,8 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <list>
+
 namespace db::filter {
 
 namespace {
@@ -179,6 +181,9 @@ private:
         const QString op = take().text;
         auto n = binary(Node::Kind::Compare, std::move(left), parseOperand());
         n->op = op;
+        n->opCode = op == QLatin1String("=") ? Node::Op::Eq : op == QLatin1String("<>") ? Node::Op::Ne
+                  : op == QLatin1String("<") ? Node::Op::Lt : op == QLatin1String("<=") ? Node::Op::Le
+                  : op == QLatin1String(">") ? Node::Op::Gt : Node::Op::Ge;
         return n;
     }
 
@@ -284,7 +289,8 @@ bool likeMatch(const QString &text, const QString &pattern)
 template<typename Value>
 bool evalNode(const Node &node, const Value &valueOf)
 {
-    auto operand = [&](const Node &n) -> QVariant {
+    // References, not copies: this runs for every row of a filtered data set.
+    auto operand = [&](const Node &n) -> const QVariant & {
         return n.kind == Node::Kind::FieldRef ? valueOf(n) : n.value;
     };
     switch (node.kind) {
@@ -299,31 +305,34 @@ bool evalNode(const Node &node, const Value &valueOf)
     case Node::Kind::IsNotNull:
         return !operand(*node.left).isNull();
     case Node::Kind::Like: {
-        const QVariant a = operand(*node.left);
-        const QVariant b = operand(*node.right);
+        const QVariant &a = operand(*node.left);
+        const QVariant &b = operand(*node.right);
         return !a.isNull() && !b.isNull() && likeMatch(canonicalText(a), canonicalText(b));
     }
     case Node::Kind::Compare: {
-        const QVariant a = operand(*node.left);
-        const QVariant b = operand(*node.right);
+        const QVariant &a = operand(*node.left);
+        const QVariant &b = operand(*node.right);
         if (a.isNull() || b.isNull())
             return false;
         // A text ending in '*' compared for equality matches as a prefix.
-        if (node.op == QLatin1String("=") && b.typeId() == QMetaType::QString && b.toString().endsWith(u'*'))
+        if (node.opCode == Node::Op::Eq && b.typeId() == QMetaType::QString && b.toString().endsWith(u'*'))
             return canonicalText(a).startsWith(b.toString().chopped(1));
         const int c = compareValues(a, b);
-        if (node.op == QLatin1String("=")) return c == 0;
-        if (node.op == QLatin1String("<>")) return c != 0;
-        if (node.op == QLatin1String("<")) return c < 0;
-        if (node.op == QLatin1String("<=")) return c <= 0;
-        if (node.op == QLatin1String(">")) return c > 0;
-        return c >= 0;
+        switch (node.opCode) {
+        case Node::Op::Eq: return c == 0;
+        case Node::Op::Ne: return c != 0;
+        case Node::Op::Lt: return c < 0;
+        case Node::Op::Le: return c <= 0;
+        case Node::Op::Gt: return c > 0;
+        case Node::Op::Ge: return c >= 0;
+        }
+        return false;
     }
     case Node::Kind::FieldRef:
     case Node::Kind::Literal:
         break;
     }
-    const QVariant v = operand(node);
+    const QVariant &v = operand(node);
     return !v.isNull() && v.toBool();
 }
 
@@ -345,7 +354,8 @@ QStringList fieldNames(const Node &node)
 
 bool evaluate(const Node &node, const std::function<QVariant(const QString &)> &fieldValue)
 {
-    return evalNode(node, [&](const Node &n) { return fieldValue(n.name); });
+    std::list<QVariant> values; // keeps every value alive for the references handed out
+    return evalNode(node, [&](const Node &n) -> const QVariant & { return values.emplace_back(fieldValue(n.name)); });
 }
 
 void bind(Node &node, const std::function<int(const QString &)> &indexOf)
@@ -358,7 +368,10 @@ void bind(Node &node, const std::function<int(const QString &)> &indexOf)
 
 bool evaluate(const Node &node, const QVariantList &row)
 {
-    return evalNode(node, [&](const Node &n) { return n.index < 0 ? QVariant() : row.value(n.index); });
+    static const QVariant null;
+    return evalNode(node, [&](const Node &n) -> const QVariant & {
+        return n.index < 0 || n.index >= row.size() ? null : row.at(n.index);
+    });
 }
 
 QString toSql(const Node &node, const std::function<QString(const QString &)> &column, QVariantMap &binds)

@@ -16,7 +16,9 @@ struct Node
 {
     enum class Kind { Or, And, Not, Compare, IsNull, IsNotNull, Like, FieldRef, Literal };
     Kind kind = Kind::Literal;
+    enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
     QString op;     // Compare: = <> < <= > >=
+    Op opCode = Op::Eq;
     QString name;   // FieldRef: upper-case field name
     int index = -1; // FieldRef: the column, once bound
     QVariant value; // Literal

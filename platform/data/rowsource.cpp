@@ -27,8 +27,16 @@ bool QueryRowSource::fetch(QVariantList &row)
             row << QVariant();
             continue;
         }
+        const FieldType type = m_columns[i].type;
+        // Dates kept as the engine's text are turned into values when a field is read:
+        // their canonical text is the stored text, and most are never read one by one.
+        if (v.typeId() == QMetaType::QString
+            && (type == FieldType::DateTime || type == FieldType::Date || type == FieldType::Time)) {
+            row << v;
+            continue;
+        }
         bool ok = true;
-        const QVariant converted = convertValue(v, m_columns[i].type, &ok);
+        const QVariant converted = convertValue(v, type, &ok);
         row << (ok ? converted : v);
     }
     return true;

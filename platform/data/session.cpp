@@ -81,6 +81,13 @@ void SessionPrivate::report(TraceKind kind, const QString &text, const QString &
 
 void SessionPrivate::fail(Error error)
 {
+    // A lost connection cannot carry on; the caller connects again.
+    if (error.code() == ErrorCode::ConnectionLost || (engine && connected && !engine->isAlive())) {
+        if (error.code() != ErrorCode::ConnectionLost)
+            error = Error(ErrorCode::ConnectionLost, error.where(), QStringLiteral("the connection to the server is lost"),
+                          error.engineText(), error.nativeCode(), error.engineName());
+        connected = false;
+    }
     lastError = error;
     report(TraceKind::Error, error.message());
     if (onError)
@@ -238,6 +245,10 @@ Session::~Session()
     } catch (const Error &e) {
         qWarning("Session::~Session: %s", e.what());
     }
+    // Data sets may outlive the session they borrowed: they forget it.
+    const QList<DataSet *> sets = d->dataSets;
+    for (DataSet *set : sets)
+        set->setSession(nullptr);
 }
 
 void Session::connect(const QString &server, const QString &user, const QString &password)

@@ -3,6 +3,7 @@
 
 #include "accounts.h"
 #include "error.h"
+#include "query.h"
 #include "script.h"
 #include "serveradmin.h"
 #include "session.h"
@@ -74,6 +75,10 @@ private slots:
     void monitor();
     void reconnect_data() { kivtest::addEngineRows(); }
     void reconnect();
+    void connectionLost_data();
+    void connectionLost();
+    void dataSetOutlivesSession_data() { kivtest::addEngineRows(); }
+    void dataSetOutlivesSession();
 };
 
 void tst_Session::login_data()
@@ -455,6 +460,49 @@ void tst_Session::reconnect()
     QCOMPARE(codeOf([&] { s->execute("SELECT 1"); }), ErrorCode::NotLoggedOn);
     s->connect(server.server(), server.adminUser(), server.adminPassword());
     QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 0);
+}
+
+void tst_Session::connectionLost_data()
+{
+    // Only a server engine can lose its connection.
+    kivtest::addEngineColumn();
+    kivtest::addEngineRow("postgres");
+}
+
+void tst_Session::connectionLost()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto s = server.connectAdmin();
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1, 'committed')");
+    s->commit();
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (2, 'pending')");
+    auto owner = server.connectOwner();
+    owner->singleValue("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = :U",
+                       {{"U", server.adminUser().toLower()}});
+    QCOMPARE(codeOf([&] { s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (3, 'lost')"); }), ErrorCode::ConnectionLost);
+    QVERIFY(!s->isConnected());
+    QCOMPARE(codeOf([&] { s->commit(); }), ErrorCode::NotLoggedOn);
+    s->connect(server.server(), server.adminUser(), server.adminPassword());
+    QCOMPARE(s->singleValue("SELECT NAME FROM &schema.T_PARENT").toString(), QStringLiteral("committed"));
+}
+
+void tst_Session::dataSetOutlivesSession()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto s = server.connectAdmin();
+    Query q(s.get());
+    q.setSql("SELECT * FROM &schema.T_PARENT");
+    q.open();
+    s.reset();
+    QVERIFY(!q.isActive());
+    QVERIFY(!q.session());
+    QCOMPARE(codeOf([&] { q.open(); }), ErrorCode::NotLoggedOn);
 }
 
 QTEST_GUILESS_MAIN(tst_Session)
