@@ -113,12 +113,11 @@ void TPlusDBGridCustomPrivate::titleRelease(QMouseEvent *event)
     const QPoint pos = event->position().toPoint();
     const int over = header->logicalIndexAt(pos);
     const bool inTitle = header->rect().contains(pos);
-    bool moved = false;
-    if (movingColumn >= 0 && moveShown && inTitle && over >= fixedCols && over >= 0 && over != movingColumn) {
+    // Once the move picture showed, the press was a drag: it moves or does nothing, never sorts.
+    const bool dragged = movingColumn >= 0 && moveShown;
+    if (dragged && inTitle && over >= fixedCols && over >= 0 && over != movingColumn)
         q->moveColumn(movingColumn, over);
-        moved = true;
-    }
-    if (tracking && !moved && event->button() == Qt::LeftButton && over >= fixedCols) {
+    if (tracking && !dragged && event->button() == Qt::LeftButton && over >= fixedCols) {
         const int column = trackedColumn;
         stopTracking();
         if (inTitle && over == column && q->isDataLinkActive() && column < q->ColumnsCount()) {

@@ -80,6 +80,11 @@ private slots:
     void inPlaceEditor_data();
     void inPlaceEditor();
 
+    void dragTitle_data();
+    void dragTitle();
+    void mouseWheel_data();
+    void mouseWheel();
+
     void keyEventOrder();
     void multiSelection();
     void ctrlDelete_data();
@@ -969,6 +974,92 @@ void tst_PlusDBGrid::inPlaceEditor()
     QTRY_COMPARE(f.query->fieldByName("NAME")->asString(), QStringLiteral("renamed"));
     QCOMPARE(f.session->singleValue(QStringLiteral("SELECT NAME FROM &schema.ITEMS WHERE ID = 2")).toString(),
              QStringLiteral("renamed"));
+}
+
+void tst_PlusDBGrid::dragTitle_data()
+{
+    QTest::addColumn<QString>("dragged");
+    QTest::addColumn<QString>("droppedOn"); // a field, "itself", "below" or "indicator"
+    QTest::addColumn<int>("fixed");
+    QTest::addColumn<QStringList>("expectedOrder");
+
+    QTest::newRow("onto the first column") << "QTY" << "ID" << 0 << QStringList{"QTY", "ID", "NAME"};
+    QTest::newRow("onto the last column") << "ID" << "QTY" << 0 << QStringList{"NAME", "QTY", "ID"};
+    QTest::newRow("back onto itself") << "NAME" << "itself" << 0 << QStringList{"ID", "NAME", "QTY"};
+    QTest::newRow("below the titles") << "QTY" << "below" << 0 << QStringList{"ID", "NAME", "QTY"};
+    QTest::newRow("onto a fixed column") << "QTY" << "ID" << 1 << QStringList{"ID", "NAME", "QTY"};
+}
+
+void tst_PlusDBGrid::dragTitle()
+{
+    QFETCH(QString, dragged);
+    QFETCH(QString, droppedOn);
+    QFETCH(int, fixed);
+    GridFixture f(5);
+    f.grid->Sort()->setEnable(true);
+    f.open();
+    f.grid->ColumnActions()->setFixedCols(fixed);
+    QHeaderView *header = f.grid->horizontalHeader();
+    auto centreOf = [&](const QString &field) {
+        const int col = f.columnOf(field);
+        return QPoint(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, header->height() / 2);
+    };
+    const QPoint from = centreOf(dragged);
+    const int other = f.columnOf(dragged) == 1 ? f.columnOf("QTY") : f.columnOf("NAME");
+    const QPoint elsewhere = centreOf(f.grid->Columns(other)->FieldName());
+    QPoint to = from;
+    if (droppedOn == QLatin1String("below"))
+        to = QPoint(from.x(), header->height() + 30);
+    else if (droppedOn != QLatin1String("itself"))
+        to = centreOf(droppedOn);
+
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent away(QEvent::MouseMove, elsewhere, header->viewport()->mapToGlobal(elsewhere), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &away);
+    QMouseEvent there(QEvent::MouseMove, to, header->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &there);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+
+    QStringList order;
+    for (int i = 0; i < f.grid->ColumnsCount(); ++i)
+        order << f.grid->Columns(i)->FieldName();
+    QTEST(order, "expectedOrder");
+    QCOMPARE(f.grid->sortDirection(), 0);
+}
+
+void tst_PlusDBGrid::mouseWheel_data()
+{
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<bool>("handledByForm");
+    QTest::addColumn<int>("expectedRecNo");
+
+    QTest::newRow("down moves forward") << -120 << false << 4;
+    QTest::newRow("up moves back") << 120 << false << 2;
+    QTest::newRow("handled by the form") << -120 << true << 3;
+}
+
+void tst_PlusDBGrid::mouseWheel()
+{
+    QFETCH(int, delta);
+    QFETCH(bool, handledByForm);
+    GridFixture f(6);
+    f.open();
+    f.query->setRecNo(3);
+    int asked = 0;
+    const TMouseWheelEvent handler = [&](QObject *, TShiftState, const QPoint &, bool &handled) {
+        ++asked;
+        handled = handledByForm;
+    };
+    f.grid->OnMouseWheelDown = handler;
+    f.grid->OnMouseWheelUp = handler;
+    const QPointF at(20, 20);
+    QWheelEvent wheel(at, f.grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.grid->viewport(), &wheel);
+    QCOMPARE(asked, 1);
+    QTEST(f.recNo(), "expectedRecNo");
 }
 
 // ---------------------------------------------------------------------------
