@@ -56,6 +56,21 @@ void collectText(const xmlNode *node, QByteArray &out)
     }
 }
 
+// An attribute's value with the predefined entities resolved by the parser;
+// a reference to an entity of the document's own stays as written, so no
+// declaration inside a file can make its values grow.
+QString attributeText(const xmlAttr *a)
+{
+    QByteArray out;
+    for (const xmlNode *c = a->children; c; c = c->next) {
+        if (c->type == XML_TEXT_NODE && c->content)
+            out.append(reinterpret_cast<const char *>(c->content));
+        else if (c->type == XML_ENTITY_REF_NODE)
+            out.append('&').append(reinterpret_cast<const char *>(c->name)).append(';');
+    }
+    return QString::fromUtf8(out);
+}
+
 } // namespace
 
 bool XmlDomNode::isElement() const
@@ -118,9 +133,7 @@ QList<XmlDomNode::Attribute> XmlDomNode::attributes() const
     if (!isElement())
         return result;
     for (xmlAttr *a = m_node->properties; a; a = a->next) {
-        xmlChar *value = xmlNodeListGetString(m_node->doc, a->children, 1);
-        result.append({fromXml(a->name), fromXml(value)});
-        xmlFree(value);
+        result.append({fromXml(a->name), attributeText(a)});
     }
     return result;
 }
@@ -134,10 +147,8 @@ QString XmlDomNode::attribute(const QString &name) const
 {
     if (!isElement())
         return {};
-    xmlChar *value = xmlGetProp(m_node, xmlText(toXml(name)));
-    const QString result = fromXml(value);
-    xmlFree(value);
-    return result;
+    const xmlAttr *a = xmlHasProp(m_node, xmlText(toXml(name)));
+    return a ? attributeText(a) : QString();
 }
 
 XmlDomNode XmlDomNode::appendChild(const QString &name, const QString &text)

@@ -18,6 +18,7 @@ private slots:
     void refused_data();
     void refused();
     void noExternalEntities();
+    void noEntityExpansion();
     void fileMissing();
     void editForFileOperations();
 };
@@ -112,6 +113,20 @@ void tst_XmlDomDocument::noExternalEntities()
     XmlDomDocument doc;
     doc.loadBytes(xml);
     QVERIFY(!doc.documentElement().text().contains("TOPSECRET"));
+}
+
+void tst_XmlDomDocument::noEntityExpansion()
+{
+    // A document's own entities are never expanded, so none can make a value
+    // grow (nested ones multiply a few bytes into gigabytes).
+    XmlDomDocument doc;
+    doc.loadBytes("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"EXPANDED\">]>"
+                  "<a v=\"x&e;y\"><b>1&e;2</b></a>");
+    const XmlDomNode a = doc.documentElement();
+    QVERIFY(!a.childText("b").contains("EXPANDED"));
+    QCOMPARE(a.childText("b"), QStringLiteral("12"));
+    QCOMPARE(a.attribute("v"), QStringLiteral("x&e;y"));
+    QCOMPARE(a.attributes().first().value, QStringLiteral("x&e;y"));
 }
 
 void tst_XmlDomDocument::fileMissing()
