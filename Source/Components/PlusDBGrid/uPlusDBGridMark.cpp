@@ -322,9 +322,11 @@ QVariant TPlusDBGridCustom::GoToMarkNoMove(int n, const QString &resultFields, c
         return {};
     const TMark::Entry &entry = d->mark->entry(n);
     db::DataSet *ds = dataSet();
-    QVariantList values;
+    QVariantList list;
     for (const QString &text : entry.values)
-        values.append(text);
+        list.append(text);
+    // One key takes its value, several take the list.
+    const QVariant values = list.size() == 1 ? list.first() : QVariant(list);
     if (!keyFields.trimmed().isEmpty())
         return ds->lookup(keyFields.trimmed(), values, resultFields);
     if (entry.kind == TMark::Kind::KeyValues)

@@ -49,6 +49,9 @@ private slots:
     void primaryFieldNormalised_data();
     void primaryFieldNormalised();
     void indicatorClickMarks();
+    void insertMarkSec_data();
+    void insertMarkSec();
+    void markLookups();
 
     void titleSort_data();
     void titleSort();
@@ -368,6 +371,70 @@ void tst_PlusDBGrid::indicatorClickMarks()
     QTest::mouseClick(indicator->viewport(), Qt::LeftButton, Qt::NoModifier, row3);
     QCOMPARE(f.grid->GetCount(), 0);
     QCOMPARE(f.recNo(), 3);
+}
+
+void tst_PlusDBGrid::insertMarkSec_data()
+{
+    QTest::addColumn<bool>("enable");
+    QTest::addColumn<int>("allowQnt");
+    QTest::addColumn<QList<int>>("premarked");
+    QTest::addColumn<QList<int>>("expectedIds");
+    QTest::addColumn<int>("afterMarkEvents");
+
+    QTest::newRow("marks and moves on") << true << 0 << QList<int>{} << QList<int>{1, 2, 3} << 3;
+    QTest::newRow("inverts") << true << 0 << QList<int>{2} << QList<int>{1, 3} << 3;
+    QTest::newRow("stops adding at the limit") << true << 2 << QList<int>{} << QList<int>{1, 2} << 3;
+    QTest::newRow("disabled only moves") << false << 0 << QList<int>{2} << QList<int>{2} << 0;
+}
+
+void tst_PlusDBGrid::insertMarkSec()
+{
+    QFETCH(bool, enable);
+    QFETCH(int, allowQnt);
+    QFETCH(QList<int>, premarked);
+    QFETCH(QList<int>, expectedIds);
+    QFETCH(int, afterMarkEvents);
+    GridFixture f(6);
+    f.grid->Mark()->setPrimaryField(QStringLiteral("ID"));
+    f.open();
+    for (int id : premarked) {
+        f.query->setRecNo(id);
+        f.grid->AddMark();
+    }
+    f.grid->Mark()->setEnable(enable);
+    f.grid->Mark()->setAllowQnt(allowQnt);
+    int events = 0;
+    f.grid->Mark()->OnAfterMark = [&](QObject *) { ++events; };
+    f.query->first();
+    for (int i = 0; i < 3; ++i)
+        f.grid->InsertMarkSec();
+    QCOMPARE(f.recNo(), 4);
+    QList<int> ids;
+    for (int n = 0; n < f.grid->GetCount(); ++n)
+        ids << f.grid->MarkValues(n).first().toInt();
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, expectedIds);
+    QCOMPARE(events, afterMarkEvents);
+}
+
+void tst_PlusDBGrid::markLookups()
+{
+    GridFixture f(8);
+    f.grid->Mark()->setPrimaryField(QStringLiteral("ID"));
+    f.open();
+    f.query->setRecNo(6);
+    f.grid->AddMark();
+    f.query->setRecNo(2);
+    // Looked up by the mark's key, the cursor stays.
+    QCOMPARE(f.grid->GoToMarkNoMove(0, QStringLiteral("NAME"), QString()).toString(), itemRow(6).name);
+    QCOMPARE(f.recNo(), 2);
+    QVERIFY(!f.grid->GoToMark(1));
+    QVERIFY(!f.grid->GoToMark(-1));
+    // Marks by key values: an existing one is removed, a new one added.
+    f.grid->InsertMark(QVariantList{6, 3});
+    QCOMPARE(f.grid->GetCount(), 1);
+    QCOMPARE(f.grid->MarkValues(0), QStringList{"3"});
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, f.grid->SetTransCapt({"only", "three", "texts"}));
 }
 
 // ---------------------------------------------------------------------------
