@@ -123,7 +123,7 @@ QVariantMap parentType(db::RoutineCall &c, const QString &typeName, const QStrin
 {
     std::unique_ptr<db::Query> q = c.query(
         "SELECT TYPEID, BASETYPE FROM &schema.PARAMTYPE WHERE TYPENAME = :N AND (APPTYPEID = :T OR APPTYPEID IS NULL) "
-        "ORDER BY APPTYPEID", {{"N", parentName}, {"T", appType}});
+        "ORDER BY CASE WHEN APPTYPEID IS NULL THEN 1 ELSE 0 END", {{"N", parentName}, {"T", appType}});
     if (!q->isActive())
         q->open();
     if (q->isEmpty())

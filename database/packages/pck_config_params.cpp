@@ -134,30 +134,25 @@ void linkVersionSection(db::RoutineCall &c)
 }
 
 // The type of a parameter by name: one of the application type's own types or
-// a base type. The text "%s" places are filled by the import with the version
-// and the application.
-QVariant typeIdOf(db::RoutineCall &c, const QString &typeName, const QString &paramName)
+// a base type. A name neither knows stays as text only (TYPEID NULL): the
+// file-operation documents name enumerations their own application type holds.
+QVariant typeIdOf(db::RoutineCall &c, const QString &typeName)
 {
     if (typeName.isEmpty())
         return {};
-    const QVariant id = firstValue(c, "SELECT TYPEID FROM &schema.PARAMTYPE WHERE TYPENAME = :N "
-                                      "AND (APPTYPEID = :T OR APPTYPEID IS NULL) ORDER BY APPTYPEID",
-                                   {{"N", typeName}, {"T", c.argInt("AAPPTYPE")}});
-    if (id.isNull())
-        refuse(c, QStringLiteral("Параметр \"%1\" имеет неизвестный тип \"%2\" (версия %s приложения \"%s\")")
-                      .arg(paramName, typeName));
-    return id;
+    return firstValue(c, "SELECT TYPEID FROM &schema.PARAMTYPE WHERE TYPENAME = :N "
+                         "AND (APPTYPEID = :T OR APPTYPEID IS NULL) ORDER BY CASE WHEN APPTYPEID IS NULL THEN 1 ELSE 0 END",
+                      {{"N", typeName}, {"T", c.argInt("AAPPTYPE")}});
 }
 
 void insParam(db::RoutineCall &c)
 {
-    const QString name = c.argString("ANAME");
     const qint64 paramId = upsertParam(c, "P", c.arg("ACONFIG"), c.arg("APARENT"),
         {{"S", sectionArg(c, "ASECTION")}, {"N", c.arg("ANAME")}, {"D", c.arg("ADESC")}, {"IA", c.argInt("AINARRAY")},
          {"O", intOrNull(c.arg("AORDER"))}});
     static const QStringList shape{"ATYPE", "ANAME", "ADESC", "ADEFINE", "ALENVAL", "AMINVAL", "AMAXVAL", "ADEFVAL",
                                    "AACTUALVAL", "ATEMPL", "AHIDE", "APADDING", "APOOLID", "APOOLIND", "APOOLBITIND"};
-    const QVariantMap values{{"TYPEID", typeIdOf(c, c.argString("ATYPE"), name)}, {"TYPENAME", c.arg("ATYPE")},
+    const QVariantMap values{{"TYPEID", typeIdOf(c, c.argString("ATYPE"))}, {"TYPENAME", c.arg("ATYPE")},
                              {"DEFVAL", c.arg("ADEFVAL")}, {"ACTUALVAL", c.arg("AACTUALVAL")},
                              {"PADDING", c.arg("APADDING")}, {"DEFINEID", intOrNull(c.arg("ADEFINE"))},
                              {"LENVAL", intOrNull(c.arg("ALENVAL"))}, {"MINVAL", intOrNull(c.arg("AMINVAL"))},

@@ -116,6 +116,12 @@ void tst_ImportDatabase::paramFileTwice()
     QCOMPARE(first["VERSION_TERMINALTYPE"], 6);
     QCOMPARE(first["REFPARAM"], 1);
     QVERIFY(s.singleValue("SELECT TARGETPARAMID FROM &schema.REFPARAM").toLongLong() > 0);
+    // A parameter typed by the application's own enumeration, another by a base type.
+    QCOMPARE(s.singleValue("SELECT t.TYPEID FROM &schema.TYPEIF t JOIN &schema.PARAM p ON p.PARAMID = t.PARAMID "
+                           "WHERE p.CONFIGID = 100").toLongLong(),
+             s.singleValue("SELECT TYPEID FROM &schema.PARAMTYPE WHERE TYPENAME = 'CONNECTION_KIND'").toLongLong());
+    QCOMPARE(s.singleValue("SELECT t.TYPEID FROM &schema.TYPEIF t JOIN &schema.PARAM p ON p.PARAMID = t.PARAMID "
+                           "WHERE p.CONFIGID = 102").toLongLong(), 7);
     QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.APPTYPE_TERMINALTYPE WHERE APPLICATIONTYPEID = 1").toInt(), 3);
     QCOMPARE(s.singleValue("SELECT APPVERSION FROM &schema.APPLICATIONVERSION ORDER BY APPVERSION DESC").toString(),
              QStringLiteral("1.01"));
