@@ -435,7 +435,17 @@ void tst_Session::monitor()
     monitor.setActive(true);
     s->execute("UPDATE &schema.T_PARENT SET NAME = :PASSWORD WHERE ID = :ID", {{"ID", 1}, {"PASSWORD", "secret"}});
     Accounts(*s).createUser(("M" + server.adminUser()).left(30), "hidden pw", server.schema());
+    Query q(s.get());
+    q.setName("qMonitored");
+    q.setSql("SELECT * FROM &schema.T_PARENT WHERE ID = :ID");
+    q.setParamValue("ID", 1);
+    q.open();
     monitor.setActive(false);
+    // The data set that ran a statement comes with its event, so a monitor can copy it.
+    const auto fromQuery = std::find_if(events.begin(), events.end(), [&](const MonitorEvent &e) { return e.dataSet == &q; });
+    QVERIFY(fromQuery != events.end());
+    QCOMPARE(fromQuery->senderName, QStringLiteral("qMonitored"));
+    QVERIFY(fromQuery->text.contains("T_PARENT"));
     monitor.removeListener(id);
     QVERIFY(events.size() >= 3);
     QCOMPARE(events[0].elapsedMicroseconds, qint64(-1));
