@@ -365,12 +365,19 @@ QList<KivTask::CreatedTask> KivTask::createTasks(const Request &request, bool wa
     return created;
 }
 
-int KivTask::buildTaskList(const QString &RegID, qint64 regId, const QString &AppName, const QString &AppVer)
+// Returns the list's size and fills content with its bytes: the caller that hands the list
+// out must not read the file again, since a new object may empty the folder meanwhile.
+int KivTask::buildTaskList(const QString &RegID, qint64 regId, const QString &AppName, const QString &AppVer,
+                           QByteArray *content)
 {
     ensureFolder(KivDCOM::FolderTaskList, "rsDCOMServerErrorListPath");
     const QString listFile = m_folders.taskListFile(RegID, AppName);
-    if (QFileInfo::exists(listFile))
-        return int(QFileInfo(listFile).size());
+    if (QFileInfo::exists(listFile)) {
+        const qint64 existing = QFileInfo(listFile).size();
+        if (content)
+            *content = readWholeFile(listFile, existing);
+        return int(existing);
+    }
     m_currentTerminal = RegID;
     Request request{regId, AppName, AppVer, {}};
     int configId = 0;
@@ -391,10 +398,17 @@ int KivTask::buildTaskList(const QString &RegID, qint64 regId, const QString &Ap
     if (f.write(bytes) != bytes.size())
         throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(listFile, f.errorString()));
     f.close();
-    return int(QFileInfo(listFile).size());
+    if (content)
+        *content = bytes;
+    return int(bytes.size());
 }
 
 int KivTask::GetTaskListSize(const QString &RegID, const QString &AppName, const QString &AppVer)
+{
+    return taskListSize(RegID, AppName, AppVer, nullptr);
+}
+
+int KivTask::taskListSize(const QString &RegID, const QString &AppName, const QString &AppVer, QByteArray *content)
 {
     bool isNumber = false;
     const qint64 regId = RegID.toLongLong(&isNumber);
@@ -404,7 +418,7 @@ int KivTask::GetTaskListSize(const QString &RegID, const QString &AppName, const
     guarded(QStringLiteral("GetTaskListSize"), "rsDCOMServerErrGetListSize", [&] {
         entry(QStringLiteral("{GetTaskListSize} - RegID = %1; AppName = %2; AppVer = %3").arg(RegID, AppName, AppVer));
         try {
-            size = buildTaskList(RegID, regId, AppName, AppVer);
+            size = buildTaskList(RegID, regId, AppName, AppVer, content);
         } catch (const std::exception &e) {
             plain(QStringLiteral("ERROR: ") + exceptionMessage(e));
             throw;
@@ -420,16 +434,16 @@ QByteArray KivTask::GetTaskList(const QString &RegID, const QString &AppName, co
     guarded(QStringLiteral("GetTaskList"), "rsDCOMServerErrGetList", [&] {
         entry(QStringLiteral("{GetTaskList} - RegID = %1; AppName = %2; AppVer = %3").arg(RegID, AppName, AppVer));
         int size = 0;
+        QByteArray content;
         try {
-            size = GetTaskListSize(RegID, AppName, AppVer);
+            size = taskListSize(RegID, AppName, AppVer, &content);
         } catch (const com::CallError &e) {
             throw LoadServerError(e.message());
         }
         if (size <= 0)
             return;
-        const QString listFile = m_folders.taskListFile(RegID, AppName);
-        bytes = readWholeFile(listFile, size);
-        QFile::remove(listFile);
+        bytes = content;
+        QFile::remove(m_folders.taskListFile(RegID, AppName));
     });
     return bytes;
 }
@@ -640,6 +654,13 @@ QByteArray KivTask::GetTaskData(int ID)
 
 int KivTask::GetFileBodySize(int TaskID, int FileID)
 {
+    return fileBodySize(TaskID, FileID, nullptr);
+}
+
+// Fetches the body into its file and, for GetFileBody, into content as well, so that a
+// new object's emptying of "FilesData" cannot take the body away between the two steps.
+int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
+{
     int size = 0;
     guarded(QStringLiteral("GetFileBodySize"), "rsDCOMServerErrGetFBodySize", [&] {
         entry(QStringLiteral("{GetFileBodySize} - TaskID = %1; FileID = %2").arg(TaskID).arg(FileID));
@@ -656,6 +677,8 @@ int KivTask::GetFileBodySize(int TaskID, int FileID)
             QFile f(fileName);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(body) != body.size())
                 throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(fileName, f.errorString()));
+            if (content)
+                *content = body;
         }
         size = int(stored);
         result(QStringLiteral("{GetFileBodySize} - Result: integer = %1").arg(size));
@@ -668,9 +691,10 @@ QByteArray KivTask::GetFileBody(int TaskID, int FileID)
     QByteArray bytes;
     guarded(QStringLiteral("GetFileBody"), "rsDCOMServerErrGetFileBody", [&] {
         entry(QStringLiteral("{GetFileBody} - TaskID = %1; FileID = %2").arg(TaskID).arg(FileID));
-        const int size = GetFileBodySize(TaskID, FileID);
+        QByteArray content;
+        const int size = fileBodySize(TaskID, FileID, &content);
         if (size > 0)
-            bytes = readWholeFile(m_folders.bodyFile(TaskID, FileID), size);
+            bytes = content;
     });
     return bytes;
 }

@@ -89,7 +89,10 @@ private:
     void guarded(const QString &stem, const char *errorKey, Body body);
 
     void ensureFolder(const QString &name, const char *errorKey) const;
-    int buildTaskList(const QString &RegID, qint64 regId, const QString &AppName, const QString &AppVer);
+    int taskListSize(const QString &RegID, const QString &AppName, const QString &AppVer, QByteArray *content);
+    int buildTaskList(const QString &RegID, qint64 regId, const QString &AppName, const QString &AppVer,
+                      QByteArray *content);
+    int fileBodySize(int TaskID, int FileID, QByteArray *content);
     QList<CreatedTask> createTasks(const Request &request, bool wantSoft, bool wantParams);
     int insertTaskToDatabase(int type, int configId, int pair, const Request &request);
     QString frameString(int id, int type, int kind) const;
