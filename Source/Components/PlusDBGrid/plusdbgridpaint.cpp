@@ -116,7 +116,8 @@ int TPlusDBGridCustom::fGetImageIndex(db::Field *field) const
     case db::FieldType::Blob: return empty ? kGlyphEmptyOffset + 0 : 0;
     case db::FieldType::Memo: return empty ? kGlyphEmptyOffset + 1 : 1;
     case db::FieldType::Cursor: return empty ? kGlyphEmptyOffset + 5 : 5;
-    case db::FieldType::Unknown: return kGlyphNotEmpty;
+    // A field of unknown type is one whose type the engine could not name (an expression
+    // that was NULL in the first row): its text is shown, not a picture.
     default: return -1;
     }
 }

@@ -175,8 +175,10 @@ void TPlusDBGridCustomPrivate::attach(db::DataSource *newSource)
 {
     detach();
     source = newSource;
-    if (!source)
+    if (!source) {
+        activeChanged();
         return;
+    }
     db::DataSource::Link link;
     link.activeChanged = [this] { activeChanged(); };
     link.recordChanged = [this] { recordChanged(); };

@@ -88,6 +88,8 @@ private slots:
     void mouseWheel_data();
     void mouseWheel();
 
+    void glyphFields();
+
     void keyEventOrder();
     void multiSelection();
     void ctrlDelete_data();
@@ -1127,6 +1129,39 @@ void tst_PlusDBGrid::mouseWheel()
     QApplication::sendEvent(f.grid->viewport(), &wheel);
     QCOMPARE(asked, 1);
     QTEST(f.recNo(), "expectedRecNo");
+}
+
+void tst_PlusDBGrid::glyphFields()
+{
+    GridFixture f(1);
+    f.session->execute(QStringLiteral("CREATE TABLE &schema.DOCS (ID INTEGER PRIMARY KEY, BODY TEXT, DATA BLOB)"));
+    f.session->execute(QStringLiteral("INSERT INTO &schema.DOCS (ID, BODY, DATA) VALUES (1, 'text', NULL)"));
+    f.session->execute(QStringLiteral("INSERT INTO &schema.DOCS (ID, BODY, DATA) VALUES (2, NULL, NULL)"));
+    db::Query docs(f.session);
+    docs.setSql(QStringLiteral("SELECT ID, BODY, DATA FROM &schema.DOCS ORDER BY ID"));
+    db::DataSource source(&docs);
+    f.grid->setDataSource(&source);
+    f.grid->Sort()->setEnable(true);
+    f.grid->Search()->setEnable(true);
+    docs.open();
+    f.grid->show();
+    db::Field *body = docs.fieldByName(QStringLiteral("BODY"));
+    db::Field *data = docs.fieldByName(QStringLiteral("DATA"));
+    QCOMPARE(f.grid->fGetImageIndex(body), 1);
+    QCOMPARE(f.grid->fGetImageIndex(data), 7);
+    QCOMPARE(f.grid->fGetImageIndex(docs.fieldByName(QStringLiteral("ID"))), -1);
+    docs.next();
+    QCOMPARE(f.grid->fGetImageIndex(body), 8);
+    f.grid->setShowGlyphs(false);
+    QCOMPARE(f.grid->fGetImageIndex(body), -1);
+    f.grid->setShowGlyphs(true);
+
+    // A field shown as a picture is neither sorted nor searched.
+    f.grid->pTitleBtnClick(f.grid.get(), 1, body);
+    QCOMPARE(f.grid->sortDirection(), 0);
+    f.grid->setSelectedIndex(1);
+    QVERIFY(!f.grid->fIncSearch());
+    f.grid->setDataSource(nullptr);
 }
 
 // ---------------------------------------------------------------------------
