@@ -25,3 +25,13 @@ TFieldActions WordToFieldActions(quint16 tag)
         actions |= TFieldAction::faSearhed;
     return actions;
 }
+
+const QList<db::FieldType> cstFSSFieldTypes = {
+    db::FieldType::String, db::FieldType::Integer, db::FieldType::LargeInt, db::FieldType::Float,
+    db::FieldType::Boolean, db::FieldType::Date, db::FieldType::Time, db::FieldType::DateTime,
+    db::FieldType::Blob, db::FieldType::Memo};
+
+bool IsFSSFieldType(db::FieldType type)
+{
+    return cstFSSFieldTypes.contains(type);
+}

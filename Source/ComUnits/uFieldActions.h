@@ -1,6 +1,9 @@
 #pragma once
 
+#include "datatypes.h"
+
 #include <QtCore/QFlags>
+#include <QtCore/QList>
 #include <QtCore/QtGlobal>
 
 // What a field allows in the shared forms library's dialogs, kept in the field's 16-bit
@@ -17,3 +20,8 @@ constexpr quint16 FieldTagSearhed = 252;
 quint16 FieldActionsToWord(TFieldActions actions);
 // The actions a tag allows: each one whose word is wholly contained in the tag.
 TFieldActions WordToFieldActions(quint16 tag);
+
+// The field types that may carry field tags: every type that holds a value (a
+// routine's cursor parameter and an unknown type do not).
+extern const QList<db::FieldType> cstFSSFieldTypes;
+bool IsFSSFieldType(db::FieldType type);
