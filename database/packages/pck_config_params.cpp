@@ -386,9 +386,13 @@ void paramIsLoaded(db::RoutineCall &c)
 
 void getAppVersion(db::RoutineCall &c)
 {
+    // APPID is the application's type (what parameters are typed by), REALAPPID
+    // the application itself.
     c.setCursor(QStringLiteral("RESULT"),
-                QStringLiteral("SELECT VERSIONLETTER, APPLICATIONVERSIONID, APPID FROM &schema.APPLICATIONVERSION "
-                               "WHERE APPLICATIONVERSIONID = :V"),
+                QStringLiteral("SELECT v.VERSIONLETTER, v.APPLICATIONVERSIONID, a.APPTYPEID AS APPID, "
+                               "v.APPID AS REALAPPID, a.APPNAME, v.APPVERSION || v.VERSIONLETTER AS APPVER "
+                               "FROM &schema.APPLICATIONVERSION v JOIN &schema.APPLICATION a ON a.APPID = v.APPID "
+                               "WHERE v.APPLICATIONVERSIONID = :V"),
                 {{"V", c.argInt("AVersion")}});
 }
 

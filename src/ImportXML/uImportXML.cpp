@@ -335,7 +335,7 @@ void TImportXML::runFileOperations(int appVersionId)
     ver.Id = rows.first().value(QStringLiteral("APPLICATIONVERSIONID")).toInt();
     ver.AppId = rows.first().value(QStringLiteral("APPID")).toInt();
     m_run.Versions = {ver};
-    // Parameters of file operations are typed by the version's application.
+    // The parameters are typed by the type of the version's application.
     m_run.AppType = ver.AppId;
 
     const XmlDomNode config = root.child(QStringLiteral("config"));

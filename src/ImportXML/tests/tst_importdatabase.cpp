@@ -7,8 +7,12 @@
 #include "uImportXML.h"
 #include "uSelectAppType.h"
 #include "uSelectTerminalTypes.h"
+#include "xmldomdocument.h"
 
 #include "dialogs.h"
+#include "package.h"
+#include "packageregistry.h"
+#include "routinecall.h"
 #include "session.h"
 #include "testing/scripteddialogs.h"
 
@@ -70,6 +74,33 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
+// The templates keep file operations in their own tables; this stand-in keeps
+// them in one table so the import's side of the exchange can be checked.
+class TemplateFileOperations : public db::Package
+{
+public:
+    TemplateFileOperations() : Package(QStringLiteral("PCK_TEMPLATE"))
+    {
+        addFunction(QStringLiteral("f_GetFileOperationNextRowId"), db::FieldType::Integer,
+                    {{QStringLiteral("ATemplate"), db::FieldType::Integer}}, [](db::RoutineCall &c) {
+                        c.setResult(c.value("SELECT COALESCE(MAX(ROWNUM_), 0) + 1 FROM &schema.TEST_FILEOP "
+                                            "WHERE TEMPLATEID = :T", {{"T", c.argInt("ATemplate")}}).toLongLong());
+                    });
+        addProcedure(QStringLiteral("p_AddFileOperationArrayRow"),
+                     {{QStringLiteral("ATemplate"), db::FieldType::Integer},
+                      {QStringLiteral("AParam_Config"), db::FieldType::Integer},
+                      {QStringLiteral("AModule"), db::FieldType::Integer},
+                      {QStringLiteral("ARowNum"), db::FieldType::Integer},
+                      {QStringLiteral("AValue"), db::FieldType::String}},
+                     [](db::RoutineCall &c) {
+                         c.exec("INSERT INTO &schema.TEST_FILEOP (TEMPLATEID, PARAMCONFIG, MODULEID, ROWNUM_, VAL) "
+                                "VALUES (:T, :P, :M, :R, :V)",
+                                {{"T", c.argInt("ATemplate")}, {"P", c.argInt("AParam_Config")},
+                                 {"M", c.argInt("AModule")}, {"R", c.argInt("ARowNum")}, {"V", c.arg("AValue")}});
+                     });
+    }
+};
+
 } // namespace
 
 class tst_ImportDatabase : public QObject
@@ -85,6 +116,8 @@ private slots:
     void badBodyKeepsNothing();
     void pickersThroughDialogs_data();
     void pickersThroughDialogs();
+    void fileOperations_data();
+    void fileOperations();
 };
 
 void tst_ImportDatabase::paramFileTwice_data()
@@ -283,6 +316,50 @@ void tst_ImportDatabase::pickersThroughDialogs()
     QCOMPARE(listedModels, 2);
     QCOMPARE(s.singleValue("SELECT APPTYPEID FROM &schema.APPLICATION").toInt(), 1);
     QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.VERSION_TERMINALTYPE WHERE TERMINALTYPEID IN (30, 32)").toInt(), 2);
+}
+
+void tst_ImportDatabase::fileOperations_data()
+{
+    paramFileTwice_data();
+}
+
+void tst_ImportDatabase::fileOperations()
+{
+    QFETCH(QString, engine);
+    if (!db::PackageRegistry::instance().contains(QStringLiteral("PCK_TEMPLATE")))
+        db::PackageRegistry::instance().add(std::make_unique<TemplateFileOperations>());
+    ParamDbServer server(engine);
+    QVERIFY2(server.isReady(), qPrintable(server.failure()));
+    db::Session &s = server.session();
+    s.execute("CREATE TABLE TEST_FILEOP (TEMPLATEID INTEGER, PARAMCONFIG INTEGER, MODULEID INTEGER, "
+              "ROWNUM_ INTEGER, VAL VARCHAR(1000))");
+    TImportDbRoutines routines(s);
+    QuietOperator op;
+    {
+        TImportXML run(routines, op);
+        QVERIFY(run.ImportParamFile(fixture("param_terminal.xml")));
+    }
+    const int version = s.singleValue("SELECT APPLICATIONVERSIONID FROM &schema.APPLICATIONVERSION "
+                                      "WHERE APPVERSION = '1.00'").toInt();
+    for (int pass = 1; pass <= 2; ++pass) {
+        TImportXML run(routines, op);
+        run.XMLWork().loadFile(fixture("fileops_packer.xml"));
+        try {
+            QVERIFY(run.ImportParamFile(QString(), true, 5, version));
+        } catch (const EImportError &e) {
+            QFAIL(qPrintable(e.text()));
+        }
+        QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.TEST_FILEOP").toInt(), 20 * pass);
+        QCOMPARE(s.singleValue("SELECT COUNT(DISTINCT ROWNUM_) FROM &schema.TEST_FILEOP").toInt(), 4 * pass);
+    }
+    // The command collection is defined once, under module 11 of "Kalvoro".
+    QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.PARAM p JOIN &schema.MODULE m ON m.MODULEID = p.MODULEID "
+                           "JOIN &schema.APPLICATION a ON a.APPID = m.APPID WHERE a.APPNAME = 'Kalvoro' "
+                           "AND a.APPTYPEID = 2 AND m.MODULECONFIGID = 11").toInt(), 6);
+    QCOMPARE(s.singleValue("SELECT PARAMNAME FROM &schema.PARAM WHERE PARAMKIND = 'A' AND CONFIGID = 1").toString(),
+             QStringLiteral("Collection of parameters"));
+    QCOMPARE(s.singleValue("SELECT VAL FROM &schema.TEST_FILEOP WHERE ROWNUM_ = 2 AND PARAMCONFIG = 305").toString(),
+             QStringLiteral("4B4956"));
 }
 
 QTEST_MAIN(tst_ImportDatabase)
