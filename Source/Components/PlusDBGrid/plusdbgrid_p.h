@@ -157,6 +157,7 @@ public:
     void recordChanged();
     void dataChanged(db::Field *field);
     void syncCurrentRow();
+    void resetRows(int count);
     void rebuildDefaultColumns();
     void applyColumnToView(int index);
     int currentRow() const; // 0-based, -1 without records
@@ -223,6 +224,7 @@ public:
     PlusDBGridCorner *corner = nullptr;
     GridRowReader reader{this};
     bool syncing = false;
+    int keptColumn = -1; // the current column across a reset of the rows
     int rowCountSeen = 0;
 
     std::unique_ptr<TMark> mark;

@@ -200,6 +200,8 @@ void TPlusDBGridCustomPrivate::activeChanged()
 {
     if (reader.isReading())
         return;
+    if (q->currentIndex().isValid())
+        keptColumn = q->currentIndex().column();
     reader.clear();
     selection.clear();
     selectionIndex.clear();
@@ -209,7 +211,7 @@ void TPlusDBGridCustomPrivate::activeChanged()
     if (defaultColumns)
         rebuildDefaultColumns();
     rowCountSeen = active ? ds->recordCount() : 0;
-    model->reset(rowCountSeen);
+    resetRows(rowCountSeen);
     for (int i = 0; i < int(columns.size()); ++i)
         applyColumnToView(i);
     if (active)
@@ -231,7 +233,7 @@ void TPlusDBGridCustomPrivate::recordChanged()
     if (count != rowCountSeen) {
         reader.clear();
         rowCountSeen = count;
-        model->reset(count);
+        resetRows(count);
     } else {
         // A refresh that changed the current record changed the others too.
         const int row = currentRow();
@@ -264,6 +266,14 @@ void TPlusDBGridCustomPrivate::dataChanged(db::Field *field)
     q->viewport()->update();
 }
 
+void TPlusDBGridCustomPrivate::resetRows(int count)
+{
+    // A reopened or re-sorted data set keeps the column the user was in.
+    if (q->currentIndex().isValid())
+        keptColumn = q->currentIndex().column();
+    model->reset(count);
+}
+
 int TPlusDBGridCustomPrivate::currentRow() const
 {
     db::DataSet *ds = q->dataSet();
@@ -283,7 +293,7 @@ void TPlusDBGridCustomPrivate::syncCurrentRow()
     const int row = currentRow();
     if (row < 0 || row >= model->rowCount())
         return;
-    int col = q->currentIndex().isValid() ? q->currentIndex().column() : fixedCols;
+    int col = q->currentIndex().isValid() ? q->currentIndex().column() : qMax(keptColumn, fixedCols);
     col = qBound(0, col, qMax(0, int(columns.size()) - 1));
     if (q->currentIndex().row() == row && q->currentIndex().column() == col)
         return;

@@ -89,6 +89,9 @@ private slots:
     void mouseWheel();
 
     void glyphFields();
+    void sortShortcut();
+    void gridEditorButton_data();
+    void gridEditorButton();
 
     void keyEventOrder();
     void multiSelection();
@@ -1162,6 +1165,52 @@ void tst_PlusDBGrid::glyphFields()
     f.grid->setSelectedIndex(1);
     QVERIFY(!f.grid->fIncSearch());
     f.grid->setDataSource(nullptr);
+}
+
+void tst_PlusDBGrid::sortShortcut()
+{
+    GridFixture f(8);
+    f.grid->Sort()->setEnable(true);
+    f.open();
+    f.grid->setFocus();
+    f.grid->setSelectedIndex(f.columnOf("QTY"));
+    pressKey(f.grid.get(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(f.grid->sortedColumn(), f.columnOf("QTY"));
+    QCOMPARE(f.grid->sortDirection(), 1);
+    pressKey(f.grid.get(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(f.grid->sortDirection(), 2);
+}
+
+void tst_PlusDBGrid::gridEditorButton_data()
+{
+    QTest::addColumn<bool>("show");
+    QTest::newRow("opens the chooser") << true;
+    QTest::newRow("the form keeps it shut") << false;
+}
+
+void tst_PlusDBGrid::gridEditorButton()
+{
+    QFETCH(bool, show);
+    GridFixture f(3);
+    f.open();
+    int asked = 0;
+    f.grid->TitleGrid()->OnGridEditorClick = [&](QObject *, bool &aShow) {
+        ++asked;
+        aShow = show;
+    };
+    win::ScriptedDialogs dialogs;
+    bool opened = false;
+    if (show)
+        dialogs.runDialog([&](QDialog *) {
+            opened = true;
+            return int(QDialog::Rejected);
+        });
+    QWidget *corner = f.grid->childAt(f.grid->frameWidth() + 2, f.grid->frameWidth() + 2);
+    QVERIFY(corner);
+    QTest::mouseClick(corner, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QCOMPARE(asked, 1);
+    QCOMPARE(opened, show);
+    QCOMPARE(dialogs.remaining(), 0);
 }
 
 // ---------------------------------------------------------------------------
