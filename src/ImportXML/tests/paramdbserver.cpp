@@ -56,14 +56,18 @@ void ParamDbServer::install()
     m_session->connectOwner(m_server);
     db::ServerAdmin::createSchema(*m_session, m_schema);
     m_session->setSchema(m_schema);
-    for (const char *name : {"0014_param_model.sql", "0017_param_terminalmodels.sql"}) {
-        QFile f(QStringLiteral(KIV_SOURCE_DIR "/database/schema/") + QLatin1String(name));
-        if (!f.open(QIODevice::ReadOnly))
-            throw db::Error(db::ErrorCode::ObjectNotFound, "ParamDbServer::install", f.fileName());
-        db::Script script(m_session.get());
-        script.setSql(QString::fromUtf8(f.readAll()));
-        script.execute();
-    }
+    for (const char *name : {"schema/0014_param_model.sql", "schema/0017_param_terminalmodels.sql"})
+        runFile(QLatin1String(name));
+}
+
+void ParamDbServer::runFile(const QString &relativePath)
+{
+    QFile f(QStringLiteral(KIV_SOURCE_DIR "/database/") + relativePath);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::Error(db::ErrorCode::ObjectNotFound, "ParamDbServer::runFile", f.fileName());
+    db::Script script(m_session.get());
+    script.setSql(QString::fromUtf8(f.readAll()));
+    script.execute();
     m_session->commit();
 }
 

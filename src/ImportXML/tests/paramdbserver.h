@@ -19,6 +19,8 @@ public:
     bool isReady() const { return m_failure.isEmpty(); }
     QString failure() const { return m_failure; }
     db::Session &session() { return *m_session; }
+    // Runs a file of database/ (demo data) on the schema and commits.
+    void runFile(const QString &relativePath);
     // A second session on the same schema, to see what was committed.
     std::unique_ptr<db::Session> connectOther() const;
 

@@ -13,6 +13,7 @@
 #include "package.h"
 #include "packageregistry.h"
 #include "routinecall.h"
+#include "crc32.h"
 #include "session.h"
 #include "testing/scripteddialogs.h"
 
@@ -118,6 +119,8 @@ private slots:
     void pickersThroughDialogs();
     void fileOperations_data();
     void fileOperations();
+    void demoData_data();
+    void demoData();
 };
 
 void tst_ImportDatabase::paramFileTwice_data()
@@ -360,6 +363,42 @@ void tst_ImportDatabase::fileOperations()
              QStringLiteral("Collection of parameters"));
     QCOMPARE(s.singleValue("SELECT VAL FROM &schema.TEST_FILEOP WHERE ROWNUM_ = 2 AND PARAMCONFIG = 305").toString(),
              QStringLiteral("4B4956"));
+}
+
+void tst_ImportDatabase::demoData_data()
+{
+    paramFileTwice_data();
+}
+
+// The demo data is what importing the test files leaves: the same files are
+// refused as loaded, and every body matches its size and CRC-32.
+void tst_ImportDatabase::demoData()
+{
+    QFETCH(QString, engine);
+    ParamDbServer server(engine);
+    QVERIFY2(server.isReady(), qPrintable(server.failure()));
+    try {
+        server.runFile(QStringLiteral("demo/0014_param_model.sql"));
+    } catch (const db::Error &e) {
+        QFAIL(e.what());
+    }
+    db::Session &s = server.session();
+    QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.V_APPBUILD").toInt(), 1);
+    QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.V_ITEM WHERE APPLICATIONVERSIONID = 111").toInt(), 2);
+    for (int id : {176, 177}) {
+        const QByteArray body = s.singleValue("SELECT BODY FROM &schema.FILEBODY WHERE BODYID = :ID", {{"ID", id}}).toByteArray();
+        QCOMPARE(body.size(), s.singleValue("SELECT BODYSIZE FROM &schema.FILEBODY WHERE BODYID = :ID", {{"ID", id}}).toInt());
+        QCOMPARE(rtl::Crc32::textOf(body),
+                 s.singleValue("SELECT CRC32 FROM &schema.FILEBODY WHERE BODYID = :ID", {{"ID", id}}).toString());
+    }
+    TImportDbRoutines routines(s);
+    QuietOperator op;
+    TImportXML param(routines, op);
+    QVERIFY(!param.ImportParamFile(fixture("param_terminal.xml")));
+    QCOMPARE(op.errors.last(), QStringLiteral("Версия 1.00 приложения \"Касса Меридиан\" уже загружена!"));
+    TImportXML soft(routines, op);
+    QVERIFY_THROWS_EXCEPTION(EImportMessage, soft.ImportSoftFile(fixture("soft/soft_terminal.xml")));
+    s.rollback();
 }
 
 QTEST_MAIN(tst_ImportDatabase)
