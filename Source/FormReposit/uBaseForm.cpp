@@ -9,6 +9,7 @@
 #include "uOraStoredProc.h"
 #include "uScrollComponents.h"
 #include "uTranslationCore.h"
+#include "uTDBGridInterface_IMPL.h"
 #include "uTranslationModule.h"
 
 #include "dataset.h"
@@ -22,7 +23,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QAction>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTableView>
@@ -334,9 +338,12 @@ void TBaseForm::SettEdit(QObject *Edit)
 
 // ---- grids ----
 
-void TBaseForm::DynamicAssignGridIntClass(QWidget *, TGridInterfacedClass &GridClass)
+void TBaseForm::DynamicAssignGridIntClass(QWidget *Grid, TGridInterfacedClass &GridClass)
 {
-    GridClass = nullptr;
+    if (TDBGridIntObj::IsDataGrid(Grid))
+        GridClass = &TDBGridIntObj::Create;
+    else
+        GridClass = nullptr;
 }
 
 void TBaseForm::AssignInterfacedClass(QWidget *Grid, TGridInterfacedClass &GridClass)
@@ -360,20 +367,43 @@ void TBaseForm::SettDBGrid(QObject *GridObject)
     m_gridInterfaces.Add(wrapper);
     intf->SetOptions(intf->GetOptions() & ~0x1 & ~0x200); // no editing, no tabbing
     intf->SetCheckFieldName(CheckFieldName);
-    if (!intf->GetOnKeyDown() && intf->IsCheckFieldVisible())
-        intf->SetOnKeyDown([this](QObject *sender, quint16 &key, Qt::KeyboardModifiers shift) {
-            DBGridKeyDown(sender, key, shift);
+    if (!intf->GetOnDrawCheck())
+        intf->SetOnDrawCheck([this](QObject *, QPainter *painter, db::Field *field, const QRect &rect, int) {
+            return drawCheckCell(painter, field, rect);
         });
-    if (!intf->GetOnCellClick())
-        intf->SetOnCellClick([this](QObject *, db::Field *field) {
-            if (field && field->dataSet() && field->dataSet()->isActive() && !field->dataSet()->isEmpty())
-                DoCheckIfNeed(field);
-        });
+    if (intf->IsCheckFieldVisible()) {
+        if (!intf->GetOnKeyDown())
+            intf->SetOnKeyDown([this](QObject *sender, quint16 &key, Qt::KeyboardModifiers shift) {
+                guarded([&] { DBGridKeyDown(sender, key, shift); });
+            });
+        if (!intf->GetOnCellClick())
+            intf->SetOnCellClick([this](QObject *, db::Field *field) {
+                guarded([&] {
+                    if (field && field->dataSet() && field->dataSet()->isActive() && !field->dataSet()->isEmpty())
+                        DoCheckIfNeed(field);
+                });
+            });
+    }
     db::DataSet *dataSet = intf->GetDataSet();
     if (dataSet) {
         m_checkStates->AddDataSet(dataSet);
         SetFieldTags(dataSet);
     }
+}
+
+bool TBaseForm::drawCheckCell(QPainter *painter, db::Field *field, const QRect &rect)
+{
+    if (!painter || !field || field->fieldName().compare(CheckFieldName, Qt::CaseInsensitive) != 0)
+        return false;
+    db::DataSet *dataSet = field->dataSet();
+    const bool hasRecords = dataSet && dataSet->isActive() && !dataSet->isEmpty();
+    QStyleOptionButton box;
+    box.rect = QRect(rect.left(), rect.top(), qMin(25, rect.width()), rect.height());
+    box.state = hasRecords ? QStyle::State_Enabled : QStyle::State_None;
+    box.state |= hasRecords && GetCheckFldValue(field) ? QStyle::State_On : QStyle::State_Off;
+    painter->fillRect(rect, palette().color(QPalette::Button));
+    style()->drawControl(QStyle::CE_CheckBox, &box, painter);
+    return true;
 }
 
 db::DataSet *TBaseForm::GetGridDataSet(QWidget *Grid)

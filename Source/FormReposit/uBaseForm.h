@@ -22,6 +22,8 @@
 #include <memory>
 
 class QMenu;
+class QPainter;
+class QRect;
 class TChkStateList;
 class TOraQuery;
 class TScrollComponentList;
@@ -175,6 +177,7 @@ protected:
     void ActionList1Update();
 
 private:
+    bool drawCheckCell(QPainter *painter, db::Field *field, const QRect &rect);
     void createActions();
     void connectAction(QAction *action, void (TBaseForm::*handler)());
     void bindComponents();
