@@ -1,15 +1,16 @@
 #include "uUtilityExportXML.h"
 
 #include "diacriticmapper.h"
+#include "field.h"
 #include "query.h"
 #include "session.h"
 #include "storedproc.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QSaveFile>
 
-#include <libxml/tree.h>
-#include <libxml/xmlsave.h>
+#include <libxml/xmlwriter.h>
 
 #include <array>
 #include <memory>
@@ -135,46 +136,80 @@ Header readHeader(db::Session &session, const QString &schema, int configId)
     return h;
 }
 
-// ---- the XML tree ------------------------------------------------------------------
+// ---- the XML writer ----------------------------------------------------------------
 
-using DocPtr = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
-
-xmlNodePtr child(xmlNodePtr parent, const char *name, const QString &text = QString())
+// Writes a document in Windows-1251 into memory; elements appear in the order they are
+// opened. The document is saved at the end, in one piece: a failed export leaves no file.
+class XmlOut
 {
-    const QByteArray t = text.toUtf8();
-    xmlNodePtr node = xmlNewNode(nullptr, BAD_CAST name);
-    if (!text.isNull())
-        xmlNodeAddContent(node, BAD_CAST t.constData());
-    return xmlAddChild(parent, node);
-}
+public:
+    XmlOut() : m_buffer(xmlBufferCreate()), m_writer(xmlNewTextWriterMemory(m_buffer, 0))
+    {
+        if (!m_writer)
+            fail(QStringLiteral("cannot create the XML writer"));
+        xmlTextWriterSetIndent(m_writer, 1);
+        xmlTextWriterSetIndentString(m_writer, BAD_CAST "  ");
+        check(xmlTextWriterStartDocument(m_writer, "1.0", "windows-1251", nullptr));
+    }
+    ~XmlOut()
+    {
+        if (m_writer)
+            xmlFreeTextWriter(m_writer);
+        xmlBufferFree(m_buffer);
+    }
+    XmlOut(const XmlOut &) = delete;
+    XmlOut &operator=(const XmlOut &) = delete;
 
-void attr(xmlNodePtr node, const char *name, const QString &value)
-{
-    xmlNewProp(node, BAD_CAST name, BAD_CAST value.toUtf8().constData());
-}
+    void open(const char *name) { check(xmlTextWriterStartElement(m_writer, BAD_CAST name)); }
+    void close() { check(xmlTextWriterEndElement(m_writer)); }
+    void attr(const char *name, const QString &value)
+    {
+        check(xmlTextWriterWriteAttribute(m_writer, BAD_CAST name, BAD_CAST value.toUtf8().constData()));
+    }
+    void element(const char *name, const QString &text)
+    {
+        check(xmlTextWriterWriteElement(m_writer, BAD_CAST name, BAD_CAST text.toUtf8().constData()));
+    }
 
-DocPtr newDocument(const char *rootName, xmlNodePtr &root)
-{
-    DocPtr doc(xmlNewDoc(BAD_CAST "1.0"), &xmlFreeDoc);
-    root = xmlNewNode(nullptr, BAD_CAST rootName);
-    xmlDocSetRootElement(doc.get(), root);
-    return doc;
-}
+    void save(const QString &fileName)
+    {
+        check(xmlTextWriterEndDocument(m_writer));
+        xmlFreeTextWriter(m_writer); // flushes into the buffer
+        m_writer = nullptr;
+        const QByteArray bytes(reinterpret_cast<const char *>(xmlBufferContent(m_buffer)), xmlBufferLength(m_buffer));
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            fail(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
+    }
 
-// The whole document is written at the end, in one piece: a failed export leaves no file.
-void saveDocument(xmlDocPtr doc, const QString &fileName)
+private:
+    static void check(int rc)
+    {
+        if (rc < 0)
+            fail(QStringLiteral("the document cannot be written in windows-1251"));
+    }
+
+    xmlBufferPtr m_buffer;
+    xmlTextWriterPtr m_writer;
+};
+
+// Reads a column of every row through one field lookup per query.
+class Columns
 {
-    xmlChar *buffer = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(doc, &buffer, &size, "windows-1251", 1);
-    if (!buffer)
-        fail(QStringLiteral("the document cannot be encoded in windows-1251"));
-    const QByteArray bytes(reinterpret_cast<const char *>(buffer), size);
-    xmlFree(buffer);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        fail(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
-}
+public:
+    explicit Columns(db::DataSet &set) : m_set(set) {}
+    QVariant operator()(const char *name)
+    {
+        auto it = m_fields.constFind(name);
+        if (it == m_fields.constEnd())
+            it = m_fields.insert(name, m_set.fieldByName(QLatin1String(name)));
+        return (*it)->value();
+    }
+
+private:
+    db::DataSet &m_set;
+    QHash<const char *, db::Field *> m_fields;
+};
 
 QString typeName(const QString &baseType, int headerIndex, int bitIndex)
 {
@@ -236,24 +271,29 @@ public:
         m_payment = isPaymentApplication();
         m_convArrayId = callInt(QStringLiteral("pck_CONFIG.f_GetConvArrayId"),
                                 {{QStringLiteral("AppVersionId"), m_appVerId}});
-        xmlNodePtr application = nullptr;
-        DocPtr doc = newDocument("application", application);
-        attr(application, "name", h.appName);
-        child(child(application, "version"), "value", h.appVer);
-        attr(child(application, "platform"), "byte_ordering",
-             h.tpid == 4 ? QStringLiteral("Big_Endian") : QStringLiteral("Little_Endian"));
-        xmlNodePtr config = child(application, "config");
+        m_out.open("application");
+        m_out.attr("name", h.appName);
+        m_out.open("version");
+        m_out.element("value", h.appVer);
+        m_out.close();
+        m_out.open("platform");
+        m_out.attr("byte_ordering", h.tpid == 4 ? QStringLiteral("Big_Endian") : QStringLiteral("Little_Endian"));
+        m_out.close();
+        m_out.open("config");
         auto modules = openQuery(m_session, m_schema,
                                  QStringLiteral("SELECT cm.ModuleID, mc.ModuleID_Config FROM &shema.v_ConfigModule cm "
                                                 "JOIN &shema.v_ModuleConfig mc ON mc.ModuleID = cm.ModuleID "
                                                 "WHERE cm.TerminalConfigID = :AConfig ORDER BY 2"),
                                  {{QStringLiteral("AConfig"), m_configId}});
         for (modules->first(); !modules->isEof(); modules->next()) {
-            xmlNodePtr module = child(config, "module");
-            attr(module, "ID", modules->value(QStringLiteral("MODULEID_CONFIG")).toString());
-            writeModule(module, modules->value(QStringLiteral("MODULEID")).toLongLong());
+            m_out.open("module");
+            m_out.attr("ID", modules->value(QStringLiteral("MODULEID_CONFIG")).toString());
+            writeModule(modules->value(QStringLiteral("MODULEID")).toLongLong());
+            m_out.close();
         }
-        saveDocument(doc.get(), fileName);
+        m_out.close();
+        m_out.close();
+        m_out.save(fileName);
     }
 
 private:
@@ -275,11 +315,11 @@ private:
         return realAppId == callInt(QStringLiteral("pck_helpers.f_getKalvoroAppId"), {});
     }
 
-    void writeModule(xmlNodePtr module, qint64 moduleId)
+    void writeModule(qint64 moduleId)
     {
         const QVariantMap key{{QStringLiteral("ACONFIG"), m_configId}, {QStringLiteral("AMODULE"), moduleId}};
         if (callInt(QStringLiteral("pck_ExportXML.f_ExistPools"), key) == 0) {
-            writePool(module, moduleId, NoIndex);
+            writePool(moduleId, NoIndex);
             return;
         }
         auto pools = openQuery(m_session, m_schema,
@@ -287,12 +327,14 @@ private:
                                               "WHERE TerminalConfigID = :AConfig AND ModuleID = :AModule "
                                               "ORDER BY POOLHEADERID_CONFIG"),
                                {{QStringLiteral("AConfig"), m_configId}, {QStringLiteral("AModule"), moduleId}});
-        for (pools->first(); !pools->isEof(); pools->next()) {
-            const qint64 pool = pools->value(QStringLiteral("POOLHEADERID")).toLongLong();
+        QList<qint64> wanted;
+        for (pools->first(); !pools->isEof(); pools->next())
+            wanted.append(pools->value(QStringLiteral("POOLHEADERID")).toLongLong());
+        for (qint64 pool : wanted) {
             QVariantMap args = key;
             args.insert(QStringLiteral("APOOL"), pool);
             if (callInt(QStringLiteral("pck_exportxml.f_needunloadpool"), args) > 0)
-                writePool(module, moduleId, pool);
+                writePool(moduleId, pool);
         }
     }
 
@@ -310,50 +352,50 @@ private:
                             {QStringLiteral("AModule"), moduleId},
                             {QStringLiteral("APool"), pool}});
         std::vector<ParamRow> rows;
+        Columns col(*q);
         for (q->first(); !q->isEof(); q->next()) {
             ParamRow r;
-            r.paramId = q->value(QStringLiteral("PARAMID")).toLongLong();
-            r.paramIdConfig = q->value(QStringLiteral("PARAMID_CONFIG")).toLongLong();
-            r.headerIndex = intOr(q->value(QStringLiteral("POOLHEADERINDEX")), NoIndex);
-            r.bitIndex = intOr(q->value(QStringLiteral("POOLHEADERBITINDEX")), NoIndex);
-            r.typificationClass = q->value(QStringLiteral("TYPIFICATIONCLASS")).toString();
-            r.baseType = q->value(QStringLiteral("BASETYPE")).toString();
-            r.length = intOr(q->value(QStringLiteral("LENGTHVALUE")), 0);
-            r.value = q->value(QStringLiteral("PARAMVALUE")).toString();
-            r.poolIdRealAPool = q->value(QStringLiteral("POOLID_REAL_APOOL")).isNull()
-                ? NoIndex
-                : q->value(QStringLiteral("POOLID_REAL_APOOL")).toLongLong();
-            r.headerIndexAPool = intOr(q->value(QStringLiteral("POOLHEADERINDEX_APOOL")), NoIndex);
-            rows.push_back(r);
+            r.paramId = col("PARAMID").toLongLong();
+            r.paramIdConfig = col("PARAMID_CONFIG").toLongLong();
+            r.headerIndex = intOr(col("POOLHEADERINDEX"), NoIndex);
+            r.bitIndex = intOr(col("POOLHEADERBITINDEX"), NoIndex);
+            r.typificationClass = col("TYPIFICATIONCLASS").toString();
+            r.baseType = col("BASETYPE").toString();
+            r.length = intOr(col("LENGTHVALUE"), 0);
+            r.value = col("PARAMVALUE").toString();
+            r.poolIdRealAPool = intOr(col("POOLID_REAL_APOOL"), NoIndex);
+            r.headerIndexAPool = intOr(col("POOLHEADERINDEX_APOOL"), NoIndex);
+            rows.push_back(std::move(r));
         }
         return rows;
     }
 
-    void writePool(xmlNodePtr module, qint64 moduleId, qint64 pool)
+    void writePool(qint64 moduleId, qint64 pool)
     {
         const std::vector<ParamRow> rows = readParams(moduleId, pool);
         if (rows.empty())
             return;
-        xmlNodePtr poolNode = child(module, "pool");
+        m_out.open("pool");
         if (pool != NoIndex && !m_payment)
-            writePoolHeader(poolNode, moduleId, pool);
+            writePoolHeader(moduleId, pool);
         for (size_t i = 0; i < rows.size(); ++i) {
             const ParamRow &r = rows[i];
             if (r.typificationClass == QLatin1String("PARAM")) {
-                i = writePlainParameter(poolNode, rows, i);
+                i = writePlainParameter(rows, i);
             } else if (r.typificationClass == QLatin1String("ARRAY")) {
-                writeArray(poolNode, poolNode, r.paramId, r.paramIdConfig, NoIndex, NoIndex, NoIndex);
+                writeArray(r.paramId, r.paramIdConfig, NoIndex, NoIndex, NoIndex);
             } else if (r.typificationClass == QLatin1String("APOOL")) {
                 if (pool == r.poolIdRealAPool && r.paramIdConfig != m_lastPoolCount && r.paramIdConfig != NoIndex) {
                     m_lastPoolCount = r.paramIdConfig;
-                    writePoolCount(poolNode, r);
+                    writePoolCount(r);
                 }
-                writeArray(poolNode, poolNode, r.paramId, r.paramIdConfig, r.headerIndex, pool, NoIndex);
+                writeArray(r.paramId, r.paramIdConfig, r.headerIndex, pool, NoIndex);
             }
         }
+        m_out.close();
     }
 
-    void writePoolHeader(xmlNodePtr poolNode, qint64 moduleId, qint64 pool)
+    void writePoolHeader(qint64 moduleId, qint64 pool)
     {
         db::StoredProc proc(&m_session);
         proc.setStoredProcName(m_schema + QStringLiteral(".pck_ExportXML.p_GetPoolHeaderConfig"));
@@ -362,35 +404,45 @@ private:
         proc.setParamValue(QStringLiteral("AMODULE"), moduleId);
         proc.setParamValue(QStringLiteral("AAPPVER"), m_appVerId);
         proc.execProc();
-        xmlNodePtr header = child(poolNode, "pool_header");
-        attr(header, "ID", proc.paramByName(QStringLiteral("APOOLCONFIG")).asString());
-        child(header, "version", proc.paramByName(QStringLiteral("APOOLVER")).asString());
+        m_out.open("pool_header");
+        m_out.attr("ID", proc.paramByName(QStringLiteral("APOOLCONFIG")).asString());
+        m_out.element("version", proc.paramByName(QStringLiteral("APOOLVER")).asString());
+        m_out.close();
     }
 
-    void writePoolCount(xmlNodePtr poolNode, const ParamRow &r)
+    void writePoolCount(const ParamRow &r)
     {
         const qint64 count = callInt(QStringLiteral("pck_ExportXML.f_QntArrayRow"),
                                      {{QStringLiteral("APARENT"), r.paramId}, {QStringLiteral("ACONFIG"), m_configId}});
-        xmlNodePtr p = child(poolNode, "parameter");
-        attr(p, "ID", QString::number(r.paramIdConfig));
-        child(p, "type", QStringLiteral("UINT16"));
-        child(p, "value", QString::number(count));
-        if (r.headerIndexAPool >= 0)
-            attr(child(p, "target"), "index", QString::number(r.headerIndexAPool));
+        m_out.open("parameter");
+        m_out.attr("ID", QString::number(r.paramIdConfig));
+        m_out.element("type", QStringLiteral("UINT16"));
+        m_out.element("value", QString::number(count));
+        writeTarget(r.headerIndexAPool);
+        m_out.close();
     }
 
-    void writeParameter(xmlNodePtr parent, qint64 idConfig, const QString &baseType, int length,
-                        const QString &value, int headerIndex, int bitIndex)
+    void writeTarget(int headerIndex)
     {
-        xmlNodePtr p = child(parent, "parameter");
-        attr(p, "ID", QString::number(idConfig));
+        if (headerIndex < 0)
+            return;
+        m_out.open("target");
+        m_out.attr("index", QString::number(headerIndex));
+        m_out.close();
+    }
+
+    void writeParameter(qint64 idConfig, const QString &baseType, int length, const QString &value, int headerIndex,
+                        int bitIndex)
+    {
+        m_out.open("parameter");
+        m_out.attr("ID", QString::number(idConfig));
         const QString type = typeName(baseType, headerIndex, bitIndex);
-        child(p, "type", type);
+        m_out.element("type", type);
         if (type == QLatin1String("STRING") || type == QLatin1String("BINARY"))
-            child(p, "length", QString::number(length));
-        child(p, "value", value);
-        if (headerIndex >= 0)
-            attr(child(p, "target"), "index", QString::number(headerIndex));
+            m_out.element("length", QString::number(length));
+        m_out.element("value", value);
+        writeTarget(headerIndex);
+        m_out.close();
     }
 
     QString mappedValue(const QString &baseType, const QString &value, int length) const
@@ -400,11 +452,11 @@ private:
 
     // A plain parameter; the following rows of the same header index join its byte.
     // Returns the index of the last row taken.
-    size_t writePlainParameter(xmlNodePtr poolNode, const std::vector<ParamRow> &rows, size_t i)
+    size_t writePlainParameter(const std::vector<ParamRow> &rows, size_t i)
     {
         const ParamRow &r = rows[i];
         if (r.headerIndex == NoIndex || r.bitIndex == NoIndex) {
-            writeParameter(poolNode, r.paramIdConfig, r.baseType, r.length, mappedValue(r.baseType, r.value, r.length),
+            writeParameter(r.paramIdConfig, r.baseType, r.length, mappedValue(r.baseType, r.value, r.length),
                            r.headerIndex, r.bitIndex);
             return i;
         }
@@ -415,7 +467,7 @@ private:
             ++last;
             byte.set(rows[last].bitIndex, rows[last].value);
         }
-        writeParameter(poolNode, r.paramIdConfig, r.baseType, r.length, byte.text(), r.headerIndex, r.bitIndex);
+        writeParameter(r.paramIdConfig, r.baseType, r.length, byte.text(), r.headerIndex, r.bitIndex);
         return last;
     }
 
@@ -432,71 +484,75 @@ private:
         proc.setParamValue(QStringLiteral("APHID"), poolId);
         proc.open();
         std::vector<ArrayRow> rows;
+        Columns col(proc);
         for (proc.first(); !proc.isEof(); proc.next()) {
             ArrayRow r;
-            r.rowNumber = proc.value(QStringLiteral("ROWNUMBER")).toLongLong();
-            r.typificationClass = proc.value(QStringLiteral("TYPIFICATIONCLASS")).toString();
-            r.paramId = proc.value(QStringLiteral("PARAMID")).toLongLong();
-            r.paramIdConfig = proc.value(QStringLiteral("PARAMID_CONFIG")).toLongLong();
-            r.arrRLinkId = proc.value(QStringLiteral("ARRRLINKID")).isNull()
-                ? NoIndex
-                : proc.value(QStringLiteral("ARRRLINKID")).toLongLong();
-            r.headerIndex = intOr(proc.value(QStringLiteral("POOLHEADERINDEX")), NoIndex);
-            r.baseType = proc.value(QStringLiteral("BASETYPE")).toString();
-            r.cellValue = proc.value(QStringLiteral("CELLVALUETERMINAL")).toString();
-            r.length = intOr(proc.value(QStringLiteral("LENGTHVALUE")), 0);
-            r.bitIndex = intOr(proc.value(QStringLiteral("BITINDEX")), NoIndex);
-            r.isIncIndex = intOr(proc.value(QStringLiteral("ISINCINDEX")), 0) == 1;
-            rows.push_back(r);
+            r.rowNumber = col("ROWNUMBER").toLongLong();
+            r.typificationClass = col("TYPIFICATIONCLASS").toString();
+            r.paramId = col("PARAMID").toLongLong();
+            r.paramIdConfig = col("PARAMID_CONFIG").toLongLong();
+            r.arrRLinkId = intOr(col("ARRRLINKID"), NoIndex);
+            r.headerIndex = intOr(col("POOLHEADERINDEX"), NoIndex);
+            r.baseType = col("BASETYPE").toString();
+            r.cellValue = col("CELLVALUETERMINAL").toString();
+            r.length = intOr(col("LENGTHVALUE"), 0);
+            r.bitIndex = intOr(col("BITINDEX"), NoIndex);
+            r.isIncIndex = intOr(col("ISINCINDEX"), 0) == 1;
+            rows.push_back(std::move(r));
         }
         return rows;
     }
 
     // Array A: its rows under an array element and one array_element_data per row outside a
-    // pool header; inside one, its cells go to the pool as parameters of header bytes.
-    void writeArray(xmlNodePtr parent, xmlNodePtr poolNode, qint64 paramId, qint64 paramIdConfig, int headerIndex,
-                    qint64 poolId, qint64 parentLink)
+    // pool header; inside one, its cells go to the pool as parameters of header bytes (no
+    // element is open then but the pool).
+    void writeArray(qint64 paramId, qint64 paramIdConfig, int headerIndex, qint64 poolId, qint64 parentLink)
     {
         const std::vector<ArrayRow> rows = readArrayRows(paramId, poolId, parentLink);
         const bool plainArray = poolId == NoIndex && paramId != m_convArrayId;
-        xmlNodePtr arrayNode = nullptr;
-        if (!rows.empty() && parentLink == NoIndex && plainArray)
-            arrayNode = child(parent, "array");
-        xmlNodePtr current = arrayNode ? arrayNode : parent;
+        const bool arrayOpen = !rows.empty() && parentLink == NoIndex && plainArray;
+        if (arrayOpen)
+            m_out.open("array");
+        bool rowOpen = false;
         int runningIndex = headerIndex;
-        bool first = true;
         qint64 previousRow = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
             const ArrayRow &r = rows[i];
-            if ((first || r.rowNumber != previousRow) && plainArray) {
-                current = child(arrayNode ? arrayNode : parent, "array_element_data");
-                attr(current, "ID", QString::number(paramIdConfig));
-                attr(current, "index", QString::number(r.rowNumber));
+            if ((i == 0 || r.rowNumber != previousRow) && plainArray) {
+                if (rowOpen)
+                    m_out.close();
+                m_out.open("array_element_data");
+                m_out.attr("ID", QString::number(paramIdConfig));
+                m_out.attr("index", QString::number(r.rowNumber));
+                rowOpen = true;
             }
-            first = false;
             previousRow = r.rowNumber;
             if (r.typificationClass == QLatin1String("ARRAY")) {
-                writeArray(current, poolNode, r.paramId, r.paramIdConfig, headerIndex, poolId, r.arrRLinkId);
+                writeArray(r.paramId, r.paramIdConfig, headerIndex, poolId, r.arrRLinkId);
             } else if (r.typificationClass == QLatin1String("PARAM") && poolId == NoIndex) {
-                writeParameter(current, r.paramIdConfig, r.baseType, r.length, r.cellValue, NoIndex, NoIndex);
+                writeParameter(r.paramIdConfig, r.baseType, r.length, r.cellValue, NoIndex, NoIndex);
             } else if (r.typificationClass == QLatin1String("PARAM")) {
                 if (r.headerIndex >= 0)
                     runningIndex = r.headerIndex;
-                i = writePackedCell(poolNode, rows, i, runningIndex);
+                i = writePackedCell(rows, i, runningIndex);
                 if (rows[i].isIncIndex)
                     ++runningIndex;
             }
         }
+        if (rowOpen)
+            m_out.close();
+        if (arrayOpen)
+            m_out.close();
     }
 
     // A cell of a bit-packed table: the cells up to the one that closes the byte join it.
     // A cell that closes its byte itself takes no other cell. Returns the last row taken.
-    size_t writePackedCell(xmlNodePtr poolNode, const std::vector<ArrayRow> &rows, size_t i, int headerIndex)
+    size_t writePackedCell(const std::vector<ArrayRow> &rows, size_t i, int headerIndex)
     {
         const ArrayRow &r = rows[i];
         if (headerIndex < 0 || r.bitIndex < 0) {
-            writeParameter(poolNode, r.paramIdConfig, r.baseType, r.length,
-                           mappedValue(r.baseType, r.cellValue, r.length), headerIndex, r.bitIndex);
+            writeParameter(r.paramIdConfig, r.baseType, r.length, mappedValue(r.baseType, r.cellValue, r.length),
+                           headerIndex, r.bitIndex);
             return i;
         }
         HeaderByte byte;
@@ -506,7 +562,7 @@ private:
             ++last;
             byte.set(rows[last].bitIndex, rows[last].cellValue);
         }
-        writeParameter(poolNode, r.paramIdConfig, r.baseType, r.length, byte.text(), headerIndex, r.bitIndex);
+        writeParameter(r.paramIdConfig, r.baseType, r.length, byte.text(), headerIndex, r.bitIndex);
         return last;
     }
 
@@ -515,6 +571,7 @@ private:
     int m_configId;
     QString m_terminal;
     DiacriticMapper m_mapper;
+    XmlOut m_out;
     qint64 m_appVerId = 0;
     bool m_payment = false;
     qint64 m_convArrayId = NoIndex;
@@ -527,17 +584,21 @@ void writeSoftwareList(db::Session &session, const QString &schema, int configId
                        qint64 terminal)
 {
     const Header h = readHeader(session, schema, configId);
-    xmlNodePtr list = nullptr;
-    DocPtr doc = newDocument("file_list", list);
-    attr(list, "build_ID", h.buildConf);
-    attr(list, "terminal", QString::number(terminal));
-    child(child(list, "version"), "value", h.appVer);
-    xmlNodePtr platform = child(list, "platform");
-    attr(platform, "value", QString::number(h.tpid));
-    attr(platform, "ident", h.tpIdent);
-    xmlNodePtr model = child(platform, "model");
-    attr(model, "value", QString::number(h.ttid));
-    attr(model, "ident", h.ttIdent);
+    XmlOut out;
+    out.open("file_list");
+    out.attr("build_ID", h.buildConf);
+    out.attr("terminal", QString::number(terminal));
+    out.open("version");
+    out.element("value", h.appVer);
+    out.close();
+    out.open("platform");
+    out.attr("value", QString::number(h.tpid));
+    out.attr("ident", h.tpIdent);
+    out.open("model");
+    out.attr("value", QString::number(h.ttid));
+    out.attr("ident", h.ttIdent);
+    out.close();
+    out.close();
     auto files = openQuery(session, schema,
                            QStringLiteral("SELECT ID_file_KIV, FileName, FileSize, FileSeq, FileCRC32 "
                                           "FROM &shema.v_ConfigFiles WHERE ConfigID = :AConfig AND BuildID = :ABuild "
@@ -547,14 +608,16 @@ void writeSoftwareList(db::Session &session, const QString &schema, int configId
                             {QStringLiteral("ABuild"), h.buildId},
                             {QStringLiteral("AVersion"), h.appVerId}});
     for (files->first(); !files->isEof(); files->next()) {
-        xmlNodePtr file = child(list, "file");
-        attr(file, "ID_file_KIV", files->value(QStringLiteral("ID_FILE_KIV")).toString());
-        attr(file, "name", files->value(QStringLiteral("FILENAME")).toString());
-        attr(file, "size", files->value(QStringLiteral("FILESIZE")).toString());
-        attr(file, "sequence", files->value(QStringLiteral("FILESEQ")).toString());
-        attr(file, "CRC32", files->value(QStringLiteral("FILECRC32")).toString());
+        out.open("file");
+        out.attr("ID_file_KIV", files->value(QStringLiteral("ID_FILE_KIV")).toString());
+        out.attr("name", files->value(QStringLiteral("FILENAME")).toString());
+        out.attr("size", files->value(QStringLiteral("FILESIZE")).toString());
+        out.attr("sequence", files->value(QStringLiteral("FILESEQ")).toString());
+        out.attr("CRC32", files->value(QStringLiteral("FILECRC32")).toString());
+        out.close();
     }
-    saveDocument(doc.get(), fileName);
+    out.close();
+    out.save(fileName);
 }
 
 } // namespace

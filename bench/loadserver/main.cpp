@@ -1,0 +1,382 @@
+// Load server figures on PostgreSQL (KIV_TEST_PG):
+//  1. N agents at once (default 200), each running the whole cycle over HTTP: task list,
+//     parameter document, software list, three bodies of 1 MB, statuses. Checks that no
+//     call failed, every status was recorded and the working folders were left empty;
+//     prints cycles per second and the median and 99th percentile of call times.
+//  2. GetFileBody of a 10 MB body against the same HTTP server answering a fixed 10 MB
+//     reply from memory.
+//  3. A parameter document of 20,000 parameters against writing the same values with
+//     libxml2's writer directly.
+//
+//   kivbench_loadserver [--agents N] [--rounds R]
+
+#include "agentcycle.h"
+#include "callerror.h"
+#include "crc32.h"
+#include "kivtask.h"
+#include "kivtaskproxy.h"
+#include "loadserverpackages.h"
+#include "objectserver.h"
+#include "registry.h"
+#include "registrykey.h"
+#include "session.h"
+#include "testserver.h"
+#include "uKivDCOMConstants.h"
+#include "uUtilityExportXML.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtHttpServer/QHttpServer>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <libxml/xmlwriter.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+constexpr int FirstTerminal = 20001;
+constexpr int BodySize = 1 << 20;
+constexpr int BigBody = 10 << 20;
+constexpr int BigFile = 9900;
+const QString Key = QStringLiteral("bench-key");
+
+QByteArray body(int seed, int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    quint32 x = quint32(seed) * 2654435761u + 1;
+    for (int i = 0; i < size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        b[i] = char(x >> 24);
+    }
+    return b;
+}
+
+void fill(db::Session &s, int agents)
+{
+    s.execute(QStringLiteral("INSERT INTO &schema.LS_APPVERSION (APPVERID, APPID, APPNAME, APPVER) VALUES (10, 5, 'KivPay', '1.0')"));
+    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPVERID, BUILDID, "
+                             "BUILDCONF, LOADMODE) VALUES (100, 50, 10, 70, 7001, 3)"));
+    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPVERID, BUILDID, "
+                             "BUILDCONF, LOADMODE) VALUES (200, 50, 10, 70, 7001, 1)"));
+    s.execute(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID, MODULEID_CONFIG) VALUES (100, 1, 11)"));
+    s.execute(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID, MODULEID_CONFIG) VALUES (200, 1, 11)"));
+    for (int p = 0; p < 50; ++p)
+        s.execute(QStringLiteral("INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, "
+                                 "TYPIFICATIONCLASS, BASETYPE, PARAMVALUE) VALUES (100, 1, :P, :P, 'PARAM', 'UINT32', :V)"),
+                  {{QStringLiteral("P"), 1000 + p}, {QStringLiteral("V"), QString::number(p * 7)}});
+    for (int t = 0; t < agents + 1; ++t) {
+        const QVariantMap term{{QStringLiteral("T"), FirstTerminal + t}};
+        s.execute(QStringLiteral("INSERT INTO &schema.LS_TERMINAL (TERMINALID, TPID, TTID) VALUES (:T, 2, 7)"), term);
+        s.execute(QStringLiteral("INSERT INTO &schema.TERMINALGROUP (TERMINALCONFIGID, TERMINALID) VALUES (%1, :T)")
+                      .arg(t < agents ? 100 : 200), term);
+    }
+    for (int f = 0; f < 4; ++f) {
+        const int id = f < 3 ? 9001 + f : BigFile;
+        const QByteArray b = body(id, f < 3 ? BodySize : BigBody);
+        s.execute(QStringLiteral("INSERT INTO &schema.LS_BUILDFILE (FILEID, BUILDID, APPVERID, FILENAME, FILESIZE, FILESEQ, "
+                                 "FILECRC32, LOADTYPE, BODY) VALUES (:ID, 70, 10, :N, :S, :Q, :C, 1, :B)"),
+                  {{QStringLiteral("ID"), id}, {QStringLiteral("N"), QStringLiteral("FILE%1.BIN").arg(id)},
+                   {QStringLiteral("S"), b.size()}, {QStringLiteral("Q"), f}, {QStringLiteral("C"), rtl::Crc32::textOf(b)},
+                   {QStringLiteral("B"), b}});
+        if (f < 3)
+            s.execute(QStringLiteral("INSERT INTO &schema.CONFIGFILE (TERMINALCONFIGID, FILEID) VALUES (100, :ID)"),
+                      {{QStringLiteral("ID"), id}});
+    }
+    s.commit();
+}
+
+// Records how long each call of a task object takes.
+class TimedTask : public com::IKivTaskWithSoft
+{
+public:
+    TimedTask(com::IKivTaskWithSoft &inner, std::vector<double> &times) : m_inner(inner), m_times(times) {}
+    template<typename Fn>
+    auto timed(Fn fn)
+    {
+        QElapsedTimer t;
+        t.start();
+        if constexpr (std::is_void_v<decltype(fn())>) {
+            fn();
+            m_times.push_back(t.nsecsElapsed() / 1e6);
+        } else {
+            auto r = fn();
+            m_times.push_back(t.nsecsElapsed() / 1e6);
+            return r;
+        }
+    }
+    void Connect() override { timed([&] { m_inner.Connect(); }); }
+    void Disconnect() override { timed([&] { m_inner.Disconnect(); }); }
+    int GetTaskSize(int id) override { return timed([&] { return m_inner.GetTaskSize(id); }); }
+    QByteArray GetTaskData(int id) override { return timed([&] { return m_inner.GetTaskData(id); }); }
+    int GetTaskListSize(const QString &r, const QString &a, const QString &v) override
+    {
+        return timed([&] { return m_inner.GetTaskListSize(r, a, v); });
+    }
+    QByteArray GetTaskList(const QString &r, const QString &a, const QString &v) override
+    {
+        return timed([&] { return m_inner.GetTaskList(r, a, v); });
+    }
+    void SetTaskStatus(int id, int s, const QByteArray &f) override { timed([&] { m_inner.SetTaskStatus(id, s, f); }); }
+    QByteArray GetXMLTaskList(const QByteArray &r) override { return timed([&] { return m_inner.GetXMLTaskList(r); }); }
+    void TestConnect() override { timed([&] { m_inner.TestConnect(); }); }
+    QString KivLoadServerVersion() override { return timed([&] { return m_inner.KivLoadServerVersion(); }); }
+    QByteArray GetFileBody(int t, int f) override { return timed([&] { return m_inner.GetFileBody(t, f); }); }
+    int GetFileBodySize(int t, int f) override { return timed([&] { return m_inner.GetFileBodySize(t, f); }); }
+
+private:
+    com::IKivTaskWithSoft &m_inner;
+    std::vector<double> &m_times;
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[size_t(std::min<double>(v.size() - 1, p * (v.size() - 1) + 0.5))];
+}
+
+// Runs fn on `agents` threads at once while the caller's thread serves HTTP.
+void runAgents(int agents, const std::function<void(int)> &fn)
+{
+    std::atomic<int> done{0};
+    QList<QThread *> threads;
+    for (int i = 0; i < agents; ++i) {
+        QThread *t = QThread::create([&, i] {
+            fn(i);
+            ++done;
+        });
+        threads << t;
+        t->start();
+    }
+    QEventLoop loop;
+    while (done.load() < agents)
+        loop.processEvents(QEventLoop::AllEvents, 20);
+    for (QThread *t : threads) {
+        t->wait();
+        delete t;
+    }
+}
+
+int filesIn(const QString &folder)
+{
+    return int(QDir(folder).entryList(QDir::Files).size());
+}
+
+bool benchAgents(const KivTaskEnvironment &env, db::Session &admin, int agents, int rounds)
+{
+    com::ObjectServer objects([env](std::function<void()> release) {
+        auto task = std::make_unique<KivTask>(env);
+        task->setOnEnded(std::move(release));
+        return task;
+    });
+    com::ObjectServerSettings settings;
+    settings.agentKey = Key;
+    objects.listen(settings);
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(objects.port()));
+
+    std::mutex mutex;
+    std::vector<double> allTimes;
+    QStringList problems;
+    QElapsedTimer wall;
+    wall.start();
+    runAgents(agents, [&](int i) {
+        std::vector<double> times;
+        QStringList mine;
+        try {
+            com::KivTaskProxy proxy(url, Key, QString(), 600000);
+            TimedTask timed(proxy, times);
+            AgentOptions o;
+            o.regId = QString::number(FirstTerminal + i);
+            o.appName = QStringLiteral("KivPay");
+            o.appVer = QStringLiteral("1.0");
+            for (int r = 0; r < rounds; ++r) {
+                const AgentReport report = runAgentCycle(timed, o);
+                mine << report.problems;
+                if (report.tasks.size() != 2)
+                    mine << QStringLiteral("agent %1: %2 tasks").arg(i).arg(report.tasks.size());
+                else if (report.tasks.at(0).files.size() != 3)
+                    mine << QStringLiteral("agent %1: %2 files").arg(i).arg(report.tasks.at(0).files.size());
+            }
+        } catch (const com::CallError &e) {
+            mine << e.message();
+        }
+        std::lock_guard lock(mutex);
+        allTimes.insert(allTimes.end(), times.begin(), times.end());
+        problems << mine;
+    });
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    const int statuses = admin.singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TASKSTATE = 1")).toInt();
+    admin.commit();
+    const int left = filesIn(QDir(env.exeFolder).filePath(KivDCOM::FolderTaskList))
+        + filesIn(QDir(env.exeFolder).filePath(KivDCOM::FolderFilesData))
+        + filesIn(QDir(env.exeFolder).filePath(KivDCOM::FolderTaskData));
+    std::printf("agents: %d at once, %d cycle(s) each, %.2f s\n", agents, rounds, seconds);
+    std::printf("  cycles per second: %.1f\n", agents * rounds / seconds);
+    std::printf("  calls: %zu, median %.1f ms, 99th percentile %.1f ms\n", allTimes.size(), percentile(allTimes, 0.5),
+                percentile(allTimes, 0.99));
+    std::printf("  statuses recorded: %d of %d; files left in the working folders: %d; problems: %lld\n", statuses,
+                agents * rounds * 2, left, qlonglong(problems.size()));
+    for (const QString &p : problems.mid(0, 5))
+        std::printf("  problem: %s\n", qPrintable(p));
+    return problems.isEmpty() && statuses == agents * rounds * 2 && left == 0;
+}
+
+double megabytesPerSecond(qint64 bytes, qint64 nsecs) { return bytes / 1048576.0 / (nsecs / 1e9); }
+
+void benchBigBody(const KivTaskEnvironment &env, int repeats)
+{
+    // The same transport answering a fixed 10 MB reply (base64 in JSON, as a body travels).
+    const QByteArray fixed = QJsonDocument(QJsonObject{{QStringLiteral("Result"),
+                                                        QString::fromLatin1(body(BigFile, BigBody).toBase64())}})
+                                 .toJson(QJsonDocument::Compact);
+    QHttpServer plain;
+    plain.route(QStringLiteral("/fixed"), [&fixed]() { return QHttpServerResponse(QByteArrayLiteral("application/json"), fixed); });
+    const quint16 plainPort = plain.listen(QHostAddress::LocalHost, 0);
+
+    com::ObjectServer objects([env](std::function<void()>) { return std::make_unique<KivTask>(env); });
+    com::ObjectServerSettings settings;
+    settings.agentKey = Key;
+    objects.listen(settings);
+
+    qint64 fixedNs = 0;
+    qint64 bodyNs = 0;
+    bool bodyOk = true;
+    runAgents(1, [&](int) {
+        QNetworkAccessManager network;
+        for (int r = 0; r < repeats; ++r) {
+            QElapsedTimer t;
+            t.start();
+            QNetworkReply *reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/fixed").arg(plainPort))));
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            const QByteArray data = reply->readAll();
+            const QByteArray decoded = QByteArray::fromBase64(
+                QJsonDocument::fromJson(data).object().value(QStringLiteral("Result")).toString().toLatin1());
+            fixedNs += t.nsecsElapsed();
+            reply->deleteLater();
+            if (decoded.size() != BigBody)
+                bodyOk = false;
+        }
+        com::KivTaskProxy proxy(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(objects.port())), Key, QString(), 600000);
+        for (int r = 0; r < repeats; ++r) {
+            QElapsedTimer t;
+            t.start();
+            const QByteArray b = proxy.GetFileBody(1, BigFile);
+            bodyNs += t.nsecsElapsed();
+            if (b.size() != BigBody)
+                bodyOk = false;
+        }
+    });
+    const double fixedRate = megabytesPerSecond(qint64(BigBody) * repeats, fixedNs);
+    const double bodyRate = megabytesPerSecond(qint64(BigBody) * repeats, bodyNs);
+    std::printf("10 MB body, %d times each:\n", repeats);
+    std::printf("  fixed reply from memory: %.1f MB/s\n", fixedRate);
+    std::printf("  GetFileBody:             %.1f MB/s (%.0f%% of the fixed reply)%s\n", bodyRate,
+                100.0 * bodyRate / fixedRate, bodyOk ? "" : " WRONG SIZE");
+}
+
+void benchExport(db::Session &s, const QString &schema, int params)
+{
+    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPVERID, LOADMODE) "
+                             "VALUES (300, 50, 10, 1)"));
+    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALGROUP (TERMINALCONFIGID, TERMINALID) VALUES (300, %1)").arg(FirstTerminal));
+    s.execute(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID, MODULEID_CONFIG) VALUES (300, 1, 11)"));
+    for (int p = 0; p < params; ++p)
+        s.execute(QStringLiteral("INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, "
+                                 "TYPIFICATIONCLASS, BASETYPE, LENGTHVALUE, PARAMVALUE) VALUES (300, 1, :P, :P, 'PARAM', :T, 20, :V)"),
+                  {{QStringLiteral("P"), 100000 + p},
+                   {QStringLiteral("T"), p % 4 == 0 ? QStringLiteral("STRING") : QStringLiteral("UINT32")},
+                   {QStringLiteral("V"), p % 4 == 0 ? QStringLiteral("Строка %1").arg(p) : QString::number(p)}});
+    s.commit();
+    QTemporaryDir dir;
+    QElapsedTimer t;
+    t.start();
+    QString failure;
+    pExportConfiguration(s, schema, 300, QString(), ExportMode::Task, dir.filePath(QStringLiteral("doc.xml")),
+                         QString::number(FirstTerminal), &failure);
+    const qint64 exportNs = t.nsecsElapsed();
+
+    t.restart();
+    xmlTextWriterPtr w = xmlNewTextWriterFilename(QFile::encodeName(dir.filePath(QStringLiteral("direct.xml"))).constData(), 0);
+    xmlTextWriterSetIndent(w, 1);
+    xmlTextWriterStartDocument(w, nullptr, "windows-1251", nullptr);
+    xmlTextWriterStartElement(w, BAD_CAST "application");
+    xmlTextWriterStartElement(w, BAD_CAST "config");
+    xmlTextWriterStartElement(w, BAD_CAST "module");
+    xmlTextWriterStartElement(w, BAD_CAST "pool");
+    for (int p = 0; p < params; ++p) {
+        xmlTextWriterStartElement(w, BAD_CAST "parameter");
+        xmlTextWriterWriteAttribute(w, BAD_CAST "ID", BAD_CAST QByteArray::number(100000 + p).constData());
+        const bool str = p % 4 == 0;
+        xmlTextWriterWriteElement(w, BAD_CAST "type", BAD_CAST(str ? "STRING" : "UINT32"));
+        if (str)
+            xmlTextWriterWriteElement(w, BAD_CAST "length", BAD_CAST "20");
+        const QByteArray v = str ? QStringLiteral("Строка %1").arg(p).toUtf8() : QByteArray::number(p);
+        xmlTextWriterWriteElement(w, BAD_CAST "value", BAD_CAST v.constData());
+        xmlTextWriterEndElement(w);
+    }
+    xmlTextWriterEndDocument(w);
+    xmlFreeTextWriter(w);
+    const qint64 directNs = t.nsecsElapsed();
+    std::printf("parameter document of %d parameters:\n", params);
+    std::printf("  export from the database: %.1f ms%s\n", exportNs / 1e6,
+                failure.isEmpty() ? "" : qPrintable(QStringLiteral(" FAILED: ") + failure));
+    std::printf("  libxml2 writer directly:  %.1f ms (export takes %.2fx)\n", directNs / 1e6, double(exportNs) / directNs);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption agentsOption(QStringLiteral("agents"), QStringLiteral("Agents at once."), QStringLiteral("n"),
+                                          QStringLiteral("200"));
+    const QCommandLineOption roundsOption(QStringLiteral("rounds"), QStringLiteral("Cycles per agent."), QStringLiteral("n"),
+                                          QStringLiteral("1"));
+    parser.addHelpOption();
+    parser.addOptions({agentsOption, roundsOption});
+    parser.process(app);
+    const int agents = qMax(1, parser.value(agentsOption).toInt());
+    const int rounds = qMax(1, parser.value(roundsOption).toInt());
+
+    registerLoadServerPackages();
+    QTemporaryDir registryDir;
+    QTemporaryDir exeDir;
+    win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, registryDir.path());
+    kivtest::TestServer server(QStringLiteral("postgres"), kivtest::TestServer::Install);
+    if (!server.isReady()) {
+        std::fprintf(stderr, "kivbench_loadserver: %s\n", qPrintable(server.failure()));
+        return 2;
+    }
+    auto admin = server.connectAdmin();
+    fill(*admin, agents);
+    win::Registry registry(win::RegistryRoot::LocalMachine);
+    win::RegistryKey db = registry.openKey(KivDCOM::RegKeyDBServer, true);
+    db.writeString(QStringLiteral("ServerName"), server.server());
+    db.writeString(QStringLiteral("Shema"), server.schema());
+
+    KivTaskEnvironment env;
+    env.exeFolder = exeDir.path() + QLatin1Char('/');
+    env.dbUser = server.adminUser();
+    env.dbPassword = server.adminPassword();
+
+    const bool ok = benchAgents(env, *admin, agents, rounds);
+    benchBigBody(env, 5);
+    benchExport(*admin, server.schema(), 20000);
+    return ok ? 0 : 1;
+}
