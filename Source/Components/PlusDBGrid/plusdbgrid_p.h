@@ -215,7 +215,6 @@ public:
     QColor baseColor() const;
 
     TPlusDBGridCustom *q;
-    QPointer<QObject> guard;
     db::DataSource *source = nullptr;
     int linkId = -1;
     PlusDBGridModel *model = nullptr;

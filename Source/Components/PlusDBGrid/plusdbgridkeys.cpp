@@ -12,6 +12,7 @@
 #include "uPlusDBGridSort.h"
 
 #include "dialogs.h"
+#include "error.h"
 #include "field.h"
 
 #include <QtGui/QKeyEvent>
@@ -54,8 +55,15 @@ void TPlusDBGridCustom::keyPressEvent(QKeyEvent *event)
 {
     quint16 key = virtualKeyOf(event);
     const TShiftState shift = shiftStateOf(event->modifiers());
-    if (key != 0)
-        KeyDown(key, shift);
+    if (key != 0) {
+        try {
+            KeyDown(key, shift);
+        } catch (const db::Error &error) {
+            // The key came from the event loop: the user sees why it did nothing.
+            win::Dialogs::instance().messageDlg(error.message(), win::MessageDlgType::Error,
+                                                {win::DialogAnswer::Ok}, this);
+        }
+    }
     event->accept();
     const QString text = event->text();
     if (text.size() == 1 && text.at(0).isPrint() && !shift.testFlag(Qt::ControlModifier) && OnKeyPress) {

@@ -12,6 +12,8 @@
 #include "uPlusDBGridTitle.h"
 
 #include "datasource.h"
+#include "dialogs.h"
+#include "error.h"
 #include "field.h"
 
 #include <QtGui/QFontMetrics>
@@ -94,13 +96,19 @@ void GridRowReader::readBlock(int block)
         return;
     std::vector<GridRow> rows;
     rows.reserve(kBlockRows);
-    withQuietCursor([&](db::DataSet *set) {
-        set->setRecNo(first + 1);
-        for (int i = first; i < total && i < first + kBlockRows; ++i) {
-            rows.push_back(currentRow());
-            set->next();
-        }
-    });
+    try {
+        withQuietCursor([&](db::DataSet *set) {
+            set->setRecNo(first + 1);
+            for (int i = first; i < total && i < first + kBlockRows; ++i) {
+                rows.push_back(currentRow());
+                set->next();
+            }
+        });
+    } catch (const std::exception &error) {
+        // Reading runs while painting: the rows stay blank and are tried again next time.
+        qWarning("TPlusDBGridCustom: cannot read rows for painting: %s", error.what());
+        return;
+    }
     if (m_blockOrder.size() >= kMaxBlocks) {
         m_blocks.remove(m_blockOrder.front());
         m_blockOrder.pop_front();
@@ -167,7 +175,7 @@ void PlusDBGridModel::rowChanged(int row)
 // ---------------------------------------------------------------------------
 // Private
 
-TPlusDBGridCustomPrivate::TPlusDBGridCustomPrivate(TPlusDBGridCustom *grid) : q(grid), guard(grid) {}
+TPlusDBGridCustomPrivate::TPlusDBGridCustomPrivate(TPlusDBGridCustom *grid) : q(grid) {}
 
 TPlusDBGridCustomPrivate::~TPlusDBGridCustomPrivate() = default;
 
@@ -698,9 +706,10 @@ void TPlusDBGridCustom::currentChanged(const QModelIndex &current, const QModelI
         d->syncing = true;
         try {
             ds->setRecNo(current.row() + 1);
-        } catch (...) {
-            d->syncing = false;
-            throw;
+        } catch (const db::Error &error) {
+            // Leaving a record that cannot be posted: the user is told and stays on it.
+            win::Dialogs::instance().messageDlg(error.message(), win::MessageDlgType::Error,
+                                                {win::DialogAnswer::Ok}, this);
         }
         d->syncing = false;
         d->syncCurrentRow();
