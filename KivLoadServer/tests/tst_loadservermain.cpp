@@ -1,0 +1,78 @@
+// The server's main window: captions in the log language from the options, and closing.
+
+#include "Main.h"
+
+#include "logtexts.h"
+#include "registry.h"
+#include "registrykey.h"
+#include "uKivDCOMConstants.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+
+class tst_LoadServerMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, QString()); }
+    void captions_data();
+    void captions();
+    void closeButtonClosesTheWindow();
+};
+
+void tst_LoadServerMain::captions_data()
+{
+    QTest::addColumn<int>("lang");        // -1: no value
+    QTest::addColumn<QString>("file");    // language file written into Res, empty: none
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("french file") << 12 << "Fr.ini" << 12 << "Serveur de chargement" << "Quitter";
+    QTest::newRow("french without file") << 12 << "" << 12 << "Сервер удалённой загрузки" << "Выгрузить";
+    QTest::newRow("no value, english file") << -1 << "En.ini" << 9 << "Serveur de chargement" << "Quitter";
+    QTest::newRow("no value, no file") << -1 << "" << 9 << "Сервер удалённой загрузки" << "Выгрузить";
+}
+
+void tst_LoadServerMain::captions()
+{
+    QFETCH(int, lang);
+    QFETCH(QString, file);
+    QFETCH(int, language);
+    QFETCH(QString, caption);
+    QFETCH(QString, button);
+    QTemporaryDir registryDir;
+    QTemporaryDir exeDir;
+    win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, registryDir.path());
+    if (lang >= 0)
+        win::Registry(win::RegistryRoot::LocalMachine).openKey(KivDCOM::RegKeyLog, true).writeInteger(QStringLiteral("Lang"), quint32(lang));
+    if (!file.isEmpty()) {
+        QVERIFY(QDir(exeDir.path()).mkpath(QStringLiteral("Res")));
+        QFile f(QDir(exeDir.path()).filePath(QStringLiteral("Res/") + file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[WRD_WORDS]\r\nrsDCOMRPL=Serveur de chargement\r\nrsDCOMUpload=Quitter\r\n");
+    }
+    TfMain window(exeDir.path());
+    QCOMPARE(window.logLanguage(), language);
+    QCOMPARE(LogTexts::processLanguage(), language);
+    QCOMPARE(window.windowTitle(), caption);
+    QCOMPARE(window.btnClose()->text(), button);
+    QCOMPARE(window.size(), QSize(343, 121));
+}
+
+void tst_LoadServerMain::closeButtonClosesTheWindow()
+{
+    QTemporaryDir registryDir;
+    QTemporaryDir exeDir;
+    win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, registryDir.path());
+    TfMain window(exeDir.path());
+    window.showMinimized();
+    QVERIFY(window.isVisible());
+    QTest::mouseClick(window.btnClose(), Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(tst_LoadServerMain)
+#include "tst_loadservermain.moc"
