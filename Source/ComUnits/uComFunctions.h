@@ -184,3 +184,20 @@ void GotoBookmarkCorrect(db::DataSet *dataSet, const db::Bookmark &bookmark);
 // Published properties by name; a missing property is ignored (0 when read).
 void SetComponentOrdProp(QObject *obj, const QString &propName, qint64 value);
 qint64 GetComponentOrdProp(const QObject *obj, const QString &propName);
+
+// ---- forms and buttons ----
+
+class QAbstractButton;
+class QPoint;
+class QRect;
+
+// The position that centres Inner on Outer.
+void _GetNestedRect(const QRect &outer, const QRect &inner, QPoint &point);
+// The same on Form; False when the position is negative or Inner would leave the screen.
+bool _GetNestedForm(const QWidget *form, const QRect &inner, QPoint &point);
+// The date as the system's long date text.
+QString LongDateLocale(const QDateTime &dt);
+// The caption from this module's string resource TextId (or Caption); when the module
+// holds bitmap BitmapId it becomes the button's image and the button 100 pixels wide.
+void LoadBtnRes(QAbstractButton *btn, quint16 textId, quint16 bitmapId);
+void LoadBtnRes(QAbstractButton *btn, const QString &caption, quint16 bitmapId);
