@@ -401,7 +401,9 @@ void TSettingsFrame::SetRepMode(TRepMode mode)
     m_mode = mode;
     QAbstractButton *button = m_modeButtons->button(int(mode));
     Q_ASSERT_X(button && !button->isHidden(), "TSettingsFrame.SetRepMode",
-               "mode is not found in RG_Mode; check up source code \"TSettingsFrame\" component");
+               qPrintable(QStringLiteral("TSettingsFrame.SetRepMode: \"%1\" mode is not found in RG_Mode\n"
+                                         "Check up source code \"TSettingsFrame\" component")
+                              .arg(ModeName(mode))));
     button->setChecked(true);
     const bool pageChanged = m_pages->currentIndex() != int(mode);
     m_pages->setCurrentIndex(int(mode));
