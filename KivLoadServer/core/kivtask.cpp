@@ -119,7 +119,11 @@ void KivTask::create()
         if (m_options.archive)
             archiveLogs();
     } catch (const std::exception &e) {
-        error("rsDCOMServerErrCreate", exceptionMessage(e));
+        try {
+            error("rsDCOMServerErrCreate", exceptionMessage(e));
+        } catch (const std::exception &logFailure) {
+            throw com::CallError(QStringLiteral("KivTask: %1").arg(exceptionMessage(logFailure)));
+        }
     }
 }
 

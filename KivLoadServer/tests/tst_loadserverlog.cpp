@@ -1,7 +1,9 @@
 // Options with their defaults, the daily log's lines and texts, the working folders and
 // the zipping of old logs.
 
+#include "callerror.h"
 #include "dailylog.h"
+#include "kivtask.h"
 #include "loadservererror.h"
 #include "loadserveroptions.h"
 #include "logtexts.h"
@@ -64,6 +66,8 @@ private slots:
     void fileNames();
     void clearTaskRemovesOnlyItsFiles();
     void settingsStayPrivate();
+    void objectWithoutDatabase();
+    void unwritableLogFailsTheCall();
 
 private:
     std::unique_ptr<QTemporaryDir> m_exe;
@@ -364,6 +368,65 @@ void tst_LoadServerLog::settingsStayPrivate()
     QCOMPARE(read.dbPassword, s.dbPassword);
     QCOMPARE(read.agentKey, s.agentKey);
     QCOMPARE(QFile::permissions(file) & QFileDevice::ReadOther, QFileDevice::Permissions());
+}
+
+// An object whose database cannot be reached is created all the same: it cleans the
+// working folders, zips old logs, and its calls answer 0 or no data with error lines.
+void tst_LoadServerLog::objectWithoutDatabase()
+{
+    win::Registry registry(win::RegistryRoot::LocalMachine);
+    registry.openKey(KivDCOM::RegKeyDBServer, true)
+        .writeString(QStringLiteral("ServerName"), QDir(m_exe->path()).filePath(QStringLiteral("no/such/server")));
+    win::RegistryKey logKey = registry.openKey(KivDCOM::RegKeyLog, true);
+    logKey.writeBool(QStringLiteral("Archive"), true);
+    logKey.writeInteger(QStringLiteral("ArcPeriod"), 0);
+    const DailyLog log(m_exe->path(), LogTexts::Russian);
+    const QString oldLog = QDir(log.folder()).filePath(QStringLiteral("01.01.2020.log"));
+    writeFile(oldLog, "old\r\n");
+    QFile f(oldLog);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-10), QFileDevice::FileModificationTime));
+    f.close();
+    writeFile(QDir(m_exe->path()).filePath(QStringLiteral("TaskList/TaskList_1_A.txt")), "1#1\r\n");
+    writeFile(QDir(m_exe->path()).filePath(QStringLiteral("TaskData/TaskData_1.xml")), "<x/>");
+
+    KivTaskEnvironment env;
+    env.exeFolder = m_exe->path() + QLatin1Char('/');
+    env.language = LogTexts::Russian;
+    KivTask task(env);
+    QVERIFY(!QFile::exists(QDir(m_exe->path()).filePath(QStringLiteral("TaskList/TaskList_1_A.txt"))));
+    QVERIFY(QFile::exists(QDir(m_exe->path()).filePath(QStringLiteral("TaskData/TaskData_1.xml"))));
+    QVERIFY(!QFile::exists(oldLog));
+    QVERIFY(QFile::exists(QDir(log.folder()).filePath(QStringLiteral("ZipLog/01.01.2020.zip"))));
+    QCOMPARE(registry.openKeyReadOnly(KivDCOM::RegKeyLog).readString(QStringLiteral("ArcData")),
+             DailyLog::dateToLogText(QDate::currentDate()));
+
+    QCOMPARE(task.GetTaskListSize(QStringLiteral("1"), QStringLiteral("A"), QString()), 0);
+    QVERIFY(task.GetTaskList(QStringLiteral("1"), QStringLiteral("A"), QString()).isNull());
+    QCOMPARE(task.GetTaskSize(1), 0);
+    QVERIFY(task.GetFileBody(1, 2).isNull());
+    const QString text = readLog(log);
+    QVERIFY(text.contains(QStringLiteral("Ошибка при соединении с сервером (Connect) [ERROR[FSession.LastError = ")));
+    QVERIFY(text.contains(QStringLiteral("Архивация логов, начало.")));
+    QVERIFY(text.contains(QStringLiteral("Архивация логов закончена")));
+    QVERIFY(text.contains(QStringLiteral("Ошибка при получении размера списка заданий для терминала (GetTaskListSize) [ERROR[")));
+    QVERIFY(text.contains(QStringLiteral("Ошибка при получении размера содержания файла \"билда\" (GetFileBodySize) [ERROR[")));
+    QVERIFY(text.contains(QStringLiteral("{GetTaskSize} - ID = 1")));
+}
+
+// When not even the error line can be written, the call fails as a whole.
+void tst_LoadServerLog::unwritableLogFailsTheCall()
+{
+    win::Registry registry(win::RegistryRoot::LocalMachine);
+    registry.openKey(KivDCOM::RegKeyDBServer, true)
+        .writeString(QStringLiteral("ServerName"), QDir(m_exe->path()).filePath(QStringLiteral("no/such/server")));
+    KivTaskEnvironment env;
+    env.exeFolder = m_exe->path() + QLatin1Char('/');
+    KivTask task(env);
+    QVERIFY(QDir(QDir(m_exe->path()).filePath(QStringLiteral("Log"))).removeRecursively());
+    writeFile(QDir(m_exe->path()).filePath(QStringLiteral("Log")), "a file where the folder should be");
+    QVERIFY_THROWS_EXCEPTION(com::CallError, task.GetTaskSize(1));
+    QVERIFY_THROWS_EXCEPTION(com::CallError, task.GetXMLTaskList(QByteArrayLiteral("<TerminalAuth/>")));
 }
 
 QTEST_GUILESS_MAIN(tst_LoadServerLog)
