@@ -201,3 +201,16 @@ QString LongDateLocale(const QDateTime &dt);
 // holds bitmap BitmapId it becomes the button's image and the button 100 pixels wide.
 void LoadBtnRes(QAbstractButton *btn, quint16 textId, quint16 bitmapId);
 void LoadBtnRes(QAbstractButton *btn, const QString &caption, quint16 bitmapId);
+
+// ---- the data navigator ----
+
+// A record navigator's buttons in their order: first, prior, next, last, insert,
+// delete, edit, post, cancel, refresh.
+using TNavigatorButtons = QList<QAbstractButton *>;
+
+// Gives the buttons the translated hints of their actions and switches hints on.
+void SetDBNavigatorHints(const TNavigatorButtons &navigator);
+// With the resource module loaded, each button's glyph comes from it (first 101, prior
+// 102, next 103, last 104, insert 106, delete 108, edit 107, post 109, cancel 110,
+// refresh 105); without it the buttons keep their own glyphs.
+void ReplaceNavigatorImages(const TNavigatorButtons &navigator);

@@ -15,6 +15,7 @@ private slots:
     void nestedFormOffScreen();
     void buttonFromResources_data();
     void buttonFromResources();
+    void navigatorHints();
 };
 
 void tst_ComForms::nestedRect_data()
@@ -69,6 +70,23 @@ void tst_ComForms::buttonFromResources()
     QCOMPARE(button.text(), caption);
     QCOMPARE(!button.icon().isNull(), glyph);
     QCOMPARE(button.width(), glyph ? 100 : 60);
+}
+
+void tst_ComForms::navigatorHints()
+{
+    std::vector<std::unique_ptr<QPushButton>> buttons;
+    TNavigatorButtons navigator;
+    for (int i = 0; i < 10; ++i) {
+        buttons.push_back(std::make_unique<QPushButton>());
+        navigator << buttons.back().get();
+    }
+    SetDBNavigatorHints(navigator);
+    QCOMPARE(navigator.first()->toolTip(), QStringLiteral("На первую запись"));
+    QCOMPARE(navigator.at(4)->toolTip(), QStringLiteral("Добавить"));
+    QCOMPARE(navigator.last()->toolTip(), QStringLiteral("Обновить"));
+    // Without the resource module the buttons keep their own glyphs.
+    ReplaceNavigatorImages(navigator);
+    QVERIFY(navigator.first()->icon().isNull());
 }
 
 QTEST_MAIN(tst_ComForms)

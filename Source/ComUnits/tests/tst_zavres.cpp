@@ -1,4 +1,5 @@
 #include "systemfolders.h"
+#include "uComFunctions.h"
 #include "uZavResLib.h"
 
 #include <QtCore/QDir>
@@ -7,6 +8,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 
 // The resource module is loaded once per process, so each case runs in a program of
 // its own: the test starts itself again with the case to run.
@@ -56,12 +59,17 @@ static int child(const QString &mode, const QString &folder)
         return 3;
     if (image.pixelColor(0, 0) != QColor(Qt::red) || image.pixelColor(1, 1) != QColor(Qt::white))
         return 4;
-    return ZavResBitmap(102).isNull() ? 0 : 5;
+    if (!ZavResBitmap(102).isNull())
+        return 5;
+    // The navigator takes the glyphs the module holds and keeps its own for the rest.
+    QPushButton first, prior;
+    ReplaceNavigatorImages({&first, &prior});
+    return !first.icon().isNull() && prior.icon().isNull() ? 0 : 6;
 }
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1StringView("--child"))
         return child(args.at(2), args.at(3));
