@@ -120,6 +120,7 @@ void TScrollComponentList::RegisterComponent(QObject *Component)
     if (line.contains(Component))
         return;
     line.append(Component);
+    m_registered.append(Component);
     m_watchers.append(QObject::connect(Component, &QObject::destroyed, [this, Component] { forget(Component); }));
 }
 
@@ -127,14 +128,15 @@ void TScrollComponentList::forget(QObject *component)
 {
     for (auto it = m_classIndex.begin(); it != m_classIndex.end(); ++it)
         it->removeAll(component);
+    m_registered.removeAll(component);
 }
 
 void TScrollComponentList::FillGroup(TScrollComponent *Group)
 {
-    for (auto it = m_classIndex.cbegin(); it != m_classIndex.cend(); ++it)
-        if (inherits(it.key(), Group->ComponentClass()))
-            for (QObject *c : it.value())
-                Group->AddComponent(c);
+    // In registration order, whatever the class index's order.
+    for (QObject *c : std::as_const(m_registered))
+        if (inherits(c->metaObject(), Group->ComponentClass()))
+            Group->AddComponent(c);
 }
 
 void TScrollComponentList::UpdateComponents()

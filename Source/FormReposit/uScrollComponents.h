@@ -94,6 +94,7 @@ private:
     void forget(QObject *component);
 
     QHash<const QMetaObject *, QList<QObject *>> m_classIndex;
+    QList<QObject *> m_registered;
     QList<QPointer<QObject>> m_owners;
     std::vector<std::unique_ptr<TScrollComponent>> m_groups;
     QList<QMetaObject::Connection> m_watchers;
