@@ -20,6 +20,7 @@
 #include "registry.h"
 #include "registrykey.h"
 #include "session.h"
+#include "taskprotocol_p.h"
 #include "testserver.h"
 #include "uKivDCOMConstants.h"
 #include "uUtilityExportXML.h"
@@ -239,9 +240,7 @@ double megabytesPerSecond(qint64 bytes, qint64 nsecs) { return bytes / 1048576.0
 void benchBigBody(const KivTaskEnvironment &env, int repeats)
 {
     // The same transport answering a fixed 10 MB reply (base64 in JSON, as a body travels).
-    const QByteArray fixed = QJsonDocument(QJsonObject{{QStringLiteral("Result"),
-                                                        QString::fromLatin1(body(BigFile, BigBody).toBase64())}})
-                                 .toJson(QJsonDocument::Compact);
+    const QByteArray fixed = "{\"Result\":" + com::protocol::bytesJson(body(BigFile, BigBody)) + '}';
     QHttpServer plain;
     plain.route(QStringLiteral("/fixed"), [&fixed]() { return QHttpServerResponse(QByteArrayLiteral("application/json"), fixed); });
     const quint16 plainPort = plain.listen(QHostAddress::LocalHost, 0);
@@ -253,6 +252,7 @@ void benchBigBody(const KivTaskEnvironment &env, int repeats)
 
     qint64 fixedNs = 0;
     qint64 bodyNs = 0;
+    qint64 sizeNs = 0;
     bool bodyOk = true;
     runAgents(1, [&](int) {
         QNetworkAccessManager network;
@@ -264,8 +264,8 @@ void benchBigBody(const KivTaskEnvironment &env, int repeats)
             QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
             loop.exec();
             const QByteArray data = reply->readAll();
-            const QByteArray decoded = QByteArray::fromBase64(
-                QJsonDocument::fromJson(data).object().value(QStringLiteral("Result")).toString().toLatin1());
+            QByteArray decoded;
+            com::protocol::extractBase64Result(data, &decoded);
             fixedNs += t.nsecsElapsed();
             reply->deleteLater();
             if (decoded.size() != BigBody)
@@ -279,6 +279,10 @@ void benchBigBody(const KivTaskEnvironment &env, int repeats)
             bodyNs += t.nsecsElapsed();
             if (b.size() != BigBody)
                 bodyOk = false;
+            t.restart();
+            if (proxy.GetFileBodySize(1, BigFile) != BigBody)
+                bodyOk = false;
+            sizeNs += t.nsecsElapsed();
         }
     });
     const double fixedRate = megabytesPerSecond(qint64(BigBody) * repeats, fixedNs);
@@ -287,6 +291,8 @@ void benchBigBody(const KivTaskEnvironment &env, int repeats)
     std::printf("  fixed reply from memory: %.1f MB/s\n", fixedRate);
     std::printf("  GetFileBody:             %.1f MB/s (%.0f%% of the fixed reply)%s\n", bodyRate,
                 100.0 * bodyRate / fixedRate, bodyOk ? "" : " WRONG SIZE");
+    std::printf("  of which reading the body from the database into its file (GetFileBodySize): %.0f ms a call\n",
+                sizeNs / 1e6 / repeats);
 }
 
 void benchExport(db::Session &s, const QString &schema, int params)

@@ -40,6 +40,13 @@ public:
     // Sends one request and waits for its answer; returns the JSON object of a 200 answer.
     QJsonObject exchange(const QByteArray &verb, const QString &path, const QJsonObject &body, const QString &what)
     {
+        const QByteArray data = exchangeRaw(verb, path, body, what);
+        return QJsonDocument::fromJson(data).object();
+    }
+
+    // The same, returning the body of a 200 answer as it came.
+    QByteArray exchangeRaw(const QByteArray &verb, const QString &path, const QJsonObject &body, const QString &what)
+    {
         const QNetworkRequest r = request(path);
         QNetworkReply *reply = network.sendCustomRequest(r, verb, QJsonDocument(body).toJson(QJsonDocument::Compact));
         QEventLoop loop;
@@ -57,15 +64,14 @@ public:
         reply->deleteLater();
         if (transportFailed)
             throw CallError(QStringLiteral("KivTaskProxy::%1: %2").arg(what, transportError));
-        const QJsonObject answer = QJsonDocument::fromJson(data).object();
         if (status != 200) {
-            const QString message = answer.value(QStringLiteral("error")).toString();
+            const QString message = QJsonDocument::fromJson(data).object().value(QStringLiteral("error")).toString();
             throw CallError(QStringLiteral("KivTaskProxy::%1: the server answered %2%3")
                                 .arg(what)
                                 .arg(status)
                                 .arg(message.isEmpty() ? QString() : QStringLiteral(": ") + message));
         }
-        return answer;
+        return data;
     }
 
     QJsonValue call(const QString &operation, const QJsonObject &args = {})
@@ -88,8 +94,17 @@ public:
 
     QByteArray bytesCall(const QString &operation, const QJsonObject &args)
     {
+        const QByteArray data = exchangeRaw(QByteArrayLiteral("POST"),
+                                            protocol::ObjectPath + QLatin1Char('/') + id + QLatin1Char('/') + operation,
+                                            args, operation);
+        QByteArray fast;
+        if (protocol::extractBase64Result(data, &fast))
+            return fast;
+        const QJsonObject answer = QJsonDocument::fromJson(data).object();
+        if (!answer.contains(QStringLiteral("Result")))
+            throw CallError(QStringLiteral("KivTaskProxy::%1: the answer carries no result").arg(operation));
         bool ok = false;
-        const QByteArray bytes = protocol::toBytes(call(operation, args), &ok);
+        const QByteArray bytes = protocol::toBytes(answer.value(QStringLiteral("Result")), &ok);
         if (!ok)
             throw CallError(QStringLiteral("KivTaskProxy::%1: the result is not base64 data").arg(operation));
         return bytes;

@@ -7,6 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
@@ -62,8 +63,11 @@ public:
     }
     void send(const Reply &reply)
     {
-        if (m_socket)
-            m_responder->write(reply.body, QByteArrayLiteral("application/json"), reply.status);
+        if (!m_socket)
+            return;
+        // Headers and body go out as separate writes; do not let the second wait for an ACK.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_responder->write(reply.body, QByteArrayLiteral("application/json"), reply.status);
     }
 
 private:
@@ -73,6 +77,8 @@ private:
 
 void answer(QHttpServerResponder &&responder, const Reply &reply)
 {
+    if (QTcpSocket *socket = responder.socket())
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     responder.write(reply.body, QByteArrayLiteral("application/json"), reply.status);
 }
 
@@ -108,45 +114,53 @@ QByteArray bytesArg(const QJsonObject &args, const char *name)
     return bytes;
 }
 
-using Operation = std::function<QJsonValue(IKivTaskWithSoft &, const QJsonObject &)>;
+// An operation answers the JSON text of its result.
+using Operation = std::function<QByteArray(IKivTaskWithSoft &, const QJsonObject &)>;
+
+QByteArray valueJson(const QJsonValue &value)
+{
+    // A one-element array is the simplest document that holds any value.
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
 
 const QHash<QString, Operation> &operations()
 {
     static const QHash<QString, Operation> table = {
-        {QStringLiteral("Connect"), [](IKivTaskWithSoft &t, const QJsonObject &) { t.Connect(); return QJsonValue(); }},
-        {QStringLiteral("Disconnect"), [](IKivTaskWithSoft &t, const QJsonObject &) { t.Disconnect(); return QJsonValue(); }},
+        {QStringLiteral("Connect"), [](IKivTaskWithSoft &t, const QJsonObject &) { t.Connect(); return valueJson(QJsonValue()); }},
+        {QStringLiteral("Disconnect"), [](IKivTaskWithSoft &t, const QJsonObject &) { t.Disconnect(); return valueJson(QJsonValue()); }},
         {QStringLiteral("GetTaskSize"),
-         [](IKivTaskWithSoft &t, const QJsonObject &a) { return QJsonValue(t.GetTaskSize(intArg(a, "ID"))); }},
+         [](IKivTaskWithSoft &t, const QJsonObject &a) { return valueJson(t.GetTaskSize(intArg(a, "ID"))); }},
         {QStringLiteral("GetTaskData"),
-         [](IKivTaskWithSoft &t, const QJsonObject &a) { return protocol::fromBytes(t.GetTaskData(intArg(a, "ID"))); }},
+         [](IKivTaskWithSoft &t, const QJsonObject &a) { return protocol::bytesJson(t.GetTaskData(intArg(a, "ID"))); }},
         {QStringLiteral("GetTaskListSize"),
          [](IKivTaskWithSoft &t, const QJsonObject &a) {
-             return QJsonValue(t.GetTaskListSize(stringArg(a, "RegID"), stringArg(a, "AppName"), stringArg(a, "AppVer")));
+             return valueJson(t.GetTaskListSize(stringArg(a, "RegID"), stringArg(a, "AppName"), stringArg(a, "AppVer")));
          }},
         {QStringLiteral("GetTaskList"),
          [](IKivTaskWithSoft &t, const QJsonObject &a) {
-             return protocol::fromBytes(
+             return protocol::bytesJson(
                  t.GetTaskList(stringArg(a, "RegID"), stringArg(a, "AppName"), stringArg(a, "AppVer")));
          }},
         {QStringLiteral("SetTaskStatus"),
          [](IKivTaskWithSoft &t, const QJsonObject &a) {
              t.SetTaskStatus(intArg(a, "ID"), intArg(a, "Status"), bytesArg(a, "StatusFile"));
-             return QJsonValue();
+             return valueJson(QJsonValue());
          }},
         {QStringLiteral("GetXMLTaskList"),
          [](IKivTaskWithSoft &t, const QJsonObject &a) {
-             return protocol::fromBytes(t.GetXMLTaskList(bytesArg(a, "TerminalFileID")));
+             return protocol::bytesJson(t.GetXMLTaskList(bytesArg(a, "TerminalFileID")));
          }},
-        {QStringLiteral("TestConnect"), [](IKivTaskWithSoft &t, const QJsonObject &) { t.TestConnect(); return QJsonValue(); }},
+        {QStringLiteral("TestConnect"), [](IKivTaskWithSoft &t, const QJsonObject &) { t.TestConnect(); return valueJson(QJsonValue()); }},
         {QStringLiteral("KivLoadServerVersion"),
-         [](IKivTaskWithSoft &t, const QJsonObject &) { return QJsonValue(t.KivLoadServerVersion()); }},
+         [](IKivTaskWithSoft &t, const QJsonObject &) { return valueJson(t.KivLoadServerVersion()); }},
         {QStringLiteral("GetFileBody"),
          [](IKivTaskWithSoft &t, const QJsonObject &a) {
-             return protocol::fromBytes(t.GetFileBody(intArg(a, "TaskID"), intArg(a, "FileID")));
+             return protocol::bytesJson(t.GetFileBody(intArg(a, "TaskID"), intArg(a, "FileID")));
          }},
         {QStringLiteral("GetFileBodySize"),
          [](IKivTaskWithSoft &t, const QJsonObject &a) {
-             return QJsonValue(t.GetFileBodySize(intArg(a, "TaskID"), intArg(a, "FileID")));
+             return valueJson(t.GetFileBodySize(intArg(a, "TaskID"), intArg(a, "FileID")));
          }},
     };
     return table;
@@ -298,7 +312,7 @@ void ObjectServerPrivate::call(const QString &id, const QString &operation, cons
         if (!object)
             return errorResponse(Status::NotFound, QStringLiteral("the task object no longer exists"));
         try {
-            return jsonResponse({{QStringLiteral("Result"), fn(*object, args)}});
+            return Reply{QByteArrayLiteral("{\"Result\":") + fn(*object, args) + '}', Status::Ok};
         } catch (const ArgumentError &e) {
             return errorResponse(Status::BadRequest, QStringLiteral("%1: %2").arg(operation, e.message));
         } catch (const std::exception &e) {

@@ -39,4 +39,34 @@ inline QByteArray toBytes(const QJsonValue &value, bool *ok)
     return decoded.decoded.isEmpty() ? QByteArray() : *decoded;
 }
 
+// The answer {"Result": "<base64>"} is read without building a JSON document of the
+// whole body: a body of megabytes would be copied several times otherwise. Returns false
+// when the answer has another shape (null, or an error), for the caller's JSON path.
+inline bool extractBase64Result(const QByteArray &answer, QByteArray *bytes)
+{
+    static const QByteArray prefix = QByteArrayLiteral("{\"Result\":\"");
+    static const QByteArray suffix = QByteArrayLiteral("\"}");
+    if (!answer.startsWith(prefix) || !answer.endsWith(suffix))
+        return false;
+    const QByteArrayView encoded = QByteArrayView(answer).sliced(prefix.size(), answer.size() - prefix.size() - suffix.size());
+    auto decoded = QByteArray::fromBase64Encoding(encoded.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    *bytes = decoded.decoded.isEmpty() ? QByteArray() : std::move(decoded.decoded);
+    return true;
+}
+
+// The JSON text of a byte result: null for "no data", else base64 in quotes.
+inline QByteArray bytesJson(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QByteArrayLiteral("null");
+    QByteArray out;
+    out.reserve((bytes.size() + 2) / 3 * 4 + 2);
+    out += '"';
+    out += bytes.toBase64();
+    out += '"';
+    return out;
+}
+
 } // namespace com::protocol
