@@ -100,25 +100,28 @@ void advanceOrStop(std::unique_ptr<IProgress_001> &progress)
 }
 
 // The combinations of the unique fields seen so far, compared by their canonical text.
+// Fields are found by name for each record: a detail data set reopens, with new
+// fields, whenever its master moves.
 class UniqueKeys
 {
 public:
     UniqueKeys(const db::DataSet *dataSet, const QString &fields, const QString &where)
+        : m_dataSet(dataSet)
     {
         for (const QString &name : rtl::commaTextToList(fields)) {
-            db::Field *field = dataSet ? dataSet->findField(name) : nullptr;
+            const db::Field *field = dataSet ? dataSet->findField(name) : nullptr;
             Assert(field != nullptr, where + (dataSet ? dataSet->name() : QString()) + QLatin1Char('.') + name
                                          + QStringLiteral(" = nil"));
-            m_fields << field;
+            m_names << name;
         }
     }
-    bool isUsed() const { return !m_fields.isEmpty(); }
+    bool isUsed() const { return !m_names.isEmpty(); }
     // False when the current record's combination was seen before.
     bool addCurrent()
     {
         QStringList key;
-        for (const db::Field *field : std::as_const(m_fields))
-            key << db::canonicalText(field->value());
+        for (const QString &name : std::as_const(m_names))
+            key << db::canonicalText(m_dataSet->value(name));
         const QString joined = key.join(QChar(0x1F));
         if (m_seen.contains(joined))
             return false;
@@ -127,7 +130,8 @@ public:
     }
 
 private:
-    QList<db::Field *> m_fields;
+    const db::DataSet *m_dataSet;
+    QStringList m_names;
     QSet<QString> m_seen;
 };
 

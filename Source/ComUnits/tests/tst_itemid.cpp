@@ -1,3 +1,4 @@
+#include "datasource.h"
 #include "field.h"
 #include "moduleloader.h"
 #include "query.h"
@@ -42,6 +43,8 @@ private slots:
     void cancelledLoad_data() { kivtest::addEngineRows(); }
     void cancelledLoad();
     void loadWithoutLibrary();
+    void loadGroup_data() { kivtest::addEngineRows(); }
+    void loadGroup();
 
 private:
     QStringList *fakeLog() const;
@@ -389,6 +392,36 @@ void tst_ItemID::loadWithoutLibrary()
         QVERIFY(e.message().startsWith(QStringLiteral("TDBItem.DBItemOfDataSet: AInDataSet = nil")));
     }
     win::setProgramFolder(QStringLiteral(FAKE_GRIDDIALOGS_DIR));
+}
+
+void tst_ItemID::loadGroup()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto session = server.connectAdmin();
+    auto master = numbers(*session, QStringLiteral("1:m1,2:m2,3:m3"));
+    master->setRecNo(2);
+    db::DataSource masterSource(master.get());
+    db::Query detail(session.get());
+    detail.setSql(QStringLiteral("SELECT A, N FROM (SELECT 1 AS A, 'x' AS N FROM DUAL UNION ALL SELECT 1, 'y' FROM DUAL"
+                                 " UNION ALL SELECT 2, 'x' FROM DUAL UNION ALL SELECT 3, 'z' FROM DUAL) T"
+                                 " WHERE A = :A ORDER BY N"));
+    detail.setMasterSource(&masterSource);
+    detail.open();
+    detail.refreshParamsFromMaster();
+    QCOMPARE(detail.value(QStringLiteral("N")).toString(), QStringLiteral("x"));
+
+    TDBItemList list;
+    list.DBItemsOfGroup(master.get(), &detail, idAndName, QStringLiteral("N"));
+    QStringList names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names << list.GetItems(i)->name();
+    // Every detail record of every master record, each name once.
+    QCOMPARE(names, (QStringList{"x", "y", "z"}));
+    QCOMPARE(master->recNo(), 2);
+    QCOMPARE(list.currentItem()->name(), QStringLiteral("x"));
+    QVERIFY_THROWS_EXCEPTION(EAssertionFailed, list.DBItemsOfGroup(master.get(), nullptr, idAndName, QString()));
 }
 
 QTEST_MAIN(tst_ItemID)
