@@ -352,12 +352,15 @@ QString KivTask::frameString(int id, int type, int kind) const
 
 // The first configuration row of the terminal for the application becomes a software task
 // and a parameter task paired with it, as far as its load mode and the wishes allow.
-QList<KivTask::CreatedTask> KivTask::createTasks(const Request &request, bool wantSoft, bool wantParams)
+QList<KivTask::CreatedTask> KivTask::createTasks(const Request &request, bool wantSoft, bool wantParams, bool *found)
 {
     QList<CreatedTask> created;
     int configId = 0;
     int loadMode = 0;
-    if (!findConfiguration(request, configId, loadMode))
+    const bool haveRow = findConfiguration(request, configId, loadMode);
+    if (found)
+        *found = haveRow;
+    if (!haveRow)
         return created;
     int softId = -1;
     if (wantSoft && (loadMode == 2 || loadMode == 3)) {
@@ -519,9 +522,10 @@ QByteArray KivTask::GetXMLTaskList(const QByteArray &TerminalFileID)
             if (request.taskTypes.isEmpty()) {
                 internal(text("rsDCOMNoTask"));
             } else {
+                bool found = false;
                 const QList<CreatedTask> created = createTasks(request, request.taskTypes.contains(TaskSoft),
-                                                               request.taskTypes.contains(TaskParams));
-                if (created.isEmpty())
+                                                               request.taskTypes.contains(TaskParams), &found);
+                if (!found)
                     internal(formatS(text("rsDCOMNoPreparetask"), {QString::number(request.regId)}));
                 for (const CreatedTask &t : created)
                     lines.append(frameString(t.id, t.type, 2));

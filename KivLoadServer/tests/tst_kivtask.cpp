@@ -95,6 +95,8 @@ private slots:
     void badRegistrationId();
     void xmlTaskList_data();
     void xmlTaskList();
+    void noPreparedTaskLine_data() { kivtest::addEngineRows(); }
+    void noPreparedTaskLine();
     void parameterDocumentExportedThenCached_data() { kivtest::addEngineRows(); }
     void parameterDocumentExportedThenCached();
     void cachedEmptyDocumentGivesNothing_data() { kivtest::addEngineRows(); }
@@ -248,6 +250,24 @@ void tst_KivTask::xmlTaskList()
     }
     QCOMPARE(answer, reply(terminal, lines));
     QCOMPARE(w.todaysLog().contains(QStringLiteral("(GetXMLTaskList) [ERROR[")), errorLine);
+}
+
+// The line saying a terminal has no prepared task is written only when it has no
+// configuration for the application, not when its load mode leaves out what was asked.
+void tst_KivTask::noPreparedTaskLine()
+{
+    QFETCH(QString, engine);
+    World w(engine, 2);
+    KIV_REQUIRE_SERVER(w.server);
+    auto task = w.task();
+    const QString line = QStringLiteral("{GetXMLTaskList} Для терминала %1 нет подготовленных задач");
+    task->GetXMLTaskList(request(QStringLiteral("<RegID>1001</RegID><AppName>KivPay</AppName><AppVer>1</AppVer>"
+                                                "<TaskType>1</TaskType>")));
+    QCOMPARE(w.count(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK")), 0);
+    QVERIFY(!w.todaysLog().contains(line.arg(1001)));
+    task->GetXMLTaskList(request(QStringLiteral("<RegID>5</RegID><AppName>KivPay</AppName><AppVer>1</AppVer>"
+                                                "<TaskType>1</TaskType>")));
+    QVERIFY(w.todaysLog().contains(line.arg(5)));
 }
 
 void tst_KivTask::parameterDocumentExportedThenCached()
