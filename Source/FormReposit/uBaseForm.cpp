@@ -90,12 +90,17 @@ TBaseForm::TBaseForm(QWidget *AOwner, const QString &Schema, db::Session *Sessio
 
 TBaseForm::~TBaseForm()
 {
-    if (IsConstructed() && !m_savingDone) {
-        try {
-            runCloseSaving();
-        } catch (const std::exception &e) {
-            writeLog(QStringLiteral("TBaseForm.BeforeDestruction: ") + ExceptionText(e));
-        }
+    BeforeDestruction();
+}
+
+void TBaseForm::BeforeDestruction()
+{
+    if (!IsConstructed() || m_savingDone)
+        return;
+    try {
+        runCloseSaving();
+    } catch (const std::exception &e) {
+        writeLog(QStringLiteral("TBaseForm.BeforeDestruction: ") + ExceptionText(e));
     }
 }
 
@@ -297,7 +302,8 @@ void TBaseForm::AddSettEvents()
                                    TOnComponentsScrollEvent::of(this, &TBaseForm::settEditHandler));
     m_settingsList->AddScrollEvent(&TOraQuery::staticMetaObject,
                                    TOnComponentsScrollEvent::of(this, &TBaseForm::settQueryHandler));
-    if (QueryOrderStore())
+    m_orderStore = QueryOrderStore();
+    if (m_orderStore)
         m_settingsList->AddScrollEvent(&TOraQuery::staticMetaObject,
                                        TOnComponentsScrollEvent::of(this, &TBaseForm::applySavedOrderHandler));
 }
@@ -766,7 +772,7 @@ void TBaseForm::NotFindFieldForOrder(const QString &Name)
 void TBaseForm::ApplySavedOrder(QObject *QueryObject)
 {
     auto *query = static_cast<TOraQuery *>(QueryObject);
-    TQueryOrderStore *store = QueryOrderStore();
+    TQueryOrderStore *store = m_orderStore;
     if (!store || !takesPartInOrder(query))
         return;
     const QString key = GetQueryKey(query);
@@ -805,7 +811,7 @@ void TBaseForm::ApplySavedOrder(QObject *QueryObject)
 
 void TBaseForm::SaveOrder(TOraQuery *Query)
 {
-    TQueryOrderStore *store = QueryOrderStore();
+    TQueryOrderStore *store = m_orderStore;
     if (!store || !takesPartInOrder(Query))
         return;
     const QString key = GetQueryKey(Query);

@@ -159,8 +159,13 @@ protected:
     virtual void SettDBGrid(QObject *Grid);
     virtual void GetAllWords(QObject *Sender, QStringList &List);
     virtual void DoSaveSettings() {}
-    // Where query orders are saved; none in the form base, so orders are not kept.
+    // Where query orders are saved; none in the form base, so orders are not kept. Asked
+    // once, when the form is created; the store outlives the form.
     virtual TQueryOrderStore *QueryOrderStore() { return nullptr; }
+    // The close-time saving of a form destroyed without being closed. The form base's
+    // destructor runs it, when DoSaveSettings is the base's; a form that overrides
+    // DoSaveSettings calls it from its own destructor.
+    void BeforeDestruction();
 
     void InitTexts() override;
     void CreationSteps() override;
@@ -210,5 +215,6 @@ private:
     std::unique_ptr<TScrollComponentList> m_settingsList;
     TScrollComponent *m_queries = nullptr;
     TOraQuery *m_currentQuery = nullptr;
+    TQueryOrderStore *m_orderStore = nullptr;
     QPointer<QWidget> m_activeControl;
 };

@@ -74,13 +74,6 @@ constexpr DefSource DefSourceTexts[] = {
     {145, u"Квартал"},
 };
 
-// The default text source every form links to, made once per module.
-QPointer<TZavSources> &defSources()
-{
-    static QPointer<TZavSources> sources;
-    return sources;
-}
-
 void applyLocaleFormat(QObject *control)
 {
     const QVariant format = control->property("Format");
@@ -197,12 +190,14 @@ void TComBaseForm::FillDefSources(TZavSources *Sources)
 
 void TComBaseForm::InitTexts()
 {
-    QPointer<TZavSources> &sources = defSources();
-    if (!sources) {
-        sources = new TZavDefSources(QCoreApplication::instance());
-        FillDefSources(sources);
+    if (!DefSources) {
+        // The form's own: it goes with the form rather than staying until the end.
+        DefSources = new TZavDefSources(this);
+        DefSources->setObjectName(QStringLiteral("DefSources"));
+        FillDefSources(DefSources);
+        ExcludeFromTranslation(DefSources);
     }
-    ZavSourcesReference->SetZavSources(sources);
+    ZavSourcesReference->SetZavSources(DefSources);
     ExcludeFromTranslation(ZavSourcesReference);
 }
 

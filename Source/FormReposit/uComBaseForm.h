@@ -59,6 +59,8 @@ public:
     void FillDefSources(TZavSources *Sources);
 
     TZavSourcesReference *ZavSourcesReference = nullptr;
+    // The default texts of the form's localisable controls.
+    TZavSources *DefSources = nullptr;
     QAction *acTraceOptsExist = nullptr;
     // Extra phrases a derived form adds for the developers' phrase collection.
     QStringList PhraseList;

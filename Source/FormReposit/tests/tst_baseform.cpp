@@ -4,6 +4,8 @@
 #include "uOraQuery.h"
 
 #include "field.h"
+#include "uZavComFunctions.h"
+#include "uZavSourcesComponent.h"
 
 #include <QtWidgets/QPushButton>
 #include <QtTest/QTest>
@@ -62,6 +64,7 @@ private slots:
     void exceptionWhileHandlingAnEvent();
     void queriesNeverDeleteOnTheirOwn();
     void findWithoutGridWarns();
+    void defaultTextSource();
 
 private:
     std::unique_ptr<FormFixture> m_fixture;
@@ -245,6 +248,21 @@ void tst_BaseForm::findWithoutGridWarns()
     QCOMPARE(m_fixture->dialogs->remaining(), 0);
     const QString text = m_fixture->dialogs->messages().last().text;
     QVERIFY2(text == QStringLiteral("Выберите таблицу") || text == QStringLiteral("Select the table"), qPrintable(text));
+}
+
+void tst_BaseForm::defaultTextSource()
+{
+    m_fixture.reset();
+    m_fixture = std::make_unique<FormFixture>(9);
+    FakeLanguage::instance().russian.insert(QStringLiteral("Поиск"), QStringLiteral("Search"));
+    std::unique_ptr<AccessForm> form(CreateForm<AccessForm>(m_fixture->schema(), &m_fixture->session(), QString(), 0));
+    TZavSources *sources = form->ZavSourcesReference->ZavSources();
+    QVERIFY(sources);
+    QCOMPARE(sources->GetSource(136), QStringLiteral("Search"));
+    QCOMPARE(sources->GetSource(98), QStringLiteral("16711680"));
+    // 120 is not filled.
+    QVERIFY(sources->GetLocalId(120) < 0);
+    QCOMPARE(sources->GetSource(145), QStringLiteral("?Квартал"));
 }
 
 QTEST_MAIN(tst_BaseForm)
