@@ -1,0 +1,515 @@
+#include "MainPultronIMPL.h"
+
+#include "DMIMPL.h"
+#include "dialogs.h"
+#include "systemfolders.h"
+#include "uHostHandshake.h"
+#include "uHostSchema.h"
+#include "uHostWindows.h"
+#include "uLanguagesDM.h"
+#include "uComLanguages.h"
+#include "uPultronCfg.h"
+#include "uPultronFunctions.h"
+#include "uSplash.h"
+#include "versioninfo.h"
+#include "windowhandle.h"
+#include "windowregistry.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolBar>
+
+namespace {
+
+constexpr quint32 ErrorFlags = win::MessageBoxFlag::TopMost | win::MessageBoxFlag::TaskModal | win::MessageBoxFlag::IconError;
+
+const char *const PanelLabels[] = {"", "Сервер", "Oracle Home", "Схема БД", "Пользователь", "Допуск"};
+
+bool isConfiguration(const QAction *action)
+{
+    return action->property("tag").toInt() == 1;
+}
+
+QString trimmedWhat(const std::exception &e)
+{
+    return QString::fromUtf8(e.what()).trimmed();
+}
+
+// The window's fixed images 0..10: settings, change of connection, refresh, find, sort,
+// report, filter, exit, three spares; service images follow them.
+void fillFixedImages(TImageList &list)
+{
+    QStyle *style = QApplication::style();
+    const QStyle::StandardPixmap pixmaps[] = {
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_BrowserReload, QStyle::SP_DialogResetButton,
+        QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown, QStyle::SP_FileDialogInfoView,
+        QStyle::SP_FileDialogListView, QStyle::SP_DialogCloseButton, QStyle::SP_ComputerIcon,
+        QStyle::SP_DirIcon, QStyle::SP_FileIcon};
+    for (QStyle::StandardPixmap p : pixmaps)
+        list.Add(style->standardIcon(p));
+}
+
+} // namespace
+
+void ReadHostVersion(TFileVerInfo &Info)
+{
+    const win::VersionInfo version = win::fileVersionInfo(QCoreApplication::applicationFilePath());
+    const QStringList tables = version.stringTables();
+    if (tables.isEmpty()) {
+        Info.FileVersion = version.fileVersion();
+        return;
+    }
+    const QString table = tables.contains(QStringLiteral("041904E3")) ? QStringLiteral("041904E3") : tables.first();
+    auto read = [&](const char *key) { return version.value(table, QString::fromLatin1(key)).value_or(QString()); };
+    Info.InternalName = read("InternalName");
+    Info.FileDescription = read("FileDescription");
+    Info.FileVersion = read("FileVersion");
+    Info.LegalCopyright = read("LegalCopyright");
+    Info.ProductVersion = read("ProductVersion");
+    Info.Comments = read("Comments");
+}
+
+TfmMain::TfmMain(QWidget *parent)
+    : QMainWindow(parent)
+    , m_versionInfo(std::make_unique<TFileVerInfo>())
+{
+    setObjectName(QStringLiteral("fmMain"));
+    ReadHostVersion(*m_versionInfo);
+    MiniTB = IsMiniTB();
+    Title = GetAppTitle();
+    setWindowTitle(Title);
+    m_ilLarge.Size = MiniTB ? 16 : 32;
+    m_ilSmall.Size = 16;
+    fillFixedImages(m_ilLarge);
+    fillFixedImages(m_ilSmall);
+    CreateActions();
+    CreateMenu();
+    CreateToolBar();
+    CreateStatusBar();
+    m_manager.OnServiceCaption = [this](const QString &name) { SetServiceCaption(name); };
+    m_handle = new win::WindowHandle(QStringLiteral("TfmMain"), this);
+    m_handle->setHandler([this](quint32 msg, quintptr w, qintptr l) -> qintptr {
+        return msg == WM_HOSTREQUEST ? HandleHostRequest(w, l) : 0;
+    });
+    SetApplicationMainWindow(m_handle->handle());
+    for (int digit = 0; digit <= 9; ++digit) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + digit)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, digit] { ClickServiceButton(digit); });
+    }
+}
+
+TfmMain::~TfmMain()
+{
+    ClearConfiguration();
+    if (ApplicationMainWindow() == Handle())
+        SetApplicationMainWindow(0);
+}
+
+quintptr TfmMain::Handle() const
+{
+    return m_handle ? m_handle->handle() : 0;
+}
+
+void TfmMain::CreateActions()
+{
+    auto make = [this](QAction *&action, const char *name, const QString &caption, int image, QKeySequence key = {}) {
+        action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setToolTip(caption);
+        if (image >= 0)
+            action->setIcon(m_ilSmall.Images.at(image));
+        if (!key.isEmpty())
+            action->setShortcut(key);
+    };
+    make(acConfig, "acConfig", QStringLiteral("Настройки"), 0);
+    make(acShowCnfg, "acShowCnfg", QStringLiteral("Настройка меню"), -1);
+    make(acShemaCfg, "acShemaCfg", QStringLiteral("Настройка схем"), -1);
+    make(acRefreshCfg, "acRefreshCfg", QStringLiteral("Обновить меню"), 2);
+    make(acChgUser, "acChgUser", QStringLiteral("Изменение соединения"), 1);
+    make(acExit, "acExit", QStringLiteral("Выход"), 7);
+    make(acFind, "acFind", QStringLiteral("Поиск"), 3, QKeySequence(Qt::CTRL | Qt::Key_F));
+    make(acSort, "acSort", QStringLiteral("Сортировка"), 4, QKeySequence(Qt::CTRL | Qt::Key_S));
+    make(acReport, "acReport", QStringLiteral("Отчет"), 5, QKeySequence(Qt::CTRL | Qt::Key_R));
+    make(acFilter, "acFilter", QStringLiteral("Фильтрация"), 6, QKeySequence(Qt::CTRL | Qt::Key_A));
+    make(acAbout, "acAbout", QStringLiteral("О программе"), -1, QKeySequence(Qt::CTRL | Qt::Key_I));
+    make(acSrvInfo, "acSrvInfo", QStringLiteral("Список сервисов"), -1);
+    make(acPingDll, "acPingDll", QStringLiteral("Список всех библиотек"), -1);
+    make(acHomeTuning, "acHomeTuning", QStringLiteral("Настройка \"Oracle Home\""), -1);
+    connect(acFind, &QAction::triggered, this, [this] { Forward(&TServiceItem::ShowFind); });
+    connect(acSort, &QAction::triggered, this, [this] { Forward(&TServiceItem::ShowSort); });
+    connect(acReport, &QAction::triggered, this, [this] { Forward(&TServiceItem::ShowReport); });
+    connect(acFilter, &QAction::triggered, this, [this] { Forward(&TServiceItem::ShowFilter); });
+    connect(acChgUser, &QAction::triggered, this, &TfmMain::ChgUserExecute);
+    connect(acShemaCfg, &QAction::triggered, this, &TfmMain::ShowSchemeCfg);
+    connect(acRefreshCfg, &QAction::triggered, this, &TfmMain::RefreshCfgExecute);
+    connect(acShowCnfg, &QAction::triggered, this, &TfmMain::ShowMenuConfig);
+    connect(acConfig, &QAction::triggered, this, [this] { HostWindows().ShowHostSettings(this); });
+    connect(acHomeTuning, &QAction::triggered, this, [] { HostWindows().ShowHomeDialog(); });
+    connect(acSrvInfo, &QAction::triggered, this, [this] { ShowVersionList(false); });
+    connect(acPingDll, &QAction::triggered, this, [this] { ShowVersionList(true); });
+    connect(acAbout, &QAction::triggered, this, [this] { HostWindows().ShowAboutBoxLangSupport(LangId, false); });
+    connect(acExit, &QAction::triggered, this, &QWidget::close);
+}
+
+void TfmMain::CreateMenu()
+{
+    QMenuBar *mmMenu = menuBar();
+    mmMenu->setObjectName(QStringLiteral("mmMenu"));
+    miFile = mmMenu->addMenu(QStringLiteral("&Файл"));
+    miFile->setObjectName(QStringLiteral("miFile"));
+    miFile->addAction(acConfig);
+    miFile->addAction(acShowCnfg);
+    miFile->addAction(acHomeTuning);
+    miFile->addAction(acShemaCfg);
+    miLang = miFile->addMenu(QStringLiteral("Язык"));
+    miLang->setObjectName(QStringLiteral("miLang"));
+    miLang->menuAction()->setVisible(false);
+    miFile->addSeparator();
+    miFile->addAction(acRefreshCfg);
+    miFile->addAction(acChgUser);
+    miFile->addSeparator();
+    miFile->addAction(acExit);
+    miHelp = mmMenu->addMenu(QStringLiteral("&Справка"));
+    miHelp->setObjectName(QStringLiteral("miHelp"));
+    miHelp->addAction(acAbout);
+    miHelp->addSeparator();
+    miHelp->addAction(acSrvInfo);
+    miHelp->addAction(acPingDll);
+}
+
+void TfmMain::CreateToolBar()
+{
+    tbMain = addToolBar(QStringLiteral("tbMain"));
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain->setMovable(false);
+    tbMain->setIconSize(QSize(m_ilLarge.Size, m_ilLarge.Size));
+    tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbMain->addSeparator();
+    tbMain->addAction(acConfig);
+    tbMain->addAction(acChgUser);
+    tbMain->addSeparator();
+    tbMain->addAction(acRefreshCfg);
+    tbMain->addSeparator();
+    for (QAction *a : {acFind, acSort, acReport, acFilter})
+        tbMain->addAction(a);
+    tbMain->addSeparator();
+    tbMain->addAction(acExit);
+}
+
+void TfmMain::CreateStatusBar()
+{
+    QStatusBar *sbStatus = statusBar();
+    sbStatus->setObjectName(QStringLiteral("sbStatus"));
+    sbStatus->setSizeGripEnabled(false);
+    const int widths[] = {250, 150, 180, 50, 80, 70};
+    for (int i = 0; i < 6; ++i) {
+        m_panels[size_t(i)] = new QLabel(sbStatus);
+        m_panels[size_t(i)]->setMinimumWidth(widths[i]);
+        sbStatus->addPermanentWidget(m_panels[size_t(i)], i == 0 ? 1 : 0);
+    }
+}
+
+void TfmMain::SetStatusPanel(int Index, const QString &Value)
+{
+    if (Index < 1 || Index > 5)
+        return;
+    const QString label = Index == 2 ? QString::fromUtf8(PanelLabels[Index]) : TranslateHostText(QString::fromUtf8(PanelLabels[Index]));
+    QLabel *panel = m_panels[size_t(Index)];
+    panel->setText(label + QStringLiteral(": '%1'").arg(Value));
+    panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(panel->text() + u'W'));
+}
+
+QString TfmMain::StatusPanelText(int Index) const
+{
+    return m_panels.at(size_t(Index))->text();
+}
+
+void TfmMain::SetServiceCaption(const QString &Name)
+{
+    setWindowTitle(Title + QStringLiteral(" - ") + Name);
+}
+
+qintptr TfmMain::HandleHostRequest(quintptr WParam, qintptr LParam)
+{
+    if (WParam == Handle())
+        return -1;
+    win::WindowRegistry &registry = win::WindowRegistry::instance();
+    TPultronInfo info;
+    info.Answered = true;
+    info.FileVerInfo = *m_versionInfo;
+    THostConnect hostConnect;
+    hostConnect.SchemaName = HostSchemaText(Scheme);
+    hostConnect.Session = DM ? &DM->CommonSession() : nullptr;
+    auto sendInfo = [&] { return registry.sendMessage(WParam, WM_PULTRONINFO, Handle(), qintptr(&info)); };
+    auto sendConnect = [&] { return registry.sendMessage(WParam, WM_HOSTCONNECT, Handle(), qintptr(&hostConnect)); };
+    switch (LParam) {
+    case WM_HOSTREQUEST: {
+        const qintptr first = sendInfo();
+        return first == HOST_ANSWER_OK ? sendConnect() : first;
+    }
+    case WM_PULTRONINFO:
+        return sendInfo();
+    case WM_HOSTCONNECT:
+        return sendConnect();
+    default:
+        return -1;
+    }
+}
+
+bool TfmMain::Build()
+{
+    try {
+        if (!DM)
+            throw std::runtime_error("TDM - DataModule is not created");
+        IsSysDba = DM->IsSysDba;
+        BuildConfiguration();
+        return true;
+    } catch (const std::exception &e) {
+        MsgBox(trimmedWhat(e), TranslateHostText(QStringLiteral("Извещение")), ErrorFlags);
+        QCoreApplication::exit(1);
+        return false;
+    }
+}
+
+void TfmMain::BuildConfiguration()
+{
+    acChgUser->setVisible(!DisableReconnect);
+    for (QAction *a : {acShowCnfg, acShemaCfg, acHomeTuning})
+        a->setVisible(IsSysDba);
+    DM->OpenConfig(AccessID);
+    m_menuCfg.Build(DM->V_MENUCFG, DM->V_SRVITEMS);
+    m_menuCfg.RegisterServices(m_manager);
+    m_manager.LoadIcons(m_ilLarge);
+    m_manager.LoadIcons(m_ilSmall);
+    const auto open = [this](TServiceItem *item) { OpenService(item); };
+    m_manager.CreateToolButtons(tbMain, IsCreateSeps(), &m_ilLarge, open);
+    AddAltHints();
+    m_menuCfg.BuildMainMenu(menuBar(), &m_ilSmall, open);
+    m_manager.SetSession(&DM->CommonSession());
+    m_manager.SetShema(Scheme);
+    m_manager.SetCallback(&m_callback);
+    SetStatusPanel(5, DM->AccessName);
+    acFind->setVisible(true);
+    acSort->setVisible(true);
+    SetStatusPanel(1, DM->GetSessionServer());
+    SetStatusPanel(2, QStringLiteral("Home%1").arg(DM->Home));
+    SetStatusPanel(4, DM->GetUserName());
+    SetStatusPanel(3, Scheme);
+    FitToScreen();
+}
+
+void TfmMain::AddAltHints()
+{
+    int n = 0;
+    for (QAction *a : tbMain->actions()) {
+        if (n >= 10)
+            break;
+        if (a->isSeparator() || !a->property("service").toBool())
+            continue;
+        a->setToolTip(a->toolTip() + QStringLiteral(" (Alt+%1)").arg(n++));
+    }
+}
+
+bool TfmMain::ClickServiceButton(int Digit)
+{
+    const QChar d = QChar(u'0' + Digit);
+    for (QAction *a : tbMain->actions()) {
+        const QString hint = a->toolTip();
+        if (a->property("service").toBool() && hint.size() >= 2 && hint.at(hint.size() - 2) == d) {
+            a->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfmMain::FitToScreen()
+{
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int width = screen ? screen->availableGeometry().width() : 1024;
+    const int height = menuBar()->sizeHint().height() + tbMain->sizeHint().height() + statusBar()->sizeHint().height();
+    move(0, 0);
+    resize(width, height);
+    // X11 honours the position; Wayland places windows itself.
+    setMaximumHeight(height);
+}
+
+void TfmMain::ClearConfiguration()
+{
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    for (QAction *a : menuBar()->actions()) {
+        if (isConfiguration(a)) {
+            menuBar()->removeAction(a);
+            delete a->menu();
+        }
+    }
+    for (QAction *a : tbMain->actions()) {
+        if (isConfiguration(a)) {
+            tbMain->removeAction(a);
+            delete a;
+        }
+    }
+    m_ilLarge.Images = m_ilLarge.Images.mid(0, 11);
+    m_ilSmall.Images = m_ilSmall.Images.mid(0, 11);
+    m_manager.Clear();
+    m_menuCfg.Clear();
+}
+
+void TfmMain::Rebuild()
+{
+    ClearConfiguration();
+    BuildConfiguration();
+}
+
+void TfmMain::OpenService(TServiceItem *Item)
+{
+    try {
+        Item->SrvAction();
+    } catch (const std::exception &e) {
+        MsgBox(trimmedWhat(e), QStringLiteral("Error"), ErrorFlags);
+    }
+}
+
+void TfmMain::Forward(void (TServiceItem::*Command)())
+{
+    TServiceItem *item = m_manager.ActiveItem();
+    if (!item)
+        return;
+    try {
+        (item->*Command)();
+    } catch (const std::exception &e) {
+        MsgBox(trimmedWhat(e), QStringLiteral("Error"), ErrorFlags);
+    }
+}
+
+void TfmMain::ChgUserExecute()
+{
+    if (!DM->Login(Scheme, QString::number(LangId))) {
+        if (DM->RetriesLeft <= 0 && DM->LoginPrompt) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        Scheme = PrevScheme;
+        const bool prompt = DM->LoginPrompt;
+        DM->LoginPrompt = false;
+        DM->Login(Scheme, QStringLiteral("-1"));
+        DM->LoginPrompt = prompt;
+    }
+    ClearConfiguration();
+    Build();
+}
+
+void TfmMain::ShowSchemeCfg()
+{
+    PrevScheme = Scheme;
+    const QString active = HostWindows().ShowSchemeDialog();
+    if (!active.isEmpty() && active != Scheme) {
+        Scheme = active;
+        ChgUserExecute();
+        PrevScheme = Scheme;
+    }
+}
+
+void TfmMain::RefreshCfgExecute()
+{
+    try {
+        DM->CommonSession().commit();
+    } catch (const std::exception &e) {
+        qWarning("TfmMain::RefreshCfgExecute: commit failed: %s", e.what());
+    }
+    try {
+        DM->V_MENUCFG.close();
+        DM->V_MENUCFG.open();
+        Rebuild();
+    } catch (const std::exception &e) {
+        MsgBox(trimmedWhat(e), QStringLiteral("Error"), ErrorFlags);
+    }
+}
+
+void TfmMain::ShowMenuConfig()
+{
+    if (!HostWindows().ShowMenuConfig(Scheme, AccessID))
+        return;
+    const int answer = MsgBox(HostTexts::MenuConfigChanged + u'\n' + TranslateHostText(QStringLiteral("Обновить?")),
+                              TranslateHostText(QStringLiteral("Подтверждение")),
+                              win::MessageBoxFlag::YesNo | win::MessageBoxFlag::IconQuestion);
+    if (answer == int(win::DialogAnswer::Yes))
+        RefreshCfgExecute();
+}
+
+void TfmMain::ShowVersionList(bool AllLibraries)
+{
+    const QString folder = win::programFolder();
+    QStringList files;
+    if (AllLibraries) {
+        for (const char *pattern : {"*.exe", "*.dll", "*.so"}) {
+            for (const QString &f : QDir(folder).entryList({QString::fromLatin1(pattern)}, QDir::Files))
+                files.append(QDir(folder).filePath(f));
+        }
+    } else {
+        for (int i = 0; i < m_manager.Count(); ++i)
+            files.append(QDir(folder).filePath(win::ModuleLoader::mapFileName(m_manager.Items(i)->DLLName)));
+    }
+    const QString title = AllLibraries ? HostTexts::AllLibraries : HostTexts::CurrentServices;
+    const QString caption = title + QStringLiteral(": ") + TranslateHostText(QStringLiteral("Каталог \"%s\"")).replace(QStringLiteral("%s"), folder);
+    HostWindows().ShowVersionList(files, title, caption, AllLibraries);
+}
+
+void TfmMain::BuildLanguageMenu()
+{
+    TLanguagesDM *dm = GetComLanguages();
+    const bool visible = dm && (dm->GET_USER_APL_LANG_ID() > 0 || dm->GET_USER_REP_LANG_ID() > 0);
+    miLang->menuAction()->setVisible(visible);
+    if (!visible || !DM)
+        return;
+    miLang->clear();
+    db::Query languages;
+    if (!DM->GetCursor(QStringLiteral("SELECT L.LANG_ID, L.LANG_SUB_ID, L.LANG_NAME, L.APL_LANG_CHECKED, L.REP_LANG_CHECKED "
+                                      "FROM  &Shema.V_LANGUAGES L"),
+                       languages))
+        return;
+    for (languages.first(); !languages.isEof(); languages.next()) {
+        QAction *item = miLang->addAction(languages.value(QStringLiteral("LANG_NAME")).toString());
+        item->setCheckable(true);
+        item->setChecked(languages.value(QStringLiteral("APL_LANG_CHECKED")).toInt() == 1);
+    }
+}
+
+void TfmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    for (QAction *a : {acConfig, acShowCnfg, acShemaCfg, acRefreshCfg, acChgUser, acExit, acFind, acSort, acReport,
+                       acFilter, acAbout, acSrvInfo, acPingDll, acHomeTuning}) {
+        a->setText(TranslateHostText(a->text()));
+        a->setToolTip(a->text());
+    }
+    for (QMenu *m : {miFile, miHelp, miLang}) {
+        const QString caption = m->title();
+        const bool amp = caption.startsWith(u'&');
+        m->setTitle((amp ? QStringLiteral("&") : QString()) + TranslateHostText(amp ? caption.mid(1) : caption));
+    }
+    BuildLanguageMenu();
+    FreeSplash();
+}
+
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    SaveLangId();
+    ClearConfiguration();
+    event->accept();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,253 @@
+#include "ServiceListIMPL.h"
+
+#include "CallbackIMPL.h"
+#include "DorvalexInterface.h"
+#include "MenuCfgIMPL.h"
+#include "dialogs.h"
+#include "uHostSchema.h"
+#include "uServiceExports.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QWidget>
+
+#include <stdexcept>
+
+namespace {
+
+QString fromUtf16(const char16_t *s)
+{
+    return s ? QString::fromUtf16(s) : QString();
+}
+
+[[noreturn]] void missingFunction(const char *name)
+{
+    throw std::runtime_error(QStringLiteral("\"%1\" function does not exist").arg(QLatin1String(name)).toStdString());
+}
+
+// Calls back when the watched form becomes the active window.
+class ActivateHook : public QObject
+{
+public:
+    ActivateHook(QObject *parent, std::function<void()> onActivate) : QObject(parent), m_onActivate(std::move(onActivate)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            m_onActivate();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onActivate;
+};
+
+} // namespace
+
+TServiceItem::TServiceItem(const QString &DLLName, const QString &GUID)
+{
+    this->DLLName = DLLName;
+    this->GUID = GUID;
+    IconName.clear();
+    ReadAttributes();
+}
+
+TServiceItem::~TServiceItem()
+{
+    FreeService();
+    SetActive(false);
+}
+
+void TServiceItem::SetActive(bool Value)
+{
+    if (Value && !m_active) {
+        // Modules come from the program folder only; a name with a folder could load
+        // anything from anywhere, so it is refused.
+        if (!win::ModuleLoader::isBareFileName(DLLName))
+            throw std::runtime_error(
+                QStringLiteral("\"%1\": a module is named without a folder").arg(DLLName).toStdString());
+        win::ModuleLoader &loader = win::ModuleLoader::instance();
+        m_module = loader.handleOf(DLLName);
+        if (!m_module)
+            m_module = loader.load(DLLName);
+        if (!m_module)
+            throw std::runtime_error(QStringLiteral("\"%1\"").arg(loader.errorString()).toStdString());
+        m_formExported = Resolve("InitServiceForm") != nullptr;
+    }
+    m_active = Value;
+}
+
+void *TServiceItem::Resolve(const char *name) const
+{
+    return m_module ? win::ModuleLoader::instance().resolve(m_module, name) : nullptr;
+}
+
+void TServiceItem::ReadAttributes()
+{
+    SetActive(true);
+    struct Deactivate
+    {
+        TServiceItem *item;
+        ~Deactivate() { item->m_active = false; }
+    } deactivate{this};
+    const std::u16string id = GUID.toStdU16String();
+    TServiceAttribute2 attr;
+    bool translateName = false;
+    bool translateHint = false;
+    if (auto get2 = reinterpret_cast<TGetServiceAttribute2>(Resolve("GetServiceAttribute2"))) {
+        get2(attr, id.c_str());
+        translateName = attr.TranslateName;
+        translateHint = attr.TranslateHint;
+    } else if (auto get = reinterpret_cast<TGetServiceAttribute>(Resolve("GetServiceAttribute"))) {
+        get(attr, id.c_str());
+    } else {
+        missingFunction("GetServiceAttribute(2)");
+    }
+    Icon = attr.Icon ? *attr.Icon : QIcon();
+    IconName = fromUtf16(attr.IconName);
+    SetTranslator(TranslateMarked);
+    SetCaption(TranslateHostText(fromUtf16(attr.Name)));
+    SetDescription(TranslateHostText(fromUtf16(attr.Hint)));
+    SetTranslateCaption(translateName);
+    SetTranslateDescription(translateHint);
+}
+
+QWidget *TServiceItem::CreateServiceForm()
+{
+    SetActive(true);
+    try {
+        auto init = reinterpret_cast<TInitServiceForm>(Resolve("InitServiceForm"));
+        if (!init)
+            missingFunction("InitServiceForm");
+        const std::u16string id = GUID.toStdU16String();
+        QWidget *form = init(id.c_str(), GetMode(), Callback);
+        if (!form)
+            throw std::runtime_error("TServiceItem.SrvAction: Form is not created");
+        form->setWindowTitle(TranslateHostText(ShownCaption()));
+        return form;
+    } catch (...) {
+        m_active = false;
+        throw;
+    }
+}
+
+void TServiceItem::SrvAction()
+{
+    SetActive(true);
+    if (!m_formExported)
+        throw std::runtime_error(QStringLiteral("\"%1\" function does not exist").arg(QStringLiteral("InitServiceForm")).toStdString());
+    if (!m_form) {
+        m_form = CreateServiceForm();
+        m_intf = qobject_cast<IDorvalex *>(m_form.data());
+        if (!m_intf) {
+            win::Dialogs::instance().messageBox(nullptr, QStringLiteral("\"IDorvalex\" interface is not support"),
+                                                QStringLiteral("Error"), win::MessageBoxFlag::IconError);
+            m_active = false;
+            return;
+        }
+        if (Session)
+            m_intf->SetSession(Session);
+        if (!Schema.isEmpty())
+            m_intf->SetShema(HostSchemaText(Schema));
+        InstallActivateHook();
+    }
+    if (!m_form)
+        throw std::runtime_error("TServiceItem.SrvAction: Form is not created");
+    m_form->show();
+    m_form->raise();
+    m_form->activateWindow();
+}
+
+void TServiceItem::InstallActivateHook()
+{
+    delete m_hook;
+    m_hook = new ActivateHook(m_form.data(), [this] { FormActivateHook(); });
+    m_form->installEventFilter(m_hook);
+}
+
+void TServiceItem::FormActivateHook()
+{
+    try {
+        TServiceManager *manager = GetManager();
+        if (manager->OnServiceCaption)
+            manager->OnServiceCaption(Caption());
+        manager->SetActiveItem(this);
+    } catch (const std::exception &e) {
+        MsgBox(QString::fromUtf8(e.what()).trimmed(), TranslateHostText(QStringLiteral("Извещение")),
+               win::MessageBoxFlag::TopMost | win::MessageBoxFlag::TaskModal | win::MessageBoxFlag::IconError);
+    }
+}
+
+template<typename Call> void TServiceItem::Forward(Call call)
+{
+    if (!m_form) {
+        win::Dialogs::instance().messageBox(nullptr, QStringLiteral("The Form is not created"), QStringLiteral("Error"),
+                                            win::MessageBoxFlag::IconError);
+        return;
+    }
+    IsValidInterface();
+    m_form->show();
+    call(m_intf);
+}
+
+void TServiceItem::ShowFind() { Forward([](IDorvalex *i) { i->Find(); }); }
+void TServiceItem::ShowSort() { Forward([](IDorvalex *i) { i->Sort(); }); }
+void TServiceItem::ShowReport() { Forward([](IDorvalex *i) { i->Report(); }); }
+void TServiceItem::ShowFilter() { Forward([](IDorvalex *i) { i->Filter(); }); }
+
+int TServiceItem::ExecCommand(quint8 Cmd)
+{
+    if (!m_form)
+        return 1;
+    int result = 4;
+    switch (Cmd) {
+    case 0:
+        IsValidInterface();
+        m_intf->CloseService();
+        result = 0;
+        break;
+    case 1:
+        ClearService();
+        result = 0;
+        break;
+    case 2:
+        GetManager()->CloseOthers(this);
+        break;
+    default:
+        break;
+    }
+    if (m_manager && m_manager->ActiveItem() == this)
+        m_manager->SetActiveItem(nullptr);
+    return result;
+}
+
+TServiceManager *TServiceItem::GetManager() const
+{
+    if (!m_manager)
+        throw std::logic_error("TServiceItem.GetManager: FManager = nil");
+    return m_manager;
+}
+
+void TServiceItem::IsValidInterface() const
+{
+    if (!m_form)
+        throw std::logic_error("TServiceItem.IsValidInterface: Service is not created");
+    if (!m_intf)
+        throw std::logic_error("TServiceItem.IsValidInterface: Interface is not defined");
+}
+
+void TServiceItem::ClearService()
+{
+    m_intf = nullptr;
+    m_form.clear();
+    m_hook = nullptr;
+}
+
+void TServiceItem::FreeService()
+{
+    // The form tells us through the callback (command 1) while it is destroyed, which
+    // clears the item again; both orders leave it without a form.
+    QWidget *form = m_form.data();
+    ClearService();
+    delete form;
+}

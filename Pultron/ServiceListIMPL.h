@@ -1,0 +1,72 @@
+#pragma once
+
+// One service of the user's menu as the host runs it: the module is loaded by file
+// name, the attributes read from it, the main form opened through InitServiceForm and
+// handed the host's session and schema through IDorvalex.
+
+#include "moduleloader.h"
+#include "uBaseService.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QIcon>
+
+class IDorvalex;
+class QWidget;
+class TCallback;
+class TServiceManager;
+namespace db {
+class Session;
+}
+
+class TServiceItem : public TBaseService
+{
+public:
+    // Loads the module and reads the service's attributes; throws when either fails.
+    TServiceItem(const QString &DLLName, const QString &GUID);
+    ~TServiceItem() override;
+
+    void SetActive(bool Value);
+    bool IsActive() const { return m_active; }
+    bool FormExported() const { return m_formExported; }
+    void ReadAttributes();
+
+    // Opens the service, or shows its form when it is open.
+    void SrvAction();
+    void ShowFind();
+    void ShowSort();
+    void ShowReport();
+    void ShowFilter();
+    int ExecCommand(quint8 Cmd);
+
+    TServiceManager *GetManager() const;
+    void SetManager(TServiceManager *Manager) { m_manager = Manager; }
+    void IsValidInterface() const;
+    void ClearService();
+    void FreeService();
+
+    QWidget *Form() const { return m_form.data(); }
+    IDorvalex *Intf() const { return m_intf; }
+    win::ModuleLoader::Handle Module() const { return m_module; }
+
+    QIcon Icon;
+    QString IconName;
+    int ImageIndex = -1;
+    db::Session *Session = nullptr;
+    QString Schema;
+    TCallback *Callback = nullptr;
+
+private:
+    QWidget *CreateServiceForm();
+    void *Resolve(const char *name) const;
+    void InstallActivateHook();
+    void FormActivateHook();
+    template<typename Call> void Forward(Call call);
+
+    win::ModuleLoader::Handle m_module = 0;
+    bool m_active = false;
+    bool m_formExported = false;
+    QPointer<QWidget> m_form;
+    IDorvalex *m_intf = nullptr;
+    TServiceManager *m_manager = nullptr;
+    QObject *m_hook = nullptr;
+};

@@ -1,0 +1,26 @@
+#include "MainPultronIMPL.h"
+#include "menupack.h"
+#include "schemainstaller.h"
+#include "uStartup.h"
+
+#include <QtWidgets/QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    kivdb::registerDatabaseObjects();
+    kivdb::registerMenuPackages();
+    QStringList parameters = app.arguments();
+    parameters.removeFirst();
+    int result = 0;
+    {
+        TPultronStartup startup;
+        std::unique_ptr<TfmMain> main = startup.Start(parameters);
+        if (main) {
+            main->show();
+            result = app.exec();
+            startup.Finish();
+        }
+    }
+    return result;
+}

@@ -1,0 +1,177 @@
+#include "uPultronFunctions.h"
+
+#include "dialogs.h"
+#include "uComLanguages.h"
+#include "uLanguagesDM.h"
+#include "uPultronCfg.h"
+
+#include <QtWidgets/QApplication>
+
+namespace HostTexts {
+QString IncorrectService = QStringLiteral("Некорректный сервис");
+QString LibraryLoadFailed = QStringLiteral("Загрузка библиотеки \"%s\" не успешна");
+QString FunctionNotExists = QStringLiteral("Функция \"%s\" не существует");
+QString ServiceListLoading = QStringLiteral("Загрузка списка сервисов");
+QString MenuConfigChanged = QStringLiteral("Конфигурация меню была изменена");
+QString AllLibraries = QStringLiteral("Список всех библиотек");
+QString CurrentServices = QStringLiteral("Список сервисов текущей конфигурации");
+} // namespace HostTexts
+
+namespace {
+
+bool s_loggedIn = false;
+
+const char *const HelpEn[] = {
+    "</?> - Help on parameters;",
+    "</home> - 'Oracle Home' setting and exit;",
+    "</scheme> - Customization of schema and exit;",
+    "</scheme=?> - Dialogue of assignment of the scheme and loading;",
+    "</disable_reconnect> - Forbid to modify the connection parameters and loading;",
+    "</langid=xxx> - Setting the language 'xxx' (by code) and loading;",
+    "<[/home=xxx] [/scheme=xxx] [/server=xxx] [/user=xxx] [/password=xxx] [/disable_reconnect] [/langid=xxx]> - Loading with parameters.",
+    "",
+    "The order and amount of parameters is not Important.",
+    // Passwords belong in the login window, not on a command line others can read.
+    "The login window is the recommended way to give the password; /password= is kept for old scripts."};
+
+QString helpRu()
+{
+    return QStringList{
+        QStringLiteral("</?> - Справка по параметрам;"),
+        QStringLiteral("</home> - Настройка 'Oracle Home' и выход;"),
+        QStringLiteral("</scheme> - Настройка схемы и выход;"),
+        QStringLiteral("</scheme=?> - Диалог установки схемы и загрузка;"),
+        QStringLiteral("</disable_reconnect> - Запрет на изменение соединения и загрузка;"),
+        QStringLiteral("</langid=xxx> - Установка языка 'xxx' (по коду) и загрузка;"),
+        QStringLiteral("<[/home=xxx] [/scheme=xxx] [/server=xxx] [/user=xxx] [/password=xxx] [/disable_reconnect] [/langid=xxx]> - Загрузка с заданными параметрами."),
+        QString(),
+        QStringLiteral("Порядок и количество параметров не важны."),
+        QStringLiteral("Пароль рекомендуется вводить в окне входа; ключ /password= оставлен для старых сценариев.")}
+        .join(QStringLiteral("\r\n"));
+}
+
+QString helpEn()
+{
+    QStringList lines;
+    for (const char *line : HelpEn)
+        lines.append(QString::fromLatin1(line));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+const QString ProductRu = QStringLiteral("Киверсия: управление сетью платёжных терминалов");
+const QString ProductEn = QStringLiteral("Kiversia: payment terminal network management");
+
+QString formatted(const QString &pattern, const QString &a, const QString &b)
+{
+    QString text = pattern;
+    const int first = text.indexOf(QStringLiteral("%s"));
+    if (first >= 0)
+        text.replace(first, 2, a);
+    const int second = text.indexOf(QStringLiteral("%s"), first >= 0 ? first + int(a.size()) : 0);
+    if (second >= 0)
+        text.replace(second, 2, b);
+    return text;
+}
+
+} // namespace
+
+int MsgBox(const QString &Text, const QString &Caption, quint32 Flags)
+{
+    return win::Dialogs::instance().messageBox(QApplication::activeWindow(), Text, Caption, Flags);
+}
+
+int MsgBoxDef(const QString &Text, quint32 Flags)
+{
+    return MsgBox(Text, TranslateHostText(QStringLiteral("Извещение")), Flags);
+}
+
+QString RuEn(const QString &Russian, const QString &English)
+{
+    return GetLangId(25) == 25 ? Russian : English;
+}
+
+bool IsTranslationReady()
+{
+    return GetComLanguages() != nullptr;
+}
+
+QString TranslateHostText(const QString &Text)
+{
+    if (!IsTranslationReady())
+        return Text;
+    QString source = Text;
+    return TranslateAplText(source);
+}
+
+QString TranslateMarkedText(const QString &Text)
+{
+    const QString result = TranslateHostText(Text);
+    return result.isEmpty() && !Text.isEmpty() ? QStringLiteral("?") + Text : result;
+}
+
+void TranslateMarked(QString &Text) { Text = TranslateMarkedText(Text); }
+void TranslateInPlace(QString &Text) { Text = TranslateHostText(Text); }
+
+QString TranslateByKey(const QString &Key, bool LowerFirst, const QString &Default)
+{
+    TLanguagesDM *dm = GetComLanguages();
+    return dm ? dm->GET_RESOURCE_APL_TXT_OF_FIELD(Key, LowerFirst, Default) : Default;
+}
+
+QString FmtParamNotExtracted(const QString &Parameter, const QString &Name)
+{
+    return formatted(GetLangText(QStringLiteral("rstr_fmt_Param_Not_Extract"),
+                                 RuEn(QStringLiteral("Параметр \"%s\" не извлечен из строки \"%s\""),
+                                      QStringLiteral("\"%s\" parameter is not extracted from line \"%s\"")),
+                                 WRD_MESSAGE),
+                     Name, Parameter);
+}
+
+QString FmtParamNotCorrect(const QString &Name, const QString &Value)
+{
+    return formatted(GetLangText(QStringLiteral("rstr_fmt_Param_Not_Correct"),
+                                 RuEn(QStringLiteral("Параметр \"%s\"(%s) - не корректен"),
+                                      QStringLiteral("\"%s\" parameter(%s) - is not correct")),
+                                 WRD_MESSAGE),
+                     Name, Value);
+}
+
+QString GetHelpText()
+{
+    const QString def = RuEn(QStringLiteral("%Ru"), QStringLiteral("%En"));
+    const QString text = GetLangText(QStringLiteral("rstr_HelpText"), def, WRD_HELP);
+    const QString marker = text.trimmed();
+    if (marker == QStringLiteral("%Ru"))
+        return helpRu();
+    if (marker == QStringLiteral("%En"))
+        return helpEn();
+    return text;
+}
+
+QString GetDefaultTitle()
+{
+    if (HostLoggedIn())
+        return TranslateHostText(ProductRu);
+    return GetLangText(QStringLiteral("rstrKiv"), RuEn(ProductRu, ProductEn), WRD_WORDS);
+}
+
+void TranslateHostTexts()
+{
+    for (QString *text : {&HostTexts::IncorrectService, &HostTexts::LibraryLoadFailed, &HostTexts::FunctionNotExists,
+                          &HostTexts::ServiceListLoading, &HostTexts::MenuConfigChanged, &HostTexts::AllLibraries,
+                          &HostTexts::CurrentServices})
+        TranslateMarked(*text);
+}
+
+bool InputQueryEx(const QString &Caption, const QString &Prompt, const QString &, const QString &, QString &Value,
+                  int MaxLen)
+{
+    if (!win::Dialogs::instance().inputQuery(QApplication::activeWindow(), Caption, Prompt, Value))
+        return false;
+    if (MaxLen > 0 && Value.size() > MaxLen)
+        Value.truncate(MaxLen);
+    return true;
+}
+
+void SetHostLoggedIn(bool LoggedIn) { s_loggedIn = LoggedIn; }
+bool HostLoggedIn() { return s_loggedIn; }

@@ -1,0 +1,52 @@
+#pragma once
+
+// The host's small shared routines: message boxes, the choice between built-in Russian
+// and English texts, translation through the language data module, the help text of
+// the command line and the product title.
+
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+
+#include <functional>
+
+class QWidget;
+
+using TTranslator = std::function<void(QString &)>;
+
+int MsgBox(const QString &Text, const QString &Caption, quint32 Flags);
+int MsgBoxDef(const QString &Text, quint32 Flags);
+// Russian when [START] LangID is 25, else English; the file is read at every call.
+QString RuEn(const QString &Russian, const QString &English);
+
+bool IsTranslationReady();
+QString TranslateHostText(const QString &Text);
+QString TranslateMarkedText(const QString &Text);
+void TranslateMarked(QString &Text);
+void TranslateInPlace(QString &Text);
+QString TranslateByKey(const QString &Key, bool LowerFirst, const QString &Default);
+
+QString FmtParamNotExtracted(const QString &Parameter, const QString &Name);
+QString FmtParamNotCorrect(const QString &Name, const QString &Value);
+QString GetHelpText();
+QString GetDefaultTitle();
+void TranslateHostTexts();
+
+// The class library's input query through the dialog service; a confirmed text longer
+// than MaxLen (when above 0) is cut to it.
+bool InputQueryEx(const QString &Caption, const QString &Prompt, const QString &OkCaption,
+                  const QString &CancelCaption, QString &Value, int MaxLen);
+
+// Set by the data module: its last login succeeded.
+void SetHostLoggedIn(bool LoggedIn);
+bool HostLoggedIn();
+
+// The host's shared texts, translated once after the first successful login.
+namespace HostTexts {
+extern QString IncorrectService;      // "Некорректный сервис"
+extern QString LibraryLoadFailed;     // "Загрузка библиотеки \"%s\" не успешна"
+extern QString FunctionNotExists;     // "Функция \"%s\" не существует"
+extern QString ServiceListLoading;    // "Загрузка списка сервисов"
+extern QString MenuConfigChanged;     // "Конфигурация меню была изменена"
+extern QString AllLibraries;          // "Список всех библиотек"
+extern QString CurrentServices;       // "Список сервисов текущей конфигурации"
+} // namespace HostTexts

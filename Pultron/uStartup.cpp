@@ -1,0 +1,222 @@
+#include "uStartup.h"
+
+#include "DMIMPL.h"
+#include "MainPultronIMPL.h"
+#include "dialogs.h"
+#include "globalatoms.h"
+#include "systemfolders.h"
+#include "uHostWindows.h"
+#include "uPultronCfg.h"
+#include "uPultronFunctions.h"
+#include "uSplash.h"
+#include "uUpdater.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+const QString ParametersKey = QStringLiteral("rstrParameters");
+
+QString parametersCaption()
+{
+    return GetLangText(ParametersKey, RuEn(QStringLiteral("Параметры"), QStringLiteral("Parameters")), WRD_WORDS);
+}
+
+void showNotExtracted(const QString &parameter, const QString &name)
+{
+    MsgBox(FmtParamNotExtracted(parameter, name), parametersCaption(), win::MessageBoxFlag::IconError);
+}
+
+win::GlobalAtoms &atoms()
+{
+    static win::GlobalAtoms table;
+    return table;
+}
+
+} // namespace
+
+bool SwitchValue(const QString &Parameter, QString &Value)
+{
+    const qsizetype eq = Parameter.lastIndexOf(u'=');
+    if (eq < 0)
+        return false;
+    Value = Parameter.mid(eq + 1);
+    return true;
+}
+
+TConnectionSwitches ParseConnectionSwitches(const QStringList &Parameters)
+{
+    TConnectionSwitches s;
+    struct Switch
+    {
+        const char *name;
+        QString TConnectionSwitches::*field;
+    };
+    const Switch switches[] = {{"shema", &TConnectionSwitches::Scheme},   {"scheme", &TConnectionSwitches::Scheme},
+                               {"home", &TConnectionSwitches::Home},      {"server", &TConnectionSwitches::Server},
+                               {"user", &TConnectionSwitches::User},      {"password", &TConnectionSwitches::Password}};
+    for (const QString &parameter : Parameters) {
+        for (const Switch &sw : switches) {
+            if (!parameter.contains(u'/' + QLatin1String(sw.name), Qt::CaseInsensitive))
+                continue;
+            QString value;
+            if (SwitchValue(parameter, value))
+                s.*(sw.field) = value;
+            else
+                s.NotExtracted.append({parameter, QString::fromLatin1(sw.name)});
+        }
+        if (parameter.contains(QStringLiteral("/disable_reconnect"), Qt::CaseInsensitive))
+            s.DisableReconnect = true;
+    }
+    return s;
+}
+
+TOneShot OneShotSwitch(const QStringList &Parameters)
+{
+    if (Parameters.size() != 1)
+        return TOneShot::None;
+    const QString &p = Parameters.first();
+    if (p == QStringLiteral("/?") || p == QStringLiteral("/help"))
+        return TOneShot::Help;
+    if (p == QStringLiteral("/home"))
+        return TOneShot::Home;
+    if (p.compare(QStringLiteral("/shema"), Qt::CaseInsensitive) == 0 || p.compare(QStringLiteral("/scheme"), Qt::CaseInsensitive) == 0)
+        return TOneShot::Scheme;
+    return TOneShot::None;
+}
+
+TPultronStartup::TPultronStartup()
+{
+    m_atom = atoms().add(QStringLiteral("ZAV_ATOM"));
+}
+
+TPultronStartup::~TPultronStartup()
+{
+    delete DM;
+    if (m_atom)
+        atoms().remove(m_atom);
+}
+
+bool TPultronStartup::SelectStartLanguage(const QStringList &Parameters)
+{
+    m_langIdText = SelectLanguage(QStringLiteral("-1"), QString::number(GetLangId(25)), m_langName);
+    for (const QString &p : Parameters) {
+        if (!p.contains(QStringLiteral("/langid"), Qt::CaseInsensitive))
+            continue;
+        QString value;
+        if (SwitchValue(p, value))
+            m_langIdText = SelectLanguage(m_langIdText, value, m_langName);
+        else
+            showNotExtracted(p, QStringLiteral("langid"));
+        break;
+    }
+    return true;
+}
+
+bool TPultronStartup::RunUpdater()
+{
+    TUpdaterLink link;
+    if (!link.StartUpdater(m_langIdText.toInt()))
+        return true;
+    return link.WaitUpdater() != TUpdaterAnswer::End;
+}
+
+void TPultronStartup::ApplyConnectionSwitches(const QStringList &Parameters)
+{
+    const TConnectionSwitches s = ParseConnectionSwitches(Parameters);
+    for (const auto &missing : s.NotExtracted)
+        showNotExtracted(missing.first, missing.second);
+    m_disableReconnect = s.DisableReconnect;
+    QString scheme = s.Scheme;
+    if (scheme == QStringLiteral("?"))
+        scheme = HostWindows().ShowSchemeDialog();
+    if (!scheme.isEmpty() && scheme != QStringLiteral("-1"))
+        SetActiveScheme(scheme);
+    const bool server = s.Server != QStringLiteral("-1");
+    const bool user = s.User != QStringLiteral("-1");
+    const bool password = s.Password != QStringLiteral("-1");
+    if (server)
+        DM->Server = s.Server;
+    if (user)
+        DM->User = s.User;
+    if (password)
+        DM->Password = s.Password;
+    DM->LoginPrompt = !(server && user && password);
+    if (s.Home != QStringLiteral("-1")) {
+        const bool ok = s.Home.size() == 1 && s.Home.at(0) >= u'0' && s.Home.at(0) <= u'6';
+        if (!ok)
+            MsgBox(FmtParamNotCorrect(QStringLiteral("Oracle Home"), s.Home), parametersCaption(), win::MessageBoxFlag::IconError);
+        DM->Home = ok ? s.Home.toInt() : 0;
+    }
+    if (server || user)
+        DM->StoreLogInfo = false;
+    if (m_langIdText.isEmpty())
+        m_langIdText = QStringLiteral("-1");
+}
+
+std::unique_ptr<TfmMain> TPultronStartup::LoginAndCreate()
+{
+    const QString scheme = GetActiveScheme();
+    if (!DM->Login(scheme, m_langIdText))
+        return nullptr;
+    if (IsViewLogo())
+        GetSplash()->SetText(GetLangText(QStringLiteral("rstr_act_ServiceListLoading"),
+                                         RuEn(QStringLiteral("Загрузка списка сервисов..."), QStringLiteral("Service list loading...")),
+                                         WRD_WORDS));
+    auto main = std::make_unique<TfmMain>();
+    main->Scheme = scheme;
+    main->PrevScheme = scheme;
+    main->LangId = m_langIdText.toInt();
+    return main;
+}
+
+std::unique_ptr<TfmMain> TPultronStartup::Start(const QStringList &Parameters)
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("*****"));
+    SelectStartLanguage(Parameters);
+    if (OneShotSwitch(Parameters) == TOneShot::Help) {
+        MsgBox(GetHelpText(), parametersCaption(), win::MessageBoxFlag::IconInformation);
+        return nullptr;
+    }
+    if (!RunUpdater())
+        return nullptr;
+    if (OneShotSwitch(Parameters) == TOneShot::Home) {
+        HostWindows().ShowHomeDialog();
+        return nullptr;
+    }
+    if (OneShotSwitch(Parameters) == TOneShot::Scheme) {
+        HostWindows().ShowSchemeDialog();
+        return nullptr;
+    }
+    new TDM;
+    try {
+        ApplyConnectionSwitches(Parameters);
+    } catch (const std::exception &e) {
+        MsgBox(QString::fromUtf8(e.what()).trimmed(), QString(), win::MessageBoxFlag::IconInformation);
+    }
+    std::unique_ptr<TfmMain> main;
+    try {
+        main = LoginAndCreate();
+    } catch (const std::exception &e) {
+        MsgBox(QString::fromUtf8(e.what()).trimmed(),
+               GetLangText(QStringLiteral("rstr_act_ConnectionDB"), RuEn(QStringLiteral("Соединение с БД"), QStringLiteral("Connection with DB")), WRD_WORDS),
+               win::MessageBoxFlag::IconError);
+        return nullptr;
+    }
+    if (!main)
+        return nullptr;
+    main->DisableReconnect = m_disableReconnect;
+    if (!main->Build())
+        return nullptr;
+    const QString icon = QDir(win::programFolder()).filePath(QStringLiteral("Data/PultronIcon.ico"));
+    if (QFileInfo::exists(icon))
+        QApplication::setWindowIcon(QIcon(icon));
+    return main;
+}
+
+void TPultronStartup::Finish()
+{
+    SaveLangId();
+}
