@@ -106,6 +106,8 @@ private slots:
     void releasedObjectIsGone();
     void objectMayEndItself();
     void idleObjectsAreReleased();
+    void tlsWhenConfigured();
+    void tlsFilesMustBeReadable();
 
 private:
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server->port())); }
@@ -265,6 +267,43 @@ void tst_ObjectServer::idleObjectsAreReleased()
     QCOMPARE(server.objectCount(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(server.objectCount(), 0, 10000);
     QVERIFY_THROWS_EXCEPTION(com::CallError, task.GetTaskSize(1));
+}
+
+// fixtures/server.pem and server.key: a self-signed certificate for 127.0.0.1, made for
+// this test only.
+void tst_ObjectServer::tlsWhenConfigured()
+{
+    const QString fixtures = QStringLiteral(KIV_CURRENT_SOURCE_DIR "/fixtures/");
+    com::ObjectServer server([journal = m_journal.get()](std::function<void()> release) {
+        return std::make_unique<FakeTask>(*journal, std::move(release));
+    });
+    com::ObjectServerSettings settings;
+    settings.agentKey = Key;
+    settings.tlsCertificate = fixtures + QStringLiteral("server.pem");
+    settings.tlsKey = fixtures + QStringLiteral("server.key");
+    server.listen(settings);
+    QVERIFY(server.isTls());
+    const QUrl url(QStringLiteral("https://127.0.0.1:%1").arg(server.port()));
+    {
+        com::KivTaskProxy task(url, Key, fixtures + QStringLiteral("server.pem"));
+        QCOMPARE(task.GetTaskSize(5), 10);
+    }
+    // Without trusting the certificate the agent refuses to talk to the server.
+    QVERIFY_THROWS_EXCEPTION(com::CallError, com::KivTaskProxy(url, Key));
+    // Plain HTTP gets no answer from a TLS server.
+    QVERIFY_THROWS_EXCEPTION(com::CallError,
+                             com::KivTaskProxy(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port())), Key,
+                                               QString(), 3000));
+}
+
+void tst_ObjectServer::tlsFilesMustBeReadable()
+{
+    com::ObjectServer server([](std::function<void()>) { return std::unique_ptr<com::IKivTaskWithSoft>(); });
+    com::ObjectServerSettings settings;
+    settings.agentKey = Key;
+    settings.tlsCertificate = QStringLiteral("/nonexistent/server.pem");
+    settings.tlsKey = QStringLiteral("/nonexistent/server.key");
+    QVERIFY_THROWS_EXCEPTION(com::CallError, server.listen(settings));
 }
 
 QTEST_GUILESS_MAIN(tst_ObjectServer)
