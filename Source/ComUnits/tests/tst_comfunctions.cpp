@@ -20,6 +20,9 @@ private slots:
     void showTextCaptionAndStyle();
     void showTextOwner_data();
     void showTextOwner();
+    void confirm_data();
+    void confirm();
+    void serviceNotFound();
     void userBreak_data();
     void userBreak();
     void correctDirectoryName_data();
@@ -106,6 +109,36 @@ void tst_ComFunctions::showTextOwner()
     dialogs.answerMessage(win::DialogAnswer::Ok);
     ShowText(&handle, QStringLiteral("x"), QStringLiteral("c"), mtInformation);
     QCOMPARE(dialogs.messages().first().parent, visible ? &handle : &active);
+}
+
+void tst_ComFunctions::confirm_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("yes") << int(win::DialogAnswer::Yes) << true;
+    QTest::newRow("no") << int(win::DialogAnswer::No) << false;
+}
+
+void tst_ComFunctions::confirm()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, result);
+    win::ScriptedDialogs dialogs;
+    dialogs.answerMessage(win::DialogAnswer(answer), QStringLiteral("Удалить?"));
+    QCOMPARE(ConfirmDlg(QStringLiteral("Удалить?")), result);
+    const win::MessageRequest request = dialogs.messages().first();
+    QCOMPARE(request.caption, QStringLiteral("Подтверждение"));
+    QCOMPARE(request.icon, win::MessageIcon::Question);
+    QVERIFY(request.buttons.contains(win::DialogAnswer::Yes) && request.buttons.contains(win::DialogAnswer::No));
+}
+
+void tst_ComFunctions::serviceNotFound()
+{
+    win::ScriptedDialogs dialogs;
+    dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("\"{ABC}\""));
+    ShowMsgServiceNotFound(QStringLiteral("{ABC}"));
+    QCOMPARE(dialogs.messages().first().caption, QString());
+    QCOMPARE(dialogs.messages().first().icon, win::MessageIcon::Error);
 }
 
 void tst_ComFunctions::userBreak_data()

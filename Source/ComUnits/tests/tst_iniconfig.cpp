@@ -33,6 +33,7 @@ private slots:
     void folderGettersCreateFolders();
     void letterTextKeepsBlanks();
     void smtpPasswordIsNotStoredInClear();
+    void tempFiles();
 
 private:
     QString readRaw(const QString &section, const QString &key) const;
@@ -236,6 +237,22 @@ void tst_IniConfig::smtpPasswordIsNotStoredInClear()
     SetSMTPPassword(secret);
     // A fresh salt every time: equal passwords do not give equal stored texts.
     QVERIFY(readRaw(QStringLiteral("E-MAIL"), QStringLiteral("Wrd")) != first);
+}
+
+void tst_IniConfig::tempFiles()
+{
+    const QString folder = GetTempDir();
+    QVERIFY(QFileInfo(folder).isDir());
+    const QString first = GetTempFile();
+    const QString second = GetTempFile();
+    QVERIFY(first != second);
+    QVERIFY(QFileInfo(first).fileName().startsWith(QStringLiteral("rep")));
+    QVERIFY(QFile::exists(first));
+    QCOMPARE(QDir(QFileInfo(first).absolutePath()), QDir(folder));
+    QFile::remove(first);
+    QFile::remove(second);
+    QVERIFY(_CreateDir(QDir(m_dir.path()).filePath(QStringLiteral("a/b/c"))));
+    QVERIFY(!_CreateDir(QString()));
 }
 
 QTEST_GUILESS_MAIN(tst_IniConfig)
