@@ -106,14 +106,14 @@ void TBaseForm::BeforeDestruction()
 
 void TBaseForm::createActions()
 {
-    struct Spec
+    struct ActionDef
     {
         QAction **action;
         const char *name;
         QKeySequence key;
         void (TBaseForm::*handler)();
     };
-    const Spec specs[] = {
+    const ActionDef actionDefs[] = {
         {&pFind, "pFind", QKeySequence(Qt::CTRL | Qt::Key_F), &TBaseForm::Find},
         {&pSort, "pSort", QKeySequence(Qt::CTRL | Qt::Key_S), &TBaseForm::Sort},
         {&pReport, "pReport", QKeySequence(Qt::CTRL | Qt::Key_R), &TBaseForm::Report},
@@ -128,7 +128,7 @@ void TBaseForm::createActions()
     };
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const Spec &s : specs) {
+    for (const ActionDef &s : actionDefs) {
         auto *action = new QAction(this);
         action->setObjectName(QString::fromLatin1(s.name));
         action->setShortcut(s.key);
@@ -279,6 +279,11 @@ void TBaseForm::AfterCreationSteps()
                      objectName() + QStringLiteral(":") + tr_(u"У компонента TGrid не назначено свойство \"Hint\""), 2);
     }
     SettComponents();
+    // The actions follow the grid that has the focus, as an idle update would have them.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now->window() == this)
+            guarded([this] { ActionList1Update(); });
+    });
     CanClose = true;
 }
 
