@@ -130,8 +130,8 @@ void KivTask::create()
 void KivTask::archiveLogs()
 {
     plain(text("rsDCOMArchLogBegin"));
-    const QDate last = DailyLog::logTextToDate(m_options.arcData);
-    Q_UNUSED(last);
+    // The date of the last run must read as a date; a damaged value fails this step.
+    DailyLog::logTextToDate(m_options.arcData);
     const int days = LoadServerOptions::archiveDays(m_options.arcPeriod);
     if (days >= 0 && QFileInfo(m_folders.path(KivDCOM::FolderTaskList)).isDir())
         WorkFolders::zipLogs(m_log, m_log.folder(), days);

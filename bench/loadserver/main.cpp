@@ -19,6 +19,8 @@
 #include "objectserver.h"
 #include "registry.h"
 #include "registrykey.h"
+#include "field.h"
+#include "query.h"
 #include "session.h"
 #include "taskprotocol_p.h"
 #include "testserver.h"
@@ -316,6 +318,23 @@ void benchExport(db::Session &s, const QString &schema, int params)
                          QString::number(FirstTerminal), &failure);
     const qint64 exportNs = t.nsecsElapsed();
 
+    // The floor the data layer sets: the export's parameter query alone, every column read.
+    t.restart();
+    {
+        db::Query q(&s);
+        q.setSql(QStringLiteral("SELECT ParamID, ParamID_Config, PoolHeaderIndex, PoolHeaderBitIndex, TypificationClass, "
+                                "BaseType, LengthValue, ParamValue, PoolID_Real_APool, PoolHeaderIndex_APool "
+                                "FROM &schema.v_ConfigParam WHERE TerminalConfigID = 300 ORDER BY PoolHeaderIndex, "
+                                "PoolHeaderBitIndex, ParamID_Config"));
+        q.open();
+        qint64 sum = 0;
+        for (q.first(); !q.isEof(); q.next())
+            for (int c = 0; c < q.fieldCount(); ++c)
+                sum += q.field(c)->value().toString().size();
+        Q_UNUSED(sum);
+    }
+    const qint64 queryNs = t.nsecsElapsed();
+
     t.restart();
     xmlTextWriterPtr w = xmlNewTextWriterFilename(QFile::encodeName(dir.filePath(QStringLiteral("direct.xml"))).constData(), 0);
     xmlTextWriterSetIndent(w, 1);
@@ -342,6 +361,7 @@ void benchExport(db::Session &s, const QString &schema, int params)
     std::printf("  export from the database: %.1f ms%s\n", exportNs / 1e6,
                 failure.isEmpty() ? "" : qPrintable(QStringLiteral(" FAILED: ") + failure));
     std::printf("  libxml2 writer directly:  %.1f ms (export takes %.2fx)\n", directNs / 1e6, double(exportNs) / directNs);
+    std::printf("  of which the data layer's query of the rows alone: %.1f ms\n", queryNs / 1e6);
 }
 
 } // namespace
