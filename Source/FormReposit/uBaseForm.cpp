@@ -27,7 +27,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionButton>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTableView>
 
@@ -303,6 +305,10 @@ void TBaseForm::AddSettEvents()
 {
     m_settingsList->AddScrollEvent(&QTableView::staticMetaObject,
                                    TOnComponentsScrollEvent::of(this, &TBaseForm::settGridHandler));
+    m_settingsList->AddScrollEvent(&QToolBar::staticMetaObject,
+                                   TOnComponentsScrollEvent::of(this, &TBaseForm::settToolBarHandler));
+    m_settingsList->AddScrollEvent(&QLabel::staticMetaObject,
+                                   TOnComponentsScrollEvent::of(this, &TBaseForm::settLabelHandler));
     m_settingsList->AddScrollEvent(&QLineEdit::staticMetaObject,
                                    TOnComponentsScrollEvent::of(this, &TBaseForm::settEditHandler));
     m_settingsList->AddScrollEvent(&TOraQuery::staticMetaObject,
@@ -317,6 +323,10 @@ void TBaseForm::RemoveSettEvents()
 {
     m_settingsList->RemoveScrollEvent(&QTableView::staticMetaObject,
                                       TOnComponentsScrollEvent::of(this, &TBaseForm::settGridHandler));
+    m_settingsList->RemoveScrollEvent(&QToolBar::staticMetaObject,
+                                      TOnComponentsScrollEvent::of(this, &TBaseForm::settToolBarHandler));
+    m_settingsList->RemoveScrollEvent(&QLabel::staticMetaObject,
+                                      TOnComponentsScrollEvent::of(this, &TBaseForm::settLabelHandler));
     m_settingsList->RemoveScrollEvent(&QLineEdit::staticMetaObject,
                                       TOnComponentsScrollEvent::of(this, &TBaseForm::settEditHandler));
     m_settingsList->RemoveScrollEvent(&TOraQuery::staticMetaObject,
@@ -376,6 +386,10 @@ void TBaseForm::SettDBGrid(QObject *GridObject)
         return;
     }
     m_gridInterfaces.Add(wrapper);
+    // The commands' menu opens over grids only.
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this, grid](const QPoint &pos) { PopupMenu1->popup(grid->mapToGlobal(pos)); });
     intf->SetOptions(intf->GetOptions() & ~0x1 & ~0x200); // no editing, no tabbing
     intf->SetCheckFieldName(CheckFieldName);
     if (!intf->GetOnDrawCheck())

@@ -156,6 +156,9 @@ protected:
     virtual void UpdateGridActions(db::DataSet *DataSet);
     virtual void SettMacro(TOraQuery *, const QString &) {}
     virtual void SettEdit(QObject *Edit);
+    virtual void SettLabel(QObject *) {}
+    // Qt's tool bars neither wrap nor draw edge borders: nothing to set in the base.
+    virtual void SettToolBar(QObject *) {}
     virtual void SettDBGrid(QObject *Grid);
     virtual void GetAllWords(QObject *Sender, QStringList &List);
     virtual void DoSaveSettings() {}
@@ -200,6 +203,8 @@ private:
     void settQueryHandler(QObject *Query) { SettQuery(Query); }
     void settEditHandler(QObject *Edit) { SettEdit(Edit); }
     void settGridHandler(QObject *Grid) { SettDBGrid(Grid); }
+    void settLabelHandler(QObject *Label) { SettLabel(Label); }
+    void settToolBarHandler(QObject *ToolBar) { SettToolBar(ToolBar); }
     void applySavedOrderHandler(QObject *Query) { ApplySavedOrder(Query); }
 
     db::Session *m_session = nullptr;
