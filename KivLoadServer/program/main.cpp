@@ -18,6 +18,9 @@
 #if defined(KIV_HAVE_PARAM_MODEL_ROUTINES)
 #include "parammodelroutines.h"
 #endif
+#if defined(KIV_HAVE_COMUNITS)
+#include "uComFunctions.h"
+#endif
 
 namespace {
 
@@ -57,6 +60,9 @@ int main(int argc, char *argv[])
     environment.fileVersion = programFileVersion();
     environment.dbUser = settings.dbUser;
     environment.dbPassword = settings.dbPassword;
+#if defined(KIV_HAVE_COMUNITS)
+    environment.writeLog = [](const QString &line) { writeLog(line); };
+#endif
 
     com::ObjectServer server([environment](std::function<void()> releaseSelf) {
         auto task = std::make_unique<KivTask>(environment);
