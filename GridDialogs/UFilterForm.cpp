@@ -1,0 +1,433 @@
+#include "UFilterForm.h"
+
+#include "dataset.h"
+#include "dialogs.h"
+#include "error.h"
+#include "field.h"
+#include "query.h"
+#include "uComExceptions.h"
+#include "uGridDialogsCommon.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+const QStringList Operators = {QString(), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<>"),
+                               QStringLiteral("="), QStringLiteral("<="), QStringLiteral(">=")};
+const QString AndSeparator = QStringLiteral(")aNd(");
+const QString OrSeparator = QStringLiteral(")oR(");
+const QString ShownDateFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+const QString StoredDateFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+QString shortLabel(const QString &label)
+{
+    return label.size() >= 22 ? label.left(21) + QLatin1Char('.') : label;
+}
+
+// A date as the operator types it: day, month, year (2 or 4 digits), then an optional
+// time with ":" or "." between its parts.
+QDateTime readTypedDate(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\d{1,2})\.(\d{1,2})\.(\d{2}|\d{4})(?:\s+(\d{1,2})[:.](\d{1,2})(?:[:.](\d{1,2}))?)?\s*$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return {};
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year < 50 ? 2000 : 1900;
+    const QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+QComboBox *operatorBox(QWidget *parent, const QString &name)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->addItems(Operators);
+    box->setCurrentIndex(0);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[<>=]{0,2}")), box));
+    QObject::connect(box, &QComboBox::editTextChanged, box, [box](const QString &text) {
+        QString valid = text;
+        while (!valid.isEmpty() && !Operators.contains(valid))
+            valid.chop(1);
+        if (valid != text)
+            box->setEditText(valid);
+    });
+    return box;
+}
+
+QLineEdit *valueEdit(QWidget *parent, const QString &name, const db::Field *field)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    QString allowed;
+    switch (field->dataType()) {
+    case db::FieldType::String:
+    case db::FieldType::Memo:
+        allowed = QStringLiteral("[^'\"]*");
+        break;
+    case db::FieldType::Float:
+        allowed = QStringLiteral("[-0-9.]*");
+        break;
+    case db::FieldType::Date:
+    case db::FieldType::Time:
+    case db::FieldType::DateTime:
+        allowed = QStringLiteral("[0-9:. ]*");
+        break;
+    default:
+        break;
+    }
+    if (!allowed.isEmpty())
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(allowed), edit));
+    return edit;
+}
+
+void setEditable(QLineEdit *edit, bool editable)
+{
+    edit->setReadOnly(!editable);
+    edit->setBackgroundRole(editable ? QPalette::Base : QPalette::Button);
+}
+
+bool isStringField(const db::Field *field)
+{
+    return field->dataType() == db::FieldType::String || field->dataType() == db::FieldType::Memo;
+}
+
+} // namespace
+
+gd::TextDefaults TFilterForm::Defaults()
+{
+    return {{QStringLiteral("rstrFilterForm"), QStringLiteral("Фильтрация")},
+            {QStringLiteral("rstrFltFrmSpdBttn1"), QStringLiteral("\"И\"")},
+            {QStringLiteral("rstrFltFrmSpdBttn1Hnt"), QStringLiteral("Логическое \"И\"")},
+            {QStringLiteral("rstrFltFrmSpdBttn2"), QStringLiteral("\"ИЛИ\"")},
+            {QStringLiteral("rstrFltFrmSpdBttn2Hnt"), QStringLiteral("Логическое \"ИЛИ\"")},
+            {QStringLiteral("rstrFltFrmLab2"), QStringLiteral("Поле для ручного ввода условий фильтрации")},
+            {QStringLiteral("rstrFltFrmBitBtn3"), QStringLiteral("Сброс")},
+            {QStringLiteral("rstrFltFrmBitBtn2"), QStringLiteral("Отменить")},
+            {QStringLiteral("rstrFltFrmOkBtn"), QStringLiteral("Применить")},
+            {QStringLiteral("rstrMsgNDS"), QStringLiteral("Не задан набор данных (DataSet = nil)!")},
+            {QStringLiteral("rstrMsgDSNO"), QStringLiteral("Набор данных не открыт")},
+            {QStringLiteral("rstrmsgFI"), QStringLiteral("Фильтрация невозможна")},
+            {QStringLiteral("rstrmsgFDBG"), QStringLiteral("FilterByDBGrid (фильтрация набора данных)")},
+            {QStringLiteral("rstrFiltr"), QStringLiteral("Фильтрация")},
+            {QStringLiteral("rstrBVOF"), QStringLiteral("Неверные условия фильтрации")},
+            {QStringLiteral("rstrShowBeforeRun"), QStringLiteral("Показывать при открытии сервиса")}};
+}
+
+bool TFilterForm::IsDateField(const db::Field *field)
+{
+    const db::FieldType type = field->dataType();
+    return type == db::FieldType::Date || type == db::FieldType::Time || type == db::FieldType::DateTime;
+}
+
+TFilterForm::TFilterForm(db::Query *AQuery, bool ATagged, const gd::DialogTexts &ATexts, QWidget *AParent)
+    : QDialog(AParent), m_query(AQuery), m_tagged(ATagged), m_texts(ATexts)
+{
+    setObjectName(QStringLiteral("FilterForm"));
+    auto *main = new QVBoxLayout(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    auto *rows = new QWidget(scroll);
+    rows->setObjectName(QStringLiteral("Rows"));
+    scroll->setWidget(rows);
+    main->addWidget(scroll);
+
+    auto *joins = new QHBoxLayout;
+    sbAnd = new QToolButton(this);
+    sbAnd->setObjectName(QStringLiteral("sbAnd"));
+    sbAnd->setText(ATexts[QStringLiteral("rstrFltFrmSpdBttn1")]);
+    sbAnd->setToolTip(ATexts[QStringLiteral("rstrFltFrmSpdBttn1Hnt")]);
+    sbOr = new QToolButton(this);
+    sbOr->setObjectName(QStringLiteral("sbOr"));
+    sbOr->setText(ATexts[QStringLiteral("rstrFltFrmSpdBttn2")]);
+    sbOr->setToolTip(ATexts[QStringLiteral("rstrFltFrmSpdBttn2Hnt")]);
+    for (QToolButton *b : {sbAnd, sbOr}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        joins->addWidget(b);
+    }
+    sbAnd->setChecked(true);
+    joins->addStretch();
+    main->addLayout(joins);
+    main->addWidget(new QLabel(ATexts[QStringLiteral("rstrFltFrmLab2")], this));
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    main->addWidget(Memo);
+    cbShowOnOpen = new QCheckBox(ATexts[QStringLiteral("rstrShowBeforeRun")], this);
+    cbShowOnOpen->setObjectName(QStringLiteral("cbShowOnOpen"));
+    cbShowOnOpen->setVisible(false);
+    main->addWidget(cbShowOnOpen);
+
+    auto *buttons = new QHBoxLayout;
+    auto *reset = new QPushButton(ATexts[QStringLiteral("rstrFltFrmBitBtn3")], this);
+    reset->setObjectName(QStringLiteral("btnReset"));
+    auto *cancel = new QPushButton(ATexts[QStringLiteral("rstrFltFrmBitBtn2")], this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *ok = new QPushButton(ATexts[QStringLiteral("rstrFltFrmOkBtn")], this);
+    ok->setObjectName(QStringLiteral("btnApply"));
+    buttons->addWidget(reset);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    main->addLayout(buttons);
+    connect(reset, &QPushButton::clicked, this, &TFilterForm::Reset);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (ApplyFilter())
+            accept();
+    });
+    BuildRows();
+    ReadCondition();
+}
+
+bool TFilterForm::Offered(const db::Field *field) const
+{
+    if (field->kind() != db::FieldKind::Data || field->fieldName().compare(gd::MarkFieldName, Qt::CaseInsensitive) == 0)
+        return false;
+    if (m_tagged)
+        return gd::ExistsFieldAction(gd::FieldAction::SqlFiltered, field->tag());
+    return gd::VisibleOrNational(field);
+}
+
+void TFilterForm::BuildRows()
+{
+    auto *layout = new QFormLayout(findChild<QWidget *>(QStringLiteral("Rows")));
+    for (int i = 0; i < m_query->fieldCount(); ++i) {
+        const db::Field *field = m_query->field(i);
+        if (!Offered(field))
+            continue;
+        if (IsDateField(field))
+            AddDateRow(field, layout);
+        else
+            AddPlainRow(field, layout);
+    }
+}
+
+void TFilterForm::AddPlainRow(const db::Field *field, QFormLayout *layout)
+{
+    const QString i = QString::number(field->index());
+    auto *label = new QLabel(shortLabel(field->displayLabel()), this);
+    label->setObjectName(QStringLiteral("Label") + i);
+    auto *row = new QHBoxLayout;
+    QComboBox *box = operatorBox(this, QStringLiteral("ComboBox") + i);
+    QLineEdit *edit = valueEdit(this, QStringLiteral("Edit") + i, field);
+    setEditable(edit, false);
+    connect(box, &QComboBox::editTextChanged, edit, [edit](const QString &text) { setEditable(edit, !text.isEmpty()); });
+    row->addWidget(box);
+    row->addWidget(edit);
+    layout->addRow(label, row);
+}
+
+void TFilterForm::AddDateRow(const db::Field *field, QFormLayout *layout)
+{
+    const QString i = QString::number(field->index());
+    auto *group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("GroupBox") + i);
+    auto *grid = new QFormLayout(group);
+    auto *label = new QLabel(shortLabel(field->displayLabel()), group);
+    label->setObjectName(QStringLiteral("Label") + i);
+    for (const QString &side : {QStringLiteral("Up"), QStringLiteral("Lw")}) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(operatorBox(group, side + QStringLiteral("ComboBox") + i));
+        row->addWidget(valueEdit(group, side + QStringLiteral("Edit") + i, field));
+        grid->addRow(side == QLatin1String("Up") ? label : new QLabel(group), row);
+    }
+    layout->addRow(group);
+}
+
+QString TFilterForm::RowsPart() const
+{
+    QStringList parts;
+    auto value = [](const db::Field *field, const QString &typed) -> QString {
+        if (typed.isEmpty())
+            return {};
+        if (isStringField(field))
+            return typed.contains(QLatin1Char('\'')) ? typed : QLatin1Char('\'') + typed + QLatin1Char('\'');
+        return typed;
+    };
+    for (int i = 0; i < m_query->fieldCount(); ++i) {
+        const db::Field *field = m_query->field(i);
+        const QString n = QString::number(i);
+        if (IsDateField(field)) {
+            for (const QString &side : {QStringLiteral("Up"), QStringLiteral("Lw")}) {
+                auto *box = findChild<QComboBox *>(side + QStringLiteral("ComboBox") + n);
+                auto *edit = findChild<QLineEdit *>(side + QStringLiteral("Edit") + n);
+                if (!box || box->currentText().isEmpty())
+                    continue;
+                QString piece = field->fieldName() + box->currentText();
+                if (!edit->text().trimmed().isEmpty()) {
+                    const QDateTime when = readTypedDate(edit->text());
+                    if (!when.isValid())
+                        throw Exception(QStringLiteral("TFilterForm: \"%1\" is no date").arg(edit->text()));
+                    piece += QLatin1Char('\'') + when.toString(StoredDateFormat) + QLatin1Char('\'');
+                }
+                parts << piece;
+            }
+            continue;
+        }
+        auto *box = findChild<QComboBox *>(QStringLiteral("ComboBox") + n);
+        auto *edit = findChild<QLineEdit *>(QStringLiteral("Edit") + n);
+        if (box && !box->currentText().isEmpty())
+            parts << field->fieldName() + box->currentText() + value(field, edit->text());
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+}
+
+QString TFilterForm::BuildCondition() const
+{
+    QString rows = RowsPart();
+    if (rows == QLatin1String("()")) {
+        rows = QStringLiteral("(1=1)");
+        sbAnd->setChecked(true);
+    }
+    const QString join = sbAnd->isChecked() ? QStringLiteral("aNd") : QStringLiteral("oR");
+    const QString memo = Memo->toPlainText();
+    const QString free = memo.isEmpty() || memo == QLatin1String(" ") ? QStringLiteral("1=1") : memo;
+    return rows + join + QLatin1Char('(') + free + QLatin1Char(')');
+}
+
+bool TFilterForm::ApplyFilter()
+{
+    const QString kept = m_query->filterSql();
+    QString condition;
+    try {
+        condition = BuildCondition();
+        m_query->setFilterSql(QLatin1Char('(') + condition + QLatin1Char(')'));
+        m_query->close();
+        m_query->open();
+        return true;
+    } catch (const std::exception &e) {
+        gd::Warn(condition.isEmpty() ? QString::fromUtf8(e.what()) : condition, m_texts[QStringLiteral("rstrBVOF")]);
+    }
+    m_query->close();
+    m_query->setFilterSql(kept);
+    m_query->open();
+    return false;
+}
+
+void TFilterForm::Reset()
+{
+    Memo->clear();
+    for (QComboBox *box : findChildren<QComboBox *>())
+        box->setCurrentIndex(0);
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+        if (edit->parent() && qobject_cast<QComboBox *>(edit->parent()))
+            continue;
+        edit->clear();
+    }
+}
+
+void TFilterForm::ReadCondition()
+{
+    QString text = m_query->filterSql();
+    if (text.size() < 2)
+        return;
+    text = text.mid(1, text.size() - 2);
+    int sep = text.indexOf(OrSeparator);
+    const bool isOr = sep >= 0;
+    if (!isOr)
+        sep = text.indexOf(AndSeparator);
+    if (sep < 0)
+        return;
+    (isOr ? sbOr : sbAnd)->setChecked(true);
+    const QString rows = text.left(sep).mid(1);
+    QString free = text.mid(sep + (isOr ? OrSeparator : AndSeparator).size());
+    free.chop(1);
+    if (free == QLatin1String("1=1"))
+        Memo->clear();
+    else
+        Memo->setPlainText(free);
+    if (rows == QLatin1String("1=1"))
+        return;
+    for (const QString &piece : rows.split(QStringLiteral(" AND ")))
+        ApplyPiece(piece);
+}
+
+void TFilterForm::ApplyPiece(const QString &piece)
+{
+    static const QRegularExpression opRe(QStringLiteral("(<>|<=|>=|<|>|=)"));
+    const auto m = opRe.match(piece);
+    if (!m.hasMatch())
+        return;
+    const QString left = piece.left(m.capturedStart()).trimmed();
+    const QString op = m.captured(1);
+    QString value = piece.mid(m.capturedEnd());
+    const db::Field *field = m_query->findField(left);
+    if (!field)
+        return;
+    const QString n = QString::number(field->index());
+    if (!IsDateField(field)) {
+        if (auto *box = findChild<QComboBox *>(QStringLiteral("ComboBox") + n)) {
+            box->setEditText(op);
+            findChild<QLineEdit *>(QStringLiteral("Edit") + n)->setText(value);
+        }
+        return;
+    }
+    value.remove(QLatin1Char('\''));
+    const QDateTime when = QDateTime::fromString(value, StoredDateFormat);
+    const QString shown = when.isValid() ? when.toString(ShownDateFormat) : value;
+    auto *up = findChild<QComboBox *>(QStringLiteral("UpComboBox") + n);
+    const QString side = up && up->currentText().isEmpty() ? QStringLiteral("Up") : QStringLiteral("Lw");
+    if (auto *box = findChild<QComboBox *>(side + QStringLiteral("ComboBox") + n)) {
+        box->setEditText(op);
+        findChild<QLineEdit *>(side + QStringLiteral("Edit") + n)->setText(shown);
+    }
+}
+
+void TFilterForm::ShowOnOpenBox(bool AVisible, bool AChecked)
+{
+    cbShowOnOpen->setVisible(AVisible);
+    cbShowOnOpen->setChecked(AChecked);
+}
+
+bool TFilterForm::ShowOnOpenChecked() const
+{
+    return cbShowOnOpen->isChecked();
+}
+
+void RunFilterDialog(db::DataSet *ADataSet, const QString &ACaption, bool ATagged, bool UseIni, int LangID,
+                     int *AShowOnOpen)
+{
+    const gd::DialogTexts texts = gd::DialogTexts::choose(TFilterForm::Defaults(), UseIni, LangID);
+    const QString msgCaption = texts[QStringLiteral("rstrmsgFDBG")];
+    if (!ADataSet) {
+        gd::Warn(texts[QStringLiteral("rstrMsgNDS")], msgCaption);
+        return;
+    }
+    if (!AShowOnOpen && !ADataSet->isActive()) {
+        gd::Warn(texts[QStringLiteral("rstrMsgDSNO")] + QStringLiteral(" (") + gd::DataSetName(ADataSet)
+                     + QStringLiteral(".Active = False)!"),
+                 msgCaption);
+        return;
+    }
+    auto *query = dynamic_cast<db::Query *>(ADataSet);
+    if (!query) {
+        gd::Warn(texts[QStringLiteral("rstrmsgFI")], msgCaption);
+        return;
+    }
+    TFilterForm form(query, ATagged, texts);
+    form.setWindowTitle(texts[QStringLiteral("rstrFiltr")] + QStringLiteral(": ") + ACaption);
+    const bool box = AShowOnOpen && (*AShowOnOpen == 0 || *AShowOnOpen == 1);
+    form.ShowOnOpenBox(box, box && *AShowOnOpen == 1);
+    win::Dialogs::instance().exec(&form);
+    if (box)
+        *AShowOnOpen = form.ShowOnOpenChecked() ? 1 : 0;
+}

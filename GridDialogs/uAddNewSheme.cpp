@@ -1,0 +1,63 @@
+#include "uAddNewSheme.h"
+
+#include "dialogs.h"
+#include "uGridDialogsCommon.h"
+#include "uTranslationModule.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+TfmAddNewSheme::TfmAddNewSheme(const QString &ACaption, const QString &APrompt, const QString &AOkCaption,
+                               const QString &ACancelCaption, const QString &AValue, QWidget *AParent)
+    : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("fmAddNewSheme"));
+    setWindowTitle(ACaption);
+    auto *layout = new QVBoxLayout(this);
+    auto *prompt = new QLabel(APrompt, this);
+    prompt->setObjectName(QStringLiteral("lbPrompt"));
+    edName = new QLineEdit(AValue, this);
+    edName->setObjectName(QStringLiteral("edName"));
+    edName->setContextMenuPolicy(Qt::NoContextMenu);
+    layout->addWidget(prompt);
+    layout->addWidget(edName);
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(AOkCaption, this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    auto *cancel = new QPushButton(ACancelCaption, this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &TfmAddNewSheme::Confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfmAddNewSheme::Confirm()
+{
+    edName->setText(edName->text().trimmed());
+    if (edName->text().isEmpty()) {
+        gd::Inform(TranslatedOrSame(QStringLiteral("Название параметров не должно быть пустым")),
+                   TranslatedOrSame(QStringLiteral("Информация")));
+        return;
+    }
+    accept();
+}
+
+QString TfmAddNewSheme::Value() const
+{
+    return edName->text();
+}
+
+bool RunInputQuery(const QString &ACaption, const QString &APrompt, const QString &AOkCaption,
+                   const QString &ACancelCaption, QString &AValue)
+{
+    TfmAddNewSheme form(ACaption, APrompt, AOkCaption, ACancelCaption, AValue);
+    if (win::Dialogs::instance().exec(&form) != QDialog::Accepted)
+        return false;
+    AValue = form.Value();
+    return true;
+}

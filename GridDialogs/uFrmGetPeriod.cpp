@@ -1,0 +1,140 @@
+#include "uFrmGetPeriod.h"
+
+#include "uGridDialogsCommon.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+const QString PeriodFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+}
+
+QDateTime TFrmGetPeriod::LowerOpen()
+{
+    return QDateTime(QDate(1899, 12, 31), QTime(0, 0));
+}
+
+QDateTime TFrmGetPeriod::UpperOpen()
+{
+    return QDateTime(QDate(3000, 1, 1), QTime(0, 0));
+}
+
+TFrmGetPeriod::TFrmGetPeriod(const QDateTime &ABegin, const QDateTime &AEnd, const QDateTime &AMin,
+                             const QDateTime &AMax, bool AShowNotLimited, const CheckProc &ACheck,
+                             const QString &ACaption, QWidget *AParent)
+    : QDialog(AParent), m_check(ACheck)
+{
+    setObjectName(QStringLiteral("FrmGetPeriod"));
+    setWindowTitle(ACaption);
+    m_upper = AMax.isValid() ? qMin(AMax, UpperOpen()) : UpperOpen();
+    m_lower = AMin.isValid() ? qMax(AMin, LowerOpen()) : LowerOpen();
+    auto *layout = new QVBoxLayout(this);
+    dtBegin = new QDateTimeEdit(this);
+    dtBegin->setObjectName(QStringLiteral("dtBegin"));
+    dtEnd = new QDateTimeEdit(this);
+    dtEnd->setObjectName(QStringLiteral("dtEnd"));
+    for (QDateTimeEdit *edit : {dtBegin, dtEnd}) {
+        edit->setDisplayFormat(PeriodFormat);
+        edit->setDateTimeRange(m_lower, m_upper);
+    }
+    auto *period = new QHBoxLayout;
+    period->addWidget(dtBegin);
+    period->addWidget(dtEnd);
+    layout->addLayout(period);
+    pnOpen = new QWidget(this);
+    pnOpen->setObjectName(QStringLiteral("pnOpen"));
+    auto *open = new QHBoxLayout(pnOpen);
+    cbOpenBegin = new QCheckBox(gd::Ru(QStringLiteral("Без начала")), pnOpen);
+    cbOpenBegin->setObjectName(QStringLiteral("cbOpenBegin"));
+    cbOpenEnd = new QCheckBox(gd::Ru(QStringLiteral("Без окончания")), pnOpen);
+    cbOpenEnd->setObjectName(QStringLiteral("cbOpenEnd"));
+    const QString hintFormat = QStringLiteral("dd MMMM yyyy 'г.'\n(hh:mm:ss)");
+    cbOpenBegin->setToolTip(m_lower.toString(hintFormat));
+    cbOpenEnd->setToolTip(m_upper.toString(hintFormat));
+    open->addWidget(cbOpenBegin);
+    open->addWidget(cbOpenEnd);
+    layout->addWidget(pnOpen);
+    pnOpen->setVisible(AShowNotLimited);
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    auto *cancel = new QPushButton(gd::Ru(QStringLiteral("Отмена")), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &TFrmGetPeriod::Confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    dtBegin->setDateTime(ABegin > m_lower ? ABegin : m_lower);
+    dtEnd->setDateTime(AEnd < m_upper ? AEnd : m_upper);
+    m_keptBegin = dtBegin->dateTime();
+    m_keptEnd = dtEnd->dateTime();
+    cbOpenBegin->setChecked(!(ABegin > m_lower));
+    cbOpenEnd->setChecked(!(AEnd < m_upper));
+    dtBegin->setEnabled(!(AShowNotLimited && cbOpenBegin->isChecked()));
+    dtEnd->setEnabled(!(AShowNotLimited && cbOpenEnd->isChecked()));
+    connect(cbOpenBegin, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            m_keptBegin = dtBegin->dateTime();
+            dtBegin->setDateTime(m_lower);
+        } else {
+            dtBegin->setDateTime(m_keptBegin);
+        }
+        dtBegin->setEnabled(!on);
+    });
+    connect(cbOpenEnd, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            m_keptEnd = dtEnd->dateTime();
+            dtEnd->setDateTime(m_upper);
+        } else {
+            dtEnd->setDateTime(m_keptEnd);
+        }
+        dtEnd->setEnabled(!on);
+    });
+}
+
+QDateTime TFrmGetPeriod::Begin() const
+{
+    return dtBegin->dateTime();
+}
+
+QDateTime TFrmGetPeriod::End() const
+{
+    return dtEnd->dateTime();
+}
+
+void TFrmGetPeriod::SetBegin(const QDateTime &AValue)
+{
+    dtBegin->setDateTime(AValue);
+}
+
+void TFrmGetPeriod::SetEnd(const QDateTime &AValue)
+{
+    dtEnd->setDateTime(AValue);
+}
+
+bool TFrmGetPeriod::OpenPanelVisible() const
+{
+    return !pnOpen->isHidden();
+}
+
+void TFrmGetPeriod::Confirm()
+{
+    if (End() < Begin()) {
+        gd::Inform(gd::Ru(QStringLiteral("Дата начала должна быть меньше даты окончания")));
+        dtBegin->setFocus();
+        return;
+    }
+    QDateTime begin = Begin();
+    QDateTime end = End();
+    if (m_check && !m_check(begin, end)) {
+        dtBegin->setFocus();
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,111 @@
+#include "uFrmSelectDir.h"
+
+#include "dialogs.h"
+#include "uGridDialogsCommon.h"
+
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QVBoxLayout>
+
+TFrmSelectDir::TFrmSelectDir(const QString &ADir, const QString &ATopText, const QString &ABrowseCaption,
+                             QWidget *AParent)
+    : QDialog(AParent), m_browseCaption(ABrowseCaption)
+{
+    setObjectName(QStringLiteral("FrmSelectDir"));
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QLabel(ATopText, this);
+    top->setObjectName(QStringLiteral("lbTop"));
+    layout->addWidget(top);
+    auto *line = new QHBoxLayout;
+    edDir = new QLineEdit(this);
+    edDir->setObjectName(QStringLiteral("edDir"));
+    edDir->setReadOnly(true);
+    btnClear = new QPushButton(QStringLiteral("X"), this);
+    btnClear->setObjectName(QStringLiteral("btnClear"));
+    auto *browse = new QPushButton(QStringLiteral("..."), this);
+    browse->setObjectName(QStringLiteral("btnBrowse"));
+    line->addWidget(edDir);
+    line->addWidget(btnClear);
+    line->addWidget(browse);
+    layout->addLayout(line);
+    auto *buttons = new QHBoxLayout;
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    auto *cancel = new QPushButton(gd::Ru(QStringLiteral("Отмена")), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(edDir, &QLineEdit::textChanged, this, &TFrmSelectDir::Check);
+    connect(btnClear, &QPushButton::clicked, edDir, &QLineEdit::clear);
+    connect(browse, &QPushButton::clicked, this, &TFrmSelectDir::Browse);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    SetDir(ADir.trimmed());
+    Check();
+    if (!m_invalid)
+        btnOk->setFocus();
+}
+
+void TFrmSelectDir::Check()
+{
+    const QString text = edDir->text();
+    QPalette palette = edDir->palette();
+    const QPalette standard = style()->standardPalette();
+    if (text.isEmpty()) {
+        m_invalid = true;
+        palette.setColor(QPalette::Base, QColor(230, 227, 221));
+        palette.setColor(QPalette::Text, standard.color(QPalette::Text));
+        edDir->setToolTip(QString());
+    } else if (QFileInfo(text).isDir()) {
+        m_invalid = false;
+        palette.setColor(QPalette::Base, standard.color(QPalette::Base));
+        palette.setColor(QPalette::Text, standard.color(QPalette::Text));
+        edDir->setToolTip(text);
+    } else {
+        m_invalid = true;
+        palette.setColor(QPalette::Base, QColor(255, 0, 128));
+        palette.setColor(QPalette::Text, Qt::white);
+        edDir->setToolTip(gd::Ru(QStringLiteral("Данный каталог не существует!")));
+    }
+    edDir->setPalette(palette);
+    btnClear->setEnabled(!text.isEmpty());
+}
+
+QString TFrmSelectDir::Dir() const
+{
+    return edDir->text();
+}
+
+void TFrmSelectDir::SetDir(const QString &ADir)
+{
+    edDir->setText(ADir);
+}
+
+void TFrmSelectDir::Browse()
+{
+    const QString chosen = win::Dialogs::instance().existingFolder(this, m_browseCaption, edDir->text());
+    if (chosen.isEmpty())
+        return;
+    edDir->setText(chosen.trimmed());
+    btnOk->setFocus();
+}
+
+bool TFrmSelectDir::ClearEnabled() const
+{
+    return btnClear->isEnabled();
+}
+
+bool RunSelectDir(QString &ADir, const QString &ATopText, const QString &ABrowseCaption)
+{
+    TFrmSelectDir form(ADir, ATopText, ABrowseCaption);
+    if (win::Dialogs::instance().exec(&form) != QDialog::Accepted)
+        return false;
+    ADir = form.Dir();
+    return true;
+}

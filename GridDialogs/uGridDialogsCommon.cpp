@@ -1,0 +1,99 @@
+#include "uGridDialogsCommon.h"
+
+#include "dataset.h"
+#include "field.h"
+#include "uComFunctions.h"
+#include "uTranslationModule.h"
+
+#include <QtCore/QDateTime>
+
+namespace gd {
+
+bool ExistsFieldAction(FieldAction action, quint16 tag)
+{
+    switch (action) {
+    case FieldAction::SqlFiltered:
+        return (tag & 249) == 249;
+    case FieldAction::Sorted:
+        return (tag & 250) == 250;
+    case FieldAction::Searched:
+        return tag > 251;
+    case FieldAction::None:
+        break;
+    }
+    return false;
+}
+
+void BindSession(const QString &schema, db::Session *session)
+{
+    CreateComLanguages(schema, session);
+}
+
+QString Ru(const QString &text)
+{
+    QString source = text;
+    QString result;
+    GetTranslationModule()->TranslateAplText(source, result);
+    return result;
+}
+
+QString DataSetName(const db::DataSet *dataSet)
+{
+    const QString name = dataSet->name();
+    return name.isEmpty() ? QStringLiteral("DataSet") : name;
+}
+
+bool IsPlainDataField(const db::Field *field)
+{
+    return field->kind() == db::FieldKind::Data && field->fieldName().compare(MarkFieldName, Qt::CaseInsensitive) != 0;
+}
+
+bool VisibleOrNational(const db::Field *field)
+{
+    if (field->isVisible())
+        return true;
+    const QString label = field->displayLabel();
+    return std::any_of(label.begin(), label.end(), [](QChar c) { return c.unicode() >= 128; });
+}
+
+QString DisplayText(const db::Field *field)
+{
+    if (field->isNull())
+        return {};
+    switch (field->dataType()) {
+    case db::FieldType::Date:
+        return field->asDateTime().toString(QStringLiteral("dd.MM.yyyy"));
+    case db::FieldType::Time:
+        return field->asDateTime().toString(QStringLiteral("hh:mm:ss"));
+    case db::FieldType::DateTime: {
+        const QDateTime value = field->asDateTime();
+        return value.toString(value.time() == QTime(0, 0) ? QStringLiteral("dd.MM.yyyy")
+                                                          : QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    }
+    default:
+        return field->asString();
+    }
+}
+
+void Warn(const QString &text, const QString &caption)
+{
+    ShowText(text, caption, mtWarning);
+}
+
+void Inform(const QString &text, const QString &caption)
+{
+    if (caption.isEmpty())
+        ShowText(text, mtInformation);
+    else
+        ShowText(text, caption, mtInformation);
+}
+
+void Fail(const QString &text, const QString &caption)
+{
+    if (caption.isEmpty())
+        ShowText(text, mtError);
+    else
+        ShowText(text, caption, mtError);
+}
+
+} // namespace gd
