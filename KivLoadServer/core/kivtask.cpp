@@ -352,16 +352,10 @@ QString KivTask::frameString(int id, int type, int kind) const
 
 // The first configuration row of the terminal for the application becomes a software task
 // and a parameter task paired with it, as far as its load mode and the wishes allow.
-QList<KivTask::CreatedTask> KivTask::createTasks(const Request &request, bool wantSoft, bool wantParams, bool *found)
+QList<KivTask::CreatedTask> KivTask::createTasks(const Request &request, int configId, int loadMode, bool wantSoft,
+                                                 bool wantParams)
 {
     QList<CreatedTask> created;
-    int configId = 0;
-    int loadMode = 0;
-    const bool haveRow = findConfiguration(request, configId, loadMode);
-    if (found)
-        *found = haveRow;
-    if (!haveRow)
-        return created;
     int softId = -1;
     if (wantSoft && (loadMode == 2 || loadMode == 3)) {
         softId = insertTaskToDatabase(TaskSoft, configId, -1, request);
@@ -394,7 +388,7 @@ int KivTask::buildTaskList(const QString &RegID, qint64 regId, const QString &Ap
     if (m_env.writeLog)
         m_env.writeLog(QStringLiteral("LoadMode = %1").arg(loadMode));
     QStringList lines;
-    for (const CreatedTask &t : createTasks(request, true, true))
+    for (const CreatedTask &t : createTasks(request, configId, loadMode, true, true))
         lines.append(frameString(t.id, t.type, 1));
     QFile f(listFile);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -522,13 +516,15 @@ QByteArray KivTask::GetXMLTaskList(const QByteArray &TerminalFileID)
             if (request.taskTypes.isEmpty()) {
                 internal(text("rsDCOMNoTask"));
             } else {
-                bool found = false;
-                const QList<CreatedTask> created = createTasks(request, request.taskTypes.contains(TaskSoft),
-                                                               request.taskTypes.contains(TaskParams), &found);
-                if (!found)
+                int configId = 0;
+                int loadMode = 0;
+                if (!findConfiguration(request, configId, loadMode)) {
                     internal(formatS(text("rsDCOMNoPreparetask"), {QString::number(request.regId)}));
-                for (const CreatedTask &t : created)
-                    lines.append(frameString(t.id, t.type, 2));
+                } else {
+                    for (const CreatedTask &t : createTasks(request, configId, loadMode, request.taskTypes.contains(TaskSoft),
+                                                            request.taskTypes.contains(TaskParams)))
+                        lines.append(frameString(t.id, t.type, 2));
+                }
             }
             lines.append(close);
             bytes = reply(lines);

@@ -93,7 +93,7 @@ private:
     int buildTaskList(const QString &RegID, qint64 regId, const QString &AppName, const QString &AppVer,
                       QByteArray *content);
     int fileBodySize(int TaskID, int FileID, QByteArray *content);
-    QList<CreatedTask> createTasks(const Request &request, bool wantSoft, bool wantParams, bool *found = nullptr);
+    QList<CreatedTask> createTasks(const Request &request, int configId, int loadMode, bool wantSoft, bool wantParams);
     int insertTaskToDatabase(int type, int configId, int pair, const Request &request);
     QString frameString(int id, int type, int kind) const;
     bool findConfiguration(const Request &request, int &configId, int &loadMode);
