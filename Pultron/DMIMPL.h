@@ -16,6 +16,9 @@
 
 class TDM : public QObject
 {
+    // Declared first: the data sets below are built on it.
+    db::Session m_session;
+
 public:
     explicit TDM(QObject *owner = nullptr);
     ~TDM() override;
@@ -75,8 +78,6 @@ private:
     void ChangeExpiredPassword();
     void SetUserLanguages(const QString &LangIdText);
     void ReadConfig();
-
-    db::Session m_session;
 };
 
 // The one data module of the process; none before start-up creates it.
