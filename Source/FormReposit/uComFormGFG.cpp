@@ -9,6 +9,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 
+#include <map>
+#include <memory>
+
 namespace {
 
 void check(const rtl::IniFile &ini, bool ok, const QString &section, const QString &key)
@@ -131,4 +134,13 @@ void TComFormGFGStore::DeleteKey(const QString &key)
 {
     if (IsOrderSaveOn(m_schema))
         deleteKey(GetOrderSection(m_schema), key);
+}
+
+TQueryOrderStore *ComFormGFGStore(const QString &schema)
+{
+    static std::map<QString, std::unique_ptr<TComFormGFGStore>> stores;
+    std::unique_ptr<TComFormGFGStore> &store = stores[schema];
+    if (!store)
+        store = std::make_unique<TComFormGFGStore>(schema);
+    return store.get();
 }

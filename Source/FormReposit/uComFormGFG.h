@@ -36,3 +36,7 @@ public:
 private:
     QString m_schema;
 };
+
+// The module's store of a schema; it lives as long as the module, so forms that save
+// their orders while being destroyed can still reach it.
+TQueryOrderStore *ComFormGFGStore(const QString &schema);

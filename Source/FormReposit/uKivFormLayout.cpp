@@ -1,0 +1,245 @@
+#include "uKivFormLayout.h"
+
+#include "dataset.h"
+#include "field.h"
+#include "inifile.h"
+#include "uColumnView.h"
+#include "uComFunctions.h"
+#include "uComponentTag.h"
+#include "uKivBaseUnit.h"
+#include "uKivLoadSavesIni.h"
+#include "uPlusDBColumn.h"
+#include "uPlusDBGridColumnActions.h"
+#include "uPlusDBGridCustom.h"
+#include "uPlusDBGridMark.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+constexpr int SplitTopTag = 999;
+constexpr int SplitWidthTag = 888;
+constexpr int KeepWidth = 10;
+
+bool sizeable(const QWidget *form)
+{
+    return form->minimumSize() != form->maximumSize();
+}
+
+} // namespace
+
+TKivFormLayout::TKivFormLayout(QWidget *form)
+    : m_form(form)
+{
+}
+
+QList<TPlusDBGridCustom *> TKivFormLayout::grids() const
+{
+    return m_form->findChildren<TPlusDBGridCustom *>();
+}
+
+int TKivFormLayout::columnId(TPlusDBGridCustom *grid, const QString &fieldName)
+{
+    QStringList &ids = m_columnIds[grid->objectName()];
+    int id = int(ids.indexOf(fieldName));
+    if (id < 0) {
+        ids.append(fieldName);
+        id = int(ids.size()) - 1;
+    }
+    return id;
+}
+
+void TKivFormLayout::SaveLayout(const QString &section)
+{
+    if (LayoutFlag)
+        saveWindow(section);
+    for (TPlusDBGridCustom *grid : grids())
+        saveGrid(section, grid);
+    saveBars(section);
+    for (QWidget *w : m_form->findChildren<QWidget *>()) {
+        const int tag = ComponentTag(w);
+        if (tag == SplitTopTag)
+            WriteSplitLen(section, w->objectName(), w->y());
+        else if (tag == SplitWidthTag)
+            WriteSplitLen(section, w->objectName(), w->width());
+    }
+}
+
+void TKivFormLayout::RestoreLayout(const QString &section)
+{
+    if (LayoutFlag)
+        restoreWindow(section);
+    for (TPlusDBGridCustom *grid : grids())
+        restoreGrid(section, grid);
+    restoreBars(section);
+}
+
+void TKivFormLayout::saveWindow(const QString &section)
+{
+    const QRect g = m_form->geometry();
+    WriteFormAlign(section, m_form->isMaximized());
+    WriteFormLeft(section, g.x());
+    WriteFormTop(section, g.y());
+    if (sizeable(m_form)) {
+        WriteFormWidth(section, g.width());
+        WriteFormHeight(section, g.height());
+    }
+}
+
+void TKivFormLayout::restoreWindow(const QString &section)
+{
+    const QRect g = m_form->geometry();
+    const int left = ReadFormLeft(section, g.x());
+    const int top = ReadFormTop(section, g.y());
+    const int width = ReadFormWidth(section, g.width());
+    const int height = ReadFormHeight(section, g.height());
+    if (left == g.x() && top == g.y() && width == g.width() && height == g.height())
+        return;
+    if (ReadFormAlign(section))
+        m_form->setWindowState(m_form->windowState() | Qt::WindowMaximized);
+    if (PositionFirst)
+        m_form->move(left, top);
+    if (sizeable(m_form))
+        m_form->resize(width, height);
+    if (!PositionFirst)
+        m_form->move(left, top);
+}
+
+void TKivFormLayout::saveGrid(const QString &section, TPlusDBGridCustom *grid)
+{
+    const int count = grid->ColumnsCount();
+    for (int i = 0; i < count; ++i) {
+        const TPlusDBColumn *column = grid->Columns(i);
+        const int id = columnId(grid, column->FieldName());
+        const QString key = QString::number(id);
+        WriteColumnOrder(section, grid->objectName(), ZeroPadInt(i, count - 1), id);
+        WriteColumnVisible(section, grid->objectName(), key, column->Visible());
+        if (column->Visible())
+            WriteColumnWidth(section, grid->objectName(), key, column->Width());
+    }
+}
+
+void TKivFormLayout::restoreGrid(const QString &section, TPlusDBGridCustom *grid)
+{
+    const int count = grid->ColumnsCount();
+    for (int i = 0; i < count; ++i)
+        columnId(grid, grid->Columns(i)->FieldName()); // designed columns get their numbers first
+    TArrColumns order;
+    ReadColumnsOrder(section, grid->objectName(), order);
+    const QStringList &ids = m_columnIds[grid->objectName()];
+    for (const TRecColumns &entry : std::as_const(order)) {
+        if (entry.ColumnId < 0 || entry.ColumnId >= ids.size() || entry.Position < 0 || entry.Position >= count)
+            continue;
+        for (int i = 0; i < count; ++i) {
+            if (grid->Columns(i)->FieldName() == ids.at(entry.ColumnId)) {
+                grid->moveColumn(i, entry.Position);
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        TPlusDBColumn *column = grid->Columns(i);
+        const QString key = QString::number(columnId(grid, column->FieldName()));
+        column->setVisible(ReadColumnVisible(section, grid->objectName(), key));
+        const int width = ReadColumnWidth(section, grid->objectName(), key);
+        if (width != -1 && width != KeepWidth)
+            column->setWidth(width);
+    }
+}
+
+void TKivFormLayout::saveBars(const QString &section)
+{
+    for (QToolBar *bar : m_form->findChildren<QToolBar *>()) {
+        for (QAction *action : bar->actions())
+            if (action->isCheckable() && !action->objectName().isEmpty())
+                WriteToggleCheck(section, action->objectName(), action->isChecked());
+        for (QComboBox *combo : bar->findChildren<QComboBox *>())
+            WriteComboIndex(section, combo->objectName(), combo->currentIndex());
+    }
+}
+
+void TKivFormLayout::restoreBars(const QString &section)
+{
+    const rtl::IniFile ini(UserSavesFileName());
+    for (QToolBar *bar : m_form->findChildren<QToolBar *>()) {
+        for (QAction *action : bar->actions()) {
+            // A toggle never saved keeps its designed state.
+            if (!action->isCheckable() || action->objectName().isEmpty()
+                || !ini.valueExists(section + QLatin1Char('.') + action->objectName(), QStringLiteral("CHECK")))
+                continue;
+            const bool checked = ReadToggleCheck(section, action->objectName());
+            if (checked == action->isChecked())
+                continue;
+            // Triggering an enabled action flips it and runs its effect; a disabled
+            // one only takes the state.
+            if (action->isEnabled())
+                action->trigger();
+            else
+                action->setChecked(checked);
+        }
+        for (QComboBox *combo : bar->findChildren<QComboBox *>())
+            combo->setCurrentIndex(ReadComboIndex(section, combo->objectName()));
+    }
+}
+
+void TKivFormLayout::HookRefreshEvents()
+{
+    for (TPlusDBGridCustom *grid : grids()) {
+        m_keyField = grid->Mark()->PrimaryField();
+        db::DataSet *dataSet = grid->dataSet();
+        if (!dataSet)
+            continue;
+        db::DataSet::Handler before = dataSet->beforeRefresh();
+        db::DataSet::Handler after = dataSet->afterRefresh();
+        dataSet->setBeforeRefresh([this, before](db::DataSet &ds) {
+            beforeRefresh(ds);
+            if (before)
+                before(ds);
+        });
+        dataSet->setAfterRefresh([this, after](db::DataSet &ds) {
+            if (after)
+                after(ds);
+            afterRefresh(ds);
+        });
+    }
+}
+
+void TKivFormLayout::beforeRefresh(db::DataSet &dataSet)
+{
+    m_remembered = QVariant();
+    const db::Field *field = m_keyField.isEmpty() ? nullptr : dataSet.findField(m_keyField);
+    if (field && !dataSet.isEmpty() && !field->isNull()) {
+        bool ok = false;
+        const qint64 key = field->value().toLongLong(&ok);
+        if (ok)
+            m_remembered = key;
+    }
+}
+
+void TKivFormLayout::afterRefresh(db::DataSet &dataSet)
+{
+    if (m_keyField.isEmpty() || m_remembered.isNull() || !dataSet.findField(m_keyField))
+        return;
+    // The record may be gone after the refresh: the data set stays where it is.
+    try {
+        dataSet.locate(m_keyField, m_remembered);
+    } catch (const std::exception &e) {
+        writeLog(QStringLiteral("TKivFormLayout.AfterRefresh: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TKivFormLayout::ExecuteColumnSee()
+{
+    if (auto *grid = qobject_cast<TPlusDBGridCustom *>(QApplication::focusWidget()))
+        GetColumn(grid, {});
+}
+
+bool TKivFormLayout::ColumnSeeAllowed() const
+{
+    auto *grid = qobject_cast<TPlusDBGridCustom *>(QApplication::focusWidget());
+    return grid && m_form->isAncestorOf(grid) && grid->ColumnActions()->ColumnRepresent();
+}

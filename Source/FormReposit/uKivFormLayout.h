@@ -1,0 +1,63 @@
+#pragma once
+
+// What the service main forms and dialogs share: the operator's layout kept in
+// "UserSaves.ini" (window, grid columns, tool-bar toggles and combo boxes, split
+// lengths), the record found again after a refresh, and the column chooser command of
+// the focused grid.
+
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+class QAction;
+class QWidget;
+class TPlusDBGridCustom;
+
+namespace db {
+class DataSet;
+}
+
+class TKivFormLayout
+{
+public:
+    // Form: the form whose children are laid out.
+    explicit TKivFormLayout(QWidget *form);
+
+    // False leaves the window's own position and size alone.
+    bool LayoutFlag = true;
+    // Dialogs set Left and Top before the size; main forms the size first.
+    bool PositionFirst = false;
+
+    void SaveLayout(const QString &section);
+    void RestoreLayout(const QString &section);
+    // Installs the refresh handlers on the data set of every grid; the key field is
+    // the record-mark key of the last grid.
+    void HookRefreshEvents();
+
+    QString KeyFieldName() const { return m_keyField; }
+    QVariant RememberedKey() const { return m_remembered; }
+
+    // The column chooser of the focused grid, and whether it may be offered.
+    void ExecuteColumnSee();
+    bool ColumnSeeAllowed() const;
+
+private:
+    QList<TPlusDBGridCustom *> grids() const;
+    int columnId(TPlusDBGridCustom *grid, const QString &fieldName);
+    void saveWindow(const QString &section);
+    void restoreWindow(const QString &section);
+    void saveGrid(const QString &section, TPlusDBGridCustom *grid);
+    void restoreGrid(const QString &section, TPlusDBGridCustom *grid);
+    void saveBars(const QString &section);
+    void restoreBars(const QString &section);
+    void beforeRefresh(db::DataSet &dataSet);
+    void afterRefresh(db::DataSet &dataSet);
+
+    QWidget *m_form;
+    QString m_keyField;
+    QVariant m_remembered;
+    // Column identifiers: a column's field name, in the order first seen.
+    QHash<QString, QStringList> m_columnIds;
+};

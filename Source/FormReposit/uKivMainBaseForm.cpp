@@ -1,0 +1,72 @@
+#include "uKivMainBaseForm.h"
+
+#include "session.h"
+#include "uComFormGFG.h"
+#include "uComFunctions.h"
+
+#include <QtGui/QHideEvent>
+#include <QtGui/QAction>
+
+TKivMainBaseForm::TKivMainBaseForm(const QString &AccessMode, const char16_t *IconName, const char16_t *ServiceGUID,
+                                   TICallback *Callback)
+    : TMainBaseForm(AccessMode, IconName, ServiceGUID, Callback)
+    , m_layout(this)
+{
+    actEventKeyDownEsc = new QAction(this);
+    actEventKeyDownEsc->setObjectName(QStringLiteral("actEventKeyDownEsc"));
+    actEventKeyDownEsc->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(actEventKeyDownEsc);
+    connect(actEventKeyDownEsc, &QAction::triggered, this, [this] { close(); });
+
+    actGetColumnSee = new QAction(this);
+    actGetColumnSee->setObjectName(QStringLiteral("actGetColumnSee"));
+    actGetColumnSee->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    addAction(actGetColumnSee);
+    connect(actGetColumnSee, &QAction::triggered, this, [this] { guarded([this] { m_layout.ExecuteColumnSee(); }); });
+}
+
+TKivMainBaseForm::~TKivMainBaseForm() = default;
+
+QString TKivMainBaseForm::GetLayoutSection()
+{
+    const db::Session *session = FormSession();
+    return (session ? session->userName() : QString()) + QLatin1Char('.')
+           + QString::fromLatin1(metaObject()->className());
+}
+
+TQueryOrderStore *TKivMainBaseForm::QueryOrderStore()
+{
+    return ComFormGFGStore(GetShema());
+}
+
+void TKivMainBaseForm::FormCreate()
+{
+    TMainBaseForm::FormCreate();
+    m_layout.LayoutFlag = true;
+    m_layout.HookRefreshEvents();
+}
+
+void TKivMainBaseForm::FormShow()
+{
+    // The form shows with whatever could be applied.
+    try {
+        TMainBaseForm::FormShow();
+        m_layout.RestoreLayout(GetLayoutSection());
+    } catch (const std::exception &e) {
+        writeLog(QStringLiteral("TKivMainBaseForm.FormShow: ") + QString::fromLocal8Bit(e.what()));
+    }
+    actGetColumnSee->setVisible(m_layout.ColumnSeeAllowed());
+    actGetColumnSee->setEnabled(actGetColumnSee->isVisible());
+}
+
+void TKivMainBaseForm::FormHide()
+{
+    m_layout.SaveLayout(GetLayoutSection());
+}
+
+void TKivMainBaseForm::hideEvent(QHideEvent *e)
+{
+    TMainBaseForm::hideEvent(e);
+    if (!e->spontaneous())
+        guarded([this] { FormHide(); });
+}
