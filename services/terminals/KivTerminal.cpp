@@ -1,0 +1,59 @@
+// The terminals module: its table of services and the exports the host calls.
+
+#include "pck_terminal.h"
+#include "ufrmTerminals.h"
+#include "uServiceTable.h"
+
+namespace {
+
+constexpr const char16_t *s_guid = u"{05F96BDA-4B18-4769-8EBD-7CD0CECBCC7E}";
+
+const char16_t *const s_serviceList[] = {s_guid, nullptr};
+
+const TServiceAccess s_access[] = {
+    {1, s_guid, u"Редактирование параметров терминалов"},
+    {2, s_guid, u"Добавление терминалов"},
+    {3, s_guid, u"Удаление терминалов"},
+    {4, s_guid, u"Работа с неактивными терминалами"},
+    {-1, nullptr, nullptr},
+};
+
+const TServiceEntry s_services[] = {
+    {s_guid, u"Терминалы", u"Терминалы", u"ICON1", s_access,
+     [](const QString &accessMode, const char16_t *iconName, const char16_t *guid, TICallback *callback) -> QWidget * {
+         registerTerminalPackages();
+         return CreateForm<TfrmTerminals>(accessMode, iconName, guid, callback);
+     }},
+};
+
+const TServiceTable &table()
+{
+    static const TServiceTable t(s_serviceList, s_services, 1);
+    return t;
+}
+
+} // namespace
+
+extern "C" {
+
+Q_DECL_EXPORT const char16_t *const *GetServiceList()
+{
+    return table().GetServiceList();
+}
+
+Q_DECL_EXPORT void GetServiceAttribute(TServiceAttribute &Attr, const char16_t *GUID)
+{
+    table().GetServiceAttribute(Attr, GUID);
+}
+
+Q_DECL_EXPORT const TServiceAccess *GetAccessList(const char16_t *GUID)
+{
+    return table().GetAccessList(GUID);
+}
+
+Q_DECL_EXPORT QWidget *InitServiceForm(const char16_t *GUID, const QString &AccessMode, TICallback *Callback)
+{
+    return table().InitServiceForm(GUID, AccessMode, Callback);
+}
+
+} // extern "C"

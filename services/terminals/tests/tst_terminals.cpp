@@ -1,0 +1,412 @@
+// The terminals list, its editor and the reference-data export and import, driven on
+// the demo database of both engines with scripted dialogs.
+
+#include "pck_terminal.h"
+#include "ufmTerminalInsUpd.h"
+#include "ufrmFilesList.h"
+#include "ufrmTerminals.h"
+
+#include "testhost.h"
+#include "testserver.h"
+
+#include "uOraQuery.h"
+#include "uPlusDBGrid.h"
+#include "uTranslationModule.h"
+
+#include "dialogs.h"
+#include "field.h"
+#include "uPlusDBColumn.h"
+#include "query.h"
+#include "scripteddialogs.h"
+#include "session.h"
+#include "storedproc.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtTest/QTest>
+
+namespace {
+
+constexpr const char16_t *s_guid = u"{05F96BDA-4B18-4769-8EBD-7CD0CECBCC7E}";
+
+// One demo server, the host's stand-in on its session and a scripted dialog service.
+struct Env
+{
+    explicit Env(const QString &engine, kivtest::TestServer::Setup setup = kivtest::TestServer::InstallDemo)
+        : server(engine, setup)
+    {
+        if (!server.isReady())
+            return;
+        session = server.connectAdmin();
+        // The operator works in Russian, the texts' own language.
+        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
+                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
+        session->commit();
+        host = std::make_unique<TestHost>();
+        host->setConnection(server.schema(), session.get());
+    }
+    ~Env()
+    {
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        host.reset();
+        ReleaseTranslationModule();
+        FinalizeHostHandshake();
+    }
+
+    TfrmTerminals *open(const QString &mode)
+    {
+        try {
+            form.reset(CreateForm<TfrmTerminals>(mode, u"ICON1", s_guid, &callback));
+        } catch (const std::exception &e) {
+            qWarning("the list did not open: %s", e.what());
+            throw;
+        }
+        return form.get();
+    }
+
+    QVariant value(const QString &sql, const QVariantMap &params = {})
+    {
+        db::Query q(session.get());
+        q.setSql(sql);
+        q.setMacro(QStringLiteral("schema"), server.schema());
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.setParamValue(it.key(), it.value());
+        q.open();
+        return q.isEmpty() ? QVariant() : q.field(0)->value();
+    }
+    bool terminalExists(int id)
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM &schema.V_TERMINAL WHERE TERMINALID = :ID"),
+                     {{QStringLiteral("ID"), id}})
+                   .toInt()
+            == 1;
+    }
+
+    kivtest::TestServer server;
+    std::unique_ptr<db::Session> session;
+    std::unique_ptr<TestHost> host;
+    TestCallback callback;
+    win::ScriptedDialogs dialogs;
+    std::unique_ptr<TfrmTerminals> form;
+};
+
+TfmTerminalInsUpd *editorOf(QDialog *dialog)
+{
+    auto *editor = qobject_cast<TfmTerminalInsUpd *>(dialog);
+    if (!editor)
+        qWarning("the dialog is not the terminal editor");
+    return editor;
+}
+
+} // namespace
+
+class tst_Terminals : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void listFollowsRights_data();
+    void listFollowsRights();
+    void addProposesNextNumber_data() { kivtest::addEngineRows(); }
+    void addProposesNextNumber();
+    void duplicateNumberRefused_data();
+    void duplicateNumberRefused();
+    void editSerialOnlySkipsNumberCheck_data() { kivtest::addEngineRows(); }
+    void editSerialOnlySkipsNumberCheck();
+    void editGoesToNewNumber_data() { kivtest::addEngineRows(); }
+    void editGoesToNewNumber();
+    void deleteRefusedInGroups_data() { kivtest::addEngineRows(); }
+    void deleteRefusedInGroups();
+    void deleteMarkedAsksOnce_data() { kivtest::addEngineRows(); }
+    void deleteMarkedAsksOnce();
+    void referenceDataOnlyForAdministrator_data() { kivtest::addEngineRows(); }
+    void referenceDataOnlyForAdministrator();
+    void referenceDataRoundTrip_data() { kivtest::addEngineRows(); }
+    void referenceDataRoundTrip();
+};
+
+void tst_Terminals::initTestCase()
+{
+    registerTerminalPackages();
+}
+
+void tst_Terminals::listFollowsRights_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("inactiveListed");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":all rights"))) << engine << QStringLiteral("11111") << true;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":no inactive"))) << engine << QStringLiteral("11110") << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":view only"))) << engine << QStringLiteral("10000") << false;
+    }
+}
+
+void tst_Terminals::listFollowsRights()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, mode);
+    QFETCH(bool, inactiveListed);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(mode);
+    QVERIFY(form->qTerminals->isActive());
+    const int expected = env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.V_TERMINAL WHERE ISACTIVE >= :A"),
+                                   {{QStringLiteral("A"), inactiveListed ? 0 : 1}})
+                             .toInt();
+    form->qTerminals->fetchAll();
+    QCOMPARE(form->qTerminals->recordCount(), expected);
+    QCOMPARE(form->qTerminals->locate(QStringLiteral("TERMINALID"), 5), inactiveListed);
+    QCOMPARE(form->grdTerminals->Columns(3)->Visible(), inactiveListed);
+    QCOMPARE(form->actTerminalUpd->isEnabled(), mode.at(1) == QLatin1Char('1'));
+    QCOMPARE(form->actTerminalIns->isEnabled(), mode.at(2) == QLatin1Char('1'));
+    QCOMPARE(form->actTerminalDel->isEnabled(), mode.at(3) == QLatin1Char('1'));
+    QVERIFY(form->actTerminalReadOnly->isEnabled());
+}
+
+void tst_Terminals::addProposesNextNumber()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    const int proposed = db::StoredProc::call(*env.session, env.server.schema() + QStringLiteral(".PCK_TERMINAL.GetNextTermID")).toInt();
+    QVERIFY(!env.terminalExists(proposed));
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        TfmTerminalInsUpd *editor = editorOf(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        [&] {
+            QCOMPARE(editor->windowTitle(), QStringLiteral("Создание терминала"));
+            QCOMPARE(editor->edTermId->value(), proposed);
+            QCOMPARE(editor->ModelId(), 2);
+            QCOMPARE(editor->PosId(), 0);
+            QCOMPARE(editor->cbPos->currentText(), QStringLiteral("--"));
+        }();
+        editor->edSerial->setText(QStringLiteral("NEW-1"));
+        editor->OkBtnClick();
+        return dialog->result();
+    });
+    form->actTerminalIns->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(env.terminalExists(proposed));
+    QCOMPARE(form->qTerminals->value(QStringLiteral("TERMINALID")).toInt(), proposed);
+    QCOMPARE(form->qTerminals->value(QStringLiteral("SERIALNUMBER")).toString(), QStringLiteral("NEW-1"));
+    QVERIFY(form->qTerminals->value(QStringLiteral("POSID")).isNull());
+    QCOMPARE(form->qTerminals->value(QStringLiteral("TERMINALTYPEID")).toInt(), 2);
+}
+
+void tst_Terminals::duplicateNumberRefused_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("current");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":add"))) << engine << int(TfmTerminalInsUpd::ModeAdd) << 0;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":edit"))) << engine << int(TfmTerminalInsUpd::ModeEdit) << 1;
+    }
+}
+
+void tst_Terminals::duplicateNumberRefused()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, mode);
+    QFETCH(int, current);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    if (current)
+        QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), current));
+    const int taken = 2;
+    const QVariant serialBefore = env.value(QStringLiteral("SELECT SERIALNUMBER FROM &schema.V_TERMINAL WHERE TERMINALID = 2"));
+    env.dialogs
+        .runDialog([&](QDialog *dialog) {
+            TfmTerminalInsUpd *editor = editorOf(dialog);
+            if (!editor)
+                return int(QDialog::Rejected);
+            editor->edTermId->setValue(taken);
+            editor->edSerial->setText(QStringLiteral("DUP"));
+            editor->OkBtnClick();
+            return dialog->result();
+        })
+        .answerMessage(win::DialogAnswer::Ok,
+                       QStringLiteral("Терминал с таким \"KIV Term ID\" уже существует. Задайте другое значение."));
+    // The warning comes while the editor runs, so its answer follows the editor's step.
+    if (mode == TfmTerminalInsUpd::ModeAdd)
+        form->actTerminalIns->trigger();
+    else
+        form->actTerminalUpd->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().first().caption, QStringLiteral("Терминалы"));
+    QCOMPARE(env.value(QStringLiteral("SELECT SERIALNUMBER FROM &schema.V_TERMINAL WHERE TERMINALID = 2")), serialBefore);
+    if (current)
+        QVERIFY(env.terminalExists(current));
+}
+
+void tst_Terminals::editSerialOnlySkipsNumberCheck()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), 1));
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        TfmTerminalInsUpd *editor = editorOf(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->edSerial->setText(QStringLiteral("CHANGED-1"));
+        editor->OkBtnClick();
+        return dialog->result();
+    });
+    form->actTerminalUpd->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().size(), 0);
+    QCOMPARE(env.value(QStringLiteral("SELECT SERIALNUMBER FROM &schema.V_TERMINAL WHERE TERMINALID = 1")).toString(),
+             QStringLiteral("CHANGED-1"));
+}
+
+void tst_Terminals::editGoesToNewNumber()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), 2));
+    const int newId = 77;
+    QVERIFY(!env.terminalExists(newId));
+    QString caption;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        TfmTerminalInsUpd *editor = editorOf(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        caption = editor->windowTitle();
+        editor->edTermId->setValue(newId);
+        editor->OkBtnClick();
+        return dialog->result();
+    });
+    form->actTerminalUpd->trigger();
+    QCOMPARE(caption, QStringLiteral("Изменение терминала №2"));
+    QVERIFY(!env.terminalExists(2));
+    QVERIFY(env.terminalExists(newId));
+    QCOMPARE(form->qTerminals->value(QStringLiteral("TERMINALID")).toInt(), newId);
+}
+
+void tst_Terminals::deleteRefusedInGroups()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), 10001));
+    env.dialogs.answerMessage(win::DialogAnswer::Yes, QStringLiteral("Удалить терминал?"))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Невозможно удалить терминал №10001\r\n"
+                                                             "Существуют конфигурации терминалов, закреплённые за ним."));
+    form->actTerminalDel->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(env.terminalExists(10001));
+
+    QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), 2));
+    env.dialogs.answerMessage(win::DialogAnswer::No, QStringLiteral("Удалить терминал?"));
+    form->actTerminalDel->trigger();
+    QVERIFY(env.terminalExists(2));
+    env.dialogs.answerMessage(win::DialogAnswer::Yes, QStringLiteral("Удалить терминал?"));
+    form->actTerminalDel->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(!env.terminalExists(2));
+}
+
+void tst_Terminals::deleteMarkedAsksOnce()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    for (int id : {1, 10001, 2}) {
+        QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), id));
+        form->grdTerminals->AddMark();
+    }
+    QCOMPARE(form->grdTerminals->GetCount(), 3);
+    QVERIFY(!form->actTerminalUpd->isEnabled());
+    QVERIFY(!form->actTerminalReadOnly->isEnabled());
+    env.dialogs.answerMessage(win::DialogAnswer::Yes, QStringLiteral("Удалить терминалы?"))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Невозможно удалить терминал №10001"));
+    form->actTerminalDel->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(!env.terminalExists(1));
+    QVERIFY(!env.terminalExists(2));
+    QVERIFY(env.terminalExists(10001));
+    QCOMPARE(form->grdTerminals->GetCount(), 1);
+    QVERIFY(form->grdTerminals->MarkValues(0).contains(QStringLiteral("10001")));
+}
+
+void tst_Terminals::referenceDataOnlyForAdministrator()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Экспорт доступен только пользователю dv_user"))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Импорт доступен только пользователю dv_user"));
+    form->acExportW->trigger();
+    form->acImportW->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().at(0).caption, QStringLiteral("Экспорт"));
+    QCOMPARE(env.dialogs.messages().at(1).caption, QStringLiteral("Импорт"));
+}
+
+void tst_Terminals::referenceDataRoundTrip()
+{
+    QFETCH(QString, engine);
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("dictionary"));
+    const QString typesSql = QStringLiteral("SELECT TERMINALTYPEID, TERMINALTYPENAME, TERMINALTYPEDESC, TERMINALPLATFORMID, TTID "
+                                            "FROM &schema.TERMINALTYPE ORDER BY TERMINALTYPEID");
+    QStringList exported;
+    {
+        Env source(engine);
+        KIV_REQUIRE_SERVER(source.server);
+        CreateComLanguages(source.server.schema(), source.session.get());
+        source.dialogs.answerSaveFile(fileName)
+            .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Экспорт успешно завершен!"));
+        std::unique_ptr<TfrmFilesList> files(CreateForm<TfrmFilesList>(nullptr, source.server.schema(), source.session.get(),
+                                                                       int(TfrmFilesList::ModeExport)));
+        files->OkExecute();
+        QCOMPARE(source.dialogs.remaining(), 0);
+        QVERIFY2(QFile::exists(fileName + QStringLiteral(".sql")), "\".sql\" is added to a name without it");
+        db::Query q(source.session.get());
+        q.setSql(typesSql);
+        q.setMacro(QStringLiteral("schema"), source.server.schema());
+        q.open();
+        for (q.first(); !q.isEof(); q.next())
+            exported << q.field(0)->value().toString() + q.field(1)->value().toString() + q.field(2)->value().toString();
+    }
+    QVERIFY(!exported.isEmpty());
+    Env target(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(target.server);
+    CreateComLanguages(target.server.schema(), target.session.get());
+    target.dialogs.answerOpenFile(fileName + QStringLiteral(".sql"))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Импорт успешно завершен!"))
+        .answerOpenFile(fileName + QStringLiteral(".sql"))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("В справочниках уже есть записи, импорт невозможен"));
+    std::unique_ptr<TfrmFilesList> files(CreateForm<TfrmFilesList>(nullptr, target.server.schema(), target.session.get(),
+                                                                   int(TfrmFilesList::ModeImport)));
+    files->OkExecute();
+    files->OkExecute();
+    QCOMPARE(target.dialogs.remaining(), 0);
+    db::Query q(target.session.get());
+    q.setSql(typesSql);
+    q.setMacro(QStringLiteral("schema"), target.server.schema());
+    q.open();
+    QStringList imported;
+    for (q.first(); !q.isEof(); q.next())
+        imported << q.field(0)->value().toString() + q.field(1)->value().toString() + q.field(2)->value().toString();
+    QCOMPARE(imported, exported);
+}
+
+QTEST_MAIN(tst_Terminals)
+#include "tst_terminals.moc"

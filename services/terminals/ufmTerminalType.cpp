@@ -1,0 +1,32 @@
+#include "ufmTerminalType.h"
+
+#include "uOraQuery.h"
+#include "uPlusDBGrid.h"
+#include "uTranslationModule.h"
+
+#include "dialogs.h"
+
+TfmTerminalType::TfmTerminalType(QWidget *AOwner, const QString &Schema, db::Session *Session, int ModelId)
+    : TTerminalPicker(AOwner, Schema, Session, QStringLiteral("TERMINALTYPEID"), ModelId, 500)
+{
+    setObjectName(QStringLiteral("fmTerminalType"));
+    KeepFormCaption();
+    setWindowTitle(TranslatedOrSame(QStringLiteral("Модели терминалов")));
+    qList->setSql(QStringLiteral("SELECT &FIELD FROM &shema.V_TERMINALTYPE ORDER BY &ORDER"));
+    qList->setMacro(QStringLiteral("FIELD"), QStringLiteral("*"));
+    qList->setMacro(QStringLiteral("ORDER"), QStringLiteral("TERMINALPLATFORMID, TTID"));
+    grdList->addColumn(QStringLiteral("TERMINALTYPENAME"));
+}
+
+int TfmTerminalType::Choose(QWidget *Owner, const QString &Schema, db::Session *Session, int ModelId)
+{
+    std::unique_ptr<TfmTerminalType> picker(CreateForm<TfmTerminalType>(Owner, Schema, Session, ModelId));
+    if (win::Dialogs::instance().exec(picker.get()) != QDialog::Accepted)
+        return ModelId;
+    return picker->CurrentKey().toInt();
+}
+
+QString TfmTerminalType::DetailText() const
+{
+    return TranslatedOrSame(qList->value(QStringLiteral("TERMINALTYPEDESC")).toString());
+}

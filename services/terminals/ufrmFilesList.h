@@ -1,0 +1,28 @@
+#pragma once
+
+// Export of the reference data to an SQL script and its import into a schema that
+// holds none. The terminals list creates it in one mode and runs OkExecute at once,
+// without showing it.
+
+#include "uDlgBaseForm.h"
+
+class TfrmFilesList : public TDlgBaseForm
+{
+    Q_OBJECT
+public:
+    enum Mode { ModeExport = 0, ModeImport = 1 };
+
+    TfrmFilesList(QWidget *AOwner, const QString &Schema, db::Session *Session, int Mode);
+
+    void OkExecute();
+
+private:
+    void Export();
+    void Import();
+    bool ReferenceDataExists();
+    // Runs the file as a script; returns the number of statements that failed.
+    int RunScript(const QString &FileName);
+    void Inform(const QString &Text);
+
+    int m_mode;
+};
