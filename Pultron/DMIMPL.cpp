@@ -292,6 +292,8 @@ bool TDM::AskLogin(const QString &Scheme)
         dialog.edServer->setText(Server);
         dialog.edUser->setText(User);
         dialog.edPassword->clear();
+        if (!User.trimmed().isEmpty())
+            dialog.edPassword->setFocus();
         if (win::Dialogs::instance().exec(&dialog) != QDialog::Accepted)
             return false;
         Server = dialog.edServer->text().trimmed();

@@ -58,8 +58,8 @@ QString helpEn()
     return lines.join(QStringLiteral("\r\n"));
 }
 
-const QString ProductRu = QStringLiteral("Киверсия: управление сетью платёжных терминалов");
-const QString ProductEn = QStringLiteral("Kiversia: payment terminal network management");
+const QString ProductRu = QStringLiteral("КИВ: управление сетью платёжных терминалов");
+const QString ProductEn = QStringLiteral("KIV: payment terminal network management");
 
 QString formatted(const QString &pattern, const QString &a, const QString &b)
 {

@@ -3,6 +3,7 @@
 
 #include "CallbackIMPL.h"
 #include "DMIMPL.h"
+#include "MainPultronIMPL.h"
 #include "inifile.h"
 #include "systemfolders.h"
 #include "testing/scripteddialogs.h"
@@ -57,6 +58,8 @@ private slots:
     void callbackWithoutTarget();
     void splashPanelHeight_data();
     void splashPanelHeight();
+    void oneShotStartup_data();
+    void oneShotStartup();
 
 private:
     void writeFile(const QString &relative, const QByteArray &text);
@@ -440,6 +443,31 @@ void tst_PultronCfg::splashPanelHeight()
     QFETCH(int, products);
     QFETCH(int, height);
     QCOMPARE(SplashProductPanelHeight(products), height);
+}
+
+void tst_PultronCfg::oneShotStartup_data()
+{
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("/? shows the help") << QStringList{"/?"} << "</?> - Справка по параметрам;";
+    QTest::newRow("/help") << QStringList{"/help"} << "</?> - Справка по параметрам;";
+    QTest::newRow("/home opens the home dialog") << QStringList{"/home"} << "Oracle Home";
+    QTest::newRow("/SCHEME opens the schema dialog") << QStringList{"/SCHEME"} << "Настройка схем";
+}
+
+// The one-shot switches end the start-up before any database work.
+void tst_PultronCfg::oneShotStartup()
+{
+    QFETCH(QStringList, parameters);
+    QFETCH(QString, message);
+    writeFile(QStringLiteral("Res/Langs.ini"), "[LANGS]\n25=Ru\n");
+    win::ScriptedDialogs dialogs;
+    dialogs.answerMessage(win::DialogAnswer::Ok, message);
+    TPultronStartup startup;
+    QVERIFY(!startup.Start(parameters));
+    QCOMPARE(dialogs.remaining(), 0);
+    QVERIFY(!DM);
+    QCOMPARE(startup.LangIdText(), QStringLiteral("25"));
 }
 
 QTEST_MAIN(tst_PultronCfg)
