@@ -80,7 +80,8 @@ void TKivFormLayout::RestoreLayout(const QString &section)
 
 void TKivFormLayout::saveWindow(const QString &section)
 {
-    const QRect g = m_form->geometry();
+    // Left and Top of the window's frame, Width and Height of its client area.
+    const QRect g(m_form->pos(), m_form->size());
     WriteFormAlign(section, m_form->isMaximized());
     WriteFormLeft(section, g.x());
     WriteFormTop(section, g.y());
@@ -92,7 +93,7 @@ void TKivFormLayout::saveWindow(const QString &section)
 
 void TKivFormLayout::restoreWindow(const QString &section)
 {
-    const QRect g = m_form->geometry();
+    const QRect g(m_form->pos(), m_form->size());
     const int left = ReadFormLeft(section, g.x());
     const int top = ReadFormTop(section, g.y());
     const int width = ReadFormWidth(section, g.width());
