@@ -1,0 +1,900 @@
+// The forms library as its callers use it: loaded from the program folder, bound by
+// export name, each dialog driven offscreen through the dialog seam over real rows.
+
+#include "GridDialogsExports.h"
+#include "IProgress_001.h"
+#include "gdfixture.h"
+#include "registry.h"
+#include "scripteddialogs.h"
+#include "shell.h"
+#include "systemfolders.h"
+#include "textcodec.h"
+#include "uGridDialogsLib.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
+#include <QtGui/QPicture>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+using win::DialogAnswer;
+
+namespace {
+
+template<typename Proc>
+Proc proc(const char *name)
+{
+    return TGridDialogsLibrary::procedure<Proc>(name);
+}
+
+using SortIniProc = void (*)(db::DataSet *, const QString &, db::Session *, const QString &, bool, int);
+using FindExIniProc = void (*)(db::DataSet *, QWidget *, const QString &, db::Session *, const QString &, int *, bool,
+                               int);
+using FilterIniProc = SortIniProc;
+using ProgressProc = bool (*)(IProgress_001 **, const QString &, int);
+using InputQueryProc = bool (*)(const QString &, const QString &, const QString &, const QString &, QString *, int);
+using DescProc = bool (*)(QString *, const QString &, int);
+using CurrencyStrProc = bool (*)(const QString &, const QString &, QString *);
+using StringListProc = bool (*)(QStringList *, const QString &);
+using FileNameProc = void (*)(QString *, const QString &);
+using RepViewProc = void (*)(const QString &, db::Session *, const QString &, int);
+using RepPrintProc = void (*)(const QString &);
+
+template<typename W>
+W *child(QWidget *dialog, const QString &name)
+{
+    W *w = dialog->findChild<W *>(name);
+    if (!w)
+        qWarning("no %s", qPrintable(name));
+    return w;
+}
+
+void click(QWidget *dialog, const QString &button)
+{
+    if (auto *b = child<QAbstractButton>(dialog, button))
+        b->click();
+}
+
+QWidget *topLevel(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+QString amountText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+QString dateText(const QDateTime &dt)
+{
+    return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+const QString FindKey = QStringLiteral("SOFTWARE\\Zav\\FindForm");
+
+} // namespace
+
+class tst_GridDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void exports_data();
+    void exports();
+    void languageTexts_data();
+    void languageTexts();
+    void sort_data();
+    void sort();
+    void filter_data();
+    void filter();
+    void filterFailureRestores_data();
+    void filterFailureRestores();
+    void findMoves_data();
+    void findMoves();
+    void findHistory_data();
+    void findHistory();
+    void findNotFound();
+    void pickers_data();
+    void pickers();
+    void progressGauge_data();
+    void progressGauge();
+    void progressEscape();
+    void report_data();
+    void report();
+    void smallDialogs();
+    void storedReports_data();
+    void storedReports();
+
+private:
+    void runSort(ListFixture &f, const std::function<int(QDialog *)> &drive);
+    QTemporaryDir m_tmp;
+    std::unique_ptr<ListFixture> m_bind;
+};
+
+void tst_GridDialogs::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    win::setProgramFolder(QStringLiteral(KIV_BIN_DIR));
+    win::Registry::setStoreFolder(win::RegistryRoot::CurrentUser, m_tmp.filePath(QStringLiteral("registry")));
+    TGridDialogsLibrary::load();
+    // The first session-bound call creates the library's translation module.
+    m_bind = std::make_unique<ListFixture>(QStringLiteral("sqlite"), kivtest::TestServer::Install);
+    QVERIFY2(m_bind->ready(), qPrintable(m_bind->server.failure()));
+    // The operator works in Russian: texts pass unchanged.
+    m_bind->session->execute(QStringLiteral("INSERT INTO &schema.LANG_USER (USER_NAME, APL_LANG_ID, APL_LANG_SUB_ID, "
+                                            "REP_LANG_ID, REP_LANG_SUB_ID) VALUES (:U, 25, 0, 25, 0)"),
+                             {{QStringLiteral("U"), m_bind->session->userName().toUpper()}});
+    m_bind->session->commit();
+    win::ScriptedDialogs script;
+    script.answerMessage(DialogAnswer::Ok, QStringLiteral("DataSet = nil"));
+    proc<SortDBGridBProc>("_SortDBGridB")(nullptr, QStringLiteral("x"), m_bind->session.get(), m_bind->server.schema());
+    QCOMPARE(script.remaining(), 0);
+}
+
+void tst_GridDialogs::exports_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("present");
+    const QStringList names = {
+        "_GetIGifProgress", "_ShowMsg", "_SelectDir", "_GetPeriod", "_GetPeriodEx", "ShowJPG", "GetIProgress_1",
+        "GetIProgress", "GetIProgressEx", "zavInputQuery", "GetCurrencyStr", "GetCurrency", "GetDescNotEmptyEx",
+        "GetDescNotEmpty", "GetDescEx", "GetDesc", "ShowDataSetDescRC", "ShowDataSetRC", "ShowDataSetDesc",
+        "ShowDataSetA", "ShowDataSet", "EditStringList", "ShowFileList1", "ShowFileList", "GetSHFileName",
+        "GetFileName", "RepPrint", "RepView", "RunMySelect", "RunSelectGrid", "RunSelectDS", "RSelectEx", "RSelect",
+        "GridReportIni", "GridReport", "_FilterByDBGridBIni", "FilterByDBGridIni", "_FilterByDBGridC",
+        "_FilterByDBGridB", "FilterByDBGrid", "_FindByDBGridExBIni", "_FindByDBGridBIni", "_FindByDBGridExB",
+        "_FindByDBGridB", "FindByDBGridExIni", "FindByDBGridIni", "FindByDBGridEx", "FindByDBGrid", "_SortDBGridBIni",
+        "_SortDBGridB", "SortDBGridIni", "SortDBGrid", "ResetProgress", "ResetProgressEx", "SetProgressCaption",
+        "SetProgress", "SetProgressName", "AdvanceProgress", "ShowGIFEx", "ShowGIF", "ShowProgressEx", "ShowProgress",
+        "_SetApplicationHandle"};
+    QCOMPARE(names.size(), 63);
+    for (const QString &n : names)
+        QTest::newRow(qPrintable(n)) << n << true;
+    for (const char *n : {"SetDebugOptions", "_DlgSendingFilesByEMail_A", "_GetIntSendFilesByEMail_A"})
+        QTest::newRow(n) << QString::fromLatin1(n) << false;
+}
+
+void tst_GridDialogs::exports()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, present);
+    QCOMPARE(TGridDialogsLibrary::find(name.toLatin1().constData()) != nullptr, present);
+}
+
+void tst_GridDialogs::runSort(ListFixture &f, const std::function<int(QDialog *)> &drive)
+{
+    win::ScriptedDialogs script;
+    script.runDialog(drive);
+    proc<SortIniProc>("_SortDBGridBIni")(f.items.get(), QStringLiteral("Список"), f.session.get(), f.server.schema(),
+                                         false, 25);
+    QCOMPARE(script.remaining(), 0);
+}
+
+void tst_GridDialogs::languageTexts_data()
+{
+    QTest::addColumn<QString>("extraFile");
+    QTest::addColumn<int>("langId");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English file") << QString() << 9 << "Sort: Список";
+    QTest::newRow("no file for the language") << QString() << 12 << "Сортировка: Список";
+    QTest::newRow("file without language id is Russian")
+        << "[WORDS]\r\nrstrSort=Порядок\r\n" << 25 << "Порядок: Список";
+    QTest::newRow("missing key keeps the built-in text")
+        << "[TITLE]\r\nrstrLANGID=12\r\n[WORDS]\r\nrstrFiltr=Filtre\r\n" << 12 << "Сортировка: Список";
+}
+
+void tst_GridDialogs::languageTexts()
+{
+    QFETCH(QString, extraFile);
+    QFETCH(int, langId);
+    QFETCH(QString, title);
+    const QString extra = QStringLiteral(KIV_BIN_DIR "/GridDialogs_tst%1.ini").arg(QCoreApplication::applicationPid());
+    if (!extraFile.isEmpty()) {
+        QFile f(extra);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(rtl::toCp1251(extraFile)); // language files are Windows-1251 text
+    }
+    const auto cleanup = qScopeGuard([&] { QFile::remove(extra); });
+    QString shown;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        shown = d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    proc<SortIniProc>("_SortDBGridBIni")(m_bind->items.get(), QStringLiteral("Список"), m_bind->session.get(),
+                                         m_bind->server.schema(), true, langId);
+    QCOMPARE(shown, title);
+}
+
+void tst_GridDialogs::sort_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<bool>("apply");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("orderShown");
+    QTest::addColumn<QString>("firstName");
+    kivtest::addEngineColumn();
+    const QList<QPair<QString, QList<QVariant>>> rows = {
+        {"name then date descending",
+         {"ID", QStringList{"-Номер", "+Имя", "+Дата desc"}, true, "NAME,DT DESC", QStringList{"Имя", "Дата desc"}, ""}},
+        {"amount descending",
+         {"ID", QStringList{"-Номер", "+Сумма desc"}, true, "AMOUNT DESC", QStringList{"Сумма desc"}, "Beta two"}},
+        {"empty list switches the macros off", {"ID", QStringList{"-Номер"}, true, "", QStringList{}, ""}},
+        {"cancel keeps the order", {"ID", QStringList{"-Номер", "+Имя"}, false, "ID", QStringList{"Имя"}, "Alpha"}},
+        {"lower-case desc is read", {"name desc", QStringList{}, true, "NAME DESC", QStringList{"Имя desc"}, ""}},
+    };
+    for (const QString &engine : kivtest::engines())
+        for (const auto &[tag, v] : rows)
+            QTest::newRow(qPrintable(engine + ":" + tag)) << v[0].toString() << v[1].toStringList() << v[2].toBool()
+                                                          << v[3].toString() << v[4].toStringList() << v[5].toString()
+                                                          << engine;
+}
+
+void tst_GridDialogs::sort()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, preset);
+    QFETCH(QStringList, actions);
+    QFETCH(bool, apply);
+    QFETCH(QString, field);
+    QFETCH(QStringList, orderShown);
+    QFETCH(QString, firstName);
+    ListFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    f.tagAll();
+    f.items->close();
+    f.items->setMacro(QStringLiteral("FIELD"), preset, true);
+    f.items->open();
+    QStringList shown;
+    runSort(f, [&](QDialog *d) {
+        auto *available = child<QListWidget>(d, QStringLiteral("lbAvailable"));
+        auto *order = child<QListWidget>(d, QStringLiteral("lbOrder"));
+        for (QString action : actions) {
+            const bool add = action.startsWith(QLatin1Char('+'));
+            const bool desc = action.endsWith(QStringLiteral(" desc"));
+            action = action.mid(1).remove(QStringLiteral(" desc"));
+            QListWidget *from = add ? available : order;
+            const auto found = from->findItems(action, Qt::MatchExactly);
+            if (found.isEmpty())
+                return int(QDialog::Rejected);
+            from->setCurrentItem(found.first());
+            click(d, add ? QStringLiteral("spdAdd") : QStringLiteral("spdRemove"));
+            if (desc)
+                order->item(order->count() - 1)->setCheckState(Qt::Checked);
+        }
+        for (int i = 0; i < order->count(); ++i)
+            shown << order->item(i)->text() + (order->item(i)->checkState() == Qt::Checked ? " desc" : "");
+        click(d, apply ? QStringLiteral("btnApply") : QStringLiteral("btnCancel"));
+        return d->result();
+    });
+    QCOMPARE(shown, orderShown);
+    QCOMPARE(f.items->macroByName(QStringLiteral("FIELD")).value(), field);
+    QCOMPARE(f.items->macroByName(QStringLiteral("ORDER")).isActive(), !field.isEmpty());
+    QVERIFY(f.items->isActive());
+    if (!firstName.isEmpty())
+        QCOMPARE(f.column(QStringLiteral("NAME")).first(), firstName);
+}
+
+void tst_GridDialogs::filter_data()
+{
+    QTest::addColumn<QStringList>("rows"); // "<field index>:<operator>:<value>", "Up3:>=:01.02.2024"
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<bool>("orJoin");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QStringList>("ids");
+    kivtest::addEngineColumn();
+    const QList<QPair<QString, QList<QVariant>>> rows = {
+        {"two rows",
+         {QStringList{"1:=:Beta", "2:>:5"}, "", false, "((NAME='Beta' AND AMOUNT>5)aNd(1=1))", QStringList{"2"}}},
+        {"memo only with OR presses AND", {QStringList{}, "ID>3", true, "((1=1)aNd(ID>3))", QStringList{"4", "5"}}},
+        {"date range",
+         {QStringList{"Up3:>=:01.02.2024", "Lw3:<:01.04.2024"}, "", false,
+          "((DT>='2024-02-01 00:00:00' AND DT<'2024-04-01 00:00:00')aNd(1=1))", QStringList{"2", "3"}}},
+        {"rows or memo", {QStringList{"1:=:Alpha"}, "ID=5", true, "((NAME='Alpha')oR(ID=5))", QStringList{"1", "5"}}},
+    };
+    for (const QString &engine : kivtest::engines())
+        for (const auto &[tag, v] : rows)
+            QTest::newRow(qPrintable(engine + ":" + tag)) << v[0].toStringList() << v[1].toString() << v[2].toBool()
+                                                          << v[3].toString() << v[4].toStringList() << engine;
+}
+
+void tst_GridDialogs::filter()
+{
+    QFETCH(QString, engine);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, memo);
+    QFETCH(bool, orJoin);
+    QFETCH(QString, condition);
+    QFETCH(QStringList, ids);
+    ListFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    f.tagAll();
+    auto run = [&](const std::function<int(QDialog *)> &drive) {
+        win::ScriptedDialogs script;
+        script.runDialog(drive);
+        proc<FilterIniProc>("_FilterByDBGridBIni")(f.items.get(), QStringLiteral("Список"), f.session.get(),
+                                                   f.server.schema(), false, 25);
+        QCOMPARE(script.remaining(), 0);
+    };
+    auto controls = [](QDialog *d, const QString &row) {
+        const QStringList p = row.split(QLatin1Char(':'));
+        const bool side = p[0].startsWith(QLatin1String("Up")) || p[0].startsWith(QLatin1String("Lw"));
+        const QString prefix = side ? p[0].left(2) : QString();
+        const QString index = side ? p[0].mid(2) : p[0];
+        return std::make_tuple(child<QComboBox>(d, prefix + "ComboBox" + index), child<QLineEdit>(d, prefix + "Edit" + index),
+                               p[1], p.mid(2).join(QLatin1Char(':')));
+    };
+    run([&](QDialog *d) {
+        for (const QString &row : rows) {
+            auto [box, edit, op, value] = controls(d, row);
+            box->setEditText(op);
+            edit->setText(value);
+        }
+        child<QPlainTextEdit>(d, QStringLiteral("Memo"))->setPlainText(memo);
+        child<QToolButton>(d, orJoin ? QStringLiteral("sbOr") : QStringLiteral("sbAnd"))->setChecked(true);
+        click(d, QStringLiteral("btnApply"));
+        return d->result();
+    });
+    QCOMPARE(f.items->filterSql(), condition);
+    QCOMPARE(f.column(QStringLiteral("ID")), ids);
+    // Opened again, the dialog shows the same rows, memo and join.
+    run([&](QDialog *d) {
+        for (const QString &row : rows) {
+            auto [box, edit, op, value] = controls(d, row);
+            [&] {
+                QCOMPARE(box->currentText(), op);
+                QCOMPARE(edit->text().remove(QLatin1Char('\'')).remove(QStringLiteral(" 00:00:00")), value);
+            }();
+        }
+        const bool memoOnly = rows.isEmpty();
+        [&] {
+            QCOMPARE(child<QPlainTextEdit>(d, QStringLiteral("Memo"))->toPlainText(), memo);
+            QCOMPARE(child<QToolButton>(d, QStringLiteral("sbOr"))->isChecked(), orJoin && !memoOnly);
+        }();
+        click(d, QStringLiteral("btnCancel"));
+        return d->result();
+    });
+    QCOMPARE(f.items->filterSql(), condition);
+}
+
+void tst_GridDialogs::filterFailureRestores_data()
+{
+    kivtest::addEngineRows();
+}
+
+void tst_GridDialogs::filterFailureRestores()
+{
+    QFETCH(QString, engine);
+    ListFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    f.tagAll();
+    f.items->close();
+    f.items->setFilterSql(QStringLiteral("((1=1)aNd(ID<3))"));
+    f.items->open();
+    win::ScriptedDialogs script;
+    QStringList idsWhileOpen;
+    script.runDialog([&](QDialog *d) {
+        child<QPlainTextEdit>(d, QStringLiteral("Memo"))->setPlainText(QStringLiteral("NOSUCH = 1"));
+        click(d, QStringLiteral("btnApply"));
+        if (d->result() == QDialog::Accepted)
+            return int(QDialog::Accepted);
+        idsWhileOpen = f.column(QStringLiteral("ID"));
+        child<QPlainTextEdit>(d, QStringLiteral("Memo"))->setPlainText(QStringLiteral("ID = 4"));
+        click(d, QStringLiteral("btnApply"));
+        return d->result();
+    });
+    script.answerMessage(DialogAnswer::Ok, QStringLiteral("NOSUCH = 1"));
+    proc<FilterIniProc>("_FilterByDBGridBIni")(f.items.get(), QStringLiteral("Список"), f.session.get(),
+                                               f.server.schema(), false, 25);
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(script.messages().first().caption, QStringLiteral("Неверные условия фильтрации"));
+    QCOMPARE(idsWhileOpen, (QStringList{"1", "2"}));
+    QCOMPARE(f.items->filterSql(), QStringLiteral("((1=1)aNd(ID = 4))"));
+    QCOMPARE(f.column(QStringLiteral("ID")), QStringList{"4"});
+}
+
+void tst_GridDialogs::findMoves_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("match");
+    QTest::addColumn<bool>("inversion");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("beginning, then down") << "Имя" << "beta" << 1 << false << QStringList{"btnFirst", "btnDown"}
+                                          << QStringList{"Beta", "Beta two"};
+    QTest::newRow("up from the last") << "Имя" << "Beta" << 1 << false << QStringList{"btnLast", "btnUp"}
+                                      << QStringList{"", "Beta two"};
+    QTest::newRow("empty text finds the empty field") << "Имя" << "" << 0 << false << QStringList{"btnFirst"}
+                                                      << QStringList{""};
+    QTest::newRow("inverted any part") << "Имя" << "a" << 2 << true << QStringList{"btnFirst"} << QStringList{""};
+    QTest::newRow("number, whole value") << "Сумма" << "7.25" << 0 << false << QStringList{"btnFirst"}
+                                         << QStringList{"<b>Gamma</b>"};
+    QTest::newRow("date, whole value") << "Дата" << "01.02.2024" << 0 << false << QStringList{"btnFirst"}
+                                       << QStringList{"Beta"};
+}
+
+void tst_GridDialogs::findMoves()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, text);
+    QFETCH(int, match);
+    QFETCH(bool, inversion);
+    QFETCH(QStringList, buttons);
+    QFETCH(QStringList, names);
+    win::Registry(win::RegistryRoot::CurrentUser).deleteKey(FindKey);
+    ListFixture &f = *m_bind;
+    f.tagAll();
+    f.items->first();
+    QStringList seen;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        auto *fields = child<QComboBox>(d, QStringLiteral("cbFields"));
+        fields->setCurrentIndex(fields->findText(entry));
+        child<QComboBox>(d, QStringLiteral("cbMatch"))->setCurrentIndex(match);
+        child<QCheckBox>(d, QStringLiteral("cbInversion"))->setChecked(inversion);
+        child<QComboBox>(d, QStringLiteral("cbText"))->setEditText(text);
+        for (const QString &button : buttons) {
+            if (button == QLatin1String("btnLast"))
+                f.items->last();
+            else
+                click(d, button);
+            seen << f.items->fieldByName(QStringLiteral("NAME"))->asString();
+        }
+        return int(QDialog::Accepted);
+    });
+    int fieldIndex = -1;
+    proc<FindExIniProc>("_FindByDBGridExBIni")(f.items.get(), nullptr, QStringLiteral("Список"), f.session.get(),
+                                               f.server.schema(), &fieldIndex, false, 25);
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(seen, names);
+    QCOMPARE(f.items->field(fieldIndex)->displayLabel(), entry);
+}
+
+void tst_GridDialogs::findHistory_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    QStringList fifteen;
+    for (int i = 0; i < 15; ++i)
+        fifteen << QStringLiteral("old%1").arg(i);
+    QTest::newRow("new text on top of fifteen")
+        << fifteen << "Alpha" << (QStringList{"Alpha"} + fifteen.mid(0, 14));
+    QTest::newRow("known text moves to the top")
+        << QStringList{"Beta", "Alpha", "Gamma"} << "Gamma" << QStringList{"Gamma", "Beta", "Alpha"};
+    QTest::newRow("empty history") << QStringList{} << "Beta" << QStringList{"Beta"};
+}
+
+void tst_GridDialogs::findHistory()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    win::Registry registry(win::RegistryRoot::CurrentUser);
+    registry.deleteKey(FindKey);
+    {
+        win::RegistryKey key = registry.openKey(FindKey, true);
+        for (int i = 0; i < stored.size(); ++i)
+            key.writeString(QStringLiteral("Item%1").arg(i), stored[i]);
+        key.writeString(QStringLiteral("Settings"), QStringLiteral("0;0;0;1;0"));
+    }
+    ListFixture &f = *m_bind;
+    f.tagAll();
+    win::ScriptedDialogs script;
+    QStringList offered;
+    script.runDialog([&](QDialog *d) {
+        auto *box = child<QComboBox>(d, QStringLiteral("cbText"));
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        [&] { QVERIFY(child<QCheckBox>(d, QStringLiteral("cbCaseSensitive"))->isChecked()); }();
+        auto *fields = child<QComboBox>(d, QStringLiteral("cbFields"));
+        fields->setCurrentIndex(fields->findText(QStringLiteral("Имя")));
+        child<QComboBox>(d, QStringLiteral("cbMatch"))->setCurrentIndex(1);
+        box->setEditText(text);
+        click(d, QStringLiteral("btnFirst"));
+        return int(QDialog::Accepted);
+    });
+    if (text == QLatin1String("Gamma"))
+        script.runDialog([](QDialog *) { return int(QDialog::Accepted); }); // no name starts with Gamma
+    proc<FindExIniProc>("_FindByDBGridExBIni")(f.items.get(), nullptr, QStringLiteral("Список"), f.session.get(),
+                                               f.server.schema(), nullptr, false, 25);
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(offered, stored);
+    const win::RegistryKey key = registry.openKeyReadOnly(FindKey);
+    QStringList items;
+    for (int i = 0; i < 15 && key.valueExists(QStringLiteral("Item%1").arg(i)); ++i)
+        items << key.readString(QStringLiteral("Item%1").arg(i));
+    QCOMPARE(items, expected);
+    QCOMPARE(key.readString(QStringLiteral("Settings")), QStringLiteral("1;0;0;1;0"));
+}
+
+void tst_GridDialogs::findNotFound()
+{
+    win::Registry(win::RegistryRoot::CurrentUser).deleteKey(FindKey);
+    ListFixture &f = *m_bind;
+    f.tagAll();
+    f.items->last();
+    const int last = f.items->recNo();
+    win::ScriptedDialogs script;
+    bool downEnabledAfter = true;
+    script.runDialog([&](QDialog *d) {
+        auto *fields = child<QComboBox>(d, QStringLiteral("cbFields"));
+        fields->setCurrentIndex(fields->findText(QStringLiteral("Имя")));
+        child<QComboBox>(d, QStringLiteral("cbText"))->setEditText(QStringLiteral("Alpha"));
+        click(d, QStringLiteral("btnDown"));
+        downEnabledAfter = child<QPushButton>(d, QStringLiteral("btnDown"))->isEnabled();
+        return int(QDialog::Accepted);
+    });
+    QString header;
+    QString body;
+    script.runDialog([&](QDialog *d) {
+        header = child<QLabel>(d, QStringLiteral("lbHeader"))->text();
+        body = child<QLabel>(d, QStringLiteral("lbText"))->text();
+        return int(QDialog::Accepted);
+    });
+    proc<FindExIniProc>("_FindByDBGridExBIni")(f.items.get(), nullptr, QStringLiteral("Список"), f.session.get(),
+                                               f.server.schema(), nullptr, false, 25);
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(f.items->recNo(), last);
+    QCOMPARE(header, QStringLiteral("<Имя>"));
+    QCOMPARE(body, QStringLiteral("Полных \"совпадений\" не найдено\r\n      <Alpha>      "));
+    QVERIFY(!downEnabledAfter);
+}
+
+void tst_GridDialogs::pickers_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("mark all") << "+-+--" << "" << 0 << "+++++";
+    QTest::newRow("clear all") << "+-+--" << "" << 1 << "-----";
+    QTest::newRow("invert") << "+-+--" << "" << 3 << "-+-++";
+    QTest::newRow("mark all, filtered to marked") << "+-+--" << "RCHECK='+'" << 0 << "+-+--";
+    QTest::newRow("invert, filtered to unmarked") << "+-+--" << "RCHECK='-'" << 3 << "+++++";
+    QTest::newRow("clear, filtered to marked") << "+-+--" << "RCHECK='+'" << 1 << "-----";
+}
+
+void tst_GridDialogs::pickers()
+{
+    QFETCH(QString, preset);
+    QFETCH(QString, filter);
+    QFETCH(int, mode);
+    QFETCH(QString, expected);
+    ListFixture &f = *m_bind;
+    f.items->setFiltered(false);
+    db::Field *mark = f.items->fieldByName(QStringLiteral("RCHECK"));
+    int i = 0;
+    for (f.items->first(); !f.items->isEof(); f.items->next()) {
+        f.items->edit();
+        mark->setValue(QString(preset[i++]));
+        f.items->post();
+    }
+    f.items->setFilter(filter);
+    f.items->setFiltered(!filter.isEmpty());
+    proc<RunSelectDSProc>("RunSelectDS")(f.items.get(), mode, QStringLiteral("ignored"), true);
+    f.items->setFiltered(false);
+    QCOMPARE(f.column(QStringLiteral("RCHECK")).join(QString()), expected);
+}
+
+void tst_GridDialogs::progressGauge_data()
+{
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QList<int>>("gauge"); // after positions 1, 2, ...
+    QList<int> tens;
+    for (int p = 1; p <= 100; ++p)
+        tens << (p / 10) * 10;
+    QTest::newRow("step 10 of 100") << 100 << 10 << tens;
+    QTest::newRow("step 1 of 4") << 4 << 1 << QList<int>{25, 50, 75, 100};
+    QTest::newRow("maximum 0") << 0 << 1 << QList<int>{0, 0, 0};
+}
+
+void tst_GridDialogs::progressGauge()
+{
+    QFETCH(int, max);
+    QFETCH(int, step);
+    QFETCH(QList<int>, gauge);
+    IProgress_001 *progress = nullptr;
+    QVERIFY(proc<GetIProgressExProc>("GetIProgressEx")(&progress, QStringLiteral("Загрузка"), QStringLiteral("start"),
+                                                       max, step));
+    QWidget *window = topLevel(QStringLiteral("ManagerInd"));
+    QVERIFY(window);
+    auto *bar = child<QProgressBar>(window, QStringLiteral("Gauge"));
+    QCOMPARE(bar->isVisible(), max > 0);
+    QList<int> seen;
+    for (int p = 1; p <= gauge.size(); ++p) {
+        QVERIFY(progress->AdvanceProgress(QStringLiteral("row %1").arg(p)));
+        seen << qMax(0, bar->value());
+    }
+    QCOMPARE(seen, gauge);
+    QPointer<QWidget> guard(window);
+    delete progress;
+    QVERIFY(guard.isNull());
+}
+
+void tst_GridDialogs::progressEscape()
+{
+    IProgress_001 *progress = nullptr;
+    QVERIFY(proc<ProgressProc>("GetIProgress")(&progress, QStringLiteral("Загрузка данных..."), 10));
+    QWidget *window = topLevel(QStringLiteral("ManagerInd"));
+    QVERIFY(window);
+    QVERIFY(window->windowTitle().startsWith(QStringLiteral("Загрузка  (")));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!progress->AdvanceProgress(QStringLiteral("next")));
+    QVERIFY(!progress->SetProgressName(QStringLiteral("still")));
+    QVERIFY(window->windowTitle().endsWith(QStringLiteral("Выполнение прервано")));
+    QTest::keyClick(window, Qt::Key_A);
+    QVERIFY(progress->AdvanceProgress(QStringLiteral("again")));
+    delete progress;
+}
+
+void tst_GridDialogs::report_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("withChild");
+    QTest::addColumn<bool>("onlyMarked");
+    QTest::newRow("text with details") << 1 << true << false;
+    QTest::newRow("spreadsheet, marked only") << 2 << false << true;
+    QTest::newRow("html with details") << 0 << true << false;
+    QTest::newRow("html, marked only") << 0 << false << true;
+}
+
+void tst_GridDialogs::report()
+{
+    QFETCH(int, format);
+    QFETCH(bool, withChild);
+    QFETCH(bool, onlyMarked);
+    ListFixture &f = *m_bind;
+    f.items->setFiltered(false);
+    f.items->close();
+    f.items->setFilterSql(QString());
+    f.items->macroByName(QStringLiteral("FIELD")).setValue(QStringLiteral("ID"));
+    f.items->open();
+    const QString marks = QStringLiteral("-+-++");
+    int i = 0;
+    for (f.items->first(); !f.items->isEof(); f.items->next()) {
+        f.items->edit();
+        f.items->fieldByName(QStringLiteral("RCHECK"))->setValue(QString(marks[i++]));
+        f.items->post();
+    }
+    f.items->setRecNo(2);
+    std::unique_ptr<db::Query> lines = withChild ? f.detail() : nullptr;
+    const QString base = m_tmp.filePath(QStringLiteral("my report"));
+    static const QStringList ext = {".html", ".txt", ".xls"};
+    const QString file = m_tmp.filePath(QStringLiteral("my_report") + ext[format]);
+    QFile::remove(file);
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        child<QComboBox>(d, QStringLiteral("rgFormat"))->setCurrentIndex(format);
+        child<QLineEdit>(d, QStringLiteral("edFile"))->setText(base);
+        child<QCheckBox>(d, QStringLiteral("cbOnlyMarked"))->setChecked(onlyMarked);
+        click(d, QStringLiteral("btnCreate"));
+        return d->result();
+    });
+    script.answerMessage(DialogAnswer::Ok, QStringLiteral("Отчет сохранен"));
+    proc<GridReportIniProc>("GridReportIni")(f.items.get(), lines.get(), QStringLiteral("Товары & цены"),
+                                             QStringLiteral("Строки"), QString(), false, 25);
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(f.items->recNo(), 2);
+    const QString written = readFile(file);
+    QVERIFY2(!written.isEmpty(), qPrintable(file));
+    QStringList expected;
+    const QList<ItemRow> rows = itemRows();
+    if (format == 0) {
+        QVERIFY(written.contains(QStringLiteral("charset=utf-8")));
+        QVERIFY(written.contains(QStringLiteral("&lt;b&gt;Gamma&lt;/b&gt;")) != onlyMarked);
+        QVERIFY(!written.contains(QStringLiteral("<b>Gamma")));
+        QVERIFY(written.contains(QStringLiteral("Товары &amp; цены")));
+        const int parentSections = withChild ? rows.size() : 1;
+        QCOMPARE(written.count(QStringLiteral("<TABLE border=1 ")), parentSections);
+        int valueRows = 0;
+        for (int r = 0; r < rows.size(); ++r)
+            if (!onlyMarked || marks[r] == u'+')
+                valueRows += 1 + (withChild ? rows[r].id % 3 : 0);
+        QCOMPARE(written.count(QStringLiteral("<TR>\r\n<TD")), valueRows);
+        // Only the fifth item's name is empty, and that item is marked.
+        QCOMPARE(written.count(QStringLiteral("<FONT size=2><BR></FONT>")), 1);
+        return;
+    }
+    expected << QStringLiteral("Отчет");
+    const QString parentHead = QStringLiteral("Номер\tИмя\tСумма\tДата\t");
+    if (!withChild)
+        expected << QString() << QStringLiteral("Товары & цены") << parentHead;
+    for (int r = 0; r < rows.size(); ++r) {
+        if (onlyMarked && marks[r] != u'+')
+            continue;
+        if (withChild)
+            expected << QString() << QStringLiteral("Товары & цены") << parentHead;
+        expected << QStringLiteral("%1\t%2\t%3\t%4\t").arg(rows[r].id).arg(rows[r].name, amountText(rows[r].amount),
+                                                             dateText(rows[r].dt));
+        if (withChild) {
+            expected << QString() << QStringLiteral("Строки") << QStringLiteral("Строка\t");
+            for (int line = 1; line <= rows[r].id % 3; ++line)
+                expected << QStringLiteral("line %1.%2\t").arg(rows[r].id).arg(line);
+        }
+    }
+    QCOMPARE(written, expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+void tst_GridDialogs::smallDialogs()
+{
+    // The description's optional group caption and the refused empty text.
+    {
+        win::ScriptedDialogs script;
+        QString group;
+        script.runDialog([&](QDialog *d) {
+            group = child<QGroupBox>(d, QStringLiteral("gbText"))->title();
+            child<QPlainTextEdit>(d, QStringLiteral("mmText"))->setPlainText(QStringLiteral("one\ntwo"));
+            click(d, QStringLiteral("btnOk"));
+            return d->result();
+        });
+        QString text;
+        QVERIFY(proc<DescProc>("GetDesc")(&text, QStringLiteral("Причина"), 100));
+        QCOMPARE(group, QStringLiteral("Описание причины (необязательно)"));
+        QCOMPARE(text, QStringLiteral("one\r\ntwo\r\n"));
+    }
+    {
+        win::ScriptedDialogs script;
+        bool stayed = false;
+        script.runDialog([&](QDialog *d) {
+            child<QPlainTextEdit>(d, QStringLiteral("mmText"))->setPlainText(QStringLiteral("  "));
+            click(d, QStringLiteral("btnOk"));
+            stayed = d->result() != QDialog::Accepted;
+            click(d, QStringLiteral("btnCancel"));
+            return d->result();
+        });
+        script.answerMessage(DialogAnswer::Ok, QStringLiteral("Введите текст"));
+        QString text = QStringLiteral("kept");
+        QVERIFY(!proc<DescProc>("GetDescNotEmpty")(&text, QStringLiteral("Причина"), 100));
+        QVERIFY(stayed);
+        QCOMPARE(text, QStringLiteral("kept"));
+        QCOMPARE(script.remaining(), 0);
+    }
+    // The name dialog trims; the amount dialog shows 0.00 for an empty value.
+    {
+        win::ScriptedDialogs script;
+        script.runDialog([&](QDialog *d) {
+            child<QLineEdit>(d, QStringLiteral("edName"))->setText(QStringLiteral("  Новая  "));
+            click(d, QStringLiteral("btnOk"));
+            return d->result();
+        });
+        QString value = QStringLiteral("old");
+        QVERIFY(proc<InputQueryProc>("zavInputQuery")(QStringLiteral("Схема"), QStringLiteral("Имя"),
+                                                     QStringLiteral("Да"), QStringLiteral("Нет"), &value, 5));
+        QCOMPARE(value, QStringLiteral("Новая"));
+    }
+    {
+        win::ScriptedDialogs script;
+        QString shown;
+        script.runDialog([&](QDialog *d) {
+            shown = child<QLineEdit>(d, QStringLiteral("edValue"))->text();
+            return int(QDialog::Rejected);
+        });
+        QString value;
+        QVERIFY(!proc<CurrencyStrProc>("GetCurrencyStr")(QStringLiteral("Сумма"), QString(), &value));
+        QCOMPARE(shown, QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("00"));
+        QVERIFY(value.isEmpty());
+    }
+    // The list editor replaces the list only when accepted.
+    for (bool accept : {false, true}) {
+        win::ScriptedDialogs script;
+        script.runDialog([&](QDialog *d) {
+            child<QPlainTextEdit>(d, QStringLiteral("mmList"))->appendPlainText(QStringLiteral("c"));
+            click(d, accept ? QStringLiteral("btnAccept") : QStringLiteral("btnCancel"));
+            return d->result();
+        });
+        QStringList list{"a", "b"};
+        QCOMPARE(proc<StringListProc>("EditStringList")(&list, QStringLiteral("Список")), accept);
+        QCOMPARE(list, accept ? QStringList({"a", "b", "c"}) : QStringList({"a", "b"}));
+    }
+    // Free names.
+    const QString taken = m_tmp.filePath(QStringLiteral("report.txt"));
+    QFile(taken).open(QIODevice::WriteOnly);
+    QString result;
+    proc<FileNameProc>("GetFileName")(&result, taken);
+    QCOMPARE(result, m_tmp.filePath(QStringLiteral("report0.txt")));
+    QFile(m_tmp.filePath(QStringLiteral("копия (1) report.txt"))).open(QIODevice::WriteOnly);
+    proc<FileNameProc>("GetSHFileName")(&result, taken);
+    QCOMPARE(result, m_tmp.filePath(QStringLiteral("копия (2) report.txt")));
+    proc<FileNameProc>("GetFileName")(&result, m_tmp.filePath(QStringLiteral("free.txt")));
+    QCOMPARE(result, m_tmp.filePath(QStringLiteral("free.txt")));
+    // The viewer refuses an empty data set; the one that shows empty ones does not.
+    {
+        ListFixture &f = *m_bind;
+        f.items->setFilter(QStringLiteral("ID < 0"));
+        f.items->setFiltered(true);
+        win::ScriptedDialogs script;
+        script.answerMessage(DialogAnswer::Ok, QStringLiteral("Нет записей"));
+        proc<ShowDataSetProc>("ShowDataSet")(f.items.get(), QStringLiteral("Список"));
+        int width = 0;
+        script.runDialog([&](QDialog *d) {
+            width = d->width();
+            return int(QDialog::Accepted);
+        });
+        proc<ShowDataSetDescRCProc>("ShowDataSetA")(f.items.get(), QStringLiteral("Список"), QString(), -1, 300);
+        f.items->setFiltered(false);
+        QCOMPARE(script.remaining(), 0);
+        QCOMPARE(width, 300);
+    }
+}
+
+void tst_GridDialogs::storedReports_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("view");
+    QTest::addColumn<bool>("shell");
+    QTest::newRow("view pdf: shell") << "a.pdf" << true << true;
+    QTest::newRow("print .qr: shell") << "a.qr" << false << true;
+    QTest::newRow("view .qrp: preview") << "a.qrp" << true << false;
+}
+
+void tst_GridDialogs::storedReports()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, view);
+    QFETCH(bool, shell);
+    const QString path = m_tmp.filePath(file);
+    {
+        // One page holding a line of text, in the stored report format.
+        QPicture page;
+        QPainter painter(&page);
+        painter.drawText(10, 10, QStringLiteral("page"));
+        painter.end();
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QDataStream stream(&out);
+        stream << QByteArrayLiteral("KIVREPORT") << qint32(1) << QSizeF(210, 297) << qint32(1)
+               << QByteArray(page.data(), int(page.size()));
+    }
+    QStringList opened;
+    win::setShellOpener([&](const QString &what) {
+        opened << what;
+        return true;
+    });
+    const auto restore = qScopeGuard([] { win::setShellOpener({}); });
+    win::ScriptedDialogs script;
+    QString title;
+    if (!shell)
+        script.runDialog([&](QDialog *d) {
+            title = d->windowTitle();
+            return int(QDialog::Rejected);
+        });
+    if (view)
+        proc<RepViewProc>("RepView")(path, m_bind->session.get(), m_bind->server.schema(), 0);
+    else
+        proc<RepPrintProc>("RepPrint")(path);
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(opened, shell ? QStringList{path} : QStringList{});
+    if (!shell)
+        QCOMPARE(title, QStringLiteral("Отчет из файла ") + path);
+}
+
+QTEST_MAIN(tst_GridDialogs)
+#include "tst_griddialogs.moc"
