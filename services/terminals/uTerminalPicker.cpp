@@ -31,6 +31,7 @@ TTerminalPicker::TTerminalPicker(QWidget *AOwner, const QString &Schema, db::Ses
     lblDetail->setWordWrap(true);
     lblDetail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     splitter->setStretchFactor(0, 1);
+    splitter->setCollapsible(1, false);
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, splitter, 1);
 
     m_timer = new QTimer(this);

@@ -24,6 +24,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString tr_(const char16_t *text)
@@ -147,6 +149,9 @@ void TfmTerminalInsUpd::ReadRecord()
     edSerialPinPad->setText(value("SERIALNUMBERPINPAD").toString());
     mmDesc->setPlainText(value("TERMINALDESC").toString());
     m_terminalId = value("TERMINALID").toInt();
+    // A number wider than a new one may be is kept as it is: clamping it would renumber
+    // the terminal on the next save.
+    edTermId->setMaximum(std::max(edTermId->maximum(), m_terminalId));
     edTermId->setValue(m_terminalId);
     SetPosId(value("POSID").isNull() ? 0 : value("POSID").toInt());
     SetModelId(value("TERMINALTYPEID").toInt());

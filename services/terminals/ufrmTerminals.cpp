@@ -62,15 +62,19 @@ TfrmTerminals::TfrmTerminals(const QString &AccessMode, const char16_t *IconName
     grdTerminals->setObjectName(QStringLiteral("grdTerminals"));
     grdTerminals->Mark()->setPrimaryField(QStringLiteral("TERMINALID"));
     grdTerminals->setDataSource(m_source.get());
-    for (const char *name : {"TERMINALID", "SERIALNUMBER", "SERIALNUMBERPINPAD", "ISACTIVE", "TERMINALTYPENAME",
-                             "TRADEMARKNAME"})
-        grdTerminals->addColumn(QString::fromLatin1(name));
+    const std::pair<const char *, const char16_t *> columns[] = {
+        {"TERMINALID", u"Номер"}, {"SERIALNUMBER", u"Серийный номер"},
+        {"SERIALNUMBERPINPAD", u"Серийный номер PIN-пада"}, {"ISACTIVE", u"Состояние"},
+        {"TERMINALTYPENAME", u"Модель"}, {"TRADEMARKNAME", u"Точка обслуживания"}};
+    for (const auto &[field, title] : columns)
+        grdTerminals->addColumn(QString::fromLatin1(field))->setCaption(tr_(title));
     lblDesc = new QLabel(m_splitter);
     lblDesc->setObjectName(QStringLiteral("lblDesc"));
     lblDesc->setMinimumHeight(31);
     lblDesc->setWordWrap(true);
     lblDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_splitter->setStretchFactor(0, 1);
+    m_splitter->setCollapsible(1, false);
     lblLegend = new QLabel(this);
     lblLegend->setObjectName(QStringLiteral("lblLegend"));
     box->insertWidget(0, bar);

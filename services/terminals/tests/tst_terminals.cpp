@@ -116,7 +116,7 @@ private slots:
     void addProposesNextNumber();
     void duplicateNumberRefused_data();
     void duplicateNumberRefused();
-    void editSerialOnlySkipsNumberCheck_data() { kivtest::addEngineRows(); }
+    void editSerialOnlySkipsNumberCheck_data();
     void editSerialOnlySkipsNumberCheck();
     void editGoesToNewNumber_data() { kivtest::addEngineRows(); }
     void editGoesToNewNumber();
@@ -248,13 +248,25 @@ void tst_Terminals::duplicateNumberRefused()
         QVERIFY(env.terminalExists(current));
 }
 
+void tst_Terminals::editSerialOnlySkipsNumberCheck_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("terminal");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":short number"))) << engine << 1;
+        // Wider than a new number may be: it must survive the editor unchanged.
+        QTest::newRow(qPrintable(engine + QStringLiteral(":five digits"))) << engine << 10001;
+    }
+}
+
 void tst_Terminals::editSerialOnlySkipsNumberCheck()
 {
     QFETCH(QString, engine);
+    QFETCH(int, terminal);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
     TfrmTerminals *form = env.open(QStringLiteral("11111"));
-    QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), 1));
+    QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), terminal));
     env.dialogs.runDialog([&](QDialog *dialog) {
         TfmTerminalInsUpd *editor = editorOf(dialog);
         if (!editor)
@@ -266,8 +278,11 @@ void tst_Terminals::editSerialOnlySkipsNumberCheck()
     form->actTerminalUpd->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(env.dialogs.messages().size(), 0);
-    QCOMPARE(env.value(QStringLiteral("SELECT SERIALNUMBER FROM &schema.V_TERMINAL WHERE TERMINALID = 1")).toString(),
+    QCOMPARE(env.value(QStringLiteral("SELECT SERIALNUMBER FROM &schema.V_TERMINAL WHERE TERMINALID = :ID"),
+                       {{QStringLiteral("ID"), terminal}})
+                 .toString(),
              QStringLiteral("CHANGED-1"));
+    QCOMPARE(form->qTerminals->value(QStringLiteral("TERMINALID")).toInt(), terminal);
 }
 
 void tst_Terminals::editGoesToNewNumber()
