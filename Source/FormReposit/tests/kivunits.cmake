@@ -1,5 +1,5 @@
 # Tests of the layout, order, parameter, data-module, wait-window and diacritic units.
-foreach(_unit kivbaseunit kivloadsavesini comformgfg diacriticmapper kivdatamodule gif_frm kivdlgbaseform kivmainbaseform)
+foreach(_unit kivbaseunit kivloadsavesini comformgfg diacriticmapper kivdatamodule gif_frm kivdlgbaseform kivmainbaseform selectbasefrm)
   kiv_add_test(tst_${_unit} SOURCES tests/tst_${_unit}.cpp
                LIBS FormReposit PlatformData PlatformWin Qt6::Widgets Qt6::Test)
   target_include_directories(tst_${_unit} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests

@@ -1,0 +1,178 @@
+#include "support/formfixture.h"
+
+#include "uItemID.h"
+#include "uOraQuery.h"
+#include "uSelectBaseFrm.h"
+
+#include "datasource.h"
+#include "field.h"
+#include "uPlusDBGrid.h"
+
+#include <QtTest/QTest>
+
+namespace {
+
+// A picker of the items table.
+class ItemPicker : public TSelectBaseFrm
+{
+    Q_OBJECT
+public:
+    ItemPicker(bool multi, const QString &schema, db::Session *session)
+        : TSelectBaseFrm(nullptr, multi, schema, session)
+    {
+        query = new TOraQuery(this, QStringLiteral("qItems"));
+        query->setSql(QStringLiteral("SELECT ID, NAME FROM &shema.T_ITEM ORDER BY ID"));
+        query->addClientField(QStringLiteral("RCHECK"), db::FieldType::String, 1);
+        source = new db::DataSource(query);
+        grid = new TPlusDBGrid(this);
+        grid->setDataSource(source);
+    }
+
+protected:
+    void InitForm() override { SetCurrentQuery(query); }
+
+public:
+    ~ItemPicker() override
+    {
+        grid->setDataSource(nullptr);
+        delete source;
+    }
+    void markRecord(int recNo)
+    {
+        query->setRecNo(recNo);
+        SetRCheck(query);
+    }
+    TOraQuery *query = nullptr;
+    db::DataSource *source = nullptr;
+    TPlusDBGrid *grid = nullptr;
+};
+
+QList<double> idsOf(const TDBItemList &list)
+{
+    QList<double> out;
+    for (int i = 0; i < list.GetCount(); ++i)
+        out << list.GetItems(i)->GetID();
+    return out;
+}
+
+} // namespace
+
+class tst_SelectBaseFrm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { m_fixture.reset(); }
+    void choice_data();
+    void choice();
+    void nothingMarkedKeepsDialogOpen();
+    void emptyListClosesAtOnce();
+    void directShowRefused();
+    void listRemarked();
+
+private:
+    std::unique_ptr<ItemPicker> create(bool multi)
+    {
+        return std::unique_ptr<ItemPicker>(CreateForm<ItemPicker>(multi, m_fixture->schema(), &m_fixture->session()));
+    }
+    std::unique_ptr<FormFixture> m_fixture;
+};
+
+void tst_SelectBaseFrm::init()
+{
+    m_fixture = std::make_unique<FormFixture>();
+    m_fixture->session().execute(QStringLiteral("CREATE TABLE KIVT.T_ITEM (ID INTEGER, NAME VARCHAR(20))"));
+    for (int id = 1; id <= 4; ++id)
+        m_fixture->session().execute(QStringLiteral("INSERT INTO KIVT.T_ITEM VALUES (%1, 'n%1')").arg(id * 10));
+}
+
+void tst_SelectBaseFrm::choice_data()
+{
+    QTest::addColumn<bool>("multi");
+    QTest::addColumn<QList<int>>("marked");   // record numbers marked (multi) or current (single)
+    QTest::addColumn<QList<double>>("expected");
+    QTest::addColumn<bool>("all");
+    QTest::newRow("single choice") << false << QList<int>{3} << QList<double>{30} << false;
+    QTest::newRow("two marked") << true << QList<int>{1, 3} << QList<double>{10, 30} << false;
+    QTest::newRow("every record marked") << true << QList<int>{1, 2, 3, 4} << QList<double>{10, 20, 30, 40} << true;
+}
+
+void tst_SelectBaseFrm::choice()
+{
+    QFETCH(bool, multi);
+    QFETCH(QList<int>, marked);
+    QFETCH(QList<double>, expected);
+    QFETCH(bool, all);
+    auto picker = create(multi);
+    QCOMPARE(picker->actSelectAll->isVisible(), multi);
+    m_fixture->dialogs->runDialog([&](QDialog *) {
+        for (int recNo : marked) {
+            if (multi)
+                picker->markRecord(recNo);
+            else
+                picker->query->setRecNo(recNo);
+        }
+        picker->done(QDialog::Accepted);
+        return picker->result();
+    });
+    TDBItemList list;
+    QVERIFY(picker->GetList(&list));
+    QCOMPARE(idsOf(list), expected);
+    QCOMPARE(list.isAll(), all);
+    QCOMPARE(m_fixture->dialogs->remaining(), 0);
+    QCOMPARE(m_fixture->dialogs->unexpected(), 0);
+}
+
+void tst_SelectBaseFrm::nothingMarkedKeepsDialogOpen()
+{
+    auto picker = create(true);
+    m_fixture->dialogs->runDialog([&](QDialog *) {
+        picker->done(QDialog::Accepted);
+        return picker->result();
+    });
+    m_fixture->dialogs->answerMessage(win::DialogAnswer::Ok, QStringLiteral("Не отмечены записи"));
+    TDBItemList list;
+    QVERIFY(!picker->GetList(&list));
+    QCOMPARE(m_fixture->dialogs->remaining(), 0);
+    QCOMPARE(m_fixture->dialogs->unexpected(), 0);
+}
+
+void tst_SelectBaseFrm::emptyListClosesAtOnce()
+{
+    m_fixture->session().execute(QStringLiteral("DELETE FROM KIVT.T_ITEM"));
+    auto picker = create(false);
+    m_fixture->dialogs->answerMessage(win::DialogAnswer::Ok, QStringLiteral("Нет записей"));
+    TDBItemList list;
+    QVERIFY(!picker->GetList(&list));
+    QCOMPARE(m_fixture->dialogs->messages().constFirst().icon, win::MessageIcon::Information);
+    QCOMPARE(m_fixture->dialogs->unexpected(), 0);
+}
+
+void tst_SelectBaseFrm::directShowRefused()
+{
+    auto picker = create(false);
+    m_fixture->dialogs->answerMessage(win::DialogAnswer::Ok, QStringLiteral("Вызывается в GetList"));
+    QCOMPARE(picker->exec(), int(QDialog::Rejected));
+    QCOMPARE(m_fixture->dialogs->messages().constFirst().caption, QStringLiteral("TSelectBaseFrm.ShowModal"));
+    QCOMPARE(m_fixture->dialogs->unexpected(), 0);
+}
+
+void tst_SelectBaseFrm::listRemarked()
+{
+    auto picker = create(true);
+    TDBItemList list;
+    list.Add(new TDBItem(20, QStringLiteral("n20")));
+    list.Add(new TDBItem(40, QStringLiteral("n40")));
+    m_fixture->dialogs->runDialog([&](QDialog *) {
+        picker->show(); // the marks are made when the picker shows
+        picker->done(QDialog::Accepted);
+        return picker->result();
+    });
+    QVERIFY(picker->GetList(&list));
+    QCOMPARE(idsOf(list), (QList<double>{20, 40}));
+    QCOMPARE(m_fixture->dialogs->unexpected(), 0);
+}
+
+QTEST_MAIN(tst_SelectBaseFrm)
+#include "tst_selectbasefrm.moc"

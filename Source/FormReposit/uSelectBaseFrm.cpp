@@ -1,0 +1,301 @@
+#include "uSelectBaseFrm.h"
+
+#include "dialogs.h"
+#include "field.h"
+#include "uComExceptions.h"
+#include "uComFunctions.h"
+#include "uComLanguages.h"
+#include "uItemID.h"
+#include "uOraQuery.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolBar>
+
+namespace {
+
+// Marking modes of the picker's commands.
+enum MarkMode { MarkAll = 0, MarkNone = 1, MarkInvert = 3 };
+
+QString tr_(const char16_t *text)
+{
+    QString s = QString::fromUtf16(text);
+    return TranslateAplText(s);
+}
+
+// Re-enables a data set's controls however the scan ends.
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(db::DataSet *dataSet) : m_dataSet(dataSet) { m_dataSet->disableControls(); }
+    ~ControlsDisabled() { m_dataSet->enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    db::DataSet *m_dataSet;
+};
+
+} // namespace
+
+TSelectBaseFrm::TSelectBaseFrm(QWidget *AOwner, bool MultiSelect, const QString &Schema, db::Session *Session)
+    : TDlgBaseForm(AOwner, 0, false, Schema, Session)
+{
+    ToolBar3 = new QToolBar(this);
+    ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
+    const auto addAction = [this](const char *name, const QString &text, int mode) {
+        QAction *action = ToolBar3->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, mode] { guarded([this, mode] { markAll(mode); }); });
+        return action;
+    };
+    actSelectAll = addAction("actSelectAll", QStringLiteral("Отметить все"), MarkAll);
+    actRemSelection = addAction("actRemSelection", QStringLiteral("Снять все отметки"), MarkNone);
+    actInvertSelection = addAction("actInvertSelection", QStringLiteral("Инвертировать отметки"), MarkInvert);
+    SetMultiSelect(MultiSelect);
+}
+
+TSelectBaseFrm::~TSelectBaseFrm() = default;
+
+void TSelectBaseFrm::FormCreate()
+{
+    TDlgBaseForm::FormCreate();
+    AutoClose = true;
+    if (KeyFieldName.isEmpty())
+        KeyFieldName = QStringLiteral("ID");
+}
+
+void TSelectBaseFrm::GetFieldNames(QStringList &Names)
+{
+    Names.clear();
+    Names << KeyFieldName << QStringLiteral("NAME");
+}
+
+void TSelectBaseFrm::SetMultiSelect(bool Value)
+{
+    m_multiSelect = Value;
+    for (QAction *action : {actSelectAll, actRemSelection, actInvertSelection})
+        action->setVisible(Value);
+}
+
+TDBItem *TSelectBaseFrm::GetDBItem()
+{
+    db::DataSet *query = CurrentQuery();
+    if (!query)
+        return nullptr;
+    return new TDBItem(double(query->fieldByName(KeyFieldName)->value().toLongLong()),
+                       query->fieldByName(QStringLiteral("NAME"))->value().toString());
+}
+
+void TSelectBaseFrm::MarkItem(const TDBItem *Item)
+{
+    db::DataSet *query = CurrentQuery();
+    if (!query || !Item || Item->isEmpty())
+        return;
+    // An exact key: a partial one would find 12 for 1.
+    if (query->locate(KeyFieldName, qint64(Item->GetID())) && m_multiSelect)
+        SetRCheck(query);
+}
+
+bool TSelectBaseFrm::isChecked()
+{
+    db::Field *field = CurrentQuery()->findField(CheckFieldName);
+    return field && GetCheckFldValue(field);
+}
+
+bool TSelectBaseFrm::checkedRecordExists()
+{
+    if (!m_multiSelect) {
+        ShowText(tr_(u"Вы не в режиме множественного выбора") + QStringLiteral("!!"), 1);
+        return false;
+    }
+    db::DataSet *query = CurrentQuery();
+    if (!query->findField(CheckFieldName))
+        return false;
+    ControlsDisabled guard(query);
+    for (query->first(); !query->isEof(); query->next())
+        if (isChecked())
+            return true;
+    query->first();
+    return false;
+}
+
+bool TSelectBaseFrm::CheckSelection()
+{
+    if (!HasRecords()) {
+        ShowNoRecords();
+        return false;
+    }
+    if (!m_multiSelect)
+        return true;
+    if (checkedRecordExists())
+        return true;
+    ShowNoSelection();
+    return false;
+}
+
+void TSelectBaseFrm::AppendList(TDBItemList *List)
+{
+    TDBItem *item = GetDBItem();
+    if (!item)
+        throw EMyException(QStringLiteral("TSelectBaseFrm.AppendList: GetDBItem returned nil"));
+    if (List->Add(item) < 0)
+        delete item;
+}
+
+bool TSelectBaseFrm::HasRecords()
+{
+    return CurrentQuery() && CurrentQuery()->recordCount() > 0;
+}
+
+void TSelectBaseFrm::ShowNoRecords()
+{
+    ShowText(tr_(u"Нет записей"), 1);
+}
+
+void TSelectBaseFrm::ShowNoSelection()
+{
+    ShowText(tr_(u"Не отмечены записи"), 1);
+}
+
+void TSelectBaseFrm::ShowEmptyInfo()
+{
+    ShowText(tr_(u"Нет записей"), 2);
+}
+
+bool TSelectBaseFrm::IsAllSelected(const TDBItemList *List)
+{
+    TOraQuery *query = CurrentQuery();
+    if (!query || !query->filterSql().isEmpty())
+        return false;
+    return query->recordCount() == List->GetCount() && (!query->isFiltered() || query->filter().isEmpty());
+}
+
+int TSelectBaseFrm::exec()
+{
+    if (m_inGetList)
+        return TDlgBaseForm::exec();
+    ShowText(QStringLiteral("Не вызызвайте эту функцию вручную!!\rВызывается в GetList"),
+             QStringLiteral("TSelectBaseFrm.ShowModal"), 0);
+    return QDialog::Rejected;
+}
+
+void TSelectBaseFrm::done(int r)
+{
+    m_closingWith = r;
+    TDlgBaseForm::done(r);
+}
+
+bool TSelectBaseFrm::FormCloseQuery()
+{
+    TDlgBaseForm::FormCloseQuery();
+    return m_closingWith != QDialog::Accepted || CheckSelection();
+}
+
+void TSelectBaseFrm::FormShow()
+{
+    TDlgBaseForm::FormShow();
+    if (m_list && m_list->GetCount() > 0)
+        remarkList();
+    else if (m_list && m_list->isAll())
+        remarkList();
+    TOraQuery *query = CurrentQuery();
+    if (m_multiSelect || !query)
+        return;
+    if (db::Field *check = query->findField(CheckFieldName))
+        check->setVisible(false);
+    for (QTableView *grid : findChildren<QTableView *>()) {
+        if (GetGridDataSet(grid) != query || grid->property("kivPickOnDoubleClick").toBool())
+            continue;
+        grid->setProperty("kivPickOnDoubleClick", true);
+        connect(grid, &QTableView::doubleClicked, this, [this] {
+            if (HasRecords())
+                done(QDialog::Accepted);
+        });
+    }
+}
+
+void TSelectBaseFrm::remarkList()
+{
+    TOraQuery *query = CurrentQuery();
+    if (!query || !query->findField(CheckFieldName))
+        return;
+    if (m_list->isAll()) {
+        markAll(MarkAll);
+        return;
+    }
+    if (m_multiSelect)
+        markAll(MarkNone);
+    for (int i = m_list->GetCount() - 1; i >= 0; --i)
+        MarkItem(m_list->GetItems(i));
+}
+
+void TSelectBaseFrm::markAll(int mode)
+{
+    TOraQuery *query = CurrentQuery();
+    db::Field *field = query ? query->findField(CheckFieldName) : nullptr;
+    if (!field) {
+        QApplication::beep();
+        return;
+    }
+    ControlsDisabled guard(query);
+    for (query->first(); !query->isEof(); query->next()) {
+        const bool value = mode == MarkAll ? true : mode == MarkNone ? false : !GetCheckFldValue(field);
+        query->edit();
+        SetCheckFldValue(field, value);
+        query->post();
+    }
+    query->first();
+}
+
+void TSelectBaseFrm::collectMarked(TDBItemList *List)
+{
+    TOraQuery *query = CurrentQuery();
+    ControlsDisabled guard(query);
+    query->first();
+    const int count = query->recordCount();
+    BeginScan(count);
+    for (int i = 0; i < count; ++i) {
+        ScanRecord();
+        if (isChecked())
+            AppendList(List);
+        if (i < count - 1)
+            query->next();
+    }
+    List->setAll(IsAllSelected(List));
+    GetFieldNames(List->names());
+    EndScan();
+}
+
+bool TSelectBaseFrm::GetList(TDBItemList *List)
+{
+    if (!List)
+        throw EMyException(QStringLiteral("TSelectBaseFrm.GetList: pList=nil"));
+    m_list = List;
+    try {
+        if (TOraQuery *query = CurrentQuery())
+            query->open();
+        if (AutoClose && !HasRecords()) {
+            ShowEmptyInfo();
+            return false;
+        }
+        m_inGetList = true;
+        const int result = win::Dialogs::instance().exec(this);
+        m_inGetList = false;
+        if (result != QDialog::Accepted)
+            return false;
+        List->Clear();
+        if (!m_multiSelect)
+            AppendList(List);
+        else
+            collectMarked(List);
+        return true;
+    } catch (const std::exception &e) {
+        m_inGetList = false;
+        if (!fIsUserBreak(e))
+            throw;
+        ShowText(QString::fromLocal8Bit(e.what()), 2);
+        return false;
+    }
+}
