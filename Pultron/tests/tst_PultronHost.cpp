@@ -5,6 +5,7 @@
 #include "DMIMPL.h"
 #include "MainPultronIMPL.h"
 #include "accounts.h"
+#include "uConnectDialog.h"
 #include "error.h"
 #include "menupack.h"
 #include "moduleloader.h"
@@ -20,6 +21,7 @@
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
@@ -106,6 +108,8 @@ private slots:
     void initTestCase();
     void login_data();
     void login();
+    void loginWindow_data() { kivtest::addEngineRows(); }
+    void loginWindow();
     void menuAndServices_data() { kivtest::addEngineRows(); }
     void menuAndServices();
     void menuPackRefusesOthers_data() { kivtest::addEngineRows(); }
@@ -204,6 +208,45 @@ void tst_PultronHost::login()
         again.connect(host.server.server(), user, QStringLiteral("pw2"));
         QVERIFY(again.isConnected());
     }
+}
+
+// The login window: a wrong password is reported and asked again; Cancel ends the
+// login without a message.
+void tst_PultronHost::loginWindow()
+{
+    QFETCH(QString, engine);
+    HostFixture host(engine);
+    KIV_REQUIRE_SERVER(host.server);
+    auto owner = host.server.connectOwner();
+    owner->setSchema(host.server.schema());
+    fillMenu(*owner, host.server.adminUser());
+    QStringList captions;
+    auto typeIn = [&](const QString &password) {
+        return [&captions, password, &host](QDialog *dialog) {
+            auto *login = qobject_cast<TConnectDialog *>(dialog);
+            captions.append(login->windowTitle());
+            login->edUser->setText(host.server.adminUser());
+            login->edServer->setText(host.server.server());
+            login->edPassword->setText(password);
+            return int(QDialog::Accepted);
+        };
+    };
+    win::ScriptedDialogs dialogs;
+    dialogs.runDialog(typeIn(QStringLiteral("wrong")))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Некорректный пароль/логин"))
+        .runDialog(typeIn(host.server.adminPassword()));
+    host.login(QString(), QString());
+    DM->LoginPrompt = true;
+    QVERIFY(DM->Login(GetActiveScheme(), QStringLiteral("25")));
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(DM->RetriesLeft, DM->Retries - 1);
+    QCOMPARE(captions.first(), QStringLiteral("Соединение по схеме \"%1\"").arg(GetActiveScheme()));
+    QVERIFY(DM->Password.isEmpty());
+
+    dialogs.runDialog([](QDialog *) { return int(QDialog::Rejected); });
+    QVERIFY(!DM->Login(GetActiveScheme(), QStringLiteral("25")));
+    QCOMPARE(dialogs.remaining(), 0);
+    QVERIFY(!DM->LoggedIn);
 }
 
 void tst_PultronHost::menuAndServices()
