@@ -38,12 +38,13 @@ TTerminalPicker::TTerminalPicker(QWidget *AOwner, const QString &Schema, db::Ses
     m_timer->setSingleShot(true);
     m_timer->setInterval(DetailDelayMs);
     connect(m_timer, &QTimer::timeout, this, [this] { guarded([this] { ShowDetail(); }); });
-    qList->setAfterScroll([this](db::DataSet &) {
+    const auto recordChanged = [this](db::DataSet &) {
         UpdateOk();
-        if (lblDetail->isVisible())
+        if (actShowAdditionalInfo && actShowAdditionalInfo->isChecked())
             m_timer->start();
-    });
-    qList->setAfterOpen([this](db::DataSet &) { UpdateOk(); });
+    };
+    qList->setAfterScroll(recordChanged);
+    qList->setAfterOpen(recordChanged);
 
     actShowAdditionalInfo = new QAction(TranslatedOrSame(QStringLiteral("Дополнительная информация")), this);
     actShowAdditionalInfo->setObjectName(QStringLiteral("actShowAdditionalInfo"));

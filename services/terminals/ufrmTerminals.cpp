@@ -81,20 +81,22 @@ TfrmTerminals::TfrmTerminals(const QString &AccessMode, const char16_t *IconName
     box->insertWidget(1, m_splitter, 1);
     box->insertWidget(2, lblLegend);
 
+    createActions();
     m_descTimer = new QTimer(this);
     m_descTimer->setSingleShot(true);
     m_descTimer->setInterval(400);
     connect(m_descTimer, &QTimer::timeout, this, [this] { guarded([this] { ShowDescription(); }); });
-    qTerminals->setAfterScroll([this](db::DataSet &) {
+    // The description follows the current record once it has stayed put for a moment.
+    const auto recordChanged = [this](db::DataSet &) {
         UpdateActions();
-        if (lblDesc->isVisible())
+        if (actShowAdditionalInfo->isChecked())
             m_descTimer->start();
-    });
-    qTerminals->setAfterOpen([this](db::DataSet &) { UpdateActions(); });
+    };
+    qTerminals->setAfterScroll(recordChanged);
+    qTerminals->setAfterOpen(recordChanged);
     grdTerminals->Mark()->OnAfterMark = [this](QObject *) { UpdateActions(); };
     connect(grdTerminals, &QAbstractItemView::doubleClicked, this,
             [this] { guarded([this] { actTerminalReadOnlyExecute(); }); });
-    createActions();
     bar->addActions({actTerminalIns, actTerminalUpd, actTerminalDel, actTerminalReadOnly, actShowAdditionalInfo});
 }
 

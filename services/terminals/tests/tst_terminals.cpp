@@ -24,6 +24,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
@@ -112,6 +113,8 @@ private slots:
     void initTestCase();
     void listFollowsRights_data();
     void listFollowsRights();
+    void descriptionOfCurrentTerminal_data() { kivtest::addEngineRows(); }
+    void descriptionOfCurrentTerminal();
     void addProposesNextNumber_data() { kivtest::addEngineRows(); }
     void addProposesNextNumber();
     void duplicateNumberRefused_data();
@@ -167,6 +170,23 @@ void tst_Terminals::listFollowsRights()
     QCOMPARE(form->actTerminalIns->isEnabled(), mode.at(2) == QLatin1Char('1'));
     QCOMPARE(form->actTerminalDel->isEnabled(), mode.at(3) == QLatin1Char('1'));
     QVERIFY(form->actTerminalReadOnly->isEnabled());
+}
+
+void tst_Terminals::descriptionOfCurrentTerminal()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    for (int id : {10001, 2, 10002}) {
+        QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), id));
+        form->ShowDescription();
+        const QString stored = env.value(QStringLiteral("SELECT TERMINALDESC FROM &schema.LS_TERMINAL WHERE TERMINALID = :ID"),
+                                         {{QStringLiteral("ID"), id}})
+                                   .toString();
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(form->lblDesc->text(), stored);
+    }
 }
 
 void tst_Terminals::addProposesNextNumber()
