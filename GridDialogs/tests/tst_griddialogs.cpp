@@ -9,6 +9,7 @@
 #include "shell.h"
 #include "systemfolders.h"
 #include "textcodec.h"
+#include "datetime.h"
 #include "uGridDialogsLib.h"
 
 #include <QtCore/QFile>
@@ -20,6 +21,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -113,6 +115,10 @@ private slots:
     void filter();
     void filterFailureRestores_data();
     void filterFailureRestores();
+    void filterShowOnOpen_data();
+    void filterShowOnOpen();
+    void period_data();
+    void period();
     void findMoves_data();
     void findMoves();
     void findHistory_data();
@@ -416,6 +422,93 @@ void tst_GridDialogs::filterFailureRestores()
     QCOMPARE(idsWhileOpen, (QStringList{"1", "2"}));
     QCOMPARE(f.items->filterSql(), QStringLiteral("((1=1)aNd(ID = 4))"));
     QCOMPARE(f.column(QStringLiteral("ID")), QStringList{"4"});
+}
+
+void tst_GridDialogs::filterShowOnOpen_data()
+{
+    QTest::addColumn<int>("given");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<bool>("boxShown");
+    QTest::addColumn<int>("returned");
+    QTest::newRow("hidden keeps the value") << 2 << false << false << 2;
+    QTest::newRow("unchecked, then ticked") << 0 << true << true << 1;
+    QTest::newRow("checked, left") << 1 << false << true << 1;
+}
+
+void tst_GridDialogs::filterShowOnOpen()
+{
+    QFETCH(int, given);
+    QFETCH(bool, tick);
+    QFETCH(bool, boxShown);
+    QFETCH(int, returned);
+    ListFixture &f = *m_bind;
+    f.tagAll();
+    bool shown = false;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        auto *box = child<QCheckBox>(d, QStringLiteral("cbShowOnOpen"));
+        shown = !box->isHidden();
+        if (tick)
+            box->setChecked(true);
+        click(d, QStringLiteral("btnCancel"));
+        return d->result();
+    });
+    int value = given;
+    proc<FilterByDBGridCProc>("_FilterByDBGridC")(&value, f.items.get(), QStringLiteral("Список"), f.session.get(),
+                                                  f.server.schema());
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(shown, boxShown);
+    QCOMPARE(value, returned);
+}
+
+void tst_GridDialogs::period_data()
+{
+    QTest::addColumn<QDateTime>("begin");
+    QTest::addColumn<QDateTime>("min");
+    QTest::addColumn<bool>("openBegin");
+    QTest::addColumn<QDateTime>("lower");
+    const QDateTime open(QDate(1899, 12, 31), QTime(0, 0));
+    QTest::newRow("no limits") << QDateTime(QDate(2024, 1, 1), QTime(0, 0)) << QDateTime() << false << open;
+    QTest::newRow("begin on the lower limit") << open << QDateTime() << true << open;
+    QTest::newRow("own lower limit") << QDateTime(QDate(2020, 1, 1), QTime(0, 0))
+                                     << QDateTime(QDate(2021, 1, 1), QTime(0, 0)) << true
+                                     << QDateTime(QDate(2021, 1, 1), QTime(0, 0));
+}
+
+void tst_GridDialogs::period()
+{
+    QFETCH(QDateTime, begin);
+    QFETCH(QDateTime, min);
+    QFETCH(bool, openBegin);
+    QFETCH(QDateTime, lower);
+    double b = rtl::toDelphiDateTime(begin);
+    double e = rtl::toDelphiDateTime(QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
+    bool checked = false;
+    QDateTime minimum;
+    QDateTime maximum;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        checked = child<QCheckBox>(d, QStringLiteral("cbOpenBegin"))->isChecked();
+        minimum = child<QDateTimeEdit>(d, QStringLiteral("dtBegin"))->minimumDateTime();
+        maximum = child<QDateTimeEdit>(d, QStringLiteral("dtEnd"))->maximumDateTime();
+        // An end before the begin is refused; the dialog stays open.
+        child<QCheckBox>(d, QStringLiteral("cbOpenBegin"))->setChecked(false);
+        child<QDateTimeEdit>(d, QStringLiteral("dtBegin"))->setDateTime(minimum.addDays(10));
+        child<QDateTimeEdit>(d, QStringLiteral("dtEnd"))->setDateTime(minimum.addDays(1));
+        click(d, QStringLiteral("btnOk"));
+        return d->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    script.answerMessage(DialogAnswer::Ok, QStringLiteral("Дата начала должна быть меньше даты окончания"));
+    const bool ok = proc<GetPeriodExProc>("_GetPeriodEx")(&b, &e, m_bind->session.get(), m_bind->server.schema(),
+                                                         nullptr, nullptr,
+                                                         min.isValid() ? rtl::toDelphiDateTime(min) : 0.0, 0.0, true,
+                                                         u"Период");
+    QCOMPARE(script.remaining(), 0);
+    QVERIFY(!ok);
+    QCOMPARE(checked, openBegin);
+    QCOMPARE(minimum, lower);
+    QCOMPARE(maximum, QDateTime(QDate(3000, 1, 1), QTime(0, 0)));
+    QCOMPARE(b, rtl::toDelphiDateTime(begin));
 }
 
 void tst_GridDialogs::findMoves_data()
