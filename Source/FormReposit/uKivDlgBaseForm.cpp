@@ -44,6 +44,7 @@ void TKivDlgBaseForm::FormCreate()
     m_layout.LayoutFlag = true;
     m_layout.PositionFirst = true;
     m_layout.HookRefreshEvents();
+    m_layout.RestoreBarsState(QString::fromLatin1(metaObject()->className()));
 }
 
 void TKivDlgBaseForm::FormShow()
@@ -72,6 +73,7 @@ void TKivDlgBaseForm::showAsViewOnly()
 void TKivDlgBaseForm::FormHide()
 {
     SaveLayout();
+    m_layout.SaveBarsState(QString::fromLatin1(metaObject()->className()));
 }
 
 void TKivDlgBaseForm::hideEvent(QHideEvent *e)

@@ -4,6 +4,8 @@
 #include "field.h"
 #include "inifile.h"
 #include "uColumnView.h"
+#include "systemfolders.h"
+#include "uComExceptions.h"
 #include "uComFunctions.h"
 #include "uComponentTag.h"
 #include "uKivBaseUnit.h"
@@ -14,6 +16,7 @@
 #include "uPlusDBGridMark.h"
 
 #include <QtGui/QAction>
+#include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QToolBar>
@@ -243,4 +246,38 @@ bool TKivFormLayout::ColumnSeeAllowed() const
 {
     auto *grid = qobject_cast<TPlusDBGridCustom *>(QApplication::focusWidget());
     return grid && m_form->isAncestorOf(grid) && grid->ColumnActions()->ColumnRepresent();
+}
+
+// ---- tool-bar state ----
+
+namespace {
+const QString BarsSection = QStringLiteral("UserBars");
+}
+
+QString TKivFormLayout::UserBarsFileName()
+{
+    return QDir(win::programFolder()).filePath(QStringLiteral("UserBars.ini"));
+}
+
+void TKivFormLayout::SaveBarsState(const QString &formKey)
+{
+    QStringList state;
+    for (QToolBar *bar : m_form->findChildren<QToolBar *>())
+        if (!bar->objectName().isEmpty())
+            state << bar->objectName() + QLatin1Char(':') + (bar->isHidden() ? QLatin1Char('0') : QLatin1Char('1'));
+    rtl::IniFile ini(UserBarsFileName());
+    if (!ini.writeString(BarsSection, formKey, state.join(QLatin1Char(','))))
+        throw Exception(QStringLiteral("TKivFormLayout.SaveBarsState: cannot write \"%1\": %2")
+                            .arg(ini.fileName(), ini.errorString()));
+}
+
+void TKivFormLayout::RestoreBarsState(const QString &formKey)
+{
+    const QString state = rtl::IniFile(UserBarsFileName()).readString(BarsSection, formKey, QString());
+    for (const QString &item : state.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = item.section(QLatin1Char(':'), 0, 0);
+        const QString shown = item.section(QLatin1Char(':'), 1);
+        if (auto *bar = m_form->findChild<QToolBar *>(name); bar && (shown == QLatin1String("0") || shown == QLatin1String("1")))
+            bar->setHidden(shown == QLatin1String("0"));
+    }
 }

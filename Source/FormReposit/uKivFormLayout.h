@@ -32,6 +32,12 @@ public:
 
     void SaveLayout(const QString &section);
     void RestoreLayout(const QString &section);
+    // The tool bars' state (which bars show) in "UserBars.ini" beside the executable,
+    // one key per form.
+    void SaveBarsState(const QString &formKey);
+    void RestoreBarsState(const QString &formKey);
+    static QString UserBarsFileName();
+
     // Installs the refresh handlers on the data set of every grid; the key field is
     // the record-mark key of the last grid.
     void HookRefreshEvents();

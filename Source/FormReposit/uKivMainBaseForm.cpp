@@ -44,6 +44,7 @@ void TKivMainBaseForm::FormCreate()
     TMainBaseForm::FormCreate();
     m_layout.LayoutFlag = true;
     m_layout.HookRefreshEvents();
+    m_layout.RestoreBarsState(QString::fromLatin1(metaObject()->className()));
 }
 
 void TKivMainBaseForm::FormShow()
@@ -62,6 +63,7 @@ void TKivMainBaseForm::FormShow()
 void TKivMainBaseForm::FormHide()
 {
     m_layout.SaveLayout(GetLayoutSection());
+    m_layout.SaveBarsState(QString::fromLatin1(metaObject()->className()));
 }
 
 void TKivMainBaseForm::hideEvent(QHideEvent *e)

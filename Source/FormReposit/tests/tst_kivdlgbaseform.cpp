@@ -43,6 +43,7 @@ public:
         for (const char *name : {"ID", "NAME", "CODE"})
             grid->addColumn(QString::fromLatin1(name))->setWidth(DesignedWidth);
         bar = new QToolBar(this);
+        bar->setObjectName(QStringLiteral("barTools"));
         toggle = bar->addAction(QStringLiteral("Filter"));
         toggle->setObjectName(QStringLiteral("btnFilter"));
         toggle->setCheckable(true);
@@ -146,6 +147,7 @@ void tst_KivDlgBaseForm::firstStartKeepsDesign()
     QCOMPARE(dlg->toggled, 0);
     QCOMPARE(dlg->combo->currentIndex(), 0);
     QCOMPARE(dlg->treePanel->width(), 100);
+    QVERIFY(!dlg->bar->isHidden());
     QCOMPARE(dlg->size(), QSize(300, 200));
     dlg->hide();
 }
@@ -161,6 +163,7 @@ void tst_KivDlgBaseForm::layoutRoundTrip()
         dlg->toggle->setChecked(true);
         dlg->combo->setCurrentIndex(2);
         dlg->treePanel->resize(150, 100);
+        dlg->bar->hide();
         dlg->hide();
     }
     const rtl::IniFile ini(UserSavesFileName());
@@ -179,6 +182,10 @@ void tst_KivDlgBaseForm::layoutRoundTrip()
     QCOMPARE(again->toggled, 1); // the restored toggle ran its command
     QCOMPARE(again->combo->currentIndex(), 2);
     QCOMPARE(again->treePanel->width(), 150);
+    QVERIFY(again->bar->isHidden()); // the tool bar's state came back at creation
+    QCOMPARE(rtl::IniFile(TKivFormLayout::UserBarsFileName())
+                 .readString(QStringLiteral("UserBars"), QStringLiteral("LayoutDialog"), {}),
+             QStringLiteral("barTools:0"));
     again->hide();
 }
 
