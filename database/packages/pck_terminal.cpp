@@ -8,6 +8,9 @@
 
 #include <QtCore/QStringList>
 
+#include <stdexcept>
+#include <utility>
+
 namespace {
 
 using db::FieldType;
@@ -212,6 +215,18 @@ void registerTerminalPackages()
     db::PackageRegistry &registry = db::PackageRegistry::instance();
     addOnce<PckTerminal>(registry);
     addOnce<PckHelpersReference>(registry);
+    // A package of the same name registered earlier by another part of the program
+    // would hide these routines; say so now rather than at the first call.
+    const std::pair<const char *, const char *> needed[] = {{"PCK_TERMINAL", "CREATE_TERMINAL"},
+                                                            {"PCK_TERMINAL", "UPDATE_TERMINAL"},
+                                                            {"pck_HELPERS", "f_checkShemaForEmpty"},
+                                                            {"pck_HELPERS", "f_ExportDictionary"}};
+    for (const auto &[package, routine] : needed) {
+        if (!registry.find(QString::fromLatin1(package), QString::fromLatin1(routine)))
+            throw std::runtime_error(QStringLiteral("registerTerminalPackages: %1 is registered without %2")
+                                         .arg(QLatin1String(package), QLatin1String(routine))
+                                         .toStdString());
+    }
 }
 
 const char *const *ReferenceTables()

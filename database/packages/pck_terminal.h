@@ -8,7 +8,8 @@
 // Writes do not commit: the caller's session decides.
 
 // Registers both packages unless a package of that name is registered already. Call
-// before the first call of a routine.
+// before the first call of a routine. Throws when a package of the same name that
+// lacks these routines was registered first.
 void registerTerminalPackages();
 
 // The tables whose rows make up the reference data, in the order a script must fill
