@@ -4,11 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-# Objects are cached across clones: paths are taken relative to the checkout.
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.ccache}
-export CCACHE_BASEDIR=$PWD
-export CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 scripts/build.sh
 bin=${KIV_BUILD_DIR:-build}/bin
 data=${KIV_DEMO_SERVER:-$HOME/.local/share/kiv/demo}
