@@ -155,4 +155,14 @@ void TestServer::createLogin(const QString &user, const QString &password) const
     owner->commit();
 }
 
+int errorCodeOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const db::Error &e) {
+        return e.code();
+    }
+    return db::ErrorCode::None;
+}
+
 } // namespace kivtest

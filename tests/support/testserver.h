@@ -20,6 +20,7 @@
 #include <QtCore/QStringList>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -79,6 +80,9 @@ private:
     QString m_folder;
     bool m_created = false;
 };
+
+// The error code a call raises (db::Error::code()), or 0 when it raises none.
+int errorCodeOf(const std::function<void()> &call);
 
 } // namespace kivtest
 

@@ -17,16 +17,6 @@ using namespace db;
 
 namespace {
 
-int codeOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const Error &e) {
-        return e.code();
-    }
-    return ErrorCode::None;
-}
-
 // Groups 1..2 and items 1..5; item 5 has no amount and no date.
 void createFixture(const kivtest::TestServer &server)
 {
@@ -159,7 +149,7 @@ void tst_DataSet::fields()
     QCOMPARE(q->fieldByName("AMOUNT")->asString(), QStringLiteral("12.5"));
     QCOMPARE(q->fieldByName("CREATED")->asString(), QStringLiteral("2024-01-02 03:04:05"));
     QCOMPARE(q->fieldByName("ID")->value().toInt(), 1);
-    QCOMPARE(codeOf([&] { q->fieldByName("NO_SUCH"); }), ErrorCode::InvalidIdentifier);
+    QCOMPARE(kivtest::errorCodeOf([&] { q->fieldByName("NO_SUCH"); }), ErrorCode::InvalidIdentifier);
     QVERIFY(!q->findField("NO_SUCH"));
 }
 
@@ -316,7 +306,7 @@ void tst_DataSet::localFilter()
     QCOMPARE(q->locate("ID", 1, {}), expected.contains(1));
     q->setFiltered(false);
     QCOMPARE(q->recordCount(), 5);
-    QCOMPARE(codeOf([&] { q->setFilter("NO_FIELD = 1"); }), ErrorCode::InvalidIdentifier);
+    QCOMPARE(kivtest::errorCodeOf([&] { q->setFilter("NO_FIELD = 1"); }), ErrorCode::InvalidIdentifier);
 }
 
 void tst_DataSet::serverFilter_data()
@@ -346,7 +336,7 @@ void tst_DataSet::serverFilter()
     createFixture(server);
     auto s = server.connectAdmin();
     auto q = itemQuery(*s);
-    const int got = codeOf([&] {
+    const int got = kivtest::errorCodeOf([&] {
         q->setFilterSql(condition);
         q->open();
     });
@@ -382,9 +372,9 @@ void tst_DataSet::macrosAndOrder()
     q->macroByName("FIELD").setActive(true);
     q->macroByName("ORDER").setActive(true);
     q->macroByName("FIELD").setValue("ID; DELETE FROM T_ITEM");
-    QCOMPARE(codeOf([&] { q->open(); }), ErrorCode::InvalidIdentifier);
+    QCOMPARE(kivtest::errorCodeOf([&] { q->open(); }), ErrorCode::InvalidIdentifier);
     QVERIFY(!q->isActive());
-    QCOMPARE(codeOf([&] { q->macroByName("NOPE"); }), ErrorCode::InvalidIdentifier);
+    QCOMPARE(kivtest::errorCodeOf([&] { q->macroByName("NOPE"); }), ErrorCode::InvalidIdentifier);
     QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM").toInt(), 5);
 }
 
@@ -402,7 +392,7 @@ void tst_DataSet::params()
     q.paramByName(":SINCE").setValue(QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
     q.open();
     QCOMPARE(ids(q), (QList<int>{2, 4}));
-    QCOMPARE(codeOf([&] { q.paramByName("NOPE"); }), ErrorCode::WrongArguments);
+    QCOMPARE(kivtest::errorCodeOf([&] { q.paramByName("NOPE"); }), ErrorCode::WrongArguments);
     // A value never becomes SQL text.
     q.close();
     q.setParamValue("NAME", "x' OR '1'='1");
@@ -412,7 +402,7 @@ void tst_DataSet::params()
     // Broken SQL reports its code and the session goes on.
     Query broken(s.get());
     broken.setSql("SELECT FROM WHERE");
-    QCOMPARE(codeOf([&] { broken.open(); }), ErrorCode::InvalidSql);
+    QCOMPARE(kivtest::errorCodeOf([&] { broken.open(); }), ErrorCode::InvalidSql);
     QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM").toInt(), 5);
 }
 
@@ -449,7 +439,7 @@ void tst_DataSet::clientOnlyField()
     // A data field of a read-only query refuses the post and the buffer keeps the old value.
     q->locate("ID", 1);
     q->fieldByName("NAME")->setValue("changed");
-    QVERIFY(codeOf([&] { q->post(); }) != ErrorCode::None);
+    QVERIFY(kivtest::errorCodeOf([&] { q->post(); }) != ErrorCode::None);
     q->cancel();
     QCOMPARE(q->fieldByName("NAME")->asString(), QStringLiteral("Alpha"));
 }
@@ -487,7 +477,7 @@ void tst_DataSet::editing()
 
     // A record with children cannot go: 2292, and it stays in the buffer.
     q->locate("ID", 4);
-    QCOMPARE(codeOf([&] { q->deleteRecord(); }), ErrorCode::ChildRecordFound);
+    QCOMPARE(kivtest::errorCodeOf([&] { q->deleteRecord(); }), ErrorCode::ChildRecordFound);
     QCOMPARE(q->recordCount(), 6);
     QCOMPARE(q->fieldByName("ID")->asInteger(), qint64(4));
 
@@ -504,13 +494,13 @@ void tst_DataSet::editing()
     // A missing required value: 1400, the record stays in Insert with its values.
     q->insert();
     q->fieldByName("ID")->setValue(7);
-    QCOMPARE(codeOf([&] { q->post(); }), ErrorCode::CannotInsertNull);
+    QCOMPARE(kivtest::errorCodeOf([&] { q->post(); }), ErrorCode::CannotInsertNull);
     QCOMPARE(q->state(), DataSetState::Insert);
     q->cancel();
     QCOMPARE(q->recordCount(), 5);
     // Type mismatch of a value.
     q->edit();
-    QCOMPARE(codeOf([&] { q->fieldByName("AMOUNT")->setAsString("twelve"); }), ErrorCode::InvalidNumber);
+    QCOMPARE(kivtest::errorCodeOf([&] { q->fieldByName("AMOUNT")->setAsString("twelve"); }), ErrorCode::InvalidNumber);
     q->cancel();
 
     // Everything posted so far is still one open transaction.

@@ -16,16 +16,6 @@ using namespace db;
 
 namespace {
 
-int codeOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const Error &e) {
-        return e.code();
-    }
-    return ErrorCode::None;
-}
-
 // Tables are the owner's, as the installer makes them; logins only use them.
 void createTables(const kivtest::TestServer &server, const QStringList &extra = {})
 {
@@ -114,7 +104,7 @@ void tst_Session::login()
         owner->commit();
     }
     Session s;
-    const int got = codeOf([&] { s.connect(server.server(), user, wrongPassword ? "not it" : server.adminPassword()); });
+    const int got = kivtest::errorCodeOf([&] { s.connect(server.server(), user, wrongPassword ? "not it" : server.adminPassword()); });
     QCOMPARE(got, code);
     QCOMPARE(s.isConnected(), code == ErrorCode::None);
     if (code != ErrorCode::None) {
@@ -138,7 +128,7 @@ void tst_Session::unreachableServer()
     QFETCH(QString, server);
     QFETCH(int, code);
     Session s;
-    QCOMPARE(codeOf([&] { s.connect(server, "USER1", "pw"); }), code);
+    QCOMPARE(kivtest::errorCodeOf([&] { s.connect(server, "USER1", "pw"); }), code);
     QVERIFY(!s.isConnected());
 }
 
@@ -188,8 +178,8 @@ void tst_Session::failingStatementKeepsEarlierWork()
     createTables(server);
     auto s = server.connectAdmin();
     s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1, 'kept')");
-    QCOMPARE(codeOf([&] { s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1, 'duplicate')"); }), ErrorCode::UniqueViolated);
-    QCOMPARE(codeOf([&] { s->execute("SELECT * FROM &schema.NO_SUCH_TABLE"); }), ErrorCode::ObjectNotFound);
+    QCOMPARE(kivtest::errorCodeOf([&] { s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1, 'duplicate')"); }), ErrorCode::UniqueViolated);
+    QCOMPARE(kivtest::errorCodeOf([&] { s->execute("SELECT * FROM &schema.NO_SUCH_TABLE"); }), ErrorCode::ObjectNotFound);
     // The session stays usable and the uncommitted insert before the errors survives.
     s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (2, 'after')");
     s->commit();
@@ -215,7 +205,7 @@ void tst_Session::savepoints()
     s->commit();
     auto other = server.connectAdmin();
     QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 2);
-    QCOMPARE(codeOf([&] { s->savepoint("bad name; x"); }), ErrorCode::InvalidIdentifier);
+    QCOMPARE(kivtest::errorCodeOf([&] { s->savepoint("bad name; x"); }), ErrorCode::InvalidIdentifier);
 }
 
 void tst_Session::autoCommit()
@@ -300,7 +290,7 @@ void tst_Session::singleValueAndDictionary()
     QCOMPARE(s->nextSequenceValue("S_PARENT"), qint64(11));
     s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (:ID, :NAME)", {{"ID", 7}, {"name", "seven"}});
     QCOMPARE(s->singleValue("SELECT NAME FROM &schema.T_PARENT WHERE ID = :ID", {{"ID", 7}}).toString(), QStringLiteral("seven"));
-    QCOMPARE(codeOf([&] { s->singleValue("SELECT NAME FROM &schema.T_PARENT WHERE ID = 8"); }), ErrorCode::NoDataFound);
+    QCOMPARE(kivtest::errorCodeOf([&] { s->singleValue("SELECT NAME FROM &schema.T_PARENT WHERE ID = 8"); }), ErrorCode::NoDataFound);
 }
 
 void tst_Session::sessionTables()
@@ -338,7 +328,7 @@ void tst_Session::accounts()
     admin->commit();
     QVERIFY(accounts.userExists(user));
     QVERIFY(accounts.hasRole(user, "DORVALEX_REPORT"));
-    QCOMPARE(codeOf([&] { accounts.createUser(user, "again"); }), ErrorCode::UserExists);
+    QCOMPARE(kivtest::errorCodeOf([&] { accounts.createUser(user, "again"); }), ErrorCode::UserExists);
 
     Session s;
     s.connect(server.server(), user, "first pw");
@@ -347,14 +337,14 @@ void tst_Session::accounts()
 
     accounts.setPassword(user, "second pw");
     admin->commit();
-    QCOMPARE(codeOf([&] { s.connect(server.server(), user, "first pw"); }), ErrorCode::InvalidLogin);
+    QCOMPARE(kivtest::errorCodeOf([&] { s.connect(server.server(), user, "first pw"); }), ErrorCode::InvalidLogin);
     s.connect(server.server(), user, "second pw");
     s.disconnect();
 
     accounts.expirePassword(user);
     admin->commit();
     QVERIFY(accounts.isPasswordExpired(user));
-    QCOMPARE(codeOf([&] { s.connect(server.server(), user, "second pw"); }), ErrorCode::PasswordExpired);
+    QCOMPARE(kivtest::errorCodeOf([&] { s.connect(server.server(), user, "second pw"); }), ErrorCode::PasswordExpired);
     Accounts::changeExpiredPassword(server.server(), user, "second pw", "third pw");
     QVERIFY(!accounts.isPasswordExpired(user));
     s.connect(server.server(), user, "third pw");
@@ -363,7 +353,7 @@ void tst_Session::accounts()
     accounts.lock(user);
     admin->commit();
     QVERIFY(accounts.isLocked(user));
-    QCOMPARE(codeOf([&] { s.connect(server.server(), user, "third pw"); }), ErrorCode::AccountLocked);
+    QCOMPARE(kivtest::errorCodeOf([&] { s.connect(server.server(), user, "third pw"); }), ErrorCode::AccountLocked);
     accounts.unlock(user);
     admin->commit();
     s.connect(server.server(), user, "third pw");
@@ -377,9 +367,9 @@ void tst_Session::badNames()
     KIV_REQUIRE_SERVER(server);
     auto admin = server.connectAdmin();
     Accounts accounts(*admin);
-    QCOMPARE(codeOf([&] { accounts.createUser("X\"; DROP ROLE Y; --", "pw"); }), ErrorCode::InvalidIdentifier);
-    QCOMPARE(codeOf([&] { accounts.createUser("1ABC", "pw"); }), ErrorCode::InvalidIdentifier);
-    QCOMPARE(codeOf([&] { admin->setSchema("KIV; DROP"); }), ErrorCode::InvalidIdentifier);
+    QCOMPARE(kivtest::errorCodeOf([&] { accounts.createUser("X\"; DROP ROLE Y; --", "pw"); }), ErrorCode::InvalidIdentifier);
+    QCOMPARE(kivtest::errorCodeOf([&] { accounts.createUser("1ABC", "pw"); }), ErrorCode::InvalidIdentifier);
+    QCOMPARE(kivtest::errorCodeOf([&] { admin->setSchema("KIV; DROP"); }), ErrorCode::InvalidIdentifier);
     // A password is data: quotes in it change nothing.
     const QString user = ("Q" + server.adminUser()).left(30);
     accounts.createUser(user, "it's \"quoted\"; --", server.schema());
@@ -416,7 +406,7 @@ void tst_Session::scriptCountsFailures()
 
     Script failing(s.get());
     failing.setSql("INSERT INTO &schema.T_S VALUES (4); INSERT INTO &schema.T_S VALUES (4); INSERT INTO &schema.T_S VALUES (5)");
-    QCOMPARE(codeOf([&] { failing.execute(); }), ErrorCode::UniqueViolated);
+    QCOMPARE(kivtest::errorCodeOf([&] { failing.execute(); }), ErrorCode::UniqueViolated);
     QCOMPARE(failing.executedCount(), 1);
 }
 
@@ -467,7 +457,7 @@ void tst_Session::reconnect()
     createTables(server);
     auto s = server.connectAdmin();
     s->disconnect();
-    QCOMPARE(codeOf([&] { s->execute("SELECT 1"); }), ErrorCode::NotLoggedOn);
+    QCOMPARE(kivtest::errorCodeOf([&] { s->execute("SELECT 1"); }), ErrorCode::NotLoggedOn);
     s->connect(server.server(), server.adminUser(), server.adminPassword());
     QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 0);
 }
@@ -492,9 +482,9 @@ void tst_Session::connectionLost()
     auto owner = server.connectOwner();
     owner->singleValue("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = :U",
                        {{"U", server.adminUser().toLower()}});
-    QCOMPARE(codeOf([&] { s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (3, 'lost')"); }), ErrorCode::ConnectionLost);
+    QCOMPARE(kivtest::errorCodeOf([&] { s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (3, 'lost')"); }), ErrorCode::ConnectionLost);
     QVERIFY(!s->isConnected());
-    QCOMPARE(codeOf([&] { s->commit(); }), ErrorCode::NotLoggedOn);
+    QCOMPARE(kivtest::errorCodeOf([&] { s->commit(); }), ErrorCode::NotLoggedOn);
     s->connect(server.server(), server.adminUser(), server.adminPassword());
     QCOMPARE(s->singleValue("SELECT NAME FROM &schema.T_PARENT").toString(), QStringLiteral("committed"));
 }
@@ -512,7 +502,7 @@ void tst_Session::dataSetOutlivesSession()
     s.reset();
     QVERIFY(!q.isActive());
     QVERIFY(!q.session());
-    QCOMPARE(codeOf([&] { q.open(); }), ErrorCode::NotLoggedOn);
+    QCOMPARE(kivtest::errorCodeOf([&] { q.open(); }), ErrorCode::NotLoggedOn);
 }
 
 QTEST_GUILESS_MAIN(tst_Session)

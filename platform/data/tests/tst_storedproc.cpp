@@ -18,16 +18,6 @@ using namespace db;
 
 namespace {
 
-int codeOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const Error &e) {
-        return e.code();
-    }
-    return ErrorCode::None;
-}
-
 class ItemPack : public Package
 {
 public:
@@ -114,7 +104,7 @@ void tst_StoredProc::initTestCase()
     registry.addFunction(f);
     QCOMPARE(registry.functions().size() > 0, true);
     QVERIFY(registry.find("tst_pack", "add_item"));
-    QCOMPARE(codeOf([&] { registry.add(std::make_unique<ItemPack>()); }), ErrorCode::NameInUse);
+    QCOMPARE(kivtest::errorCodeOf([&] { registry.add(std::make_unique<ItemPack>()); }), ErrorCode::NameInUse);
 }
 
 void tst_StoredProc::byNameAndPosition()
@@ -213,7 +203,7 @@ void tst_StoredProc::badCalls()
     auto s = server.connectAdmin();
     s->execute("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (3, 'pending', 1)");
     StoredProc proc(s.get());
-    QCOMPARE(codeOf([&] {
+    QCOMPARE(kivtest::errorCodeOf([&] {
         proc.setStoredProcName(routine);
         if (!param.isEmpty())
             proc.paramByName(param).setValue(value);
@@ -231,12 +221,12 @@ void tst_StoredProc::failingCallUndoesOnlyItself()
     createFixture(server);
     auto s = server.connectAdmin();
     s->execute("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (3, 'before the call', 1)");
-    QCOMPARE(codeOf([&] { StoredProc::call(*s, "TST_PACK.ADD_TWICE", QVariantList{9}); }), ErrorCode::UniqueViolated);
+    QCOMPARE(kivtest::errorCodeOf([&] { StoredProc::call(*s, "TST_PACK.ADD_TWICE", QVariantList{9}); }), ErrorCode::UniqueViolated);
     QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM WHERE ID = 9").toInt(), 0);
     QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM WHERE ID = 3").toInt(), 1);
     // With nothing pending before it, a failing call leaves nothing either.
     s->commit();
-    QCOMPARE(codeOf([&] { StoredProc::call(*s, "TST_PACK.ADD_TWICE", QVariantList{10}); }), ErrorCode::UniqueViolated);
+    QCOMPARE(kivtest::errorCodeOf([&] { StoredProc::call(*s, "TST_PACK.ADD_TWICE", QVariantList{10}); }), ErrorCode::UniqueViolated);
     s->execute("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (11, 'after the call', 1)");
     s->commit();
     auto other = server.connectAdmin();
