@@ -480,8 +480,9 @@ void TBaseForm::SetFieldTags(db::DataSet *DataSet)
             continue;
         const bool searchOnly = field->kind() != db::FieldKind::Data
                                 || field->fieldName().compare(CheckFieldName, Qt::CaseInsensitive) == 0;
-        field->setTag(searchOnly ? FieldActionsToWord({faSearhed})
-                                 : FieldActionsToWord({faSqlFiltered, faSorted, faSearhed}));
+        field->setTag(searchOnly ? FieldActionsToWord(TFieldAction::faSearhed)
+                                 : FieldActionsToWord(TFieldAction::faSqlFiltered | TFieldAction::faSorted
+                                                      | TFieldAction::faSearhed));
     }
 }
 

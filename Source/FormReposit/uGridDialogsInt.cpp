@@ -2,32 +2,6 @@
 
 #include "uGridDialogsLib.h"
 
-TFieldActions::TFieldActions(std::initializer_list<TFieldAction> actions)
-{
-    for (TFieldAction a : actions)
-        *this << a;
-}
-
-TFieldActions &TFieldActions::operator<<(TFieldAction action)
-{
-    m_bits |= 1u << action;
-    return *this;
-}
-
-quint16 FieldActionsToWord(const TFieldActions &Actions)
-{
-    if (Actions.contains(faNone))
-        return 0;
-    quint16 word = 0;
-    if (Actions.contains(faSqlFiltered))
-        word |= 249;
-    if (Actions.contains(faSorted))
-        word |= 250;
-    if (Actions.contains(faSearhed))
-        word |= 252;
-    return word;
-}
-
 namespace {
 
 // Carries a notify event through the library's plain callback.

@@ -7,10 +7,10 @@
 
 #include "DBGridInterface.h"
 #include "GridDialogsExports.h"
+#include "uFieldActions.h"
 
 #include <QtCore/QString>
 
-#include <initializer_list>
 
 class QWidget;
 
@@ -18,24 +18,6 @@ namespace db {
 class DataSet;
 class Session;
 }
-
-enum TFieldAction { faNone, faSqlFiltered, faSorted, faSearhed };
-
-// A set of TFieldAction.
-class TFieldActions
-{
-public:
-    TFieldActions() = default;
-    TFieldActions(std::initializer_list<TFieldAction> actions);
-    bool contains(TFieldAction action) const { return (m_bits & (1u << action)) != 0; }
-    TFieldActions &operator<<(TFieldAction action);
-
-private:
-    unsigned m_bits = 0;
-};
-
-// The tag word of a set: 249 SQL filter, 250 sort, 252 search, or-ed; 0 with faNone.
-quint16 FieldActionsToWord(const TFieldActions &Actions);
 
 extern "C" {
 // The shapes of the three dialogs that take the caller's language and ini switch.
