@@ -920,6 +920,21 @@ QVariant DataSet::fieldValue(const Field *field) const
     return typedValue(const_cast<DataSetPrivate *>(d.get())->rowAt(d->cur).values.value(i), field);
 }
 
+QVariant DataSet::valueAt(int recNo, int fieldIndex) const
+{
+    if (!d->active || recNo < 1 || fieldIndex < 0 || fieldIndex >= int(d->fields.size()))
+        return QVariant();
+    const Field *field = d->fields[fieldIndex].get();
+    const int viewIndex = recNo - 1;
+    const bool editing = d->state == DataSetState::Edit || d->state == DataSetState::Insert;
+    if (editing && viewIndex == d->cur)
+        return typedValue(d->editValues.value(fieldIndex), field);
+    auto *p = const_cast<DataSetPrivate *>(d.get());
+    if (!p->ensure(viewIndex))
+        return QVariant();
+    return typedValue(p->rowAt(viewIndex).values.value(fieldIndex), field);
+}
+
 QVariant DataSet::fieldOldValue(const Field *field) const
 {
     const int i = field->index();

@@ -64,6 +64,11 @@ public:
     // A field kept only in this data set's buffer; survives reopening.
     Field *addClientField(const QString &name, FieldType type, int size = 0);
     QVariant value(const QString &fieldName) const;
+    // The value of field fieldIndex in record recNo (counted from 1 within the filtered
+    // rows, as recNo() counts) without moving the current record: no event, no control
+    // told. Rows are fetched as needed. The current record in Edit or Insert answers its
+    // edited value. A null QVariant when recNo or fieldIndex is out of range.
+    QVariant valueAt(int recNo, int fieldIndex) const;
 
     // Navigation. recNo() counts from 1; 0 when empty.
     void first();

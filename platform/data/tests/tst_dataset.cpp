@@ -110,6 +110,8 @@ private slots:
     void masterDetail();
     void lazyFetch_data() { kivtest::addEngineRows(); }
     void lazyFetch();
+    void valueAt_data() { kivtest::addEngineRows(); }
+    void valueAt();
 };
 
 void tst_DataSet::initTestCase()
@@ -620,6 +622,69 @@ void tst_DataSet::lazyFetch()
     QCOMPARE(q.recordCount(), 5);
     QVERIFY(q.isAllFetched());
     QCOMPARE(q.fieldByName("ID")->asInteger(), qint64(2));
+}
+
+void tst_DataSet::valueAt()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createFixture(server);
+    auto s = server.connectAdmin();
+    auto q = itemQuery(*s);
+    q->open();
+    const int name = q->fieldByName("NAME")->index();
+    const int created = q->fieldByName("CREATED")->index();
+    QStringList log;
+    q->setBeforeScroll([&](DataSet &) { log << "beforeScroll"; });
+    q->setAfterScroll([&](DataSet &) { log << "afterScroll"; });
+    q->setOnDataChange([&](DataSet &, Field *) { log << "data"; });
+    DataSource source(q.get());
+    source.addLink({[&] { log << "active"; }, [&] { log << "record"; }, [&](Field *) { log << "linkData"; },
+                    [&] { log << "state"; }});
+
+    // The last record is fetched on demand; the current record stays where it is.
+    QVERIFY(!q->isAllFetched());
+    QCOMPARE(q->valueAt(5, name).toString(), QStringLiteral("alphabet"));
+    QCOMPARE(q->recNo(), 1);
+    QVERIFY(q->isBof());
+    QCOMPARE(q->fieldByName("ID")->asInteger(), qint64(1));
+    // Values are the ones a field gives on that record (dates typed, not stored text).
+    QCOMPARE(q->valueAt(1, created), q->fieldByName("CREATED")->value());
+    QVERIFY(q->valueAt(5, created).isNull());
+
+    // Out of range: null, nothing raised.
+    QVERIFY(q->valueAt(0, name).isNull());
+    QVERIFY(q->valueAt(6, name).isNull());
+    QVERIFY(q->valueAt(1, -1).isNull());
+    QVERIFY(q->valueAt(1, q->fieldCount()).isNull());
+    QVERIFY(log.isEmpty());
+
+    // Record numbers count within the filtered rows.
+    q->setFilter("GROUP_ID = 2");
+    q->setFiltered(true);
+    log.clear();
+    QCOMPARE(q->valueAt(1, name).toString(), QStringLiteral("Gamma"));
+    QCOMPARE(q->valueAt(3, name).toString(), QStringLiteral("alphabet"));
+    QVERIFY(q->valueAt(4, name).isNull());
+    QVERIFY(log.isEmpty());
+
+    // The record being edited answers its buffer; the others their stored values.
+    q->setRecNo(2);
+    log.clear();
+    q->fieldByName("NAME")->setValue("edited");
+    log.clear();
+    QCOMPARE(q->valueAt(2, name).toString(), QStringLiteral("edited"));
+    QCOMPARE(q->valueAt(1, name).toString(), QStringLiteral("Gamma"));
+    QCOMPARE(q->state(), DataSetState::Edit);
+    QCOMPARE(q->recNo(), 2);
+    q->cancel();
+    log.clear();
+    QCOMPARE(q->valueAt(2, name).toString(), QStringLiteral("O'Hara"));
+    QVERIFY(log.isEmpty());
+
+    q->close();
+    QVERIFY(q->valueAt(1, name).isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_DataSet)
