@@ -144,6 +144,22 @@ private:
     TPlusDBGridCustom *m_grid;
 };
 
+// Tells the grid that its data source died. The source keeps the grid's link handlers
+// until it is destroyed, and they hold the only reference to this object, so its end is
+// the source's end. Disarmed when the grid removes its link itself.
+class SourceSentinel
+{
+public:
+    explicit SourceSentinel(TPlusDBGridCustomPrivate *grid) : m_grid(grid) {}
+    ~SourceSentinel();
+    SourceSentinel(const SourceSentinel &) = delete;
+    SourceSentinel &operator=(const SourceSentinel &) = delete;
+    void disarm() { m_grid = nullptr; }
+
+private:
+    TPlusDBGridCustomPrivate *m_grid;
+};
+
 class TPlusDBGridCustomPrivate
 {
 public:
@@ -153,6 +169,9 @@ public:
     // Data link.
     void attach(db::DataSource *source);
     void detach();
+    void sourceDestroyed();
+    // Catches up when the data set went away without a word (its source was disabled).
+    void checkDataSetAlive();
     void activeChanged();
     void recordChanged();
     void dataChanged(db::Field *field);
@@ -217,6 +236,8 @@ public:
     TPlusDBGridCustom *q;
     db::DataSource *source = nullptr;
     int linkId = -1;
+    std::weak_ptr<SourceSentinel> sentinel;
+    db::DataSet *linkedSet = nullptr; // compared only, never used: it may be gone
     PlusDBGridModel *model = nullptr;
     PlusDBGridHeader *header = nullptr;
     PlusDBGridIndicator *indicator = nullptr;

@@ -53,6 +53,7 @@ int qtKeyOf(quint16 key)
 
 void TPlusDBGridCustom::keyPressEvent(QKeyEvent *event)
 {
+    d->checkDataSetAlive();
     quint16 key = virtualKeyOf(event);
     const TShiftState shift = shiftStateOf(event->modifiers());
     if (key != 0) {

@@ -175,6 +175,7 @@ void TPlusDBGridCustomPrivate::indicatorClick(int row)
 
 void TPlusDBGridCustom::mousePressEvent(QMouseEvent *event)
 {
+    d->checkDataSetAlive();
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid() && index.column() < d->fixedCols) {
         // A click in a fixed column moves the record and keeps the current column.

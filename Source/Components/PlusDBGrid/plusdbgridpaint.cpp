@@ -300,6 +300,7 @@ void TPlusDBGridCustomPrivate::drawFocusFrame(QPainter *painter)
 
 void TPlusDBGridCustom::paintEvent(QPaintEvent *event)
 {
+    d->checkDataSetAlive();
     QTableView::paintEvent(event);
     QPainter painter(viewport());
     d->drawFocusFrame(&painter);

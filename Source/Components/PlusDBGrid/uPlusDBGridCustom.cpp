@@ -179,6 +179,12 @@ TPlusDBGridCustomPrivate::TPlusDBGridCustomPrivate(TPlusDBGridCustom *grid) : q(
 
 TPlusDBGridCustomPrivate::~TPlusDBGridCustomPrivate() = default;
 
+SourceSentinel::~SourceSentinel()
+{
+    if (m_grid)
+        m_grid->sourceDestroyed();
+}
+
 void TPlusDBGridCustomPrivate::attach(db::DataSource *newSource)
 {
     detach();
@@ -187,8 +193,10 @@ void TPlusDBGridCustomPrivate::attach(db::DataSource *newSource)
         activeChanged();
         return;
     }
+    auto guard = std::make_shared<SourceSentinel>(this);
+    sentinel = guard;
     db::DataSource::Link link;
-    link.activeChanged = [this] { activeChanged(); };
+    link.activeChanged = [this, guard] { activeChanged(); };
     link.recordChanged = [this] { recordChanged(); };
     link.dataChanged = [this](db::Field *field) { dataChanged(field); };
     link.stateChanged = [this] { q->viewport()->update(); };
@@ -198,10 +206,28 @@ void TPlusDBGridCustomPrivate::attach(db::DataSource *newSource)
 
 void TPlusDBGridCustomPrivate::detach()
 {
+    if (auto guard = sentinel.lock())
+        guard->disarm();
+    sentinel.reset();
     if (source && linkId >= 0)
         source->removeLink(linkId);
     source = nullptr;
     linkId = -1;
+}
+
+void TPlusDBGridCustomPrivate::sourceDestroyed()
+{
+    // The source is being destroyed: forget it without touching it, and show nothing.
+    source = nullptr;
+    linkId = -1;
+    sentinel.reset();
+    activeChanged();
+}
+
+void TPlusDBGridCustomPrivate::checkDataSetAlive()
+{
+    if (linkedSet && q->dataSet() != linkedSet)
+        activeChanged();
 }
 
 void TPlusDBGridCustomPrivate::activeChanged()
@@ -215,6 +241,7 @@ void TPlusDBGridCustomPrivate::activeChanged()
     selectionIndex.clear();
     extending = false;
     db::DataSet *ds = q->dataSet();
+    linkedSet = ds;
     const bool active = ds && ds->isActive();
     if (defaultColumns)
         rebuildDefaultColumns();

@@ -37,6 +37,8 @@ class tst_PlusDBGrid : public QObject
 
 private slots:
     void newGridState();
+    void dataLinkGoesAway_data();
+    void dataLinkGoesAway();
 
     void markKey_data();
     void markKey();
@@ -140,6 +142,48 @@ void tst_PlusDBGrid::newGridState()
 
 // ---------------------------------------------------------------------------
 // Marks
+
+void tst_PlusDBGrid::dataLinkGoesAway_data()
+{
+    QTest::addColumn<bool>("destroySource");
+    QTest::addColumn<bool>("sourceEnabled");
+
+    QTest::newRow("source destroyed") << true << true;
+    QTest::newRow("data set destroyed") << false << true;
+    QTest::newRow("data set destroyed behind a disabled source") << false << false;
+}
+
+void tst_PlusDBGrid::dataLinkGoesAway()
+{
+    QFETCH(bool, destroySource);
+    QFETCH(bool, sourceEnabled);
+    GridFixture f(20);
+    f.open();
+    f.grid->setFocus();
+    f.grid->ColumnActions()->setFixedCols(1);
+    f.grid->InsertMarkSec();
+    f.grid->grab();
+    QCOMPARE(f.grid->model()->rowCount(), 20);
+
+    f.source->setEnabled(sourceEnabled);
+    if (destroySource)
+        f.source.reset();
+    else
+        f.query.reset();
+
+    // The grid forgets what it showed and goes on working over nothing.
+    f.grid->grab();
+    QCOMPARE(f.grid->model()->rowCount(), 0);
+    QCOMPARE(f.grid->ColumnsCount(), 0);
+    QVERIFY(!f.grid->isDataLinkActive());
+    QVERIFY(!f.grid->fHasRecord());
+    if (destroySource)
+        QCOMPARE(f.grid->DataSource(), nullptr);
+    pressKey(f.grid.get(), Qt::Key_Down);
+    pressKey(f.grid.get(), Qt::Key_Space, Qt::ControlModifier);
+    QVERIFY(!f.grid->GoToMark(0));
+    f.grid->setDataSource(nullptr);
+}
 
 void tst_PlusDBGrid::markKey_data()
 {
