@@ -105,9 +105,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool mouseEvent(QMouseEvent *event);
+
     TPlusDBGridCustom *m_grid;
+    bool m_pinnedGesture = false; // the press was on a pinned title: the whole drag is
 };
 
 // The indicator column: current-record arrow, mark and multi-selection images.
@@ -223,6 +227,14 @@ public:
     bool isBrowsingOrEditing() const;
     void updateEditTriggers();
     void postText(const QModelIndex &index, const QString &text);
+
+    // Fixed columns stay at the left edge while the others scroll under them.
+    int pinnedWidth() const;
+    bool isPinning() const;
+    // The viewport x where a point on the pinned columns really lies; others unchanged.
+    int scrolledX(int x) const;
+    void paintPinnedCells(QPainter *painter);
+    void keepRightOfPinned(int column);
 
     // Painting.
     void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index);

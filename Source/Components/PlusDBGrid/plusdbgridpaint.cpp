@@ -303,6 +303,10 @@ void TPlusDBGridCustom::paintEvent(QPaintEvent *event)
     d->checkDataSetAlive();
     QTableView::paintEvent(event);
     QPainter painter(viewport());
+    if (d->isPinning()) {
+        d->paintPinnedCells(&painter);
+        painter.setClipRect(viewport()->rect().adjusted(d->pinnedWidth(), 0, 0, 0));
+    }
     d->drawFocusFrame(&painter);
 }
 
@@ -424,6 +428,15 @@ void PlusDBGridHeader::mouseDoubleClickEvent(QMouseEvent *event)
 
 bool PlusDBGridHeader::viewportEvent(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        return mouseEvent(static_cast<QMouseEvent *>(event));
+    default:
+        break;
+    }
     if (event->type() == QEvent::ToolTip && m_grid->ShowTruncText()) {
         auto *help = static_cast<QHelpEvent *>(event);
         QString text;
@@ -583,7 +596,7 @@ bool TPlusDBGridCustom::CMHintShow(const QPoint &globalPos, QString &text)
         QHeaderView *title = horizontalHeader();
         const QPoint inTitle = title->viewport()->mapFromGlobal(globalPos);
         if (title->isVisible() && title->viewport()->rect().contains(inTitle)) {
-            TPlusDBColumn *column = Columns(title->logicalIndexAt(inTitle));
+            TPlusDBColumn *column = Columns(title->logicalIndexAt(d->scrolledX(inTitle.x())));
             if (!column)
                 return false;
             if (!column->Hint().isEmpty()) {

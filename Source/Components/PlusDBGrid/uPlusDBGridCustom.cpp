@@ -401,6 +401,8 @@ TPlusDBGridCustom::TPlusDBGridCustom(QWidget *parent)
     setShowGrid(false);
     setTabKeyNavigation(true);
     setMouseTracking(true);
+    // Pixel steps, so that a column can be brought just right of the pinned ones.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     d->mark = std::make_unique<TMark>(this);
     d->search = std::make_unique<TSearch>(this);
@@ -748,6 +750,11 @@ void TPlusDBGridCustom::currentChanged(const QModelIndex &current, const QModelI
 void TPlusDBGridCustom::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0 && d->fixedCols > 0) {
+        // Scrolling moved the pinned columns' pixels too: paint them again in place.
+        viewport()->update();
+        horizontalHeader()->viewport()->update();
+    }
     d->stopTracking();
     if (OnTopLeftChanged)
         OnTopLeftChanged(this);

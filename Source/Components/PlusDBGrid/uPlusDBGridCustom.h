@@ -173,6 +173,11 @@ public:
     // Opens the in-place editor where the grid, the field and OnShowEditor allow it.
     using QTableView::edit;
 
+    // The fixed columns are pinned to the left edge: these see them where they are painted.
+    QModelIndex indexAt(const QPoint &pos) const override;
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     // Bookkeeping for the settings objects and columns.
     int fixedColumnCount() const;
     void setFixedColumnCount(int count);

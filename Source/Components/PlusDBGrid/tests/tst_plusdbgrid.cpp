@@ -19,6 +19,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 
@@ -73,6 +74,7 @@ private slots:
     void viewAllFields();
     void fixedColumns_data();
     void fixedColumns();
+    void fixedColumnsStayPut();
     void columnChooser_data();
     void columnChooser();
     void columnImage_data();
@@ -852,6 +854,44 @@ void tst_PlusDBGrid::fixedColumns()
     QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QCOMPARE(f.recNo(), 5);
     QCOMPARE(f.grid->SelectedIndex(), expected);
+}
+
+void tst_PlusDBGrid::fixedColumnsStayPut()
+{
+    GridFixture f(30);
+    f.open();
+    f.grid->resize(300, 300);
+    for (const char *field : {"ID", "NAME", "QTY", "NAME"})
+        f.grid->addColumn(QString::fromLatin1(field))->setWidth(120);
+    f.grid->ColumnActions()->setFixedCols(1);
+    f.grid->setFocus();
+    QCoreApplication::processEvents();
+    const QRect pinned(0, 0, 120, f.grid->viewport()->height());
+    const QRect pinnedTitle(0, 0, 120, f.grid->horizontalHeader()->height());
+    const QImage cellsBefore = f.grid->viewport()->grab(pinned).toImage();
+    const QImage titleBefore = f.grid->horizontalHeader()->viewport()->grab(pinnedTitle).toImage();
+
+    // Going to the last column scrolls sideways; the fixed column does not move.
+    f.grid->setSelectedIndex(3);
+    QVERIFY(f.grid->horizontalScrollBar()->value() > 0);
+    QCOMPARE(f.grid->viewport()->grab(pinned).toImage(), cellsBefore);
+    QCOMPARE(f.grid->horizontalHeader()->viewport()->grab(pinnedTitle).toImage(), titleBefore);
+    const QModelIndex fixedCell = f.grid->model()->index(4, 0);
+    QCOMPARE(f.grid->visualRect(fixedCell).left(), 0);
+    QCOMPARE(f.grid->indexAt(QPoint(10, f.grid->visualRect(fixedCell).center().y())), fixedCell);
+
+    // Coming back left, a scrolled column shows right of the fixed one, never under it.
+    f.grid->setSelectedIndex(1);
+    QVERIFY(f.grid->visualRect(f.grid->model()->index(0, 1)).left() >= 120);
+    f.grid->setSelectedIndex(3);
+    f.grid->horizontalScrollBar()->setValue(f.grid->horizontalScrollBar()->maximum() / 2);
+    QCOMPARE(f.grid->viewport()->grab(pinned).toImage(), cellsBefore);
+
+    // A click on the fixed column moves the record and keeps the current column.
+    QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(10, f.grid->visualRect(fixedCell).center().y()));
+    QCOMPARE(f.recNo(), 5);
+    QCOMPARE(f.grid->SelectedIndex(), 3);
 }
 
 void tst_PlusDBGrid::columnChooser_data()
