@@ -12,6 +12,7 @@
 #include "uKivLoadSavesIni.h"
 #include "uPlusDBColumn.h"
 #include "uPlusDBGridColumnActions.h"
+#include "uPlusDBGrid.h"
 #include "uPlusDBGridCustom.h"
 #include "uPlusDBGridMark.h"
 
@@ -42,7 +43,20 @@ TKivFormLayout::TKivFormLayout(QWidget *form)
 
 QList<TPlusDBGridCustom *> TKivFormLayout::grids() const
 {
-    return m_form->findChildren<TPlusDBGridCustom *>();
+    QList<TPlusDBGridCustom *> out;
+    for (TPlusDBGrid *grid : m_form->findChildren<TPlusDBGrid *>())
+        out << grid;
+    return out;
+}
+
+// Data grids of another class with a data set: their layout is kept per data set.
+QList<TPlusDBGridCustom *> TKivFormLayout::plainGrids() const
+{
+    QList<TPlusDBGridCustom *> out;
+    for (TPlusDBGridCustom *grid : m_form->findChildren<TPlusDBGridCustom *>())
+        if (!qobject_cast<TPlusDBGrid *>(grid) && grid->dataSet())
+            out << grid;
+    return out;
 }
 
 int TKivFormLayout::columnId(TPlusDBGridCustom *grid, const QString &fieldName)
@@ -62,6 +76,8 @@ void TKivFormLayout::SaveLayout(const QString &section)
         saveWindow(section);
     for (TPlusDBGridCustom *grid : grids())
         saveGrid(section, grid);
+    for (TPlusDBGridCustom *grid : plainGrids())
+        savePlainGrid(section, grid);
     saveBars(section);
     for (QWidget *w : m_form->findChildren<QWidget *>()) {
         const int tag = ComponentTag(w);
@@ -78,6 +94,8 @@ void TKivFormLayout::RestoreLayout(const QString &section)
         restoreWindow(section);
     for (TPlusDBGridCustom *grid : grids())
         restoreGrid(section, grid);
+    for (TPlusDBGridCustom *grid : plainGrids())
+        restorePlainGrid(section, grid);
     restoreBars(section);
 }
 
@@ -150,6 +168,53 @@ void TKivFormLayout::restoreGrid(const QString &section, TPlusDBGridCustom *grid
         const QString key = QString::number(columnId(grid, column->FieldName()));
         column->setVisible(ReadColumnVisible(section, grid->objectName(), key));
         const int width = ReadColumnWidth(section, grid->objectName(), key);
+        if (width != -1 && width != KeepWidth)
+            column->setWidth(width);
+    }
+}
+
+// The fields in the order the grid shows them, then the fields it does not show.
+void TKivFormLayout::savePlainGrid(const QString &section, TPlusDBGridCustom *grid)
+{
+    const db::DataSet *dataSet = grid->dataSet();
+    const QString name = dataSet->name();
+    QStringList order;
+    for (int i = 0; i < grid->ColumnsCount(); ++i)
+        order << grid->Columns(i)->FieldName();
+    for (int i = 0; i < dataSet->fieldCount(); ++i)
+        if (!order.contains(dataSet->field(i)->fieldName()))
+            order << dataSet->field(i)->fieldName();
+    const int last = int(order.size()) - 1;
+    for (int i = 0; i < order.size(); ++i)
+        WriteFieldOrder(section, name, ZeroPadInt(i, last), order.at(i));
+    for (int i = 0; i < grid->ColumnsCount(); ++i) {
+        const TPlusDBColumn *column = grid->Columns(i);
+        if (column->Visible())
+            WriteColumnWidth(section, name, column->FieldName(), column->Width());
+    }
+}
+
+void TKivFormLayout::restorePlainGrid(const QString &section, TPlusDBGridCustom *grid)
+{
+    const QString name = grid->dataSet()->name();
+    TArrColumnsGrd order;
+    ReadFieldsOrder(section, name, order);
+    const int count = grid->ColumnsCount();
+    for (const TRecColumnsGrd &entry : std::as_const(order)) {
+        if (entry.Position < 0 || entry.Position >= count)
+            continue;
+        for (int i = 0; i < count; ++i) {
+            if (grid->Columns(i)->FieldName() == entry.FieldName) {
+                grid->moveColumn(i, entry.Position);
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        TPlusDBColumn *column = grid->Columns(i);
+        if (!column->Visible())
+            continue;
+        const int width = ReadColumnWidth(section, name, column->FieldName());
         if (width != -1 && width != KeepWidth)
             column->setWidth(width);
     }

@@ -51,11 +51,14 @@ public:
 
 private:
     QList<TPlusDBGridCustom *> grids() const;
+    QList<TPlusDBGridCustom *> plainGrids() const;
     int columnId(TPlusDBGridCustom *grid, const QString &fieldName);
     void saveWindow(const QString &section);
     void restoreWindow(const QString &section);
     void saveGrid(const QString &section, TPlusDBGridCustom *grid);
     void restoreGrid(const QString &section, TPlusDBGridCustom *grid);
+    void savePlainGrid(const QString &section, TPlusDBGridCustom *grid);
+    void restorePlainGrid(const QString &section, TPlusDBGridCustom *grid);
     void saveBars(const QString &section);
     void restoreBars(const QString &section);
     void beforeRefresh(db::DataSet &dataSet);

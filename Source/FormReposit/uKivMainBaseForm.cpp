@@ -12,6 +12,19 @@ TKivMainBaseForm::TKivMainBaseForm(const QString &AccessMode, const char16_t *Ic
     : TMainBaseForm(AccessMode, IconName, ServiceGUID, Callback)
     , m_layout(this)
 {
+    createActions();
+}
+
+TKivMainBaseForm::TKivMainBaseForm(QWidget *AOwner, const QString &Schema, db::Session *Session,
+                                   const QString &AccessMode)
+    : TMainBaseForm(AOwner, Schema, Session, AccessMode)
+    , m_layout(this)
+{
+    createActions();
+}
+
+void TKivMainBaseForm::createActions()
+{
     actEventKeyDownEsc = new QAction(this);
     actEventKeyDownEsc->setObjectName(QStringLiteral("actEventKeyDownEsc"));
     actEventKeyDownEsc->setShortcut(QKeySequence(Qt::Key_Escape));

@@ -16,6 +16,8 @@ class TKivMainBaseForm : public TMainBaseForm
 public:
     TKivMainBaseForm(const QString &AccessMode, const char16_t *IconName, const char16_t *ServiceGUID,
                      TICallback *Callback);
+    // Without the host: see TMainBaseForm.
+    TKivMainBaseForm(QWidget *AOwner, const QString &Schema, db::Session *Session, const QString &AccessMode = {});
     ~TKivMainBaseForm() override;
 
     QAction *actEventKeyDownEsc = nullptr;
@@ -32,5 +34,7 @@ protected:
     TQueryOrderStore *QueryOrderStore() override;
 
 private:
+    void createActions();
+
     TKivFormLayout m_layout;
 };

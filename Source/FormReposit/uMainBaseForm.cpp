@@ -49,12 +49,34 @@ QString TMainBaseForm::prepareHost()
     return schema;
 }
 
+// A module entered through an export of its own may have shown no form yet, so the
+// translation module the form's texts need is made here as the host path makes it.
+QString TMainBaseForm::prepareDirect(const QString &schema, db::Session *session)
+{
+    const QString trimmed = schema.trimmed();
+    CreateComLanguages(trimmed.isEmpty() && session ? session->userName() : trimmed, session);
+    return schema;
+}
+
 TMainBaseForm::TMainBaseForm(const QString &AccessMode, const char16_t *IconName, const char16_t *ServiceGUID,
                              TICallback *Callback)
     : TBaseForm(nullptr, prepareHost(), GetHostSession(), AccessMode)
     , m_serviceGUID(ServiceGUID ? QString::fromUtf16(ServiceGUID) : QString())
     , m_callback(Callback)
     , m_ownedByHost(true)
+{
+    buildPanel();
+    if (IconName)
+        loadIcon(QString::fromUtf16(IconName));
+}
+
+TMainBaseForm::TMainBaseForm(QWidget *AOwner, const QString &Schema, db::Session *Session, const QString &AccessMode)
+    : TBaseForm(AOwner, prepareDirect(Schema, Session), Session, AccessMode)
+{
+    buildPanel();
+}
+
+void TMainBaseForm::buildPanel()
 {
     auto *layout = new QVBoxLayout(this);
     Panel1 = new QWidget(this);
@@ -67,8 +89,6 @@ TMainBaseForm::TMainBaseForm(const QString &AccessMode, const char16_t *IconName
     layout->addStretch();
     layout->addWidget(Panel1);
     connect(OkBtn, &QPushButton::clicked, this, [this] { guarded([this] { OkBtnClick(); }); });
-    if (IconName)
-        loadIcon(QString::fromUtf16(IconName));
 }
 
 TMainBaseForm::~TMainBaseForm()

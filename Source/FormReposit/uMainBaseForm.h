@@ -6,6 +6,11 @@
 // schema and session, creates the module's translation module, then builds the form on
 // them and applies the access-mode string. The host drives it through IDorvalex. Closed,
 // it commits the shared session, frees itself and tells the host.
+//
+// A module's own export (a picker shown modally for a caller) creates the same form with
+// CreateForm<TMyMainForm>(Owner, Schema, Session[, AccessMode]) instead: no handshake and
+// no host callback; the form does not free itself when closed (its creator frees it), and
+// closing still commits the given session.
 
 #include "DorvalexInterface.h"
 #include "uBaseForm.h"
@@ -21,6 +26,7 @@ class TMainBaseForm : public TBaseForm, public IDorvalex
 public:
     TMainBaseForm(const QString &AccessMode, const char16_t *IconName, const char16_t *ServiceGUID,
                   TICallback *Callback);
+    TMainBaseForm(QWidget *AOwner, const QString &Schema, db::Session *Session, const QString &AccessMode = {});
     ~TMainBaseForm() override;
 
     // Throws unless the host answered the handshake and its version is accepted.
@@ -54,6 +60,8 @@ protected:
 
 private:
     static QString prepareHost();
+    static QString prepareDirect(const QString &schema, db::Session *session);
+    void buildPanel();
     void loadIcon(const QString &iconName);
 
     QString m_serviceGUID;

@@ -5,6 +5,10 @@
 #include "uKivLoadSavesIni.h"
 #include "uKivMainBaseForm.h"
 #include "uOraQuery.h"
+#include "uPlusDBColumn.h"
+#include "uPlusDBGridCustom.h"
+
+#include "datasource.h"
 
 #include "inifile.h"
 #include "systemfolders.h"
@@ -26,13 +30,58 @@ public:
     AccessMain(TICallback *callback)
         : TKivMainBaseForm(QString(), nullptr, ServiceId, callback)
     {
+        createQuery();
+    }
+    void createQuery()
+    {
         qItems = new TOraQuery(this, QStringLiteral("qItems"));
         qItems->setSql(QStringList{QStringLiteral("SELECT ID, NAME FROM &shema.T_ITEM"),
                                    QStringLiteral("&ORDER &FIELD")});
         qItems->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
         qItems->setMacro(QStringLiteral("FIELD"), QStringLiteral("ID"));
     }
+    // The module's own picker export makes the form on the caller's session and schema.
+    AccessMain(const QString &schema, db::Session *session)
+        : TKivMainBaseForm(nullptr, schema, session)
+    {
+        createQuery();
+    }
     TOraQuery *qItems = nullptr;
+
+protected:
+    void InitForm() override { qItems->open(); }
+};
+
+// A main form whose list is a plain data grid with the columns made from the fields.
+class PlainGridMain : public TKivMainBaseForm
+{
+    Q_OBJECT
+public:
+    PlainGridMain(const QString &schema, db::Session *session)
+        : TKivMainBaseForm(nullptr, schema, session)
+    {
+        qItems = new TOraQuery(this, QStringLiteral("qItems"));
+        qItems->setSql(QStringLiteral("SELECT ID, NAME FROM &shema.T_ITEM"));
+        source = new db::DataSource(qItems);
+        grid = new TPlusDBGridCustom(this);
+        grid->setObjectName(QStringLiteral("grdItems"));
+        grid->setDataSource(source);
+    }
+    ~PlainGridMain() override
+    {
+        grid->setDataSource(nullptr);
+        delete source;
+    }
+    QStringList columnOrder() const
+    {
+        QStringList names;
+        for (int i = 0; i < grid->ColumnsCount(); ++i)
+            names << grid->Columns(i)->FieldName();
+        return names;
+    }
+    TOraQuery *qItems = nullptr;
+    db::DataSource *source = nullptr;
+    TPlusDBGridCustom *grid = nullptr;
 
 protected:
     void InitForm() override { qItems->open(); }
@@ -56,6 +105,9 @@ private slots:
     void layoutPerUserAndClass_data();
     void layoutPerUserAndClass();
     void savedOrderKeptPerSchema();
+    void pickerWithoutTheHost();
+    void plainGridKeptPerDataSet_data();
+    void plainGridKeptPerDataSet();
 
 private:
     QString section() const { return m_fixture->session().userName() + QStringLiteral(".AccessMain"); }
@@ -154,6 +206,63 @@ void tst_KivMainBaseForm::savedOrderKeptPerSchema()
     QCOMPARE(value, QStringLiteral("NAME DESC"));
     QVERIFY(!ReadDefaultOrder(m_fixture->schema(), key, value));
     QVERIFY(!ReadSavedOrder(QStringLiteral("OTHER"), key, value));
+}
+
+void tst_KivMainBaseForm::pickerWithoutTheHost()
+{
+    db::Session &session = m_fixture->session();
+    QPointer<AccessMain> form(CreateForm<AccessMain>(m_fixture->schema(), &session));
+    QCOMPARE(m_host->requests, 0);
+    QVERIFY(form->qItems->isActive());
+    QCOMPARE(form->qItems->recordCount(), 1);
+    form->show();
+    form->move(70, 80);
+    session.execute(QStringLiteral("INSERT INTO KIVT.T_ITEM VALUES (2, 'b')"));
+    form->actEventKeyDownEsc->trigger();
+    QVERIFY(!form->isVisible());
+    QVERIFY(!session.hasPendingChanges());
+    deletePostedForms();
+    // The creator reads the chosen record after the close, then frees the form.
+    QVERIFY(form);
+    QVERIFY(form->qItems->isActive());
+    delete form.data();
+    const rtl::IniFile ini(UserSavesFileName());
+    QCOMPARE(ini.readString(section(), QStringLiteral("FORMLEFT"), {}), QStringLiteral("70"));
+}
+
+void tst_KivMainBaseForm::plainGridKeptPerDataSet_data()
+{
+    QTest::addColumn<int>("nameWidth");
+    QTest::addColumn<int>("restoredWidth"); // -1: the width the grid gave it
+    QTest::newRow("operator's width") << 77 << 77;
+    QTest::newRow("width 10 keeps the designed one") << 10 << -1;
+}
+
+void tst_KivMainBaseForm::plainGridKeptPerDataSet()
+{
+    QFETCH(int, nameWidth);
+    QFETCH(int, restoredWidth);
+    db::Session &session = m_fixture->session();
+    const QString dataSetSection = session.userName() + QStringLiteral(".PlainGridMain.qItems");
+    int designedWidth = 0;
+    {
+        std::unique_ptr<PlainGridMain> form(CreateForm<PlainGridMain>(m_fixture->schema(), &session));
+        form->show();
+        QCOMPARE(form->columnOrder(), (QStringList{QStringLiteral("ID"), QStringLiteral("NAME")}));
+        designedWidth = form->grid->Columns(1)->Width();
+        form->grid->moveColumn(1, 0);
+        form->grid->Columns(0)->setWidth(nameWidth);
+        form->hide();
+    }
+    const rtl::IniFile ini(UserSavesFileName());
+    QCOMPARE(ini.readString(dataSetSection, QStringLiteral("ORDER_0"), {}), QStringLiteral("NAME"));
+    QCOMPARE(ini.readString(dataSetSection, QStringLiteral("ORDER_1"), {}), QStringLiteral("ID"));
+    QCOMPARE(ini.readString(dataSetSection, QStringLiteral("WIDTH_NAME"), {}), QString::number(nameWidth));
+
+    std::unique_ptr<PlainGridMain> again(CreateForm<PlainGridMain>(m_fixture->schema(), &session));
+    again->show();
+    QCOMPARE(again->columnOrder(), (QStringList{QStringLiteral("NAME"), QStringLiteral("ID")}));
+    QCOMPARE(again->grid->Columns(0)->Width(), restoredWidth < 0 ? designedWidth : restoredWidth);
 }
 
 QTEST_MAIN(tst_KivMainBaseForm)

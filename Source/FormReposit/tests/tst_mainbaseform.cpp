@@ -34,6 +34,9 @@ private slots:
     void destructionTellsTheHost_data();
     void destructionTellsTheHost();
     void destructionWithoutCallback();
+    void createdWithoutTheHost_data();
+    void createdWithoutTheHost();
+    void directFormCloseCommitsAndStays();
 
 private:
     TMainBaseForm *create(TICallback *callback, const QString &mode = QString())
@@ -170,6 +173,49 @@ void tst_MainBaseForm::destructionWithoutCallback()
 {
     TMainBaseForm *form = create(nullptr);
     delete form;
+    QVERIFY(m_fixture->dialogs->messages().isEmpty());
+}
+
+void tst_MainBaseForm::createdWithoutTheHost_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<bool>("userSchema");
+    QTest::newRow("given schema") << QStringLiteral(" KIVT ") << false;
+    QTest::newRow("empty schema is the user's") << QString() << true;
+}
+
+void tst_MainBaseForm::createdWithoutTheHost()
+{
+    QFETCH(QString, schema);
+    QFETCH(bool, userSchema);
+    db::Session &session = m_fixture->session();
+    std::unique_ptr<TMainBaseForm> form(CreateForm<TMainBaseForm>(nullptr, schema, &session));
+    QCOMPARE(m_host->requests, 0);
+    QVERIFY(TranslationModuleExists());
+    QCOMPARE(form->FormSession(), &session);
+    QCOMPARE(form->FormShema(), userSchema ? session.userName() : QStringLiteral("KIVT"));
+    QVERIFY(!form->OwnedByHost());
+    QVERIFY(!form->Callback());
+    QCOMPARE(form->OkBtn->text(), QStringLiteral("Выход"));
+}
+
+void tst_MainBaseForm::directFormCloseCommitsAndStays()
+{
+    db::Session &session = m_fixture->session();
+    session.execute(QStringLiteral("CREATE TABLE KIVT.T_PICK (ID INTEGER)"));
+    session.commit();
+    QPointer<TMainBaseForm> form(CreateForm<TMainBaseForm>(nullptr, m_fixture->schema(), &session));
+    session.execute(QStringLiteral("INSERT INTO KIVT.T_PICK (ID) VALUES (7)"));
+    form->show();
+    form->OkBtn->click();
+    QVERIFY(!form->isVisible());
+    QVERIFY(!session.hasPendingChanges());
+    session.rollback();
+    QCOMPARE(session.singleValue(QStringLiteral("SELECT COUNT(*) FROM KIVT.T_PICK")).toInt(), 1);
+    // Its creator reads the chosen record after the close, then frees it.
+    deletePostedForms();
+    QVERIFY(form);
+    delete form.data();
     QVERIFY(m_fixture->dialogs->messages().isEmpty());
 }
 
