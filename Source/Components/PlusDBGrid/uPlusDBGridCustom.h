@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IZavDataGrid.h"
 #include "uPlusDBGridTypes.h"
 
 #include <QtCore/QStringList>
@@ -30,9 +31,10 @@ class TPlusDBGridCustomPrivate;
 // a column chooser and its own key and mouse rules. The view follows the data set's
 // current record and moves it; Qt's own sorting, key handling and selection painting
 // are replaced by the grid's rules.
-class MARKTABLECORE_EXPORT TPlusDBGridCustom : public QTableView
+class MARKTABLECORE_EXPORT TPlusDBGridCustom : public QTableView, public IZavDataGrid
 {
     Q_OBJECT
+    Q_INTERFACES(IZavDataGrid)
 
 public:
     explicit TPlusDBGridCustom(QWidget *parent = nullptr);
@@ -164,6 +166,14 @@ public:
     void MarkKeyDown(QObject *sender, quint16 &key, TShiftState shift);
     // The control's key handling for a virtual key (what a key press runs).
     void KeyDown(quint16 &key, TShiftState shift);
+
+    // What the quick search asks of the grid.
+    bool HasDataSource() const override;
+    bool HasDataSet() const override;
+    int RecordCount() const override;
+    QString SelectedFieldName() const override;
+    FieldState FieldStateOf(const QString &fieldName, QString *displayLabel) const override;
+    bool Locate(const QString &fieldName, const QString &value, bool caseInsensitive, bool partialKey) override;
 
     int GetTitleOffset() const;
     int fGetImageIndex(db::Field *field) const;

@@ -10,6 +10,7 @@
 #include "uPlusDBGridSelect.h"
 #include "uPlusDBGridSort.h"
 #include "uPlusDBGridTitle.h"
+#include "uQSearch.h"
 
 #include "testing/scripteddialogs.h"
 
@@ -64,6 +65,8 @@ private slots:
     void titleClickEvents_data();
     void titleClickEvents();
 
+    void quickSearch_data();
+    void quickSearch();
     void incrementalSearch_data();
     void incrementalSearch();
     void searchRefused_data();
@@ -666,6 +669,52 @@ void tst_PlusDBGrid::titleClickEvents()
 
 // ---------------------------------------------------------------------------
 // Incremental search
+
+void tst_PlusDBGrid::quickSearch_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("expectedId");
+    QTest::addColumn<QString>("message");
+
+    const int any = loCaseInsensitive | loPartialKey;
+    QTest::newRow("prefix in any case") << "NAME" << "abl" << any << 3 << QString();
+    QTest::newRow("prefix in exact case misses") << "NAME" << "abl" << int(loPartialKey) << 10 << QString();
+    QTest::newRow("whole value") << "NAME" << "GAMMA4" << int(loCaseInsensitive) << 4 << QString();
+    QTest::newRow("number column") << "QTY" << "5" << any << 4 << QString();
+    QTest::newRow("nothing found keeps the record") << "NAME" << "zzz" << any << 10 << QString();
+    QTest::newRow("client-only field is refused") << "RCHECK" << "1" << any << 10
+                                                  << QString::fromUtf8("\"RCHECK\" невозможен");
+}
+
+void tst_PlusDBGrid::quickSearch()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, options);
+    QFETCH(int, expectedId);
+    QFETCH(QString, message);
+    QWidget form;
+    GridFixture f(30);
+    f.query->addClientField(QStringLiteral("RCHECK"), db::FieldType::Integer);
+    f.grid->setParent(&form);
+    auto *search = new TQSearch(&form);
+    search->SetGrid(f.grid.get());
+    search->SetLocateOptions(TLocateOptions(options));
+    f.open();
+    f.query->setRecNo(10);
+    f.grid->setSelectedIndex(f.columnOf(field));
+    QCOMPARE(f.grid->SelectedFieldName(), field);
+
+    win::ScriptedDialogs dialogs;
+    if (!message.isEmpty())
+        dialogs.answerMessage(DialogAnswer::Ok, message);
+    search->Find(text);
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(f.id(), expectedId);
+    QCOMPARE(f.grid->currentIndex().row(), f.recNo() - 1);
+}
 
 void tst_PlusDBGrid::incrementalSearch_data()
 {
