@@ -21,6 +21,7 @@
 #include <QtSql/QSqlRecord>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -42,6 +43,18 @@ double ms(const std::function<void()> &work)
     t.start();
     work();
     return t.nsecsElapsed() / 1e6;
+}
+
+// The best of several runs, for work on rows already in memory: one run takes a few
+// milliseconds, well within the noise of a busy machine.
+constexpr int kRuns = 7;
+
+double bestMs(const std::function<void()> &work)
+{
+    double best = ms(work);
+    for (int i = 1; i < kRuns; ++i)
+        best = std::min(best, ms(work));
+    return best;
 }
 
 void fill(db::Session &owner)
@@ -147,41 +160,44 @@ void run(const QString &server)
     rows.append({"open and fetch all", open, rawOpen});
 
     qint64 sum = 0;
-    const double scroll = ms([&] {
+    const double scroll = bestMs([&] {
+        sum = 0;
         for (q.first(); !q.isEof(); q.next())
             sum += q.field(0)->value().toLongLong();
     });
     qint64 rawSum = 0;
-    const double rawScroll = ms([&] {
+    const double rawScroll = bestMs([&] {
+        rawSum = 0;
         for (const QVariantList &r : rawRows)
             rawSum += r[0].toLongLong();
     });
     rows.append({"scroll end to end", scroll, rawScroll});
 
     const QString lastCode = QStringLiteral("C%1").arg(kRows, 6, 10, QLatin1Char('0'));
-    const double locateKey = ms([&] { q.locate("CODE", lastCode); });
-    const double rawLocateKey = ms([&] {
+    const double locateKey = bestMs([&] { q.locate("CODE", lastCode); });
+    const double rawLocateKey = bestMs([&] {
         for (const QVariantList &r : rawRows)
             if (r[1].toString() == lastCode) break;
     });
     rows.append({"Locate on a key (last row)", locateKey, rawLocateKey});
 
-    const double locatePrefix = ms([&] { q.locate("NAME", "item number 9999", db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive); });
-    const double rawLocatePrefix = ms([&] {
+    const double locatePrefix = bestMs([&] { q.locate("NAME", "item number 9999", db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive); });
+    const double rawLocatePrefix = bestMs([&] {
         for (const QVariantList &r : rawRows)
             if (r[2].toString().startsWith(QLatin1String("item number 9999"), Qt::CaseInsensitive)) break;
     });
     rows.append({"Locate on a prefix", locatePrefix, rawLocatePrefix});
 
     int matches = 0;
-    const double filter = ms([&] {
+    const double filter = bestMs([&] {
         q.setFilter("GROUP_ID = 3 AND QTY > 10");
         q.setFiltered(true);
         matches = q.recordCount();
         q.setFiltered(false);
     });
     int rawMatches = 0;
-    const double rawFilter = ms([&] {
+    const double rawFilter = bestMs([&] {
+        rawMatches = 0;
         for (const QVariantList &r : rawRows)
             if (r[6].toInt() == 3 && r[4].toInt() > 10) ++rawMatches;
     });

@@ -897,13 +897,18 @@ void DataSet::detachDataSource(DataSource *source) { d->sources.removeAll(source
 QList<DataSource *> DataSet::dataSources() const { return d->sources; }
 
 namespace {
-QVariant typedValue(const QVariant &raw, const Field *field)
+// The value handed out for a stored one: dates kept as the engine's text become values.
+// Takes the stored value by reference so that a read costs one copy.
+QVariant typedValue(const QVariantList &values, int i, const Field *field)
 {
+    if (i < 0 || i >= values.size())
+        return QVariant();
+    const QVariant &raw = values.at(i);
     const FieldType type = field->dataType();
     if (raw.typeId() == QMetaType::QString
         && (type == FieldType::DateTime || type == FieldType::Date || type == FieldType::Time)) {
         bool ok = true;
-        const QVariant v = convertValue(raw, type, &ok);
+        QVariant v = convertValue(raw, type, &ok);
         return ok ? v : raw;
     }
     return raw;
@@ -914,10 +919,10 @@ QVariant DataSet::fieldValue(const Field *field) const
 {
     const int i = field->index();
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
-        return typedValue(d->editValues.value(i), field);
+        return typedValue(d->editValues, i, field);
     if (!d->active || d->cur < 0)
         return QVariant();
-    return typedValue(const_cast<DataSetPrivate *>(d.get())->rowAt(d->cur).values.value(i), field);
+    return typedValue(const_cast<DataSetPrivate *>(d.get())->rowAt(d->cur).values, i, field);
 }
 
 QVariant DataSet::valueAt(int recNo, int fieldIndex) const
@@ -928,11 +933,11 @@ QVariant DataSet::valueAt(int recNo, int fieldIndex) const
     const int viewIndex = recNo - 1;
     const bool editing = d->state == DataSetState::Edit || d->state == DataSetState::Insert;
     if (editing && viewIndex == d->cur)
-        return typedValue(d->editValues.value(fieldIndex), field);
+        return typedValue(d->editValues, fieldIndex, field);
     auto *p = const_cast<DataSetPrivate *>(d.get());
     if (!p->ensure(viewIndex))
         return QVariant();
-    return typedValue(p->rowAt(viewIndex).values.value(fieldIndex), field);
+    return typedValue(p->rowAt(viewIndex).values, fieldIndex, field);
 }
 
 QVariant DataSet::fieldOldValue(const Field *field) const

@@ -258,6 +258,30 @@ bool isIntegral(const QVariant &v)
     return t == QMetaType::LongLong || t == QMetaType::Int;
 }
 
+// The integer a variant holds, or nullptr when it holds something else or nothing. Reads
+// the variant in place: the evaluator runs this on every row of a filtered data set, and
+// the general QVariant calls cost more than the comparison.
+const qint64 *integerIn(const QVariant &v)
+{
+    const QVariant::Private &p = v.data_ptr();
+    if (p.is_null || p.typeInterface() != QMetaType::fromType<qlonglong>().iface())
+        return nullptr;
+    return static_cast<const qint64 *>(v.constData());
+}
+
+bool holds(Node::Op op, int c)
+{
+    switch (op) {
+    case Node::Op::Eq: return c == 0;
+    case Node::Op::Ne: return c != 0;
+    case Node::Op::Lt: return c < 0;
+    case Node::Op::Le: return c <= 0;
+    case Node::Op::Gt: return c > 0;
+    case Node::Op::Ge: return c >= 0;
+    }
+    return false;
+}
+
 int compareValues(const QVariant &a, const QVariant &b)
 {
     if (isIntegral(a) && isIntegral(b)) {
@@ -312,21 +336,16 @@ bool evalNode(const Node &node, const Value &valueOf)
     case Node::Kind::Compare: {
         const QVariant &a = operand(*node.left);
         const QVariant &b = operand(*node.right);
+        const qint64 *x = integerIn(a);
+        const qint64 *y = x ? integerIn(b) : nullptr;
+        if (x && y)
+            return holds(node.opCode, *x < *y ? -1 : (*x > *y ? 1 : 0));
         if (a.isNull() || b.isNull())
             return false;
         // A text ending in '*' compared for equality matches as a prefix.
         if (node.opCode == Node::Op::Eq && b.typeId() == QMetaType::QString && b.toString().endsWith(u'*'))
             return canonicalText(a).startsWith(b.toString().chopped(1));
-        const int c = compareValues(a, b);
-        switch (node.opCode) {
-        case Node::Op::Eq: return c == 0;
-        case Node::Op::Ne: return c != 0;
-        case Node::Op::Lt: return c < 0;
-        case Node::Op::Le: return c <= 0;
-        case Node::Op::Gt: return c > 0;
-        case Node::Op::Ge: return c >= 0;
-        }
-        return false;
+        return holds(node.opCode, compareValues(a, b));
     }
     case Node::Kind::FieldRef:
     case Node::Kind::Literal:

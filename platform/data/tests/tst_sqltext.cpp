@@ -25,6 +25,8 @@ private slots:
     void trailingOrderBy();
     void filterEvaluate_data();
     void filterEvaluate();
+    void filterEvaluateRow_data();
+    void filterEvaluateRow();
     void filterErrors_data();
     void filterErrors();
     void filterSql();
@@ -152,6 +154,38 @@ void tst_SqlText::filterEvaluate()
     const QVariantMap record{{"RCHECK", "+"}, {"N", 5}, {"NAME", "Alpha"}, {"EMPTY", QVariant()}};
     const auto node = filter::parse(expression);
     QCOMPARE(filter::evaluate(*node, [&](const QString &n) { return record.value(n); }), result);
+}
+
+void tst_SqlText::filterEvaluateRow_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("result");
+    // The row as a data set holds it: I=5 (64-bit), D=5.5, TYPED_NULL an integer field's
+    // NULL as an editor may leave it, T='5'.
+    QTest::newRow("=") << "I = 5" << true;
+    QTest::newRow("<>") << "I <> 5" << false;
+    QTest::newRow("<") << "I < 6" << true;
+    QTest::newRow("<=") << "I <= 4" << false;
+    QTest::newRow(">") << "I > -1" << true;
+    QTest::newRow(">=") << "I >= 6" << false;
+    QTest::newRow("literal first") << "7 > I" << true;
+    QTest::newRow("two fields") << "I = I" << true;
+    QTest::newRow("integer and float") << "I < D" << true;
+    QTest::newRow("integer and text") << "I = T" << true;
+    QTest::newRow("typed null equal") << "TYPED_NULL = 0" << false;
+    QTest::newRow("typed null differs") << "TYPED_NULL <> 0" << false;
+    QTest::newRow("typed null test") << "TYPED_NULL IS NULL" << true;
+}
+
+void tst_SqlText::filterEvaluateRow()
+{
+    QFETCH(QString, expression);
+    QFETCH(bool, result);
+    const QStringList names{"I", "D", "TYPED_NULL", "T"};
+    const QVariantList row{qint64(5), 5.5, QVariant(QMetaType::fromType<qlonglong>(), nullptr), QStringLiteral("5")};
+    const auto node = filter::parse(expression);
+    filter::bind(*node, [&](const QString &n) { return int(names.indexOf(n)); });
+    QCOMPARE(filter::evaluate(*node, row), result);
 }
 
 void tst_SqlText::filterErrors_data()
