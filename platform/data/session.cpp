@@ -389,48 +389,42 @@ void Session::rollback()
     }
 }
 
+void SessionPrivate::savepointCommand(const QString &where, const QString &name, SavepointCommand command,
+                                      const QString &monitorText)
+{
+    if (!Session::isValidIdentifier(name))
+        fail(Error(ErrorCode::InvalidIdentifier, where, QStringLiteral("\"%1\" is not a savepoint name").arg(name)));
+    try {
+        if (!monitorText.isEmpty())
+            report(TraceKind::Transact, monitorText + u' ' + name);
+        (engine.get()->*command)(name);
+    } catch (const Error &e) {
+        fail(e);
+    }
+}
+
 void Session::savepoint(const QString &name)
 {
-    SessionPrivate *p = SessionPrivate::of(this, QStringLiteral("Session::savepoint"));
-    if (!isValidIdentifier(name))
-        p->fail(Error(ErrorCode::InvalidIdentifier, QStringLiteral("Session::savepoint"),
-                      QStringLiteral("\"%1\" is not a savepoint name").arg(name)));
-    try {
-        p->report(TraceKind::Transact, QStringLiteral("SAVEPOINT ") + name);
-        p->engine->savepoint(name);
-    } catch (const Error &e) {
-        p->fail(e);
-    }
+    const QString where = QStringLiteral("Session::savepoint");
+    SessionPrivate::of(this, where)->savepointCommand(where, name, &Engine::savepoint, QStringLiteral("SAVEPOINT"));
 }
 
 void Session::rollbackToSavepoint(const QString &name)
 {
-    SessionPrivate *p = SessionPrivate::of(this, QStringLiteral("Session::rollbackToSavepoint"));
-    if (!isValidIdentifier(name))
-        p->fail(Error(ErrorCode::InvalidIdentifier, QStringLiteral("Session::rollbackToSavepoint"),
-                      QStringLiteral("\"%1\" is not a savepoint name").arg(name)));
-    for (DataSet *set : std::as_const(p->dataSets))
-        if (set->isActive())
-            set->fetchAll();
-    try {
-        p->report(TraceKind::Transact, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-        p->engine->rollbackToSavepoint(name);
-    } catch (const Error &e) {
-        p->fail(e);
-    }
+    const QString where = QStringLiteral("Session::rollbackToSavepoint");
+    SessionPrivate *p = SessionPrivate::of(this, where);
+    // Open data sets keep what they show: their rows are read before the rollback.
+    if (isValidIdentifier(name))
+        for (DataSet *set : std::as_const(p->dataSets))
+            if (set->isActive())
+                set->fetchAll();
+    p->savepointCommand(where, name, &Engine::rollbackToSavepoint, QStringLiteral("ROLLBACK TO SAVEPOINT"));
 }
 
 void Session::releaseSavepoint(const QString &name)
 {
-    SessionPrivate *p = SessionPrivate::of(this, QStringLiteral("Session::releaseSavepoint"));
-    if (!isValidIdentifier(name))
-        p->fail(Error(ErrorCode::InvalidIdentifier, QStringLiteral("Session::releaseSavepoint"),
-                      QStringLiteral("\"%1\" is not a savepoint name").arg(name)));
-    try {
-        p->engine->releaseSavepoint(name);
-    } catch (const Error &e) {
-        p->fail(e);
-    }
+    const QString where = QStringLiteral("Session::releaseSavepoint");
+    SessionPrivate::of(this, where)->savepointCommand(where, name, &Engine::releaseSavepoint);
 }
 
 bool Session::autoCommit() const { return d->autoCommit; }

@@ -32,6 +32,12 @@ public:
     QString expandSchemaMacros(const QString &sql, const QString &schema = {}) const;
     QString schemaMacroValue(const QString &schema) const;
 
+    // Runs a savepoint command (set, roll back to, release) of the engine on a checked name;
+    // monitorText, when given, is what the SQL monitor shows before the name.
+    using SavepointCommand = void (Engine::*)(const QString &name);
+    void savepointCommand(const QString &where, const QString &name, SavepointCommand command,
+                          const QString &monitorText = {});
+
     // Records the error as the session's last one, tells onError and the monitor, throws it.
     [[noreturn]] void fail(Error error);
     void report(TraceKind kind, const QString &text, const QString &params = {}, qint64 elapsed = -1,
