@@ -1,6 +1,9 @@
 #include "uBaseForm.h"
 
+#include "dbnavigator.h"
+#include "uBaseFormSettings.h"
 #include "uChkCount.h"
+#include "uINIConfig.h"
 #include "uComponentTag.h"
 #include "uGridDialogsInt.h"
 #include "uLanguagesDM.h"
@@ -24,6 +27,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QAction>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionButton>
@@ -307,6 +311,8 @@ void TBaseForm::AddSettEvents()
                                    TOnComponentsScrollEvent::of(this, &TBaseForm::settGridHandler));
     m_settingsList->AddScrollEvent(&QToolBar::staticMetaObject,
                                    TOnComponentsScrollEvent::of(this, &TBaseForm::settToolBarHandler));
+    m_settingsList->AddScrollEvent(&TDBNavigator::staticMetaObject,
+                                   TOnComponentsScrollEvent::of(this, &TBaseForm::settNavigatorHandler));
     m_settingsList->AddScrollEvent(&QLabel::staticMetaObject,
                                    TOnComponentsScrollEvent::of(this, &TBaseForm::settLabelHandler));
     m_settingsList->AddScrollEvent(&QLineEdit::staticMetaObject,
@@ -325,6 +331,8 @@ void TBaseForm::RemoveSettEvents()
                                       TOnComponentsScrollEvent::of(this, &TBaseForm::settGridHandler));
     m_settingsList->RemoveScrollEvent(&QToolBar::staticMetaObject,
                                       TOnComponentsScrollEvent::of(this, &TBaseForm::settToolBarHandler));
+    m_settingsList->RemoveScrollEvent(&TDBNavigator::staticMetaObject,
+                                      TOnComponentsScrollEvent::of(this, &TBaseForm::settNavigatorHandler));
     m_settingsList->RemoveScrollEvent(&QLabel::staticMetaObject,
                                       TOnComponentsScrollEvent::of(this, &TBaseForm::settLabelHandler));
     m_settingsList->RemoveScrollEvent(&QLineEdit::staticMetaObject,
@@ -333,6 +341,28 @@ void TBaseForm::RemoveSettEvents()
                                       TOnComponentsScrollEvent::of(this, &TBaseForm::settQueryHandler));
     m_settingsList->RemoveScrollEvent(&TOraQuery::staticMetaObject,
                                       TOnComponentsScrollEvent::of(this, &TBaseForm::applySavedOrderHandler));
+}
+
+void TBaseForm::SettDBNavigator(QObject *Navigator)
+{
+    if (auto *navigator = qobject_cast<TDBNavigator *>(Navigator))
+        ReplaceNavigatorImages(navigator->Buttons());
+    SetNavigatorHints(Navigator);
+    ExcludeFromTranslation(Navigator);
+}
+
+void TBaseForm::SetNavigatorHints(QObject *Navigator)
+{
+    auto *navigator = qobject_cast<TDBNavigator *>(Navigator);
+    if (!navigator)
+        return;
+    static const char16_t *const hints[] = {u"На первую запись", u"На предыдущую запись", u"На следующую запись",
+                                            u"На последнюю запись", u"Добавить", u"Удалить", u"Изменить",
+                                            u"Сохранить", u"Отменить", u"Обновить данные"};
+    const TNavigatorButtons buttons = navigator->Buttons();
+    for (qsizetype i = 0; i < buttons.size() && i < qsizetype(std::size(hints)); ++i)
+        if (QAbstractButton *button = buttons.at(i))
+            button->setToolTip(tr_(hints[i]));
 }
 
 void TBaseForm::DefBeforeDelete(db::DataSet &)
@@ -412,8 +442,79 @@ void TBaseForm::SettDBGrid(QObject *GridObject)
     db::DataSet *dataSet = intf->GetDataSet();
     if (dataSet) {
         m_checkStates->AddDataSet(dataSet);
+        if (auto *query = dynamic_cast<TOraQuery *>(dataSet))
+            attachFilterIndicator(intf, query);
         SetFieldTags(dataSet);
     }
+}
+
+// A grid over a plain query gets the SQL-filter indicator; a PL/SQL block has no
+// filter. Preparing only checks the text, so a query prepared here is unprepared
+// again. A query not yet given a session cannot be checked and gets none.
+void TBaseForm::attachFilterIndicator(IDBGrid *intf, TOraQuery *query)
+{
+    if (!query->session())
+        return;
+    const bool wasPrepared = query->isPrepared();
+    bool returnsRows = false;
+    try {
+        if (!wasPrepared)
+            query->prepare();
+        returnsRows = query->returnsRows();
+    } catch (const std::exception &e) {
+        ShowText(prepareFailureText(query, e), 1);
+        return;
+    }
+    if (!wasPrepared)
+        query->unprepare();
+    if (returnsRows)
+        m_filterIndicators.push_back(std::make_unique<TDBGridOfQuery>(this, intf));
+}
+
+QString TBaseForm::prepareFailureText(TOraQuery *query, const std::exception &e)
+{
+    const QString br = QStringLiteral("\r\n");
+    QString text = QLatin1Char('"') + query->objectName().toUpper() + QLatin1Char('"') + br + br
+                   + QStringLiteral("TBaseForm.SettDBGrid: ") + tr_(u"Ошибка исполнения:") + objectName()
+                   + QLatin1Char('.') + query->objectName() + QStringLiteral(".Prepare:") + br + br
+                   + ExceptionText(e).trimmed() + br + br + tr_(u"Возможные причины ошибки:") + br
+                   + QStringLiteral("1 - ") + tr_(u"Таблица или просмотр не существует;")
+                   + tr_(u"Неверно выбрана база данных;") + br
+                   + tr_(u"2 - Права пользователя на соответствующие таблицы или просмотры БД не определены;\r\n"
+                         u"3 - Некорректный SQL текст:\r\n"
+                         u"   а) Схема для порсмотра или таблицы не определена;\r\n"
+                         u"   б) Макросы не определены (пререкройте процедуру \"PrepareQueryMacros\" );");
+    if (getCan_TraceOpts()) {
+        QString debug;
+        GetQueryDebugText(query, debug);
+        text += br + br + QStringLiteral("---debug") + br + QString(100, u'-') + br + br + debug;
+    }
+    return text;
+}
+
+void TBaseForm::GetQueryDebugText(db::DataSet *DataSet, QString &Text)
+{
+    const QString br = QStringLiteral("\r\n");
+    auto *query = dynamic_cast<TOraQuery *>(DataSet);
+    const QString name = query ? query->objectName() : QString();
+    Text = rtl::format(tr_(u"компонент: \"%s\""), {name}) + br + br;
+    if (!query)
+        return;
+    Text += QStringLiteral("SQL:") + br + br + query->sql() + br;
+    if (query->macroCount() > 0)
+        Text += tr_(u"макросы:") + br + br;
+    QStringList macros;
+    for (int i = 0; i < query->macroCount(); ++i)
+        macros << query->macro(i).name() + QStringLiteral(" = ") + query->macro(i).value();
+    Text += macros.join(br);
+}
+
+TDBGridOfQuery *TBaseForm::FilterIndicatorOf(const QWidget *Grid) const
+{
+    for (const auto &indicator : m_filterIndicators)
+        if (indicator->Grid() == Grid)
+            return indicator.get();
+    return nullptr;
 }
 
 bool TBaseForm::drawCheckCell(QPainter *painter, db::Field *field, const QRect &rect)

@@ -20,11 +20,13 @@
 #include <QtCore/QPointer>
 
 #include <memory>
+#include <vector>
 
 class QMenu;
 class QPainter;
 class QRect;
 class TChkStateList;
+class TDBGridOfQuery;
 class TOraQuery;
 class TScrollComponentList;
 class TScrollComponent;
@@ -94,6 +96,10 @@ public:
     void SetRCheck(db::DataSet *DataSet);
     bool DoCheckIfNeed(db::Field *Field);
     TDBIntList &GridInterfaces() { return m_gridInterfaces; }
+    // The SQL-filter indicator of a grid over a plain query; nullptr for other grids.
+    TDBGridOfQuery *FilterIndicatorOf(const QWidget *Grid) const;
+    // The component name, SQL text and macro values of a query, for error reports.
+    void GetQueryDebugText(db::DataSet *DataSet, QString &Text);
     TChkStateList *CheckStates() const { return m_checkStates.get(); }
     TScrollComponentList *SettingsList() const { return m_settingsList.get(); }
     TScrollComponent *Queries() const { return m_queries; }
@@ -159,6 +165,9 @@ protected:
     virtual void SettLabel(QObject *) {}
     // Qt's tool bars neither wrap nor draw edge borders: nothing to set in the base.
     virtual void SettToolBar(QObject *) {}
+    // Glyphs from the resource module, translated hints, and no automatic translation.
+    virtual void SettDBNavigator(QObject *Navigator);
+    virtual void SetNavigatorHints(QObject *Navigator);
     virtual void SettDBGrid(QObject *Grid);
     virtual void GetAllWords(QObject *Sender, QStringList &List);
     virtual void DoSaveSettings() {}
@@ -186,6 +195,8 @@ protected:
 
 private:
     bool drawCheckCell(QPainter *painter, db::Field *field, const QRect &rect);
+    void attachFilterIndicator(IDBGrid *intf, TOraQuery *query);
+    QString prepareFailureText(TOraQuery *query, const std::exception &e);
     void createActions();
     void connectAction(QAction *action, void (TBaseForm::*handler)());
     void bindComponents();
@@ -205,6 +216,7 @@ private:
     void settGridHandler(QObject *Grid) { SettDBGrid(Grid); }
     void settLabelHandler(QObject *Label) { SettLabel(Label); }
     void settToolBarHandler(QObject *ToolBar) { SettToolBar(ToolBar); }
+    void settNavigatorHandler(QObject *Navigator) { SettDBNavigator(Navigator); }
     void applySavedOrderHandler(QObject *Query) { ApplySavedOrder(Query); }
 
     db::Session *m_session = nullptr;
@@ -215,6 +227,8 @@ private:
     bool m_busy = false;
     std::unique_ptr<TAccessList> m_funcAccessList;
     TDBIntList m_gridInterfaces;
+    // After the grid interfaces: indicators give their grids' handlers back first.
+    std::vector<std::unique_ptr<TDBGridOfQuery>> m_filterIndicators;
     QHash<const db::DataSet *, db::Field *> m_searchedFields;
     std::unique_ptr<TChkStateList> m_checkStates;
     std::unique_ptr<TScrollComponentList> m_settingsList;

@@ -1,6 +1,11 @@
 #include "uKivDataModule.h"
 
+#include "uComExceptions.h"
+#include "uOraFunctions.h"
+#include "uOraStoredProc.h"
+
 #include "dialogs.h"
+#include "session.h"
 #include "query.h"
 #include "field.h"
 #include "param.h"
@@ -9,6 +14,7 @@
 #include "uZavResLib.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QFile>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
@@ -74,6 +80,77 @@ void paint(QWidget *control, QPalette::ColorRole role)
 }
 
 } // namespace
+
+TdmKivDataModule::TdmKivDataModule(QObject *AOwner)
+    : TZavBaseDM(AOwner)
+{
+    setObjectName(QStringLiteral("dmKivDataModule"));
+    ospRubberArray = addProc(QStringLiteral("ospRubberArray"), QStringLiteral("pck_Config.f_RubberArray"));
+    ospGetFileData = addProc(QStringLiteral("ospGetFileData"), QStringLiteral("pck_ExportXML.f_GetFileData"));
+    ospDefineTT = addProc(QStringLiteral("ospDefineTT"), QStringLiteral("pck_Terminal.f_DefineTT"));
+}
+
+TdmKivDataModule::~TdmKivDataModule() = default;
+
+TOraStoredProc *TdmKivDataModule::addProc(const QString &name, const QString &routine)
+{
+    auto *proc = new TOraStoredProc(this, name);
+    proc->setStoredProcName(routine);
+    m_routines.insert(proc, routine);
+    return proc;
+}
+
+void TdmKivDataModule::bindProc(TOraStoredProc *proc, db::Session *session, const QString &schema,
+                                const char *where)
+{
+    const QString routine = QStringLiteral("TdmKivDataModule.") + QLatin1String(where);
+    if (!session)
+        throw Exception(routine + QStringLiteral(": no session"));
+    CheckShemaIdentifier(schema, routine);
+    proc->setSession(session);
+    proc->setStoredProcName(schema + QLatin1Char('.') + m_routines.value(proc));
+    proc->prepare();
+}
+
+bool TdmKivDataModule::IsRubberArray(db::Session *Session, const QString &Schema, int ParamId, int VersionId)
+{
+    bindProc(ospRubberArray, Session, Schema, "IsRubberArray");
+    ospRubberArray->setParamValue(QStringLiteral("APARAM"), ParamId);
+    ospRubberArray->setParamValue(QStringLiteral("AVER"), VersionId);
+    ospRubberArray->execProc();
+    return ospRubberArray->result().toLongLong() == 1;
+}
+
+int TdmKivDataModule::GetFileData(db::Session *Session, const QString &Schema, int FileId, const QString &FileName)
+{
+    bindProc(ospGetFileData, Session, Schema, "GetFileData");
+    ospGetFileData->setParamValue(QStringLiteral("AFILEID"), FileId);
+    ospGetFileData->execProc();
+    const int size = ospGetFileData->paramByName(QStringLiteral("ASIZEOUT")).value().toInt();
+    if (size <= 0)
+        return size;
+    QFile file(FileName);
+    const QByteArray data = ospGetFileData->result().toByteArray();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
+        throw Exception(QStringLiteral("TdmKivDataModule.GetFileData: Cannot create file \"") + FileName
+                        + QStringLiteral("\". ") + file.errorString());
+    return size;
+}
+
+int TdmKivDataModule::DefineTT(db::Session *Session, const QString &Schema, int Platform, int Model)
+{
+    bindProc(ospDefineTT, Session, Schema, "DefineTT");
+    ospDefineTT->setParamValue(QStringLiteral("APLATFORM"), Platform);
+    ospDefineTT->setParamValue(QStringLiteral("AMODEL"), Model);
+    ospDefineTT->execProc();
+    return ospDefineTT->result().toInt();
+}
+
+TdmKivDataModule *dmKivDataModule()
+{
+    static const std::unique_ptr<TdmKivDataModule> instance = CreateDataModule<TdmKivDataModule>();
+    return instance.get();
+}
 
 QVariant GetValueBySQL(db::Session *session, const QString &sql, const QVariantList &params,
                        const QStringList &macros, int resultType)

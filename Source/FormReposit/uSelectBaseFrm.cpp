@@ -1,5 +1,8 @@
 #include "uSelectBaseFrm.h"
 
+#include "dbnavigator.h"
+
+#include "datasource.h"
 #include "dialogs.h"
 #include "field.h"
 #include "uComExceptions.h"
@@ -41,9 +44,16 @@ private:
 
 TSelectBaseFrm::TSelectBaseFrm(QWidget *AOwner, bool MultiSelect, const QString &Schema, db::Session *Session)
     : TDlgBaseForm(AOwner, 0, false, Schema, Session)
+    , m_dataSource1(std::make_unique<db::DataSource>(OraQuery1))
 {
     ToolBar3 = new QToolBar(this);
     ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
+    DBNavigator3 = new TDBNavigator(ToolBar3);
+    DBNavigator3->setObjectName(QStringLiteral("DBNavigator3"));
+    DBNavigator3->setDataSource(m_dataSource1.get());
+    ToolBar3->addWidget(DBNavigator3);
+    ToolButton1 = ToolBar3->addSeparator();
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     const auto addAction = [this](const char *name, const QString &text, int mode) {
         QAction *action = ToolBar3->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
@@ -53,10 +63,22 @@ TSelectBaseFrm::TSelectBaseFrm(QWidget *AOwner, bool MultiSelect, const QString 
     actSelectAll = addAction("actSelectAll", QStringLiteral("Отметить все"), MarkAll);
     actRemSelection = addAction("actRemSelection", QStringLiteral("Снять все отметки"), MarkNone);
     actInvertSelection = addAction("actInvertSelection", QStringLiteral("Инвертировать отметки"), MarkInvert);
+    btnSeparator = ToolBar3->addSeparator();
+    btnSeparator->setObjectName(QStringLiteral("btnSeparator"));
     SetMultiSelect(MultiSelect);
 }
 
-TSelectBaseFrm::~TSelectBaseFrm() = default;
+TSelectBaseFrm::~TSelectBaseFrm()
+{
+    // The navigator is a child and outlives the source otherwise.
+    DBNavigator3->setDataSource(nullptr);
+}
+
+void TSelectBaseFrm::ChangeQuery(TOraQuery *Query)
+{
+    TDlgBaseForm::ChangeQuery(Query);
+    m_dataSource1->setDataSet(Query);
+}
 
 void TSelectBaseFrm::FormCreate()
 {
@@ -75,7 +97,7 @@ void TSelectBaseFrm::GetFieldNames(QStringList &Names)
 void TSelectBaseFrm::SetMultiSelect(bool Value)
 {
     m_multiSelect = Value;
-    for (QAction *action : {actSelectAll, actRemSelection, actInvertSelection})
+    for (QAction *action : {actSelectAll, actRemSelection, actInvertSelection, btnSeparator})
         action->setVisible(Value);
 }
 

@@ -6,8 +6,15 @@
 
 #include "uDlgBaseForm.h"
 
+#include <memory>
+
+namespace db {
+class DataSource;
+}
+
 class QAction;
 class QToolBar;
+class TDBNavigator;
 class TDBItem;
 class TDBItemList;
 
@@ -29,6 +36,11 @@ public:
     bool AutoClose = true;
 
     QToolBar *ToolBar3 = nullptr;
+    // Over the current query (OraQuery1 until a descendant chooses its own).
+    db::DataSource *DataSource1() const { return m_dataSource1.get(); }
+    TDBNavigator *DBNavigator3 = nullptr;
+    QAction *ToolButton1 = nullptr;
+    QAction *btnSeparator = nullptr;
     QAction *actSelectAll = nullptr;
     QAction *actRemSelection = nullptr;
     QAction *actInvertSelection = nullptr;
@@ -53,6 +65,7 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     bool FormCloseQuery() override;
+    void ChangeQuery(TOraQuery *Query) override;
 
 private:
     bool checkedRecordExists();
@@ -61,6 +74,7 @@ private:
     void remarkList();
     void collectMarked(TDBItemList *List);
 
+    std::unique_ptr<db::DataSource> m_dataSource1;
     bool m_multiSelect = false;
     bool m_inGetList = false;
     int m_closingWith = 0;

@@ -3,11 +3,13 @@
 #include "uItemID.h"
 #include "uOraQuery.h"
 #include "uSelectBaseFrm.h"
+#include "dbnavigator.h"
 
 #include "datasource.h"
 #include "field.h"
 #include "uPlusDBGrid.h"
 
+#include <QtWidgets/QToolButton>
 #include <QtTest/QTest>
 
 namespace {
@@ -70,6 +72,9 @@ private slots:
     void emptyListClosesAtOnce();
     void directShowRefused();
     void listRemarked();
+    void navigatorMoves_data();
+    void navigatorMoves();
+    void navigatorEnabling();
 
 private:
     std::unique_ptr<ItemPicker> create(bool multi)
@@ -106,6 +111,7 @@ void tst_SelectBaseFrm::choice()
     QFETCH(bool, all);
     auto picker = create(multi);
     QCOMPARE(picker->actSelectAll->isVisible(), multi);
+    QCOMPARE(picker->btnSeparator->isVisible(), multi);
     m_fixture->dialogs->runDialog([&](QDialog *) {
         for (int recNo : marked) {
             if (multi)
@@ -172,6 +178,60 @@ void tst_SelectBaseFrm::listRemarked()
     QVERIFY(picker->GetList(&list));
     QCOMPARE(idsOf(list), (QList<double>{20, 40}));
     QCOMPARE(m_fixture->dialogs->unexpected(), 0);
+}
+
+void tst_SelectBaseFrm::navigatorMoves_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("first") << int(TDBNavigator::nbFirst) << 3 << 1;
+    QTest::newRow("prior") << int(TDBNavigator::nbPrior) << 3 << 2;
+    QTest::newRow("next") << int(TDBNavigator::nbNext) << 2 << 3;
+    QTest::newRow("last") << int(TDBNavigator::nbLast) << 1 << 4;
+}
+
+void tst_SelectBaseFrm::navigatorMoves()
+{
+    QFETCH(int, button);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    auto picker = create(false);
+    // The navigator follows the query the descendant made current.
+    QCOMPARE(picker->DataSource1()->dataSet(), picker->query);
+    picker->query->open();
+    picker->query->setRecNo(from);
+    QCoreApplication::processEvents();
+    picker->DBNavigator3->button(TDBNavigator::Button(button))->click();
+    QCOMPARE(picker->query->recNo(), to);
+}
+
+void tst_SelectBaseFrm::navigatorEnabling()
+{
+    auto picker = create(false);
+    TDBNavigator *nav = picker->DBNavigator3;
+    const auto enabled = [nav] {
+        QList<bool> states;
+        for (auto which : {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast,
+                           TDBNavigator::nbRefresh})
+            states << nav->button(which)->isEnabled();
+        return states;
+    };
+    QCOMPARE(enabled(), (QList<bool>{false, false, false, false, false}));
+    picker->query->open();
+    picker->query->first();
+    QCoreApplication::processEvents();
+    QCOMPARE(enabled(), (QList<bool>{false, false, true, true, true}));
+    picker->query->last();
+    picker->query->next();
+    QCoreApplication::processEvents();
+    QCOMPARE(enabled(), (QList<bool>{true, true, false, false, true}));
+    picker->query->close();
+    QCoreApplication::processEvents();
+    QCOMPARE(enabled(), (QList<bool>{false, false, false, false, false}));
+    QCOMPARE(nav->button(TDBNavigator::nbFirst)->toolTip(), QStringLiteral("На первую запись"));
+    QCOMPARE(nav->button(TDBNavigator::nbRefresh)->toolTip(), QStringLiteral("Обновить данные"));
+    QVERIFY(!nav->button(TDBNavigator::nbInsert));
 }
 
 QTEST_MAIN(tst_SelectBaseFrm)
