@@ -19,6 +19,11 @@ constexpr TColor clNotRecord = clBtnFace;  // empty grids
 constexpr TColor clDisabled = clBtnFace;   // disabled edits
 constexpr TColor clEnabled = clWindow;
 constexpr TColor clInfo = clInfoBk;
+// An entry whose value is wrong (a folder that does not exist): red-violet with white text.
+constexpr TColor clErrorBackground = 0x8000FFu; // red 255, green 0, blue 128
+constexpr TColor clErrorText = 0xFFFFFFu;       // white
+// An entry left empty: light grey.
+constexpr TColor clEmptyEntry = 0xDDE3E6u;      // red 230, green 227, blue 221
 
 // The $00BBGGRR value of Color; system colours resolve to the default desktop scheme.
 TColor ColorToRGB(TColor color);
