@@ -96,7 +96,9 @@ protected:
     QWidget *m_control;
 };
 
-class TButtonControlExt : public TConrolTxtExt
+// A control whose one text is text()/setText(): buttons, labels, edits.
+template<typename Control>
+class TTextExt : public TConrolTxtExt
 {
 public:
     using TConrolTxtExt::TConrolTxtExt;
@@ -104,12 +106,14 @@ public:
 protected:
     void translateTexts(TLang &lang, quint8 flags, const QString &name) override
     {
-        auto *button = static_cast<QAbstractButton *>(m_control);
-        button->setText(lang.TranslateText(button->text(), flags, name));
+        auto *control = static_cast<Control *>(m_control);
+        control->setText(lang.TranslateText(control->text(), flags, name));
     }
 };
 
-class TCustomLabelExt : public TConrolTxtExt
+// A memo: its lines come back joined with CR LF, which the control shows as line breaks.
+template<typename Memo>
+class TMemoExt : public TConrolTxtExt
 {
 public:
     using TConrolTxtExt::TConrolTxtExt;
@@ -117,38 +121,9 @@ public:
 protected:
     void translateTexts(TLang &lang, quint8 flags, const QString &name) override
     {
-        auto *label = static_cast<QLabel *>(m_control);
-        label->setText(lang.TranslateText(label->text(), flags, name));
-    }
-};
-
-class TCustomEditExt : public TConrolTxtExt
-{
-public:
-    using TConrolTxtExt::TConrolTxtExt;
-
-protected:
-    void translateTexts(TLang &lang, quint8 flags, const QString &name) override
-    {
-        auto *edit = static_cast<QLineEdit *>(m_control);
-        edit->setText(lang.TranslateText(edit->text(), flags, name));
-    }
-};
-
-class TCustomMemoExt : public TConrolTxtExt
-{
-public:
-    using TConrolTxtExt::TConrolTxtExt;
-
-protected:
-    void translateTexts(TLang &lang, quint8 flags, const QString &name) override
-    {
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(m_control))
-            plain->setPlainText(lang.TranslateText(plain->toPlainText(), flags, name).replace(QStringLiteral("\r\n"),
-                                                                                               QStringLiteral("\n")));
-        else if (auto *rich = qobject_cast<QTextEdit *>(m_control))
-            rich->setPlainText(lang.TranslateText(rich->toPlainText(), flags, name).replace(QStringLiteral("\r\n"),
-                                                                                             QStringLiteral("\n")));
+        auto *memo = static_cast<Memo *>(m_control);
+        memo->setPlainText(
+            lang.TranslateText(memo->toPlainText(), flags, name).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 };
 
@@ -189,6 +164,38 @@ bool isPlainEdit(const QObject *component)
     return component->metaObject() == &QLineEdit::staticMetaObject;
 }
 
+// One kind of control: how to recognise it, the item flags it sets and clears, and its
+// adapter. The first kind that matches wins, so a kind comes before its base classes.
+struct ControlKind
+{
+    bool (*matches)(QWidget *);
+    quint8 setFlags;
+    quint8 clearFlags;
+    std::unique_ptr<TComponentExt> (*make)(QWidget *);
+};
+
+template<typename Control>
+bool isA(QWidget *widget)
+{
+    return qobject_cast<Control *>(widget) != nullptr;
+}
+
+template<typename Ext>
+std::unique_ptr<TComponentExt> makeExt(QWidget *widget)
+{
+    return std::make_unique<Ext>(widget);
+}
+
+const ControlKind ControlKinds[] = {
+    {isA<QPlainTextEdit>, LangFlag::MultiLine | LangFlag::Parts, 0, makeExt<TMemoExt<QPlainTextEdit>>},
+    {isA<QTextEdit>, LangFlag::MultiLine | LangFlag::Parts, 0, makeExt<TMemoExt<QTextEdit>>},
+    {isA<QLineEdit>, 0, LangFlag::Accelerator, makeExt<TTextExt<QLineEdit>>},
+    {isA<QComboBox>, 0, LangFlag::Accelerator, makeExt<TCustomComboBoxExt>},
+    {isA<QListWidget>, 0, 0, makeExt<TCustomListBoxExt>},
+    {isA<QLabel>, LangFlag::Parts, 0, makeExt<TTextExt<QLabel>>},
+    {isA<QAbstractButton>, 0, 0, makeExt<TTextExt<QAbstractButton>>},
+};
+
 // The adapter and the item flags for a component; nullptr for a component of no kind.
 std::unique_ptr<TComponentExt> adapterFor(QObject *component, quint8 &flags)
 {
@@ -197,26 +204,12 @@ std::unique_ptr<TComponentExt> adapterFor(QObject *component, quint8 &flags)
     auto *widget = qobject_cast<QWidget *>(component);
     if (!widget)
         return nullptr;
-    if (qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget)) {
-        flags |= LangFlag::MultiLine | LangFlag::Parts;
-        return std::make_unique<TCustomMemoExt>(widget);
+    for (const ControlKind &kind : ControlKinds) {
+        if (!kind.matches(widget))
+            continue;
+        flags = quint8((flags | kind.setFlags) & ~kind.clearFlags);
+        return kind.make(widget);
     }
-    if (qobject_cast<QLineEdit *>(widget)) {
-        flags &= ~LangFlag::Accelerator;
-        return std::make_unique<TCustomEditExt>(widget);
-    }
-    if (qobject_cast<QComboBox *>(widget)) {
-        flags &= ~LangFlag::Accelerator;
-        return std::make_unique<TCustomComboBoxExt>(widget);
-    }
-    if (qobject_cast<QListWidget *>(widget))
-        return std::make_unique<TCustomListBoxExt>(widget);
-    if (qobject_cast<QLabel *>(widget)) {
-        flags |= LangFlag::Parts;
-        return std::make_unique<TCustomLabelExt>(widget);
-    }
-    if (qobject_cast<QAbstractButton *>(widget))
-        return std::make_unique<TButtonControlExt>(widget);
     return std::make_unique<TConrolTxtExt>(widget);
 }
 
