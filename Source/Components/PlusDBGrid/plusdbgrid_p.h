@@ -51,6 +51,8 @@ private:
     static constexpr int kBlockRows = 128;
     static constexpr size_t kMaxBlocks = 256;
     void readBlock(int block);
+    void readInPlace(db::DataSet *ds, int first, int last, std::vector<GridRow> &rows);
+    void readVisiting(int first, int last, std::vector<GridRow> &rows);
 
     TPlusDBGridCustomPrivate *m_grid;
     QHash<int, std::vector<GridRow>> m_blocks;
@@ -184,6 +186,8 @@ public:
     void rebuildDefaultColumns();
     void applyColumnToView(int index);
     int currentRow() const; // 0-based, -1 without records
+    // Painting needs each row's bookmark: bookmark marks or a multi-selection exist.
+    bool needsRowIds() const;
     bool isBrowsing() const;
 
     // Marks.
@@ -194,6 +198,9 @@ public:
     void toggleMark(bool fromKeyboard);
     bool goToEntry(const TMark::Entry &entry);
     void markAll();
+    bool canMarkInPlace();
+    void markAllVisiting();
+    void markAllInPlace();
     void removeAllMarks();
     void invertMarks();
 
@@ -266,6 +273,8 @@ public:
     std::unique_ptr<TKeys> keys;
     std::unique_ptr<TSelect> select;
     std::unique_ptr<TTitleGrid> titleGrid;
+
+    bool baseCanMarkRan = false; // the grid's own CanMark answered: no override looks at records
 
     std::vector<std::unique_ptr<TPlusDBColumn>> columns;
     bool defaultColumns = true;

@@ -19,6 +19,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -39,6 +40,12 @@ const GridRow &GridRowReader::row(int row)
 {
     const int block = row / kBlockRows;
     auto it = m_blocks.find(block);
+    if (it != m_blocks.end() && !it.value().empty() && it.value().front().rowId < 0 && m_grid->needsRowIds()) {
+        // Read without bookmarks, and a bookmark mark or a selection came since.
+        m_blocks.erase(it);
+        m_blockOrder.erase(std::find(m_blockOrder.begin(), m_blockOrder.end(), block));
+        it = m_blocks.end();
+    }
     if (it == m_blocks.end()) {
         readBlock(block);
         it = m_blocks.find(block);
@@ -94,16 +101,14 @@ void GridRowReader::readBlock(int block)
     const int total = ds->recordCount();
     if (first >= total)
         return;
+    const int last = qMin(total, first + kBlockRows);
     std::vector<GridRow> rows;
-    rows.reserve(kBlockRows);
+    rows.reserve(last - first);
     try {
-        withQuietCursor([&](db::DataSet *set) {
-            set->setRecNo(first + 1);
-            for (int i = first; i < total && i < first + kBlockRows; ++i) {
-                rows.push_back(currentRow());
-                set->next();
-            }
-        });
+        if (m_grid->needsRowIds())
+            readVisiting(first, last, rows);
+        else
+            readInPlace(ds, first, last, rows);
     } catch (const std::exception &error) {
         // Reading runs while painting: the rows stay blank and are tried again next time.
         qWarning("TPlusDBGridCustom: cannot read rows for painting: %s", error.what());
@@ -115,6 +120,32 @@ void GridRowReader::readBlock(int block)
     }
     m_blocks.insert(block, std::move(rows));
     m_blockOrder.push_back(block);
+}
+
+// The texts alone are read where they lie, without moving the current record.
+void GridRowReader::readInPlace(db::DataSet *ds, int first, int last, std::vector<GridRow> &rows)
+{
+    const int count = ds->fieldCount();
+    for (int i = first; i < last; ++i) {
+        GridRow row;
+        row.texts.reserve(count);
+        for (int field = 0; field < count; ++field)
+            row.texts.append(db::canonicalText(ds->valueAt(i + 1, field)));
+        row.valid = true;
+        rows.push_back(std::move(row));
+    }
+}
+
+// A row's bookmark is known only on the row itself: the cursor visits the rows.
+void GridRowReader::readVisiting(int first, int last, std::vector<GridRow> &rows)
+{
+    withQuietCursor([&](db::DataSet *set) {
+        set->setRecNo(first + 1);
+        for (int i = first; i < last; ++i) {
+            rows.push_back(currentRow());
+            set->next();
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -307,6 +338,11 @@ void TPlusDBGridCustomPrivate::resetRows(int count)
     if (q->currentIndex().isValid())
         keptColumn = q->currentIndex().column();
     model->reset(count);
+}
+
+bool TPlusDBGridCustomPrivate::needsRowIds() const
+{
+    return mark->kindCount(TMark::Kind::Bookmark) > 0 || !selection.isEmpty();
 }
 
 int TPlusDBGridCustomPrivate::currentRow() const

@@ -348,6 +348,7 @@ QVariant TPlusDBGridCustom::GoToMarkNoMove(int n, const QString &resultFields, c
 
 bool TPlusDBGridCustom::CanMark()
 {
+    d->baseCanMarkRan = true;
     bool canMark = true;
     if (d->mark->OnCanMark)
         d->mark->OnCanMark(this, canMark);
@@ -492,20 +493,10 @@ void TPlusDBGridCustomPrivate::markAll()
     ds->disableControls();
     try {
         ds->first();
-        while (!ds->isEof()) {
-            if (mark->OnBeforeMark)
-                mark->OnBeforeMark(q);
-            if (q->CanMark()) {
-                q->AddMark();
-                if (mark->count() == mark->AllowQnt()) {
-                    ds->next();
-                    break;
-                }
-                if (mark->OnAfterMark)
-                    mark->OnAfterMark(q);
-            }
-            ds->next();
-        }
+        if (canMarkInPlace())
+            markAllInPlace();
+        else
+            markAllVisiting();
     } catch (...) {
         ds->enableControls();
         throw;
@@ -515,6 +506,69 @@ void TPlusDBGridCustomPrivate::markAll()
         ds->first();
     q->viewport()->update();
     indicator->viewport()->update();
+}
+
+// Marking every record needs the cursor on each one only when somebody may look at it
+// there: a mark or scroll handler, an override of CanMark, or marks kept by bookmark.
+bool TPlusDBGridCustomPrivate::canMarkInPlace()
+{
+    db::DataSet *ds = q->dataSet();
+    if (markKind() == TMark::Kind::Bookmark || mark->OnBeforeMark || mark->OnAfterMark || mark->OnCanMark
+        || ds->beforeScroll() || ds->afterScroll() || ds->isEmpty())
+        return false;
+    baseCanMarkRan = false;
+    const bool answer = q->CanMark();
+    return answer && baseCanMarkRan;
+}
+
+void TPlusDBGridCustomPrivate::markAllVisiting()
+{
+    db::DataSet *ds = q->dataSet();
+    while (!ds->isEof()) {
+        if (mark->OnBeforeMark)
+            mark->OnBeforeMark(q);
+        if (q->CanMark()) {
+            q->AddMark();
+            if (mark->count() == mark->AllowQnt()) {
+                ds->next();
+                break;
+            }
+            if (mark->OnAfterMark)
+                mark->OnAfterMark(q);
+        }
+        ds->next();
+    }
+}
+
+// The same marks and the same final record as the visit, reading the records in place.
+void TPlusDBGridCustomPrivate::markAllInPlace()
+{
+    db::DataSet *ds = q->dataSet();
+    const int count = ds->recordCount();
+    const TMark::Kind kind = markKind();
+    QList<int> fields;
+    if (kind == TMark::Kind::KeyValues) {
+        for (const QString &name : mark->keyFields())
+            fields.append(ds->fieldByName(name)->index());
+    } else {
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            fields.append(i);
+    }
+    for (int recNo = 1; recNo <= count; ++recNo) {
+        TMark::Entry entry;
+        entry.kind = kind;
+        entry.values.reserve(fields.size());
+        for (int field : std::as_const(fields))
+            entry.values.append(db::canonicalText(ds->valueAt(recNo, field)));
+        mark->append(std::move(entry));
+        if (mark->count() == mark->AllowQnt()) {
+            // The visit stops on the record after the last mark, or at the end and so
+            // back on the first record, where this walk already stands.
+            if (recNo < count)
+                ds->setRecNo(recNo + 1);
+            return;
+        }
+    }
 }
 
 void TPlusDBGridCustomPrivate::invertMarks()

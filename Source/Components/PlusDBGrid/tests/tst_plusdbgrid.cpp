@@ -304,6 +304,10 @@ void tst_PlusDBGrid::numericPadKeys_data()
     QTest::newRow("add marks all, back to first") << int(Qt::Key_Plus) << 0 << false << false << QList<int>{5} << all << 1;
     QTest::newRow("add stops at the limit") << int(Qt::Key_Plus) << 10 << true << false << QList<int>{} << firstTenOdd
                                             << 20;
+    QTest::newRow("add stops at the limit, no handlers") << int(Qt::Key_Plus) << 10 << false << false << QList<int>{}
+                                                         << all.mid(0, 10) << 11;
+    QTest::newRow("limit on the last record ends on the first") << int(Qt::Key_Plus) << 30 << false << false
+                                                                << QList<int>{} << all << 1;
     QTest::newRow("subtract with first-on-clear") << int(Qt::Key_Minus) << 0 << false << true << QList<int>{3, 8}
                                                   << QList<int>{} << 1;
     QTest::newRow("subtract stays") << int(Qt::Key_Minus) << 0 << false << false << QList<int>{3, 8}
@@ -1395,6 +1399,8 @@ void tst_PlusDBGrid::multiSelection()
     f.grid->setMultiSelect(true);
     f.open();
     f.grid->setFocus();
+    // Rows painted before anything was selected are read again with their bookmarks.
+    f.grid->grab();
     auto selectedRecNos = [&] {
         QList<int> rows;
         for (int row = 0; row < 10; ++row) {
@@ -1421,6 +1427,7 @@ void tst_PlusDBGrid::multiSelection()
 
     f.grid->SelectAll();
     QCOMPARE(f.grid->GetSelCount(), 10);
+    QCOMPARE(selectedRecNos().size(), 10);
     QCOMPARE(f.recNo(), 5);
 }
 
