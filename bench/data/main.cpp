@@ -49,13 +49,15 @@ double ms(const std::function<void()> &work)
 // milliseconds, well within the noise of a busy machine.
 constexpr int kRuns = 7;
 
-double bestMs(const std::function<void()> &work)
+double bestOf(int runs, const std::function<void()> &work)
 {
     double best = ms(work);
-    for (int i = 1; i < kRuns; ++i)
+    for (int i = 1; i < runs; ++i)
         best = std::min(best, ms(work));
     return best;
 }
+
+double bestMs(const std::function<void()> &work) { return bestOf(kRuns, work); }
 
 void fill(db::Session &owner)
 {
@@ -103,6 +105,53 @@ QList<QVariantList> rawFetch(QSqlDatabase db, const QString &sql)
         rows << row;
     }
     return rows;
+}
+
+// A file body of 10 MB stored and read back, through the layer and through the engine's own
+// connection, each in a transaction of its own as an import or the load server does.
+constexpr int kBodyBytes = 10 * 1024 * 1024;
+
+QList<Row> blobRows(db::Session &owner, QSqlDatabase raw)
+{
+    QByteArray body(kBodyBytes, Qt::Uninitialized);
+    for (int i = 0; i < body.size(); ++i)
+        body[i] = char((i * 7919) >> 3);
+    owner.execute("CREATE TABLE &schema.T_BODY (ID INTEGER PRIMARY KEY, DATA BLOB)");
+    owner.commit();
+    int id = 0;
+    const double store = bestOf(3, [&] {
+        owner.execute("INSERT INTO &schema.T_BODY (ID, DATA) VALUES (:ID, :DATA)", {{"ID", ++id}, {"DATA", body}});
+        owner.commit();
+    });
+    QByteArray read;
+    const double load = bestOf(3, [&] {
+        db::Query q(&owner);
+        q.setSql("SELECT DATA FROM &schema.T_BODY WHERE ID = :ID");
+        q.paramByName("ID").setValue(1);
+        q.open();
+        read = q.field(0)->asBytes();
+    });
+    const double rawStore = bestOf(3, [&] {
+        raw.transaction();
+        QSqlQuery q(raw);
+        q.prepare(QStringLiteral("INSERT INTO BENCH.T_BODY (ID, DATA) VALUES (?, ?)"));
+        q.addBindValue(++id);
+        q.addBindValue(body);
+        q.exec();
+        raw.commit();
+    });
+    QByteArray rawRead;
+    const double rawLoad = bestOf(3, [&] {
+        QSqlQuery q(raw);
+        q.prepare(QStringLiteral("SELECT DATA FROM BENCH.T_BODY WHERE ID = ?"));
+        q.addBindValue(1);
+        q.exec();
+        q.next();
+        rawRead = q.value(0).toByteArray();
+    });
+    std::printf("blob checks: read %s, raw read %s\n", read == body ? "same" : "DIFFERENT",
+                rawRead == body ? "same" : "DIFFERENT");
+    return {{"store a 10 MB body", store, rawStore}, {"read a 10 MB body", load, rawLoad}};
 }
 
 void run(const QString &server)
@@ -211,6 +260,8 @@ void run(const QString &server)
     });
     const double rawReorder = ms([&] { rawRows = rawFetch(raw, QStringLiteral("SELECT * FROM BENCH.V_BENCH ORDER BY NAME DESC")); });
     rows.append({"re-query with a new ORDER", reorder, rawReorder});
+
+    rows.append(blobRows(owner, raw));
 
     print(rows);
     std::printf("checks: sum %lld/%lld, filter %d/%d rows\n", sum, rawSum, matches, rawMatches);

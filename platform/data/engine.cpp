@@ -164,6 +164,8 @@ FieldType Engine::typeFromDeclaration(const QString &declaredType, int metaTypeI
     }
 }
 
+bool Engine::execDirect(const QString &, const QVariantList &, int *, QSqlError *) { return false; }
+
 void Engine::run(const QString &where, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(database());

@@ -79,6 +79,11 @@ public:
     virtual QString rewriteStatement(const QString &sql) const;
     virtual Error makeError(const QSqlError &error, const QString &where, const QString &what) const = 0;
     virtual bool forwardOnlyFetch() const = 0;
+    // Runs a statement that returns no rows when the engine sends its values better than
+    // the driver would (large byte arrays as they are, not as text); sql has ":NAME"
+    // placeholders, values are in their order. False leaves the statement to the driver;
+    // a failure is put into error.
+    virtual bool execDirect(const QString &sql, const QVariantList &values, int *rowsAffected, QSqlError *error);
     // Names (upper case), types and sizes of a result's columns.
     virtual QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const;
     static FieldType typeFromDeclaration(const QString &declaredType, int metaTypeId);

@@ -189,11 +189,11 @@ int Query::execSql()
     } catch (const Error &e) {
         p->fail(e);
     }
-    QSqlQuery result = p->run(QStringLiteral("Query::execSql"), text, [this](const QString &name) {
+    p->run(QStringLiteral("Query::execSql"), text, [this](const QString &name) {
         Param *param = findParam(name);
         return param ? param->value() : QVariant();
     }, this);
-    q->rowsAffected = result.numRowsAffected();
+    q->rowsAffected = p->rowsAffected;
     return q->rowsAffected;
 }
 
@@ -382,10 +382,10 @@ void Query::applyChange(Change change, const QVariantMap &newValues, const QVari
     } catch (const Error &e) {
         p->fail(e);
     }
-    QSqlQuery result = p->run(QStringLiteral("Query::post"), text, [&](const QString &n) {
+    p->run(QStringLiteral("Query::post"), text, [&](const QString &n) {
         return postingValue(n, newValues, oldValues, this);
     }, this);
-    if (change != Change::Insert && result.numRowsAffected() == 0)
+    if (change != Change::Insert && p->rowsAffected == 0)
         p->fail(Error(ErrorCode::NoDataFound, QStringLiteral("Query::post"),
                       QStringLiteral("the record was changed or deleted by another user")));
 }

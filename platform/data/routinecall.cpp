@@ -79,8 +79,8 @@ void RoutineCall::setCursor(const QString &name, const QString &sql, const QVari
 int RoutineCall::exec(const QString &sql, const QVariantMap &params)
 {
     SessionPrivate *p = SessionPrivate::of(d->session, routineName());
-    QSqlQuery q = p->run(routineName(), p->expandSchemaMacros(sql, d->schema), params);
-    return q.numRowsAffected();
+    p->run(routineName(), p->expandSchemaMacros(sql, d->schema), params);
+    return p->rowsAffected;
 }
 
 QVariant RoutineCall::value(const QString &sql, const QVariantMap &params)

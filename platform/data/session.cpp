@@ -143,8 +143,12 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
 
     QSqlQuery query(engine->database());
     query.setForwardOnly(!keepRows || engine->forwardOnlyFetch());
+    QSqlError directError;
+    const bool direct = writes && engine->execDirect(text, values, &rowsAffected, &directError);
     bool ok;
-    if (positional.names.isEmpty()) {
+    if (direct) {
+        ok = !directError.isValid();
+    } else if (positional.names.isEmpty()) {
         ok = query.exec(positional.text);
     } else {
         ok = query.prepare(positional.text);
@@ -152,8 +156,10 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
             query.addBindValue(engine->toDb(v));
         ok = ok && query.exec();
     }
+    if (!direct)
+        rowsAffected = query.numRowsAffected();
     if (!ok) {
-        Error error = engine->makeError(query.lastError(), where, QString());
+        Error error = engine->makeError(direct ? directError : query.lastError(), where, QString());
         error.setStatement(text);
         if (!engine->isAlive()) {
             error = Error(ErrorCode::ConnectionLost, where, QStringLiteral("the connection to the server is lost"),
@@ -461,8 +467,8 @@ int Session::execute(const QString &sql, const QVariantMap &params)
     } catch (const Error &e) {
         p->fail(e);
     }
-    QSqlQuery q = p->run(QStringLiteral("Session::execute"), text, params);
-    return q.numRowsAffected();
+    p->run(QStringLiteral("Session::execute"), text, params);
+    return p->rowsAffected;
 }
 
 QVariant Session::singleValue(const QString &sql, const QVariantMap &params)

@@ -52,6 +52,7 @@ public:
     bool owner = false;
     bool autoCommit = false;
     int protectDepth = 0;
+    int rowsAffected = -1; // by the last statement run()
     Error lastError;
     QList<DataSet *> dataSets;
     Session::Handler beforeConnect;

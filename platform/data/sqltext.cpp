@@ -88,18 +88,30 @@ QStringList distinctNames(const QString &sql, QChar marker)
 
 } // namespace
 
-Positional toPositional(const QString &sql)
+namespace {
+Positional replacePlaceholders(const QString &sql, const std::function<QString(int number)> &placeholder)
 {
     Positional out;
     int last = 0;
     scan(sql, u':', [&](int b, int e) {
         out.text += sql.mid(last, b - last);
-        out.text += u'?';
         out.names << sql.mid(b + 1, e - b - 1).toUpper();
+        out.text += placeholder(int(out.names.size()));
         last = e;
     });
     out.text += sql.mid(last);
     return out;
+}
+} // namespace
+
+Positional toPositional(const QString &sql)
+{
+    return replacePlaceholders(sql, [](int) { return QStringLiteral("?"); });
+}
+
+Positional toNumbered(const QString &sql)
+{
+    return replacePlaceholders(sql, [](int number) { return u'$' + QString::number(number); });
 }
 
 QStringList paramNames(const QString &sql) { return distinctNames(sql, u':'); }

@@ -18,6 +18,8 @@ struct Positional
     QStringList names;
 };
 Positional toPositional(const QString &sql);
+// The same with "$1", "$2", ... in place of '?', as the PostgreSQL client library takes them.
+Positional toNumbered(const QString &sql);
 
 // Distinct parameter names in order of first appearance.
 QStringList paramNames(const QString &sql);

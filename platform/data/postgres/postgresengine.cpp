@@ -10,6 +10,9 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace db {
 
 namespace {
@@ -33,6 +36,66 @@ bool isPgConnection(const QVariant &handle)
 {
     const QByteArray type = handle.typeName();
     return handle.isValid() && (type == "pg_conn*" || type == "PGconn*");
+}
+
+PGconn *connectionOf(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    return isPgConnection(handle) ? *static_cast<PGconn *const *>(handle.data()) : nullptr;
+}
+
+bool hasBytes(const QVariantList &values)
+{
+    return std::any_of(values.begin(), values.end(),
+                       [](const QVariant &v) { return v.typeId() == QMetaType::QByteArray && !v.isNull(); });
+}
+
+constexpr Oid kByteaOid = 17;
+
+// The values of one statement as the client library takes them: byte arrays as they are
+// (binary), everything else as its canonical text, which the server reads by context.
+struct DirectValues
+{
+    std::vector<QByteArray> texts;
+    std::vector<const char *> data;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+
+    void add(const QVariant &v)
+    {
+        texts.emplace_back();
+        if (v.isNull()) {
+            data.push_back(nullptr);
+            lengths.push_back(0);
+            formats.push_back(0);
+            types.push_back(0);
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            // The variant keeps the bytes alive; no copy is made.
+            const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
+            data.push_back(bytes.constData());
+            lengths.push_back(int(bytes.size()));
+            formats.push_back(1);
+            types.push_back(kByteaOid);
+        } else {
+            texts.back() = canonicalText(v).toUtf8();
+            data.push_back(texts.back().constData());
+            lengths.push_back(int(texts.back().size()));
+            formats.push_back(0);
+            types.push_back(0);
+        }
+    }
+};
+
+QSqlError resultError(const PGresult *result, PGconn *conn)
+{
+    const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString text = QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed();
+    return QSqlError(QStringLiteral("Unable to execute statement"), text, QSqlError::StatementError,
+                     QString::fromLatin1(state ? state : ""));
 }
 
 QString roleName(const QString &login) { return login.trimmed().toLower(); }
@@ -381,6 +444,36 @@ bool PostgresEngine::forwardOnlyFetch() const
     // The driver drops the unread rows of a forward-only result as soon as another
     // statement runs on the connection; a data set must keep its rows.
     return false;
+}
+
+bool PostgresEngine::execDirect(const QString &sql, const QVariantList &values, int *rowsAffected, QSqlError *error)
+{
+    // The driver sends a byte array as hex text inside the statement: twice its size,
+    // converted several times on the way and parsed by the server. Statements that carry
+    // one go through the client library with the bytes in binary instead.
+    static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!hasBytes(values) || returning.match(sql).hasMatch())
+        return false;
+    PGconn *conn = connectionOf(database());
+    // A result still being read belongs to the driver; it keeps the statement then.
+    if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        return false;
+    const sqltext::Positional numbered = sqltext::toNumbered(sql);
+    if (numbered.names.size() != values.size())
+        return false;
+    QVariantList converted; // holds what direct points into
+    DirectValues direct;
+    for (const QVariant &v : values)
+        direct.add(converted.emplace_back(toDb(v)));
+    PGresult *result = PQexecParams(conn, numbered.text.toUtf8().constData(), int(values.size()), direct.types.data(),
+                                    direct.data.data(), direct.lengths.data(), direct.formats.data(), 0);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        *rowsAffected = QByteArray(PQcmdTuples(result)).toInt();
+    else
+        *error = resultError(result, conn);
+    PQclear(result);
+    return true;
 }
 
 QList<ColumnInfo> PostgresEngine::describe(const QSqlRecord &record, const QString &sql) const

@@ -44,6 +44,7 @@ public:
     QString rewriteStatement(const QString &sql) const override;
     Error makeError(const QSqlError &error, const QString &where, const QString &what) const override;
     bool forwardOnlyFetch() const override;
+    bool execDirect(const QString &sql, const QVariantList &values, int *rowsAffected, QSqlError *error) override;
     QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const override;
     void grantAccountAdmin(const QString &user) override;
 

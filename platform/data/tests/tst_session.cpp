@@ -3,6 +3,7 @@
 
 #include "accounts.h"
 #include "error.h"
+#include "field.h"
 #include "query.h"
 #include "script.h"
 #include "serveradmin.h"
@@ -69,6 +70,8 @@ private slots:
     void connectionLost();
     void dataSetOutlivesSession_data() { kivtest::addEngineRows(); }
     void dataSetOutlivesSession();
+    void largeObjects_data() { kivtest::addEngineRows(); }
+    void largeObjects();
 };
 
 void tst_Session::login_data()
@@ -503,6 +506,49 @@ void tst_Session::dataSetOutlivesSession()
     QVERIFY(!q.isActive());
     QVERIFY(!q.session());
     QCOMPARE(kivtest::errorCodeOf([&] { q.open(); }), ErrorCode::NotLoggedOn);
+}
+
+void tst_Session::largeObjects()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server, {"CREATE TABLE &schema.T_BODY (ID INTEGER PRIMARY KEY, NAME VARCHAR(20), CREATED TIMESTAMP,"
+                          " AMOUNT NUMERIC(12,2), FLAG INTEGER, DATA BLOB)"});
+    auto s = server.connectAdmin();
+    // Every byte value, quotes and backslashes included, over a few megabytes.
+    QByteArray body(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (int i = 0; i < body.size(); ++i)
+        body[i] = char(i * 31 + (i >> 8));
+    const QDateTime created(QDate(2024, 2, 29), QTime(13, 14, 15));
+    const QVariantMap values{{"ID", 1}, {"NAME", "O'Brien \\x"}, {"CREATED", created}, {"AMOUNT", 12.5},
+                             {"FLAG", QVariant()}, {"DATA", body}};
+    const QString insert = "INSERT INTO &schema.T_BODY (ID, NAME, CREATED, AMOUNT, FLAG, DATA)"
+                           " VALUES (:ID, :NAME, :CREATED, :AMOUNT, :FLAG, :DATA)";
+    QCOMPARE(s->execute(insert, values), 1);
+    QVariantMap second = values;
+    second["ID"] = 2;
+    second["DATA"] = QByteArray("short");
+    QCOMPARE(s->execute(insert, second), 1);
+    QCOMPARE(s->execute("UPDATE &schema.T_BODY SET DATA = :DATA WHERE ID IN (1, 2)", {{"DATA", body}}), 2);
+    QCOMPARE(s->execute("UPDATE &schema.T_BODY SET DATA = :DATA WHERE ID = 3", {{"DATA", body}}), 0);
+
+    // A failing statement with a body undoes only itself.
+    QCOMPARE(kivtest::errorCodeOf([&] { s->execute(insert, values); }), ErrorCode::UniqueViolated);
+    s->commit();
+
+    auto other = server.connectAdmin();
+    Query q(other.get());
+    q.setSql("SELECT * FROM &schema.T_BODY ORDER BY ID");
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+    QCOMPARE(q.fieldByName("DATA")->asBytes(), body);
+    QCOMPARE(q.fieldByName("NAME")->asString(), QStringLiteral("O'Brien \\x"));
+    QCOMPARE(q.fieldByName("CREATED")->asDateTime(), created);
+    QCOMPARE(q.fieldByName("AMOUNT")->asFloat(), 12.5);
+    QVERIFY(q.fieldByName("FLAG")->isNull());
+    q.next();
+    QCOMPARE(q.fieldByName("DATA")->asBytes(), body);
 }
 
 QTEST_GUILESS_MAIN(tst_Session)
