@@ -11,6 +11,7 @@
 #include "uPultronCfg.h"
 #include "uPultronFunctions.h"
 #include "uSplash.h"
+#include "uZavResLib.h"
 #include "versioninfo.h"
 #include "windowhandle.h"
 #include "windowregistry.h"
@@ -18,12 +19,17 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QMoveEvent>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtGui/QWindow>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QStyle>
@@ -59,6 +65,30 @@ void fillFixedImages(TImageList &list)
         list.Add(style->standardIcon(p));
 }
 
+// The resource module's tool-bar bitmaps for images 0 to 10: small buttons, then large.
+constexpr int ZavResSmall[] = {60, 350, 1, 2, 3, 4, 351, 13, 14, 15, 61};
+constexpr int ZavResLarge[] = {62, 352, 16, 17, 18, 19, 353, 20, 21, 22, 63};
+
+// A glyph made transparent by the colour of its bottom-left pixel, optionally cut to
+// a square of its smaller side, then sized to the list.
+QIcon glyphIcon(const QPixmap &bitmap, int size, bool square)
+{
+    QImage image = bitmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] == transparent)
+                line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    if (square) {
+        const int side = qMin(image.width(), image.height());
+        image = image.copy(0, 0, side, side);
+    }
+    return QIcon(QPixmap::fromImage(image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+}
+
 } // namespace
 
 void ReadHostVersion(TFileVerInfo &Info)
@@ -92,6 +122,7 @@ TfmMain::TfmMain(QWidget *parent)
     m_ilSmall.Size = 16;
     fillFixedImages(m_ilLarge);
     fillFixedImages(m_ilSmall);
+    LoadZavResImages();
     CreateActions();
     CreateMenu();
     CreateToolBar();
@@ -102,6 +133,7 @@ TfmMain::TfmMain(QWidget *parent)
         return msg == WM_HOSTREQUEST ? HandleHostRequest(w, l) : 0;
     });
     SetApplicationMainWindow(m_handle->handle());
+    CreateSystemMenu();
     for (int digit = 0; digit <= 9; ++digit) {
         auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + digit)), this);
         connect(shortcut, &QShortcut::activated, this, [this, digit] { ClickServiceButton(digit); });
@@ -127,7 +159,7 @@ void TfmMain::CreateActions()
         action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(caption);
         if (image >= 0)
-            action->setIcon(m_ilSmall.Images.at(image));
+            action->setIcon(FixedIcon(image));
         if (!key.isEmpty())
             action->setShortcut(key);
     };
@@ -153,12 +185,131 @@ void TfmMain::CreateActions()
     connect(acShemaCfg, &QAction::triggered, this, &TfmMain::ShowSchemeCfg);
     connect(acRefreshCfg, &QAction::triggered, this, &TfmMain::RefreshCfgExecute);
     connect(acShowCnfg, &QAction::triggered, this, &TfmMain::ShowMenuConfig);
-    connect(acConfig, &QAction::triggered, this, [this] { HostWindows().ShowHostSettings(this); });
+    connect(acConfig, &QAction::triggered, this, [this] {
+        if (HostWindows().ShowHostSettings(this))
+            ApplySystemMenu();
+    });
     connect(acHomeTuning, &QAction::triggered, this, [] { HostWindows().ShowHomeDialog(); });
     connect(acSrvInfo, &QAction::triggered, this, [this] { ShowVersionList(false); });
     connect(acPingDll, &QAction::triggered, this, [this] { ShowVersionList(true); });
     connect(acAbout, &QAction::triggered, this, [this] { HostWindows().ShowAboutBoxLangSupport(LangId, false); });
     connect(acExit, &QAction::triggered, this, &QWidget::close);
+}
+
+void TfmMain::LoadZavResImages()
+{
+    if (!HZavResInst())
+        return;
+    const int *large = MiniTB ? ZavResSmall : ZavResLarge;
+    for (int i = 0; i <= 10; ++i) {
+        const QPixmap big = ZavResBitmap(large[i]);
+        if (!big.isNull())
+            m_ilLarge.Images[i] = glyphIcon(big, m_ilLarge.Size, false);
+        const QPixmap small = ZavResBitmap(ZavResSmall[i]);
+        if (!small.isNull())
+            m_ilSmall.Images[i] = glyphIcon(small, m_ilSmall.Size, true);
+    }
+}
+
+// One icon with the small image for menus and the large one for the tool bar.
+QIcon TfmMain::FixedIcon(int Index) const
+{
+    QIcon icon;
+    icon.addPixmap(m_ilSmall.Images.at(Index).pixmap(m_ilSmall.Size));
+    if (m_ilLarge.Size != m_ilSmall.Size)
+        icon.addPixmap(m_ilLarge.Images.at(Index).pixmap(m_ilLarge.Size));
+    return icon;
+}
+
+void TfmMain::CreateSystemMenu()
+{
+    m_systemMenu = new QMenu(this);
+    m_systemMenu->setObjectName(QStringLiteral("SystemMenu"));
+    auto add = [this](int id, const QString &text, bool checkable) {
+        QAction *action = m_systemMenu->addAction(text);
+        action->setData(id);
+        action->setCheckable(checkable);
+        connect(action, &QAction::triggered, this, [this, id] { SysCommand(id); });
+        return action;
+    };
+    add(SC_HIDEMINIMIZED, HostTexts::HideMinimized, true);
+    add(SC_FORMTOP, HostTexts::ToTop, true);
+    m_systemMenu->addSeparator()->setData(SC_SEPARATOR);
+    add(SC_MOVE, QStringLiteral("&Move"), false);
+    add(SC_MINIMIZE, QStringLiteral("Mi&nimize"), false);
+    add(SC_CLOSE, QStringLiteral("&Close"), false);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(shortcut, &QShortcut::activated, this, [this] { m_systemMenu->popup(mapToGlobal(QPoint(0, 0))); });
+    ApplySystemMenu();
+}
+
+QAction *TfmMain::SystemAction(int Id) const
+{
+    for (QAction *action : m_systemMenu->actions()) {
+        if (action->data().toInt() == Id)
+            return action;
+    }
+    return nullptr;
+}
+
+void TfmMain::ApplySystemMenu()
+{
+    SystemAction(SC_HIDEMINIMIZED)->setChecked(IsHideMinimized());
+    SystemAction(SC_FORMTOP)->setChecked(IsFormTop());
+    SetDocked(IsFormTop());
+}
+
+// Docked, the window keeps to the top of the screen and offers no move command.
+void TfmMain::SetDocked(bool Docked)
+{
+    m_docked = Docked;
+    QAction *move = SystemAction(SC_MOVE);
+    if (Docked && move) {
+        m_systemMenu->removeAction(move);
+        delete move;
+        move = nullptr;
+        FitToScreen();
+    } else if (!Docked && !move) {
+        QAction *before = m_systemMenu->actions().value(3);
+        move = new QAction(QStringLiteral("&Move"), m_systemMenu);
+        move->setData(SC_MOVE);
+        connect(move, &QAction::triggered, this, [this] { SysCommand(SC_MOVE); });
+        m_systemMenu->insertAction(before, move);
+    }
+}
+
+void TfmMain::SysCommand(int Id)
+{
+    switch (Id) {
+    case SC_HIDEMINIMIZED:
+        SetHideMinimized(!IsHideMinimized());
+        ApplySystemMenu();
+        break;
+    case SC_FORMTOP:
+        SetFormTop(!IsFormTop());
+        ApplySystemMenu();
+        break;
+    case SC_MOVE:
+        if (windowHandle())
+            windowHandle()->startSystemMove();
+        break;
+    case SC_MINIMIZE:
+        showMinimized();
+        break;
+    case SC_CLOSE:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // Window managers that honour positions (X11) keep a docked window at the top.
+    if (m_docked && pos() != QPoint(0, 0))
+        move(0, 0);
 }
 
 void TfmMain::CreateMenu()

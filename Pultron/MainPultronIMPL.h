@@ -70,9 +70,27 @@ public:
     void ChgUserExecute();
     void RefreshCfgExecute();
 
+    // The window menu (Alt+Space): the host's items 1025 and 1026, then move, minimize
+    // and close. SysCommand runs one of its commands by id, as choosing it does.
+    static constexpr int SC_HIDEMINIMIZED = 1025;
+    static constexpr int SC_FORMTOP = 1026;
+    static constexpr int SC_SEPARATOR = 1024;
+    static constexpr int SC_MOVE = 0xF010;
+    static constexpr int SC_MINIMIZE = 0xF020;
+    static constexpr int SC_CLOSE = 0xF060;
+    QMenu *SystemMenu() const { return m_systemMenu; }
+    void SysCommand(int Id);
+    // Shows the settings of items 1025 and 1026 again (after the settings dialog).
+    void ApplySystemMenu();
+    bool IsDocked() const { return m_docked; }
+    // The fixed tool-bar and menu images (0 to 10) of the window.
+    const TImageList &LargeImages() const { return m_ilLarge; }
+    const TImageList &SmallImages() const { return m_ilSmall; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void CreateActions();
@@ -87,6 +105,11 @@ private:
     void BuildLanguageMenu();
     void Forward(void (TServiceItem::*Command)());
     void FitToScreen();
+    void CreateSystemMenu();
+    QAction *SystemAction(int Id) const;
+    void SetDocked(bool Docked);
+    void LoadZavResImages();
+    QIcon FixedIcon(int Index) const;
 
     TCallback m_callback;
     TServiceManager m_manager;
@@ -97,6 +120,8 @@ private:
     win::WindowHandle *m_handle = nullptr;
     std::unique_ptr<TFileVerInfo> m_versionInfo;
     bool m_shownOnce = false;
+    QMenu *m_systemMenu = nullptr;
+    bool m_docked = false;
 };
 
 // Fills the host's version record from the version block of the running program.

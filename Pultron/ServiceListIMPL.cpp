@@ -6,6 +6,9 @@
 #include "dialogs.h"
 #include "uHostSchema.h"
 #include "uServiceExports.h"
+#include "uServiceObject.h"
+#include "windowhandle.h"
+#include "windowregistry.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
@@ -112,50 +115,105 @@ void TServiceItem::ReadAttributes()
     SetTranslateDescription(translateHint);
 }
 
-QWidget *TServiceItem::CreateServiceForm()
+template<typename Create> auto TServiceItem::CallExport(const char *Name, Create create)
 {
     SetActive(true);
     try {
-        auto init = reinterpret_cast<TInitServiceForm>(Resolve("InitServiceForm"));
-        if (!init)
-            missingFunction("InitServiceForm");
+        void *address = Resolve(Name);
+        if (!address)
+            missingFunction(Name);
         const std::u16string id = GUID.toStdU16String();
-        QWidget *form = init(id.c_str(), GetMode(), Callback);
-        if (!form)
-            throw std::runtime_error("TServiceItem.SrvAction: Form is not created");
-        form->setWindowTitle(TranslateHostText(ShownCaption()));
-        return form;
+        return create(address, id.c_str());
     } catch (...) {
         m_active = false;
         throw;
     }
 }
 
+QWidget *TServiceItem::CreateServiceForm()
+{
+    return CallExport("InitServiceForm", [this](void *address, const char16_t *id) {
+        QWidget *form = reinterpret_cast<TInitServiceForm>(address)(id, GetMode(), Callback);
+        if (!form)
+            throw std::runtime_error("TServiceItem.SrvAction: Form is not created");
+        form->setWindowTitle(TranslateHostText(ShownCaption()));
+        return form;
+    });
+}
+
+TServiceObject *TServiceItem::CreateService()
+{
+    return CallExport("InitService", [this](void *address, const char16_t *id) {
+        return reinterpret_cast<TInitService>(address)(id, GetMode(), Callback);
+    });
+}
+
 void TServiceItem::SrvAction()
 {
     SetActive(true);
-    if (!m_formExported)
-        throw std::runtime_error(QStringLiteral("\"%1\" function does not exist").arg(QStringLiteral("InitServiceForm")).toStdString());
-    if (!m_form) {
-        m_form = CreateServiceForm();
-        m_intf = qobject_cast<IDorvalex *>(m_form.data());
-        if (!m_intf) {
-            win::Dialogs::instance().messageBox(nullptr, QStringLiteral("\"IDorvalex\" interface is not support"),
-                                                QStringLiteral("Error"), win::MessageBoxFlag::IconError);
-            m_active = false;
+    if (m_formExported) {
+        if (!OpenServiceForm())
             return;
-        }
-        if (Session)
-            m_intf->SetSession(Session);
-        if (!Schema.isEmpty())
-            m_intf->SetShema(HostSchemaText(Schema));
-        InstallActivateHook();
+    } else {
+        OpenOldService();
     }
     if (!m_form)
         throw std::runtime_error("TServiceItem.SrvAction: Form is not created");
-    m_form->show();
+    const quint8 status = GetStatus();
+    if (status == 0 || (status & StatusActivated))
+        m_form->show();
     m_form->raise();
     m_form->activateWindow();
+}
+
+bool TServiceItem::OpenServiceForm()
+{
+    if (m_form)
+        return true;
+    m_form = CreateServiceForm();
+    m_intf = qobject_cast<IDorvalex *>(m_form.data());
+    if (!m_intf) {
+        // The form stays the item's; commands that need the interface report it.
+        win::Dialogs::instance().messageBox(nullptr, QStringLiteral("\"IDorvalex\" interface is not support"),
+                                            QStringLiteral("Error"), win::MessageBoxFlag::IconError);
+        m_active = false;
+        return false;
+    }
+    if (Session)
+        m_intf->SetSession(Session);
+    if (!Schema.isEmpty())
+        m_intf->SetShema(HostSchemaText(Schema));
+    InstallActivateHook();
+    return true;
+}
+
+void TServiceItem::OpenOldService()
+{
+    if (m_service)
+        return;
+    m_service = CreateService();
+    if (!m_service)
+        throw std::runtime_error("TServiceItem.SrvAction: Form is not created");
+    if (Session)
+        m_service->SetConnection(Session, HostSchemaText(Schema));
+    m_form = m_service->Form();
+    if (!m_form)
+        throw std::runtime_error(("TServiceItem.SrvAction: " + GUID + ": Form is not defined").toStdString());
+    InstallActivateHook();
+}
+
+quint8 TServiceItem::GetStatus() const
+{
+    if (!m_formExported && !m_service)
+        throw std::logic_error("TServiceItem.GetStatus: Service is not created (FService = nil)");
+    if (!m_form)
+        throw std::logic_error("TServiceItem.GetStatus: form = nil");
+    quint8 status = 0;
+    if (m_form->isVisible())
+        status |= StatusVisible;
+    if (m_form->isActiveWindow())
+        status |= StatusActivated;
+    return status;
 }
 
 void TServiceItem::InstallActivateHook()
@@ -178,32 +236,51 @@ void TServiceItem::FormActivateHook()
     }
 }
 
-template<typename Call> void TServiceItem::Forward(Call call)
+// Modules with InitServiceForm hear the command through IDorvalex; older ones by the
+// posted message WM_USER with the command's number.
+void TServiceItem::Forward(void (IDorvalex::*Call)(), int OldCommand, bool Focus)
 {
-    if (!m_form) {
-        win::Dialogs::instance().messageBox(nullptr, QStringLiteral("The Form is not created"), QStringLiteral("Error"),
-                                            win::MessageBoxFlag::IconError);
+    if (m_service && m_form) {
+        PostCommand(OldCommand, Focus);
         return;
     }
-    IsValidInterface();
-    m_form->show();
-    call(m_intf);
+    if (m_formExported && m_form) {
+        IsValidInterface();
+        m_form->show();
+        (m_intf->*Call)();
+        return;
+    }
+    win::Dialogs::instance().messageBox(nullptr, QStringLiteral("The Form is not created"), QStringLiteral("Error"),
+                                        win::MessageBoxFlag::IconError);
 }
 
-void TServiceItem::ShowFind() { Forward([](IDorvalex *i) { i->Find(); }); }
-void TServiceItem::ShowSort() { Forward([](IDorvalex *i) { i->Sort(); }); }
-void TServiceItem::ShowReport() { Forward([](IDorvalex *i) { i->Report(); }); }
-void TServiceItem::ShowFilter() { Forward([](IDorvalex *i) { i->Filter(); }); }
+void TServiceItem::PostCommand(int Command, bool Focus)
+{
+    m_form->show();
+    if (Focus)
+        m_form->setFocus();
+    win::WindowRegistry::instance().postMessage(win::WindowHandle::handleOf(m_form.data()),
+                                                win::WindowRegistry::UserMessage, 0, Command);
+}
+
+void TServiceItem::ShowFind() { Forward(&IDorvalex::Find, 1, false); }
+void TServiceItem::ShowSort() { Forward(&IDorvalex::Sort, 2, true); }
+void TServiceItem::ShowReport() { Forward(&IDorvalex::Report, 3, true); }
+void TServiceItem::ShowFilter() { Forward(&IDorvalex::Filter, 4, false); }
 
 int TServiceItem::ExecCommand(quint8 Cmd)
 {
-    if (!m_form)
+    if (m_formExported ? !m_form : !m_service)
         return 1;
     int result = 4;
     switch (Cmd) {
     case 0:
-        IsValidInterface();
-        m_intf->CloseService();
+        if (m_formExported) {
+            IsValidInterface();
+            m_intf->CloseService();
+        } else {
+            m_service->CloseService();
+        }
         result = 0;
         break;
     case 1:
@@ -238,6 +315,7 @@ void TServiceItem::IsValidInterface() const
 
 void TServiceItem::ClearService()
 {
+    m_service = nullptr;
     m_intf = nullptr;
     m_form.clear();
     m_hook = nullptr;
@@ -247,7 +325,9 @@ void TServiceItem::FreeService()
 {
     // The form tells us through the callback (command 1) while it is destroyed, which
     // clears the item again; both orders leave it without a form.
-    QWidget *form = m_form.data();
+    QPointer<QWidget> form = m_form;
+    TServiceObject *service = m_service;
     ClearService();
-    delete form;
+    delete service;
+    delete form.data();
 }

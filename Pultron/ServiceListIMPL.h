@@ -2,7 +2,9 @@
 
 // One service of the user's menu as the host runs it: the module is loaded by file
 // name, the attributes read from it, the main form opened through InitServiceForm and
-// handed the host's session and schema through IDorvalex.
+// handed the host's session and schema through IDorvalex. Modules that export only the
+// older InitService give a service object instead, which the host drives through its
+// own operations and by posted messages.
 
 #include "moduleloader.h"
 #include "uBaseService.h"
@@ -14,6 +16,7 @@ class IDorvalex;
 class QWidget;
 class TCallback;
 class TServiceManager;
+class TServiceObject;
 namespace db {
 class Session;
 }
@@ -37,6 +40,10 @@ public:
     void ShowReport();
     void ShowFilter();
     int ExecCommand(quint8 Cmd);
+    // The form's state: StatusVisible and StatusActivated. Throws without a service.
+    quint8 GetStatus() const;
+    static constexpr quint8 StatusVisible = 0x02;
+    static constexpr quint8 StatusActivated = 0x20;
 
     TServiceManager *GetManager() const;
     void SetManager(TServiceManager *Manager) { m_manager = Manager; }
@@ -46,6 +53,7 @@ public:
 
     QWidget *Form() const { return m_form.data(); }
     IDorvalex *Intf() const { return m_intf; }
+    TServiceObject *Service() const { return m_service; }
     win::ModuleLoader::Handle Module() const { return m_module; }
 
     QIcon Icon;
@@ -57,16 +65,25 @@ public:
 
 private:
     QWidget *CreateServiceForm();
+    TServiceObject *CreateService();
+    // False when the form does not offer IDorvalex (the open stops there).
+    bool OpenServiceForm();
+    void OpenOldService();
+    // An older service learns of find, sort, report and filter by a posted message.
+    void PostCommand(int Command, bool Focus);
     void *Resolve(const char *name) const;
     void InstallActivateHook();
     void FormActivateHook();
-    template<typename Call> void Forward(Call call);
+    void Forward(void (IDorvalex::*Call)(), int OldCommand, bool Focus);
+    // Calls the module's export Name; a missing export or a failure leaves the item inactive.
+    template<typename Create> auto CallExport(const char *Name, Create create);
 
     win::ModuleLoader::Handle m_module = 0;
     bool m_active = false;
     bool m_formExported = false;
     QPointer<QWidget> m_form;
     IDorvalex *m_intf = nullptr;
+    TServiceObject *m_service = nullptr; // owned; freed by FreeService
     TServiceManager *m_manager = nullptr;
     QObject *m_hook = nullptr;
 };

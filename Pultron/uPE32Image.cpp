@@ -1,6 +1,7 @@
 #include "uPE32Image.h"
 
 #include "resourcesection.h"
+#include "uResourceItem.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QtEndian>
@@ -23,51 +24,6 @@ quint32 u32(const uchar *p) { return qFromLittleEndian<quint32>(p); }
 bool inside(qint64 offset, qint64 length, qint64 size)
 {
     return offset >= 0 && length >= 0 && offset <= size && length <= size - offset;
-}
-
-struct GroupEntry
-{
-    int width = 0;
-    int height = 0;
-    int colors = 0;
-    int planes = 0;
-    int bitCount = 0;
-    quint16 id = 0;
-};
-
-QList<GroupEntry> groupEntries(const QByteArray &group)
-{
-    QList<GroupEntry> entries;
-    if (group.size() < 6)
-        return entries;
-    const auto *p = reinterpret_cast<const uchar *>(group.constData());
-    const int count = u16(p + 4);
-    for (int i = 0; i < count && inside(6 + 14LL * i, 14, group.size()); ++i) {
-        const uchar *e = p + 6 + 14 * i;
-        entries.append({e[0], e[1], e[2], u16(e + 4), u16(e + 6), u16(e + 12)});
-    }
-    return entries;
-}
-
-// One image as a one-entry .ico file, which Qt reads.
-QIcon iconOfImage(const GroupEntry &entry, const QByteArray &image)
-{
-    QByteArray ico(6 + 16, '\0');
-    auto *p = reinterpret_cast<uchar *>(ico.data());
-    qToLittleEndian<quint16>(1, p + 2);
-    qToLittleEndian<quint16>(1, p + 4);
-    p[6] = uchar(entry.width);
-    p[7] = uchar(entry.height);
-    p[8] = uchar(entry.colors);
-    qToLittleEndian<quint16>(quint16(entry.planes), p + 10);
-    qToLittleEndian<quint16>(quint16(entry.bitCount), p + 12);
-    qToLittleEndian<quint32>(quint32(image.size()), p + 14);
-    qToLittleEndian<quint32>(22, p + 18);
-    ico += image;
-    QImage img;
-    if (!img.loadFromData(ico, "ICO"))
-        return QIcon();
-    return QIcon(QPixmap::fromImage(img));
 }
 
 } // namespace
@@ -93,12 +49,19 @@ TExeImage::TExeImage(const QString &FileName)
 
 TExeImage::~TExeImage() = default;
 
+TResourceList *TExeImage::Resources()
+{
+    if (!m_resources)
+        m_resources = std::make_unique<TResourceList>(this, TResourceKey{}, 0);
+    return m_resources.get();
+}
+
 void TExeImage::readElf()
 {
     win::ResourceSection section;
     if (!section.load(m_fileName))
         throw EExeError(QStringLiteral("No resources in this file."));
-    m_resources = win::ResourceDirectory(section.data(), section.virtualAddress());
+    m_directory = win::ResourceDirectory(section.data(), section.virtualAddress());
 }
 
 void TExeImage::readPe(const uchar *data, qint64 size)
@@ -124,7 +87,7 @@ void TExeImage::readPe(const uchar *data, qint64 size)
         if (!inside(rawPointer, 0, size))
             break;
         const qint64 length = qMin(rawSize, size - rawPointer);
-        m_resources = win::ResourceDirectory(
+        m_directory = win::ResourceDirectory(
             QByteArray(reinterpret_cast<const char *>(data + rawPointer), int(length)), virtualAddress);
         return;
     }
@@ -136,31 +99,36 @@ double SizeDistance(int Width, int Height, int EntryWidth, int EntryHeight)
     return (std::abs(EntryWidth - Width) + std::abs(EntryHeight - Height) + std::abs(EntryWidth - EntryHeight)) / 3.0;
 }
 
-QIcon IconFromResources(const win::ResourceDirectory &Resources, const QString &IconName, int Width, int Height)
+QIcon IconFromResources(TResourceList &Resources, const QString &IconName, int Width, int Height)
 {
-    for (const win::ResourceId &name : Resources.names(win::ResourceType::GroupIcon)) {
-        if (name.toString() != IconName)
+    TResourceItem *groups = Resources.Find(QStringLiteral("Icon"));
+    TResourceItem *group = groups ? groups->List()->Find(IconName) : nullptr;
+    if (!group)
+        return QIcon();
+    double best = 2147483647.0;
+    QIcon result;
+    TResourceList *images = group->List();
+    for (int i = 0; i < images->Count(); ++i) {
+        TResourceItem *image = images->Items(i);
+        QImage picture;
+        try {
+            image->AssignTo(picture);
+        } catch (const EExeError &e) {
+            qWarning("IconFromResources: %s: %s", qPrintable(IconName), e.what());
             continue;
-        double best = 2147483647.0;
-        QIcon result;
-        for (const GroupEntry &entry : groupEntries(Resources.data(win::ResourceType::GroupIcon, name))) {
-            const QByteArray image = Resources.data(win::ResourceType::Icon, win::ResourceId(entry.id));
-            if (image.isEmpty())
-                continue;
-            const QIcon icon = iconOfImage(entry, image);
-            const double d = SizeDistance(Width, Height, entry.width, entry.height);
-            if (!icon.isNull() && d < best) {
-                best = d;
-                result = icon;
-            }
         }
-        return result;
+        const QSize size = image->ImageSize();
+        const double d = SizeDistance(Width, Height, size.width(), size.height());
+        if (d < best) {
+            best = d;
+            result = QIcon(QPixmap::fromImage(picture));
+        }
     }
-    return QIcon();
+    return result;
 }
 
 QIcon IconFromModule(const QString &FileName, const QString &IconName, int Width, int Height)
 {
     TExeImage image(FileName);
-    return IconFromResources(image.Resources(), IconName, Width, Height);
+    return IconFromResources(*image.Resources(), IconName, Width, Height);
 }

@@ -9,7 +9,10 @@
 #include <QtCore/QFile>
 #include <QtGui/QIcon>
 
+#include <memory>
 #include <stdexcept>
+
+class TResourceList;
 
 class EExeError : public std::runtime_error
 {
@@ -28,7 +31,9 @@ public:
     TExeImage &operator=(const TExeImage &) = delete;
 
     QString FileName() const { return m_fileName; }
-    const win::ResourceDirectory &Resources() const { return m_resources; }
+    const win::ResourceDirectory &Directory() const { return m_directory; }
+    // The root of the resource tree, built on first use.
+    TResourceList *Resources();
 
 private:
     void readPe(const uchar *data, qint64 size);
@@ -36,7 +41,8 @@ private:
 
     QString m_fileName;
     QFile m_file;
-    win::ResourceDirectory m_resources;
+    win::ResourceDirectory m_directory;
+    std::unique_ptr<TResourceList> m_resources;
 };
 
 // (|EntryWidth - Width| + |EntryHeight - Height| + |EntryWidth - EntryHeight|) / 3
@@ -44,5 +50,5 @@ double SizeDistance(int Width, int Height, int EntryWidth, int EntryHeight);
 
 // The image of the group IconName (exact name) closest to the size; the earlier image
 // wins a tie. A null icon when there is no such group.
-QIcon IconFromResources(const win::ResourceDirectory &Resources, const QString &IconName, int Width, int Height);
+QIcon IconFromResources(TResourceList &Resources, const QString &IconName, int Width, int Height);
 QIcon IconFromModule(const QString &FileName, const QString &IconName, int Width, int Height);

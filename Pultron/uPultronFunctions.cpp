@@ -1,11 +1,17 @@
 #include "uPultronFunctions.h"
 
 #include "dialogs.h"
+#include "moduleloader.h"
+#include "systemfolders.h"
 #include "uComLanguages.h"
 #include "uLanguagesDM.h"
 #include "uPultronCfg.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
+
+#include <stdexcept>
 
 namespace HostTexts {
 QString IncorrectService = QStringLiteral("Некорректный сервис");
@@ -15,11 +21,24 @@ QString ServiceListLoading = QStringLiteral("Загрузка списка се�
 QString MenuConfigChanged = QStringLiteral("Конфигурация меню была изменена");
 QString AllLibraries = QStringLiteral("Список всех библиотек");
 QString CurrentServices = QStringLiteral("Список сервисов текущей конфигурации");
+QString ToTop = QStringLiteral("К верхнему краю");
+QString HideMinimized = QStringLiteral("Скрывать свернутое");
 } // namespace HostTexts
 
 namespace {
 
 bool s_loggedIn = false;
+win::ModuleLoader::Handle s_gridDialogs = 0;
+const QString GridDialogsFile = QStringLiteral("GridDialogs.dll");
+
+// The shared forms library's input query, as it exports it.
+using TZavInputQuery = bool (*)(const QString &Caption, const QString &Prompt, const QString &OkCaption,
+                                const QString &CancelCaption, QString *Value, int MaxLen);
+
+QString executableName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
 
 const char *const HelpEn[] = {
     "</?> - Help on parameters;",
@@ -159,13 +178,62 @@ void TranslateHostTexts()
 {
     for (QString *text : {&HostTexts::IncorrectService, &HostTexts::LibraryLoadFailed, &HostTexts::FunctionNotExists,
                           &HostTexts::ServiceListLoading, &HostTexts::MenuConfigChanged, &HostTexts::AllLibraries,
-                          &HostTexts::CurrentServices})
+                          &HostTexts::CurrentServices, &HostTexts::ToTop, &HostTexts::HideMinimized})
         TranslateMarked(*text);
 }
 
-bool InputQueryEx(const QString &Caption, const QString &Prompt, const QString &, const QString &, QString &Value,
-                  int MaxLen)
+void GridDialogsLoad()
 {
+    if (s_gridDialogs)
+        return;
+    try {
+        win::ModuleLoader &loader = win::ModuleLoader::instance();
+        if (!QFileInfo::exists(QDir(win::programFolder()).filePath(win::ModuleLoader::mapFileName(GridDialogsFile)))) {
+            MsgBox(QStringLiteral("Kiv: uPultronFunctions.GridDialogsLoad: GridDialogs.dll library is not found"),
+                   executableName(), win::MessageBoxFlag::Ok);
+            return;
+        }
+        s_gridDialogs = loader.load(GridDialogsFile);
+        if (!s_gridDialogs)
+            throw std::runtime_error(loader.errorString().toStdString());
+    } catch (const std::exception &e) {
+        // The host works on without the library; its prompts fall back to the plain ones.
+        qWarning("uPultronFunctions.GridDialogsLoad: %s", e.what());
+    }
+}
+
+void GridDialogsUnload()
+{
+    if (s_gridDialogs && !win::ModuleLoader::instance().unload(s_gridDialogs))
+        qWarning("uPultronFunctions.GridDialogsUnload: %s", qPrintable(win::ModuleLoader::instance().errorString()));
+    s_gridDialogs = 0;
+}
+
+bool IsGridDialogsLoaded()
+{
+    return s_gridDialogs != 0;
+}
+
+bool GetGridDialogsProc(void *&Proc, const char *Name)
+{
+    Proc = nullptr;
+    if (!s_gridDialogs)
+        return false;
+    Proc = win::ModuleLoader::instance().resolve(s_gridDialogs, Name);
+    if (Proc)
+        return true;
+    MsgBox(QStringLiteral("Kiv: uPultronFunctions.GridDialogsLoad: \"GridDialogs.dll@%1\" procedure is not found")
+               .arg(QString::fromLatin1(Name)),
+           executableName(), win::MessageBoxFlag::Ok);
+    return false;
+}
+
+bool InputQueryEx(const QString &Caption, const QString &Prompt, const QString &OkCaption, const QString &CancelCaption,
+                  QString &Value, int MaxLen)
+{
+    void *proc = nullptr;
+    if (GetGridDialogsProc(proc, "zavInputQuery"))
+        return reinterpret_cast<TZavInputQuery>(proc)(Caption, Prompt, OkCaption, CancelCaption, &Value, MaxLen);
     if (!win::Dialogs::instance().inputQuery(QApplication::activeWindow(), Caption, Prompt, Value))
         return false;
     if (MaxLen > 0 && Value.size() > MaxLen)

@@ -31,8 +31,19 @@ QString GetHelpText();
 QString GetDefaultTitle();
 void TranslateHostTexts();
 
-// The class library's input query through the dialog service; a confirmed text longer
-// than MaxLen (when above 0) is cut to it.
+// The shared forms library "GridDialogs", loaded from the program folder once at start
+// and kept until the end. A missing file gives one message box and the host goes on;
+// any other failure is logged.
+void GridDialogsLoad();
+void GridDialogsUnload();
+bool IsGridDialogsLoaded();
+// The procedure's address: False when the library is not loaded, or with a message box
+// naming the procedure when the library lacks it.
+bool GetGridDialogsProc(void *&Proc, const char *Name);
+
+// The shared forms library's input query "zavInputQuery"; without it the class
+// library's input query through the dialog service, whose confirmed text is cut to
+// MaxLen characters when MaxLen is above 0.
 bool InputQueryEx(const QString &Caption, const QString &Prompt, const QString &OkCaption,
                   const QString &CancelCaption, QString &Value, int MaxLen);
 
@@ -49,4 +60,6 @@ extern QString ServiceListLoading;    // "Загрузка списка серв
 extern QString MenuConfigChanged;     // "Конфигурация меню была изменена"
 extern QString AllLibraries;          // "Список всех библиотек"
 extern QString CurrentServices;       // "Список сервисов текущей конфигурации"
+extern QString ToTop;                 // "К верхнему краю"
+extern QString HideMinimized;         // "Скрывать свернутое"
 } // namespace HostTexts

@@ -1,34 +1,23 @@
 #pragma once
 
-// The records and exports of a service module as the host looks them up by name after
-// loading the module. Every text belongs to the module and stays valid while it is
-// loaded; the host copies what it keeps.
+// The exports of a service module as the host looks them up by name after loading the
+// module. The basic records (TServiceAttribute, TServiceAccess) are the modules' own;
+// the host also accepts the optional extended exports declared here. Every text
+// belongs to the module and stays valid while it is loaded; the host copies what it
+// keeps.
+
+#include "uServiceTable.h"
 
 #include <QtCore/QString>
 
-class QIcon;
 class QWidget;
 class TICallback;
-
-struct TServiceAttribute
-{
-    const char16_t *Name = nullptr;
-    const char16_t *Hint = nullptr;
-    const QIcon *Icon = nullptr;      // the module's own icon of the service; the module owns it
-    const char16_t *IconName = nullptr; // the icon group resource of the module file
-};
+class TServiceObject;
 
 struct TServiceAttribute2 : TServiceAttribute
 {
     bool TranslateName = false;
     bool TranslateHint = false;
-};
-
-struct TServiceAccess
-{
-    qint32 ID = 0; // 1, 2, 3 ...; 0 or less ends a list
-    const char16_t *GUID = nullptr;
-    const char16_t *Caption = nullptr;
 };
 
 struct TServiceAccess2 : TServiceAccess
@@ -53,4 +42,7 @@ using TGetReportList = const TServiceReport *(*)(const char16_t *GUID);
 // The module's new main form, or nullptr for an identifier it does not serve; the
 // form frees itself when closed.
 using TInitServiceForm = QWidget *(*)(const char16_t *GUID, const QString &AccessMode, TICallback *Callback);
+// The older export: a service object, owned by the host from then on and freed through
+// its virtual destructor.
+using TInitService = TServiceObject *(*)(const char16_t *GUID, const QString &AccessMode, TICallback *Callback);
 }

@@ -3,6 +3,10 @@
 
 #include "resourcesection.h"
 #include "uPE32Image.h"
+#include "uResourceItem.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QImage>
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
@@ -59,6 +63,59 @@ QString writeTemp(QTemporaryDir &dir, const QByteArray &bytes)
     return path;
 }
 
+// A resource directory holding one resource: type, numeric name, language 0419.
+QByteArray directoryOf(quint16 type, quint16 name, const QByteArray &data)
+{
+    QByteArray dir(88, '\0');
+    auto level = [&](int at, int entries, quint16 id, quint32 target) {
+        put16(dir, at + 14, quint16(entries));
+        put16(dir, at + 16, id);
+        put32(dir, at + 20, target);
+    };
+    level(0, 1, type, 0x80000000u | 24);
+    level(24, 1, name, 0x80000000u | 48);
+    level(48, 1, 0x0419, 72);
+    put32(dir, 72, 88);
+    put32(dir, 76, quint32(data.size()));
+    return dir + data;
+}
+
+// A menu template: flags, id (not for pop-ups) and zero-terminated UTF-16 text per item.
+QByteArray menuTemplate(const QList<std::tuple<quint16, quint16, QString>> &items)
+{
+    QByteArray bytes(4, '\0');
+    for (const auto &[flags, id, text] : items) {
+        QByteArray item(2, '\0');
+        put16(item, 0, flags);
+        if (!(flags & 0x10)) {
+            item.append(2, '\0');
+            put16(item, 2, id);
+        }
+        for (QChar c : text + QChar(0)) {
+            item.append(2, '\0');
+            put16(item, int(item.size()) - 2, c.unicode());
+        }
+        bytes += item;
+    }
+    return bytes;
+}
+
+QStringList namesOf(TResourceList *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->Count(); ++i)
+        names.append(list->Items(i)->Name());
+    return names;
+}
+
+// The first language's item of a resource of the image.
+TResourceItem *leafOf(TExeImage &image, const QString &type, const QString &name)
+{
+    TResourceItem *typeItem = image.Resources()->Find(type);
+    TResourceItem *nameItem = typeItem ? typeItem->List()->Find(name) : nullptr;
+    return nameItem ? nameItem->List()->Items(0) : nullptr;
+}
+
 QSize sizeOf(const QIcon &icon)
 {
     const QList<QSize> sizes = icon.availableSizes();
@@ -76,6 +133,11 @@ private slots:
     void sizeDistance();
     void refusesDamagedFiles_data();
     void refusesDamagedFiles();
+    void resourceTree();
+    void bitmaps();
+    void strings();
+    void menus_data();
+    void menus();
 };
 
 void tst_PE32Image::bestSize_data()
@@ -153,6 +215,97 @@ void tst_PE32Image::refusesDamagedFiles()
     } catch (const EExeError &e) {
         QCOMPARE(QString::fromUtf8(e.what()), message);
     }
+}
+
+// Types by name, names and languages as lists; icon images only through their groups.
+void tst_PE32Image::resourceTree()
+{
+    TExeImage image(fixtureModule());
+    TResourceList *root = image.Resources();
+    QVERIFY(namesOf(root).contains(QStringLiteral("Icon")));
+    QVERIFY(namesOf(root).contains(QStringLiteral("Bitmap")));
+    QVERIFY(!namesOf(root).contains(QStringLiteral("IconEntry")));
+    TResourceItem *groups = root->Find(QStringLiteral("Icon"));
+    QVERIFY(groups->IsList());
+    QCOMPARE(groups->Size(), 0);
+    QCOMPARE(namesOf(groups->List()), (QStringList{"FIXTURE", "WIDE"}));
+    const QStringList images = namesOf(groups->List()->Find(QStringLiteral("WIDE"))->List());
+    QCOMPARE(images.size(), 2);
+    QVERIFY2(images.at(0).startsWith(QStringLiteral("16 X 16 ")) && images.at(0).endsWith(QStringLiteral(" Colors")),
+             qPrintable(images.at(0)));
+    QVERIFY(images.at(1).startsWith(QStringLiteral("48 X 48 ")));
+    TResourceItem *leaf = leafOf(image, QStringLiteral("Bitmap"), QStringLiteral("7"));
+    QVERIFY(leaf);
+    QCOMPARE(leaf->Name(), QStringLiteral("1049"));
+    QVERIFY(!leaf->IsList());
+    try {
+        leaf->List();
+        QFAIL("a leaf gave a list");
+    } catch (const EExeError &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("ResourceItem is not a list"));
+    }
+}
+
+// A bitmap resource saves as a .bmp file: the file header restored in front of it.
+void tst_PE32Image::bitmaps()
+{
+    TExeImage image(fixtureModule());
+    TResourceItem *bitmap = leafOf(image, QStringLiteral("Bitmap"), QStringLiteral("7"));
+    QVERIFY(bitmap);
+    QBuffer saved;
+    saved.open(QIODevice::WriteOnly);
+    bitmap->SaveToStream(saved);
+    QFile original(QStringLiteral(KIV_CURRENT_SOURCE_DIR "/fixture/red.bmp"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.data(), original.readAll());
+    QImage picture;
+    bitmap->AssignTo(picture);
+    QCOMPARE(picture.size(), QSize(4, 2));
+    QCOMPARE(picture.pixelColor(3, 1), QColor(Qt::red));
+    QStringList lines;
+    QVERIFY_THROWS_EXCEPTION(EExeError, bitmap->AssignTo(lines));
+}
+
+// Each string block gives the numbered lines of its strings that are not empty.
+void tst_PE32Image::strings()
+{
+    TExeImage image(fixtureModule());
+    TResourceList *blocks = image.Resources()->Find(QStringLiteral("String"))->List();
+    QCOMPARE(namesOf(blocks), (QStringList{"1", "2"}));
+    QStringList lines;
+    for (int i = 0; i < blocks->Count(); ++i)
+        blocks->Items(i)->List()->Items(0)->AssignTo(lines);
+    QCOMPARE(lines, (QStringList{"1,  \"Первая\"", "17,  \"Семнадцатая\""}));
+}
+
+void tst_PE32Image::menus_data()
+{
+    QTest::addColumn<QByteArray>("menu");
+    QTest::addColumn<QStringList>("script");
+    QTest::newRow("pop-up then item") << menuTemplate({{0x10, 0, "Файл"}, {0, 100, "Открыть"}, {0, 0, ""}, {0x80, 101, "Выход"},
+                                                       {0x80, 200, "Справка"}})
+                                      << QStringList{"POPUP \"Файл\"", "  MENUITEM \"Открыть\",  100", "  MENUITEM SEPARATOR",
+                                                     "  MENUITEM \"Выход\",  101", "ENDPOPUP", "MENUITEM \"Справка\",  200"};
+    // A last pop-up inside a last pop-up: one item closes both.
+    QTest::newRow("nested last pop-ups") << menuTemplate({{0x90, 0, "A"}, {0x90, 0, "B"}, {0x80, 1, "x"}})
+                                         << QStringList{"POPUP \"A\"", "  POPUP \"B\"", "    MENUITEM \"x\",  1", "  ENDPOPUP",
+                                                        "ENDPOPUP"};
+    // The file ends inside the terminator of the first text.
+    QTest::newRow("cut short") << menuTemplate({{0x10, 0, "A"}}).chopped(1) << QStringList{"POPUP \"A\""};
+}
+
+// A menu template of a Windows executable as a menu script.
+void tst_PE32Image::menus()
+{
+    QFETCH(QByteArray, menu);
+    QFETCH(QStringList, script);
+    QTemporaryDir dir;
+    TExeImage image(writeTemp(dir, peFile(directoryOf(4, 1, menu))));
+    TResourceItem *item = leafOf(image, QStringLiteral("Menu"), QStringLiteral("1"));
+    QVERIFY(item);
+    QStringList lines;
+    item->AssignTo(lines);
+    QCOMPARE(lines, script);
 }
 
 QTEST_MAIN(tst_PE32Image)

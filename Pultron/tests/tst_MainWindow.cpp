@@ -1,0 +1,135 @@
+// The main window without a database: its window menu (items 1025 and 1026 with the
+// settings behind them) and its tool-bar images from the resource module.
+
+#include "MainPultronIMPL.h"
+#include "systemfolders.h"
+#include "uPultronCfg.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+
+namespace {
+
+QStringList menuTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *a : menu->actions())
+        texts.append(a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? QStringLiteral(" [x]") : QString()));
+    return texts;
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { ResetPultronCfg(); }
+    void cleanupTestCase();
+    void systemMenu();
+    void toggleTwice_data();
+    void toggleTwice();
+    void zavResImages_data();
+    void zavResImages();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    QVERIFY(QFile::copy(QStringLiteral(ZAVRES_DIR "/ZavRes.so"), m_folder.filePath(QStringLiteral("ZavRes.so"))));
+    win::setProgramFolder(m_folder.path());
+}
+
+void tst_MainWindow::cleanupTestCase()
+{
+    ResetPultronCfg();
+    win::setProgramFolder(QString());
+}
+
+// Item 1026 docks the window at the top and takes the move command away; taking it
+// back puts "&Move" at position 3 again.
+void tst_MainWindow::systemMenu()
+{
+    SetHideMinimized(true);
+    SetFormTop(false);
+    TfmMain main;
+    const QStringList undocked{"Скрывать свернутое [x]", "К верхнему краю", "-", "&Move", "Mi&nimize", "&Close"};
+    QCOMPARE(menuTexts(main.SystemMenu()), undocked);
+    QVERIFY(!main.IsDocked());
+    main.SysCommand(TfmMain::SC_FORMTOP);
+    QVERIFY(IsFormTop());
+    QVERIFY(main.IsDocked());
+    QCOMPARE(menuTexts(main.SystemMenu()), (QStringList{"Скрывать свернутое [x]", "К верхнему краю [x]", "-", "Mi&nimize", "&Close"}));
+    main.SysCommand(TfmMain::SC_FORMTOP);
+    QVERIFY(!IsFormTop());
+    QVERIFY(!main.IsDocked());
+    QCOMPARE(menuTexts(main.SystemMenu()), undocked);
+    main.SysCommand(TfmMain::SC_HIDEMINIMIZED);
+    QVERIFY(!IsHideMinimized());
+    QCOMPARE(menuTexts(main.SystemMenu()).first(), QStringLiteral("Скрывать свернутое"));
+}
+
+void tst_MainWindow::toggleTwice_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("initially");
+    for (bool initially : {false, true}) {
+        QTest::addRow("1025 from %d", initially) << int(TfmMain::SC_HIDEMINIMIZED) << initially;
+        QTest::addRow("1026 from %d", initially) << int(TfmMain::SC_FORMTOP) << initially;
+    }
+}
+
+// Two toggles leave the setting in Pultron.ini and the window as they were; a window
+// created with FormTop starts docked.
+void tst_MainWindow::toggleTwice()
+{
+    QFETCH(int, command);
+    QFETCH(bool, initially);
+    auto setting = command == TfmMain::SC_FORMTOP ? &IsFormTop : &IsHideMinimized;
+    (command == TfmMain::SC_FORMTOP ? &SetFormTop : &SetHideMinimized)(initially);
+    TfmMain main;
+    QCOMPARE(main.IsDocked(), IsFormTop());
+    main.SysCommand(command);
+    QCOMPARE(setting(), !initially);
+    main.SysCommand(command);
+    QCOMPARE(setting(), initially);
+    QCOMPARE(main.IsDocked(), IsFormTop());
+}
+
+void tst_MainWindow::zavResImages_data()
+{
+    QTest::addColumn<bool>("miniTB");
+    QTest::addColumn<int>("largeSize");
+    QTest::newRow("small tool bar") << true << 16;
+    QTest::newRow("large tool bar") << false << 32;
+}
+
+// Glyph 0 comes from the resource module, transparent where its bottom-left colour
+// was; glyph 1, which the module lacks, keeps the window's own image.
+void tst_MainWindow::zavResImages()
+{
+    QFETCH(bool, miniTB);
+    QFETCH(int, largeSize);
+    SetMiniTB(miniTB);
+    TfmMain main;
+    for (const TImageList *list : {&main.LargeImages(), &main.SmallImages()}) {
+        const int size = list == &main.LargeImages() ? largeSize : 16;
+        QCOMPARE(list->Size, size);
+        const QImage glyph = list->Images.at(0).pixmap(size).toImage();
+        QCOMPARE(glyph.size(), QSize(size, size));
+        QCOMPARE(glyph.pixelColor(size - 1, 0), QColor(Qt::blue));
+        QCOMPARE(glyph.pixelColor(0, size - 1).alpha(), 0);
+        const QImage own = list->Images.at(1).pixmap(size).toImage();
+        QVERIFY(own.pixelColor(size - 1, 0) != QColor(Qt::blue) || own.pixelColor(0, size - 1).alpha() != 0);
+    }
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"
