@@ -11,6 +11,7 @@
 #include "uPultronCfg.h"
 #include "uPultronFunctions.h"
 #include "uSplash.h"
+#include "uTrayIcon.h"
 #include "uZavResLib.h"
 #include "versioninfo.h"
 #include "windowhandle.h"
@@ -19,7 +20,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QActionGroup>
 #include <QtGui/QMoveEvent>
+#include <QtGui/QStatusTipEvent>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
@@ -134,6 +137,7 @@ TfmMain::TfmMain(QWidget *parent)
     });
     SetApplicationMainWindow(m_handle->handle());
     CreateSystemMenu();
+    CreateTray();
     for (int digit = 0; digit <= 9; ++digit) {
         auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + digit)), this);
         connect(shortcut, &QShortcut::activated, this, [this, digit] { ClickServiceButton(digit); });
@@ -219,6 +223,55 @@ QIcon TfmMain::FixedIcon(int Index) const
     if (m_ilLarge.Size != m_ilSmall.Size)
         icon.addPixmap(m_ilLarge.Images.at(Index).pixmap(m_ilLarge.Size));
     return icon;
+}
+
+void TfmMain::CreateTray()
+{
+    acRestore = new QAction(QStringLiteral("Восстановить"), this);
+    acRestore->setObjectName(QStringLiteral("acRestore"));
+    connect(acRestore, &QAction::triggered, this, &TfmMain::RestoreExecute);
+    auto *pmPopup = new QMenu(this);
+    pmPopup->setObjectName(QStringLiteral("pmPopup"));
+    pmPopup->addAction(acRestore);
+    pmPopup->addSeparator();
+    pmPopup->addAction(acExit);
+    tiTray = new TTrayIcon(this);
+    tiTray->SetActive(false);
+    tiTray->SetPopupMenu(pmPopup);
+    tiTray->SetIcon(QApplication::windowIcon().isNull() ? m_ilSmall.Images.at(0) : QApplication::windowIcon());
+    tiTray->SetHint(windowTitle());
+    tiTray->OnDblClick = [this](QObject *) { RestoreExecute(); };
+}
+
+void TfmMain::RestoreExecute()
+{
+    tiTray->SetActive(false);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TfmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !IsHideMinimized())
+        return;
+    tiTray->SetActive(true);
+    // Without a notification area the window stays on the task bar, or it could not
+    // be brought back.
+    if (tiTray->IsRegistered())
+        hide();
+}
+
+bool TfmMain::event(QEvent *event)
+{
+    // Every hint of the window shows in the first status panel.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+        m_panels[0]->setText(tip.isEmpty() ? QString() : u' ' + tip);
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TfmMain::CreateSystemMenu()
@@ -630,11 +683,54 @@ void TfmMain::BuildLanguageMenu()
                                       "FROM  &Shema.V_LANGUAGES L"),
                        languages))
         return;
-    for (languages.first(); !languages.isEof(); languages.next()) {
-        QAction *item = miLang->addAction(languages.value(QStringLiteral("LANG_NAME")).toString());
-        item->setCheckable(true);
-        item->setChecked(languages.value(QStringLiteral("APL_LANG_CHECKED")).toInt() == 1);
-    }
+    for (languages.first(); !languages.isEof(); languages.next())
+        AddLanguageItem(languages.value(QStringLiteral("LANG_NAME")).toString(), languages.value(QStringLiteral("LANG_ID")).toInt(),
+                        languages.value(QStringLiteral("LANG_SUB_ID")).toInt(),
+                        languages.value(QStringLiteral("APL_LANG_CHECKED")).toInt() == 1);
+}
+
+QAction *TfmMain::AddLanguageItem(const QString &Name, int LangId, int SubId, bool Checked)
+{
+    if (!m_languages)
+        m_languages = new QActionGroup(this);
+    QAction *item = miLang->addAction(Name);
+    item->setCheckable(true);
+    item->setChecked(Checked);
+    item->setProperty("langId", LangId);
+    item->setProperty("subId", SubId);
+    // The check mark shows the language stored for the user, not the one picked now.
+    item->setProperty("stored", Checked);
+    m_languages->addAction(item);
+    connect(item, &QAction::triggered, this, [this, item] { LanguageChosen(item); });
+    return item;
+}
+
+void TfmMain::LanguageChosen(QAction *Item)
+{
+    if (Item->property("langId").toInt() == 0)
+        return;
+    for (QAction *a : miLang->actions())
+        a->setChecked(a->property("stored").toBool());
+    if (Item->property("stored").toBool())
+        return;
+    m_pendingApl = m_pendingRep = {Item->property("langId").toInt(), Item->property("subId").toInt()};
+    QString caption = Item->text();
+    caption.remove(u'&');
+    MsgBox(TranslateHostText(QStringLiteral("Настройки вступят в силу после перезагрузки приложения")),
+           TranslateHostText(QStringLiteral("Параметр \"%s\"")).replace(QStringLiteral("%s"), caption),
+           win::MessageBoxFlag::IconInformation);
+}
+
+void TfmMain::ApplyPendingLanguages()
+{
+    TLanguagesDM *dm = GetComLanguages();
+    if (!dm)
+        return;
+    if (m_pendingApl.first > 0)
+        dm->SET_USER_APL_LANG(m_pendingApl.first, m_pendingApl.second);
+    if (m_pendingRep.first > 0)
+        dm->SET_USER_REP_LANG(m_pendingRep.first, m_pendingRep.second);
+    m_pendingApl = m_pendingRep = {0, 0};
 }
 
 void TfmMain::showEvent(QShowEvent *event)
@@ -659,6 +755,11 @@ void TfmMain::showEvent(QShowEvent *event)
 
 void TfmMain::closeEvent(QCloseEvent *event)
 {
+    try {
+        ApplyPendingLanguages();
+    } catch (const std::exception &e) {
+        MsgBox(trimmedWhat(e), QStringLiteral("Error"), ErrorFlags);
+    }
     SaveLangId();
     ClearConfiguration();
     event->accept();

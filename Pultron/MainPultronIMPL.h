@@ -14,7 +14,9 @@
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QLabel;
+class TTrayIcon;
 class QMenu;
 class QToolBar;
 namespace win {
@@ -83,6 +85,19 @@ public:
     // Shows the settings of items 1025 and 1026 again (after the settings dialog).
     void ApplySystemMenu();
     bool IsDocked() const { return m_docked; }
+    // The tray icon that stands in for the minimized window when [FORM] HideMinimized.
+    TTrayIcon *tiTray = nullptr;
+    QAction *acRestore = nullptr;
+    void RestoreExecute();
+
+    // The language menu: one entry per language of the user; choosing one without the
+    // check mark makes it pending until the window closes.
+    QAction *AddLanguageItem(const QString &Name, int LangId, int SubId, bool Checked);
+    void LanguageChosen(QAction *Item);
+    QPair<int, int> PendingAplLang() const { return m_pendingApl; }
+    QPair<int, int> PendingRepLang() const { return m_pendingRep; }
+    void ApplyPendingLanguages();
+
     // The fixed tool-bar and menu images (0 to 10) of the window.
     const TImageList &LargeImages() const { return m_ilLarge; }
     const TImageList &SmallImages() const { return m_ilSmall; }
@@ -91,6 +106,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void CreateActions();
@@ -106,6 +123,7 @@ private:
     void Forward(void (TServiceItem::*Command)());
     void FitToScreen();
     void CreateSystemMenu();
+    void CreateTray();
     QAction *SystemAction(int Id) const;
     void SetDocked(bool Docked);
     void LoadZavResImages();
@@ -122,6 +140,9 @@ private:
     bool m_shownOnce = false;
     QMenu *m_systemMenu = nullptr;
     bool m_docked = false;
+    QActionGroup *m_languages = nullptr;
+    QPair<int, int> m_pendingApl{0, 0};
+    QPair<int, int> m_pendingRep{0, 0};
 };
 
 // Fills the host's version record from the version block of the running program.

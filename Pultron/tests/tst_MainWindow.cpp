@@ -3,11 +3,14 @@
 
 #include "MainPultronIMPL.h"
 #include "systemfolders.h"
+#include "testing/scripteddialogs.h"
 #include "uPultronCfg.h"
+#include "uTrayIcon.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtGui/QImage>
+#include <QtGui/QStatusTipEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
@@ -36,6 +39,10 @@ private slots:
     void toggleTwice();
     void zavResImages_data();
     void zavResImages();
+    void languageMenu();
+    void minimizeToTray_data();
+    void minimizeToTray();
+    void hintsInStatusBar();
 
 private:
     QTemporaryDir m_folder;
@@ -129,6 +136,60 @@ void tst_MainWindow::zavResImages()
         const QImage own = list->Images.at(1).pixmap(size).toImage();
         QVERIFY(own.pixelColor(size - 1, 0) != QColor(Qt::blue) || own.pixelColor(0, size - 1).alpha() != 0);
     }
+}
+
+// The check mark stays on the stored language; another choice becomes pending for both
+// the application and the reports, with a note that it takes effect after a restart.
+void tst_MainWindow::languageMenu()
+{
+    TfmMain main;
+    QAction *russian = main.AddLanguageItem(QStringLiteral("Русский"), 25, 0, true);
+    QAction *english = main.AddLanguageItem(QStringLiteral("&English"), 9, 1, false);
+    QAction *none = main.AddLanguageItem(QStringLiteral("Нет"), 0, 0, false);
+    win::ScriptedDialogs dialogs;
+    russian->trigger();
+    none->trigger();
+    QCOMPARE(main.PendingAplLang(), qMakePair(0, 0));
+    dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Настройки вступят в силу после перезагрузки приложения"));
+    english->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(dialogs.messages().first().caption, QStringLiteral("Параметр \"English\""));
+    QCOMPARE(main.PendingAplLang(), qMakePair(9, 1));
+    QCOMPARE(main.PendingRepLang(), qMakePair(9, 1));
+    QVERIFY(russian->isChecked());
+    QVERIFY(!english->isChecked());
+}
+
+void tst_MainWindow::minimizeToTray_data()
+{
+    QTest::addColumn<bool>("hideMinimized");
+    QTest::newRow("HideMinimized") << true;
+    QTest::newRow("not HideMinimized") << false;
+}
+
+// Minimized with HideMinimized, the tray icon stands in for the window; restoring
+// takes it away. Without a notification area the window is not hidden.
+void tst_MainWindow::minimizeToTray()
+{
+    QFETCH(bool, hideMinimized);
+    SetHideMinimized(hideMinimized);
+    TfmMain main;
+    main.show();
+    main.setWindowState(Qt::WindowMinimized);
+    QCOMPARE(main.tiTray->Active(), hideMinimized);
+    QCOMPARE(main.isHidden(), main.tiTray->IsRegistered());
+    main.acRestore->trigger();
+    QVERIFY(!main.tiTray->Active());
+    QVERIFY(main.isVisible());
+    QVERIFY(!main.isMinimized());
+}
+
+void tst_MainWindow::hintsInStatusBar()
+{
+    TfmMain main;
+    QStatusTipEvent tip(QStringLiteral("Поиск"));
+    QCoreApplication::sendEvent(&main, &tip);
+    QCOMPARE(main.StatusPanelText(0), QStringLiteral(" Поиск"));
 }
 
 QTEST_MAIN(tst_MainWindow)
