@@ -1,6 +1,7 @@
 #include "MainPultronIMPL.h"
 #include "menupack.h"
 #include "schemainstaller.h"
+#include "uPultronFunctions.h"
 #include "uStartup.h"
 
 #include <QtWidgets/QApplication>
@@ -8,6 +9,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The shared forms library comes first: the host's prompts use it from the start.
+    GridDialogsLoad();
     kivdb::registerDatabaseObjects();
     kivdb::registerMenuPackages();
     QStringList parameters = app.arguments();
@@ -22,5 +25,6 @@ int main(int argc, char *argv[])
             startup.Finish();
         }
     }
+    GridDialogsUnload();
     return result;
 }
