@@ -397,6 +397,8 @@ void TfmMain::CreateToolBar()
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setMovable(false);
     tbMain->setIconSize(QSize(m_ilLarge.Size, m_ilLarge.Size));
+    if (!MiniTB)
+        tbMain->setMinimumHeight(40);
     tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tbMain->addSeparator();
     tbMain->addAction(acConfig);
