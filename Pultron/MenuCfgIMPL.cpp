@@ -217,6 +217,8 @@ void TServiceManager::CreateToolButtons(QToolBar *ToolBar, bool Separators, cons
             action->setProperty("service", true);
             QObject::connect(action, &QAction::triggered, action, [item, Open] { Open(item); });
             ToolBar->insertAction(before, action);
+            if (QWidget *button = ToolBar->widgetForAction(action))
+                button->setCursor(Qt::PointingHandCursor);
         }
     }
 }
