@@ -37,6 +37,25 @@ long residentKb()
     return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
 
+// The peak resident size since the last resetPeak(), in KB (Linux keeps it per process).
+long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 double ms(const std::function<void()> &work)
 {
     QElapsedTimer t;
@@ -119,11 +138,26 @@ QList<Row> blobRows(db::Session &owner, QSqlDatabase raw)
     owner.execute("CREATE TABLE &schema.T_BODY (ID INTEGER PRIMARY KEY, DATA BLOB)");
     owner.commit();
     int id = 0;
+    resetPeak();
+    const long beforeStore = residentKb();
+    owner.execute("INSERT INTO &schema.T_BODY (ID, DATA) VALUES (:ID, :DATA)", {{"ID", ++id}, {"DATA", body}});
+    owner.commit();
+    const long storePeak = peakKb() - beforeStore;
     const double store = bestOf(3, [&] {
         owner.execute("INSERT INTO &schema.T_BODY (ID, DATA) VALUES (:ID, :DATA)", {{"ID", ++id}, {"DATA", body}});
         owner.commit();
     });
     QByteArray read;
+    resetPeak();
+    const long beforeRead = residentKb();
+    {
+        db::Query q(&owner);
+        q.setSql("SELECT DATA FROM &schema.T_BODY WHERE ID = 1");
+        q.open();
+        read = q.field(0)->asBytes();
+    }
+    const long readPeak = peakKb() - beforeRead;
+    read.clear();
     const double load = bestOf(3, [&] {
         db::Query q(&owner);
         q.setSql("SELECT DATA FROM &schema.T_BODY WHERE ID = :ID");
@@ -151,6 +185,7 @@ QList<Row> blobRows(db::Session &owner, QSqlDatabase raw)
     });
     std::printf("blob checks: read %s, raw read %s\n", read == body ? "same" : "DIFFERENT",
                 rawRead == body ? "same" : "DIFFERENT");
+    std::printf("blob memory over the 10 MB body: store %ld KB, read %ld KB at peak\n", storePeak, readPeak);
     return {{"store a 10 MB body", store, rawStore}, {"read a 10 MB body", load, rawLoad}};
 }
 
@@ -162,8 +197,6 @@ void run(const QString &server)
     db::ServerAdmin::createSchema(owner, "BENCH");
     owner.commit();
     owner.setSchema("BENCH");
-    std::printf("filling %d rows...\n", kRows);
-    fill(owner);
 
     const QString plainSql = QStringLiteral("SELECT * FROM BENCH.V_BENCH ORDER BY ID");
     QSqlDatabase raw;
@@ -182,6 +215,10 @@ void run(const QString &server)
     raw.open();
     if (!server.startsWith("postgres"))
         QSqlQuery(raw).exec(QStringLiteral("ATTACH DATABASE '%1' AS BENCH").arg(QDir(server).filePath("BENCH.db")));
+    // Bodies first: their memory peaks are measured before the rows take their room.
+    const QList<Row> blobs = blobRows(owner, raw);
+    std::printf("filling %d rows...\n", kRows);
+    fill(owner);
 
     QList<Row> rows;
     QList<QVariantList> rawRows;
@@ -261,7 +298,7 @@ void run(const QString &server)
     const double rawReorder = ms([&] { rawRows = rawFetch(raw, QStringLiteral("SELECT * FROM BENCH.V_BENCH ORDER BY NAME DESC")); });
     rows.append({"re-query with a new ORDER", reorder, rawReorder});
 
-    rows.append(blobRows(owner, raw));
+    rows.append(blobs);
 
     print(rows);
     std::printf("checks: sum %lld/%lld, filter %d/%d rows\n", sum, rawSum, matches, rawMatches);
