@@ -1,4 +1,5 @@
-// The terminals module: its table of services and the exports the host calls.
+// The terminals module: its table of services, the exports the host calls and the
+// terminal picker export.
 
 #include "pck_terminal.h"
 #include "ufrmTerminals.h"
@@ -54,6 +55,17 @@ Q_DECL_EXPORT const TServiceAccess *GetAccessList(const char16_t *GUID)
 Q_DECL_EXPORT QWidget *InitServiceForm(const char16_t *GUID, const QString &AccessMode, TICallback *Callback)
 {
     return table().InitServiceForm(GUID, AccessMode, Callback);
+}
+
+// The terminal picker for a caller outside the host: true and the chosen terminal in
+// TerminalId when the operator selected one. ExcludedIds: whole numbers separated by
+// commas; any other text is refused with an exception, as are failures to create the
+// picker. The session is committed when the picker closes.
+Q_DECL_EXPORT bool GetTerminal(db::Session *Session, const QString &Schema, QString &ExcludedIds, int &AppVerId,
+                               int &BuildId, int &TerminalId)
+{
+    registerTerminalPackages();
+    return TfrmTerminals::PickTerminal(Session, Schema, ExcludedIds, AppVerId, BuildId, TerminalId);
 }
 
 } // extern "C"

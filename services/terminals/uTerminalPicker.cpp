@@ -2,6 +2,7 @@
 
 #include "uOraQuery.h"
 #include "uPlusDBGrid.h"
+#include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
 #include "datasource.h"
@@ -12,11 +13,12 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
 TTerminalPicker::TTerminalPicker(QWidget *AOwner, const QString &Schema, db::Session *Session, const QString &KeyField,
                                  const QVariant &Key, int DetailDelayMs)
-    : TDlgBaseForm(AOwner, 0, false, Schema, Session), m_keyField(KeyField), m_key(Key)
+    : TKivDlgBaseForm(AOwner, 0, false, Schema, Session), m_keyField(KeyField), m_key(Key)
 {
     qList = new TOraQuery(this, QStringLiteral("qList"));
     m_source = std::make_unique<db::DataSource>(qList);
@@ -32,7 +34,13 @@ TTerminalPicker::TTerminalPicker(QWidget *AOwner, const QString &Schema, db::Ses
     lblDetail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     splitter->setStretchFactor(0, 1);
     splitter->setCollapsible(1, false);
-    static_cast<QVBoxLayout *>(layout())->insertWidget(0, splitter, 1);
+    barList = new QToolBar(this);
+    barList->setObjectName(QStringLiteral("barList"));
+    // Stored in transliteration and translated as an English-source text when created.
+    barList->setWindowTitle(QStringLiteral("Spisok"));
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    box->insertWidget(0, barList);
+    box->insertWidget(1, splitter, 1);
 
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
@@ -56,6 +64,9 @@ TTerminalPicker::TTerminalPicker(QWidget *AOwner, const QString &Schema, db::Ses
             m_timer->stop();
     });
     addAction(actShowAdditionalInfo);
+    barList->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
+    barList->addSeparator();
+    barList->addAction(actShowAdditionalInfo);
 
     const auto acceptIfAllowed = [this] {
         if (CanAccept())
@@ -76,9 +87,16 @@ TTerminalPicker::GridGuard::~GridGuard()
     delete grid;
 }
 
+void TTerminalPicker::FormCreate()
+{
+    TKivDlgBaseForm::FormCreate();
+    TranslateServiceBars(this);
+    SetServiceGridTexts(grdList);
+}
+
 void TTerminalPicker::InitForm()
 {
-    TDlgBaseForm::InitForm();
+    TKivDlgBaseForm::InitForm();
     qList->open();
     SetCurrentQuery(qList);
     if (!m_key.isNull())

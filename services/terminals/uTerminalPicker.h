@@ -4,19 +4,20 @@
 // detail panel under it that follows the current record after a pause, positioned on
 // the given key; a double click or Ctrl+Enter accepts while OK is enabled.
 
-#include "uDlgBaseForm.h"
+#include "uKivDlgBaseForm.h"
 
 #include <memory>
 
 class QLabel;
 class QTimer;
+class QToolBar;
 class TOraQuery;
 class TPlusDBGrid;
 namespace db {
 class DataSource;
 }
 
-class TTerminalPicker : public TDlgBaseForm
+class TTerminalPicker : public TKivDlgBaseForm
 {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
     TPlusDBGrid *grdList = nullptr;
     QLabel *lblDetail = nullptr;
     QAction *actShowAdditionalInfo = nullptr;
+    QToolBar *barList = nullptr;
 
     QVariant CurrentKey() const;
     // Fills the detail panel now, as the timer does.
@@ -35,6 +37,7 @@ public:
 
 protected:
     void InitForm() override;
+    void FormCreate() override;
     // The detail text of the current record.
     virtual QString DetailText() const = 0;
     bool CanAccept() const;

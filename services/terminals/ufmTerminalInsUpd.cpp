@@ -4,6 +4,8 @@
 #include "ufrmTerminalPos.h"
 
 #include "uComFunctions.h"
+#include "uKivDataModule.h"
+#include "uNumberEdit.h"
 #include "uTranslationModule.h"
 
 #include "dataset.h"
@@ -14,13 +16,13 @@
 #include "storedproc.h"
 
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -34,6 +36,9 @@ QString tr_(const char16_t *text)
 }
 
 constexpr int TextLimit = 255;
+constexpr int NumberDigits = 4;
+// Labels stand this far left of the control on their row.
+constexpr int LabelGap = 5;
 constexpr int NewTerminalModel = 2;
 
 QWidget *withButton(QWidget *parent, QWidget *field, QToolButton *button)
@@ -50,14 +55,19 @@ QWidget *withButton(QWidget *parent, QWidget *field, QToolButton *button)
 
 TfmTerminalInsUpd::TfmTerminalInsUpd(QWidget *AOwner, const QString &Schema, db::Session *Session, int Mode,
                                      db::DataSet *Record, bool ShowActive)
-    : TDlgBaseForm(AOwner, 0, false, Schema, Session), m_mode(Mode), m_record(Record), m_showActive(ShowActive)
+    : TKivDlgBaseForm(AOwner, 0, false, Schema, Session), m_mode(Mode), m_record(Record), m_showActive(ShowActive)
 {
     setObjectName(QStringLiteral("fmTerminalInsUpd"));
     auto *fields = new QWidget(this);
     auto *form = new QFormLayout(fields);
-    edTermId = new QSpinBox(fields);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setHorizontalSpacing(LabelGap);
+    edTermId = new TNumberEdit(fields);
     edTermId->setObjectName(QStringLiteral("edTermId"));
-    edTermId->setRange(0, 9999); // at most four digits
+    edTermId->SetDecimalPlaces(0);
+    edTermId->SetDisplayFormat(QStringLiteral("0"));
+    edTermId->SetMinValue(0);
+    edTermId->setMaxLength(NumberDigits);
     cbModel = new QComboBox(fields);
     cbModel->setObjectName(QStringLiteral("cbModel"));
     cbPos = new QComboBox(fields);
@@ -99,6 +109,8 @@ TfmTerminalInsUpd::TfmTerminalInsUpd(QWidget *AOwner, const QString &Schema, db:
     });
     disconnect(OkBtn, nullptr, this, nullptr);
     connect(OkBtn, &QPushButton::clicked, this, [this] { guarded([this] { OkBtnClick(); }); });
+    disconnect(CancelBtn, nullptr, this, nullptr);
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     connect(btnModel, &QToolButton::clicked, this, [this] { guarded([this] { btnModelClick(); }); });
     connect(btnPos, &QToolButton::clicked, this, [this] { guarded([this] { btnPosClick(); }); });
 }
@@ -107,13 +119,13 @@ TfmTerminalInsUpd::~TfmTerminalInsUpd() = default;
 
 void TfmTerminalInsUpd::InitForm()
 {
-    TDlgBaseForm::InitForm();
+    TKivDlgBaseForm::InitForm();
     chbActive->setVisible(m_showActive);
     FillLists();
     if (m_mode == ModeAdd) {
         const QVariant next = db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".PCK_TERMINAL.GetNextTermID"));
         m_terminalId = next.toInt();
-        edTermId->setValue(m_terminalId);
+        SetNumberValue(m_terminalId);
         SetPosId(0);
         SetModelId(NewTerminalModel);
     } else {
@@ -149,26 +161,59 @@ void TfmTerminalInsUpd::ReadRecord()
     edSerialPinPad->setText(value("SERIALNUMBERPINPAD").toString());
     mmDesc->setPlainText(value("TERMINALDESC").toString());
     m_terminalId = value("TERMINALID").toInt();
-    // A number wider than a new one may be is kept as it is: clamping it would renumber
-    // the terminal on the next save.
-    edTermId->setMaximum(std::max(edTermId->maximum(), m_terminalId));
-    edTermId->setValue(m_terminalId);
+    SetNumberValue(m_terminalId);
     SetPosId(value("POSID").isNull() ? 0 : value("POSID").toInt());
     SetModelId(value("TERMINALTYPEID").toInt());
     chbActive->setChecked(value("ISACTIVE").toInt() == 1);
 }
 
+void TfmTerminalInsUpd::SetNumberValue(int Id)
+{
+    // A number wider than a new one may be is kept as it is: cutting its text would
+    // renumber the terminal on the next save.
+    edTermId->setMaxLength(std::max(NumberDigits, int(QString::number(Id).size())));
+    edTermId->SetAsInteger(Id);
+}
+
+int TfmTerminalInsUpd::EnteredId()
+{
+    return int(edTermId->AsInteger());
+}
+
 void TfmTerminalInsUpd::SetViewOnly()
 {
+    ViewOnly = true;
     for (QAction *action : actions())
         action->setVisible(false);
-    for (QWidget *w : std::initializer_list<QWidget *>{edTermId, cbModel, cbPos, btnModel, btnPos, chbActive})
-        w->setEnabled(false);
-    edSerial->setReadOnly(true);
-    edSerialPinPad->setReadOnly(true);
-    mmDesc->setReadOnly(true);
-    OkBtn->hide();
-    CancelBtn->setText(tr_(u"Закрыть"));
+    for (QWidget *w : std::initializer_list<QWidget *>{edTermId, cbModel, cbPos, edSerial, edSerialPinPad, mmDesc, chbActive})
+        SetReadOnlyStyle(w);
+    btnModel->setEnabled(false);
+    btnPos->setEnabled(false);
+}
+
+void TfmTerminalInsUpd::FormShow()
+{
+    TKivDlgBaseForm::FormShow();
+    // The close button of the view-only dialog keeps to the right edge.
+    if (ViewOnly)
+        CancelBtn->move(Panel1->width() - CancelBtn->width() - 5, CancelBtn->y());
+}
+
+QComboBox *TfmTerminalInsUpd::OpenList() const
+{
+    for (QComboBox *list : {cbModel, cbPos})
+        if (list->view()->isVisible())
+            return list;
+    return nullptr;
+}
+
+void TfmTerminalInsUpd::CancelBtnClick()
+{
+    if (QComboBox *list = OpenList()) {
+        list->hidePopup();
+        return;
+    }
+    reject();
 }
 
 int TfmTerminalInsUpd::ModelId() const
@@ -228,7 +273,14 @@ void TfmTerminalInsUpd::OkBtnClick()
 {
     if (m_mode == ModeView)
         return;
-    const int entered = edTermId->value();
+    if (QComboBox *list = OpenList()) {
+        const int row = list->view()->currentIndex().row();
+        list->hidePopup();
+        if (row >= 0)
+            list->setCurrentIndex(row);
+        return;
+    }
+    const int entered = EnteredId();
     const bool check = m_mode == ModeAdd || entered != m_terminalId;
     if (check && NumberTaken(entered)) {
         win::Dialogs::instance().messageBox(
@@ -248,11 +300,11 @@ bool TfmTerminalInsUpd::Save()
     QVariantMap values = FieldValues();
     if (m_mode == ModeAdd) {
         proc.setStoredProcName(FormShema() + QStringLiteral(".PCK_TERMINAL.CREATE_TERMINAL"));
-        values.insert(QStringLiteral("P_ID"), edTermId->value());
+        values.insert(QStringLiteral("P_ID"), EnteredId());
     } else {
         proc.setStoredProcName(FormShema() + QStringLiteral(".PCK_TERMINAL.UPDATE_TERMINAL"));
         values.insert(QStringLiteral("P_TERMINALID"), m_terminalId);
-        values.insert(QStringLiteral("P_TERMINALID_NEW"), edTermId->value());
+        values.insert(QStringLiteral("P_TERMINALID_NEW"), EnteredId());
     }
     proc.prepare();
     for (auto it = values.cbegin(); it != values.cend(); ++it)

@@ -4,19 +4,19 @@
 // the values come from the list's current record. A number that another terminal has
 // is refused before anything is written.
 
-#include "uDlgBaseForm.h"
+#include "uKivDlgBaseForm.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QSpinBox;
 class QToolButton;
+class TNumberEdit;
 namespace db {
 class DataSet;
 }
 
-class TfmTerminalInsUpd : public TDlgBaseForm
+class TfmTerminalInsUpd : public TKivDlgBaseForm
 {
     Q_OBJECT
 public:
@@ -32,7 +32,7 @@ public:
     // The number the dialog was opened with; after a save, the saved number.
     int TerminalId() const { return m_terminalId; }
 
-    QSpinBox *edTermId = nullptr;
+    TNumberEdit *edTermId = nullptr;
     QComboBox *cbModel = nullptr;
     QComboBox *cbPos = nullptr;
     QToolButton *btnModel = nullptr;
@@ -42,8 +42,13 @@ public:
     QPlainTextEdit *mmDesc = nullptr;
     QCheckBox *chbActive = nullptr;
 
-    // OK: checks the number and saves; the dialog closes only when saved.
+    // OK: checks the number and saves; the dialog closes only when saved. With a
+    // drop-down list open, it only closes the list, taking the choice.
     void OkBtnClick();
+    // Cancel: with a drop-down list open, closes the list and keeps the old choice.
+    void CancelBtnClick();
+    // The number typed into the number field.
+    int EnteredId();
     void btnModelClick();
     void btnPosClick();
 
@@ -54,11 +59,14 @@ public:
 
 protected:
     void InitForm() override;
+    void FormShow() override;
 
 private:
     void FillLists();
     void ReadRecord();
     void SetViewOnly();
+    void SetNumberValue(int Id);
+    QComboBox *OpenList() const;
     bool NumberTaken(int Id);
     bool Save();
     QVariantMap FieldValues() const;

@@ -35,7 +35,7 @@ struct BusyCursor
 } // namespace
 
 TfrmFilesList::TfrmFilesList(QWidget *AOwner, const QString &Schema, db::Session *Session, int Mode)
-    : TDlgBaseForm(AOwner, 0, false, Schema, Session), m_mode(Mode)
+    : TKivDlgBaseForm(AOwner, 0, false, Schema, Session), m_mode(Mode)
 {
     setObjectName(QStringLiteral("frmFilesList"));
 }

@@ -4,9 +4,9 @@
 // holds none. The terminals list creates it in one mode and runs OkExecute at once,
 // without showing it.
 
-#include "uDlgBaseForm.h"
+#include "uKivDlgBaseForm.h"
 
-class TfrmFilesList : public TDlgBaseForm
+class TfrmFilesList : public TKivDlgBaseForm
 {
     Q_OBJECT
 public:

@@ -7,6 +7,8 @@
 #include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridMark.h"
+#include "uKivDataModule.h"
+#include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
 #include "datasource.h"
@@ -15,9 +17,12 @@
 #include "session.h"
 #include "storedproc.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
@@ -29,21 +34,26 @@ QString tr_(const char16_t *text)
     return TranslatedOrSame(QString::fromUtf16(text));
 }
 
-QString enText(const QString &text)
-{
-    if (!TranslationModuleExists())
-        return text;
-    QString source = text;
-    QString result;
-    GetTranslationModule()->TranslateAplEnText(source, result);
-    return result.isEmpty() ? text : result;
-}
-
 } // namespace
 
 TfrmTerminals::TfrmTerminals(const QString &AccessMode, const char16_t *IconName, const char16_t *ServiceGUID,
                              TICallback *Callback)
-    : TMainBaseForm(AccessMode, IconName, ServiceGUID, Callback)
+    : TKivMainBaseForm(AccessMode, IconName, ServiceGUID, Callback)
+{
+    buildForm();
+}
+
+TfrmTerminals::TfrmTerminals(QWidget *AOwner, const QString &Schema, db::Session *Session,
+                             const TTerminalPickerFilter &Filter)
+    : TKivMainBaseForm(AOwner, Schema, Session)
+    , m_picker(true)
+    , m_filter(Filter)
+{
+    buildForm();
+    createPickerButtons();
+}
+
+void TfrmTerminals::buildForm()
 {
     setObjectName(QStringLiteral("frmTerminals"));
     qTerminals = new TOraQuery(this, QStringLiteral("qTerminals"));
@@ -54,8 +64,10 @@ TfrmTerminals::TfrmTerminals(const QString &AccessMode, const char16_t *IconName
     m_source = std::make_unique<db::DataSource>(qTerminals);
 
     auto *box = static_cast<QVBoxLayout *>(layout());
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("barTerminals"));
+    barTerminals = new QToolBar(this);
+    barTerminals->setObjectName(QStringLiteral("barTerminals"));
+    // Stored in transliteration and translated as an English-source text when created.
+    barTerminals->setWindowTitle(QStringLiteral("Terminaly"));
     m_splitter = new QSplitter(Qt::Vertical, this);
     grdTerminals = new TPlusDBGrid(m_splitter);
     m_gridGuard.grid = grdTerminals;
@@ -77,7 +89,7 @@ TfrmTerminals::TfrmTerminals(const QString &AccessMode, const char16_t *IconName
     m_splitter->setCollapsible(1, false);
     lblLegend = new QLabel(this);
     lblLegend->setObjectName(QStringLiteral("lblLegend"));
-    box->insertWidget(0, bar);
+    box->insertWidget(0, barTerminals);
     box->insertWidget(1, m_splitter, 1);
     box->insertWidget(2, lblLegend);
 
@@ -95,12 +107,97 @@ TfrmTerminals::TfrmTerminals(const QString &AccessMode, const char16_t *IconName
     qTerminals->setAfterScroll(recordChanged);
     qTerminals->setAfterOpen(recordChanged);
     grdTerminals->Mark()->OnAfterMark = [this](QObject *) { UpdateActions(); };
-    connect(grdTerminals, &QAbstractItemView::doubleClicked, this,
-            [this] { guarded([this] { actTerminalReadOnlyExecute(); }); });
-    bar->addActions({actTerminalIns, actTerminalUpd, actTerminalDel, actTerminalReadOnly, actShowAdditionalInfo});
+    connect(grdTerminals, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { gridDoubleClick(); }); });
+    createToolBar();
 }
 
 TfrmTerminals::~TfrmTerminals() = default;
+
+int TfrmTerminals::SelectResult()
+{
+    return int(win::DialogAnswer::Yes);
+}
+
+// The exit button gives way to Select (the default button) and Cancel.
+void TfrmTerminals::createPickerButtons()
+{
+    OkBtn->hide();
+    auto *buttons = static_cast<QHBoxLayout *>(Panel1->layout());
+    btnSelect = new QPushButton(tr_(u"Выбрать"), Panel1);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect->setDefault(true);
+    btnCancel = new QPushButton(tr_(u"Отмена"), Panel1);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnSelect);
+    buttons->addWidget(btnCancel);
+    ExcludeFromTranslation(btnSelect);
+    ExcludeFromTranslation(btnCancel);
+    connect(btnSelect, &QPushButton::clicked, this, [this] { done(SelectResult()); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TfrmTerminals::gridDoubleClick()
+{
+    if (m_picker)
+        done(SelectResult());
+    else
+        actTerminalReadOnlyExecute();
+}
+
+QList<int> TfrmTerminals::ParseExcludedIds(const QString &Text)
+{
+    QList<int> ids;
+    if (Text.trimmed().isEmpty())
+        return ids;
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    for (const QString &item : Text.split(QLatin1Char(','))) {
+        const QString number = item.trimmed();
+        bool ok = false;
+        const int id = wholeNumber.match(number).hasMatch() ? number.toInt(&ok) : 0;
+        if (!ok)
+            throw EMyException(QStringLiteral("TfrmTerminals.ParseExcludedIds: ")
+                               + tr_(u"Список исключаемых терминалов должен состоять из целых чисел через запятую")
+                               + QStringLiteral(": \"%1\"").arg(Text));
+        ids << id;
+    }
+    return ids;
+}
+
+bool TfrmTerminals::PickTerminal(db::Session *Session, const QString &Schema, const QString &ExcludedIds, int AppVerId,
+                                 int BuildId, int &TerminalId)
+{
+    TTerminalPickerFilter filter;
+    filter.ExcludedIds = ParseExcludedIds(ExcludedIds);
+    filter.AppVerId = AppVerId;
+    filter.BuildId = BuildId;
+    std::unique_ptr<TfrmTerminals> form(CreateForm<TfrmTerminals>(nullptr, Schema, Session, filter));
+    if (win::Dialogs::instance().exec(form.get()) != SelectResult())
+        return false;
+    TerminalId = form->CurrentTerminalId();
+    return true;
+}
+
+// The excluded numbers are bound one parameter each; the names are ours, never the caller's text.
+void TfrmTerminals::setPickerQuery()
+{
+    QString sql = QStringLiteral("SELECT &FIELD FROM &shema.V_TERMINAL WHERE ISACTIVE >= :p_IsActive");
+    QStringList excluded;
+    for (int i = 0; i < m_filter.ExcludedIds.size(); ++i)
+        excluded << QStringLiteral(":Excluded%1").arg(i);
+    if (!excluded.isEmpty())
+        sql += QStringLiteral(" AND TERMINALID NOT IN (%1)").arg(excluded.join(QStringLiteral(", ")));
+    sql += QStringLiteral(" AND TERMINALTYPEID IN (SELECT TTID FROM &shema.V_VERSION_TERMINALTYPE WHERE APPVERID = :AppVerId)");
+    if (m_filter.BuildId != 0)
+        sql += QStringLiteral(" AND TERMINALTYPEID IN (SELECT TERMINALTYPEID FROM &shema.V_APPBUILD_TERMINALTYPE"
+                              " WHERE APPLICATIONVERSIONID = :AppVerId AND APPBUILDID = :BuildId)");
+    sql += QStringLiteral(" ORDER BY &ORDER");
+    qTerminals->setSql(sql);
+    for (int i = 0; i < m_filter.ExcludedIds.size(); ++i)
+        qTerminals->setParamValue(QStringLiteral("Excluded%1").arg(i), m_filter.ExcludedIds.at(i));
+    qTerminals->setParamValue(QStringLiteral("AppVerId"), m_filter.AppVerId);
+    if (m_filter.BuildId != 0)
+        qTerminals->setParamValue(QStringLiteral("BuildId"), m_filter.BuildId);
+}
 
 TfrmTerminals::GridGuard::~GridGuard()
 {
@@ -137,6 +234,21 @@ void TfrmTerminals::createActions()
     grdTerminals->addActions({acExportW, acImportW});
 }
 
+// Navigation first, then the terminal commands, as the operator knows the bar.
+void TfrmTerminals::createToolBar()
+{
+    barTerminals->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
+    barTerminals->addSeparator();
+    barTerminals->addActions({actTerminalIns, actTerminalUpd, actTerminalDel, actTerminalReadOnly, actShowAdditionalInfo});
+}
+
+void TfrmTerminals::FormCreate()
+{
+    TKivMainBaseForm::FormCreate();
+    TranslateServiceBars(this);
+    SetupServiceGrid(grdTerminals, actEventKeyDownEsc);
+}
+
 void TfrmTerminals::InitAccessList()
 {
     FuncAccessList()->Add([this](bool on) { FEdit = on; });
@@ -147,14 +259,16 @@ void TfrmTerminals::InitAccessList()
 
 void TfrmTerminals::InitForm()
 {
-    TMainBaseForm::InitForm();
+    TKivMainBaseForm::InitForm();
     setWindowTitle(tr_(u"Терминалы"));
+    if (m_picker)
+        setPickerQuery();
     qTerminals->setParamValue(QStringLiteral("p_IsActive"), FInactive ? 0 : 1);
     qTerminals->open();
     SetCurrentQuery(qTerminals);
     if (TPlusDBColumn *state = grdTerminals->Columns(3)) {
         state->setVisible(FInactive);
-        state->setCaption(FInactive ? enText(QStringLiteral("Sostojanie")) : QStringLiteral("IsActive"));
+        state->setCaption(FInactive ? TranslateEnText(QStringLiteral("Sostojanie")) : QStringLiteral("IsActive"));
     }
     lblLegend->setText(tr_(u"Состояние: 1 - активный, 0 - неактивный"));
     lblLegend->setVisible(FInactive);
@@ -163,8 +277,10 @@ void TfrmTerminals::InitForm()
 
 void TfrmTerminals::FormClose(TCloseAction &Action)
 {
-    TMainBaseForm::FormClose(Action);
-    qTerminals->close();
+    TKivMainBaseForm::FormClose(Action);
+    // The picker's caller reads the chosen terminal after the form has closed.
+    if (!m_picker)
+        qTerminals->close();
 }
 
 void TfrmTerminals::UpdateActions()
@@ -265,11 +381,10 @@ int TfrmTerminals::GroupCount(int TerminalId)
 bool TfrmTerminals::DeleteOne(int TerminalId)
 {
     if (GroupCount(TerminalId) != 0) {
-        win::Dialogs::instance().messageBox(this,
-                                            tr_(u"Невозможно удалить терминал №") + QString::number(TerminalId)
-                                                + QStringLiteral("\r\n")
-                                                + tr_(u"Существуют конфигурации терминалов, закреплённые за ним."),
-                                            tr_(u"Ошибка"), win::MessageBoxFlag::Ok);
+        ShowNotAllowed(this,
+                       tr_(u"Невозможно удалить терминал №") + QString::number(TerminalId) + QStringLiteral("\r\n")
+                           + tr_(u"Существуют конфигурации терминалов, закреплённые за ним."),
+                       QStringLiteral("Ошибка"));
         return false;
     }
     db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".PCK_TERMINAL.DELETE_TERMINAL"),

@@ -11,6 +11,11 @@
 
 #include "uOraQuery.h"
 #include "uPlusDBGrid.h"
+#include "uIncEdit.h"
+#include "uKivFormLayout.h"
+#include "uKivLoadSavesIni.h"
+#include "uNumberEdit.h"
+#include "ufmTerminalType.h"
 #include "uTranslationModule.h"
 
 #include "dialogs.h"
@@ -20,14 +25,21 @@
 #include "scripteddialogs.h"
 #include "session.h"
 #include "storedproc.h"
+#include "systemfolders.h"
 
+#include "inifile.h"
+
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <QtTest/QTest>
 
 namespace {
@@ -131,6 +143,18 @@ private slots:
     void referenceDataOnlyForAdministrator();
     void referenceDataRoundTrip_data() { kivtest::addEngineRows(); }
     void referenceDataRoundTrip();
+    void toolBarAndLayoutKept_data() { kivtest::addEngineRows(); }
+    void toolBarAndLayoutKept();
+    void escLeftToSearchEditor_data() { kivtest::addEngineRows(); }
+    void escLeftToSearchEditor();
+    void numberFieldTakesFourDigits_data() { kivtest::addEngineRows(); }
+    void numberFieldTakesFourDigits();
+    void viewModeOnlyCloses_data() { kivtest::addEngineRows(); }
+    void viewModeOnlyCloses();
+    void openListClosedByOkAndCancel_data() { kivtest::addEngineRows(); }
+    void openListClosedByOkAndCancel();
+    void modelPickerResult_data();
+    void modelPickerResult();
 };
 
 void tst_Terminals::initTestCase()
@@ -203,7 +227,7 @@ void tst_Terminals::addProposesNextNumber()
             return int(QDialog::Rejected);
         [&] {
             QCOMPARE(editor->windowTitle(), QStringLiteral("Создание терминала"));
-            QCOMPARE(editor->edTermId->value(), proposed);
+            QCOMPARE(editor->EnteredId(), proposed);
             QCOMPARE(editor->ModelId(), 2);
             QCOMPARE(editor->PosId(), 0);
             QCOMPARE(editor->cbPos->currentText(), QStringLiteral("--"));
@@ -249,7 +273,7 @@ void tst_Terminals::duplicateNumberRefused()
             TfmTerminalInsUpd *editor = editorOf(dialog);
             if (!editor)
                 return int(QDialog::Rejected);
-            editor->edTermId->setValue(taken);
+            editor->edTermId->SetAsInteger(taken);
             editor->edSerial->setText(QStringLiteral("DUP"));
             editor->OkBtnClick();
             return dialog->result();
@@ -320,7 +344,7 @@ void tst_Terminals::editGoesToNewNumber()
         if (!editor)
             return int(QDialog::Rejected);
         caption = editor->windowTitle();
-        editor->edTermId->setValue(newId);
+        editor->edTermId->SetAsInteger(newId);
         editor->OkBtnClick();
         return dialog->result();
     });
@@ -441,6 +465,211 @@ void tst_Terminals::referenceDataRoundTrip()
     for (q.first(); !q.isEof(); q.next())
         imported << q.field(0)->value().toString() + q.field(1)->value().toString() + q.field(2)->value().toString();
     QCOMPARE(imported, exported);
+}
+
+// The operator's tool bars go to "UserBars.ini" and the window to "UserSaves.ini"
+// beside the executable when the list is hidden, and come back with the next list.
+void tst_Terminals::toolBarAndLayoutKept()
+{
+    QFETCH(QString, engine);
+    QTemporaryDir programDir;
+    win::setProgramFolder(programDir.path());
+    const auto restoreFolder = qScopeGuard([] { win::setProgramFolder(QString()); });
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    const QList<QAction *> buttons = form->barTerminals->actions();
+    QCOMPARE(buttons.mid(0, 5), (QList<QAction *>{form->pFirst, form->pPrev, form->pNext, form->pLast, form->pRefresh}));
+    QCOMPARE(buttons.mid(6), (QList<QAction *>{form->actTerminalIns, form->actTerminalUpd, form->actTerminalDel,
+                                               form->actTerminalReadOnly, form->actShowAdditionalInfo}));
+    form->show();
+    form->resize(733, 411);
+    form->barTerminals->hide();
+    form->actShowAdditionalInfo->setChecked(false);
+    form->hide();
+    QCOMPARE(rtl::IniFile(TKivFormLayout::UserBarsFileName()).readString(QStringLiteral("UserBars"),
+                                                                         QStringLiteral("TfrmTerminals"), {}),
+             QStringLiteral("barTerminals:0"));
+    QCOMPARE(ReadFormWidth(form->GetLayoutSection(), 0), 733);
+
+    TfrmTerminals *again = env.open(QStringLiteral("11111"));
+    QVERIFY(again->barTerminals->isHidden());
+    again->show();
+    QCOMPARE(again->width(), 733);
+    QVERIFY2(!again->actShowAdditionalInfo->isChecked(), "the description panel stays hidden as it was left");
+    QVERIFY(again->lblDesc->isHidden());
+}
+
+void tst_Terminals::escLeftToSearchEditor()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    form->show();
+    form->grdTerminals->setFocus();
+    QVERIFY(form->actEventKeyDownEsc->isEnabled());
+    QVERIFY(form->grdTerminals->fIncSearch());
+    QVERIFY(form->grdTerminals->isIncEditVisible());
+    QVERIFY2(!form->actEventKeyDownEsc->isEnabled(), "Esc belongs to the search editor while it is open");
+    QTest::keyClick(form->grdTerminals->incEdit(), Qt::Key_Escape);
+    QVERIFY(!form->grdTerminals->isIncEditVisible());
+    QVERIFY(form->actEventKeyDownEsc->isEnabled());
+    QVERIFY2(form->isVisible(), "closing the search editor leaves the list open");
+}
+
+void tst_Terminals::numberFieldTakesFourDigits()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    int typed = -1;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        TfmTerminalInsUpd *editor = editorOf(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        dialog->show();
+        editor->edTermId->setFocus();
+        editor->edTermId->selectAll();
+        QTest::keyClicks(editor->edTermId, QStringLiteral("12a3456"));
+        typed = editor->EnteredId();
+        return int(QDialog::Rejected);
+    });
+    form->actTerminalIns->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(typed, 1234);
+}
+
+void tst_Terminals::viewModeOnlyCloses()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), 2));
+    const QVariant serialBefore = env.value(QStringLiteral("SELECT SERIALNUMBER FROM &schema.V_TERMINAL WHERE TERMINALID = 2"));
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        TfmTerminalInsUpd *editor = editorOf(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        dialog->show();
+        [&] {
+            QCOMPARE(editor->windowTitle(), QStringLiteral("Просмотр терминала №2"));
+            QVERIFY(editor->OkBtn->isHidden());
+            QCOMPARE(editor->CancelBtn->text(), QStringLiteral("Закрыть"));
+            QCOMPARE(editor->CancelBtn->geometry().right() + 1, editor->Panel1->width() - 5);
+            QVERIFY(editor->edTermId->isReadOnly());
+            QVERIFY(editor->edSerial->isReadOnly());
+            QVERIFY(editor->mmDesc->isReadOnly());
+            QVERIFY(!editor->cbModel->isEnabled());
+            QVERIFY(!editor->btnPos->isEnabled());
+        }();
+        editor->edSerial->setText(QStringLiteral("NOT SAVED"));
+        editor->OkBtnClick();
+        return dialog->result();
+    });
+    form->actTerminalReadOnly->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.value(QStringLiteral("SELECT SERIALNUMBER FROM &schema.V_TERMINAL WHERE TERMINALID = 2")), serialBefore);
+}
+
+// OK with a drop-down list open takes the highlighted entry and closes only the list;
+// Cancel closes only the list and keeps the entry chosen before.
+void tst_Terminals::openListClosedByOkAndCancel()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), 2));
+    int before = -1;
+    int afterOk = -1;
+    int afterCancel = -1;
+    QList<int> closings; // times the dialog ended, after OK, after Cancel, after the last Cancel
+    QList<bool> listOpen;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        TfmTerminalInsUpd *editor = editorOf(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        int finished = 0;
+        connect(dialog, &QDialog::finished, dialog, [&finished] { ++finished; });
+        dialog->show();
+        QComboBox *list = editor->cbModel;
+        before = list->currentIndex();
+        const auto highlight = [list](int row) {
+            list->showPopup();
+            list->view()->setCurrentIndex(list->model()->index(row, 0));
+        };
+        highlight(before == 0 ? 1 : 0);
+        editor->OkBtnClick();
+        closings << finished;
+        listOpen << list->view()->isVisible();
+        afterOk = list->currentIndex();
+        highlight(before);
+        editor->CancelBtnClick();
+        closings << finished;
+        listOpen << list->view()->isVisible();
+        afterCancel = list->currentIndex();
+        editor->CancelBtnClick();
+        closings << finished;
+        return dialog->result();
+    });
+    form->actTerminalUpd->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(before >= 0);
+    QCOMPARE(closings, (QList<int>{0, 0, 1}));
+    QCOMPARE(listOpen, (QList<bool>{false, false}));
+    QCOMPARE(afterOk, before == 0 ? 1 : 0);
+    QCOMPARE(afterCancel, afterOk);
+}
+
+void tst_Terminals::modelPickerResult_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("accepted");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":chosen"))) << engine << true;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":cancelled"))) << engine << false;
+    }
+}
+
+// The model picker opens on the editor's model; the editor takes the chosen model, or
+// keeps its own when the picker is cancelled.
+void tst_Terminals::modelPickerResult()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, accepted);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    int shownFirst = -1;
+    int chosen = -1;
+    int modelAfter = -1;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        TfmTerminalInsUpd *editor = editorOf(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        env.dialogs.runDialog([&](QDialog *pickerDialog) {
+            auto *picker = qobject_cast<TfmTerminalType *>(pickerDialog);
+            if (!picker)
+                return int(QDialog::Rejected);
+            shownFirst = picker->CurrentKey().toInt();
+            picker->qList->first();
+            if (picker->CurrentKey().toInt() == shownFirst)
+                picker->qList->next();
+            chosen = picker->CurrentKey().toInt();
+            return int(accepted ? QDialog::Accepted : QDialog::Rejected);
+        });
+        editor->btnModelClick();
+        modelAfter = editor->ModelId();
+        return int(QDialog::Rejected);
+    });
+    form->actTerminalIns->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(shownFirst, 2);
+    QVERIFY(chosen > 0 && chosen != 2);
+    QCOMPARE(modelAfter, accepted ? chosen : 2);
 }
 
 QTEST_MAIN(tst_Terminals)
