@@ -25,10 +25,31 @@ struct TUpdaterLink::Data
     std::optional<quintptr> answer;
 };
 
+// The updater knows only the handle it was given, so the name is made from it alone.
 QString UpdaterSocketName(quintptr Handle)
 {
-    return QStringLiteral("KivPultron-%1-%2").arg(QCoreApplication::applicationPid()).arg(Handle);
+    return QStringLiteral("KivPultron-AutoUpdate-%1").arg(Handle);
 }
+
+namespace {
+
+// Listens under the name unless another running host holds it; a name left behind by
+// a host that died is taken over.
+bool listenFor(QLocalServer &server, const QString &name)
+{
+    if (server.listen(name))
+        return true;
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(100)) {
+        qWarning("TUpdaterLink: \"%s\" is in use by another program", qPrintable(name));
+        return false;
+    }
+    QLocalServer::removeServer(name);
+    return server.listen(name);
+}
+
+} // namespace
 
 TUpdaterLink::TUpdaterLink()
     : d(new Data)
@@ -68,8 +89,8 @@ bool TUpdaterLink::StartUpdater(int LangId)
     const QString path = QDir(win::programFolder()).filePath(QStringLiteral("AutoUpdate"));
     if (!QFileInfo::exists(path))
         return false;
-    QLocalServer::removeServer(UpdaterSocketName(Handle()));
-    d->server.listen(UpdaterSocketName(Handle()));
+    if (!listenFor(d->server, UpdaterSocketName(Handle())))
+        qWarning("TUpdaterLink: no answer can reach the host: %s", qPrintable(d->server.errorString()));
     const QString parameters = QStringLiteral("%1 %2 %3").arg(Handle()).arg(-1).arg(LangId);
     if (QProcess::startDetached(path, {parameters}))
         return true;
