@@ -3,6 +3,7 @@
 #include "datasource.h"
 #include "error.h"
 #include "session.h"
+#include "variantaccess_p.h"
 
 namespace db {
 
@@ -142,19 +143,22 @@ int DataSetPrivate::findRow(const QStringList &names, const QVariantList &values
     }
     const Qt::CaseSensitivity cs = options & LocateOption::CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool partial = options.testFlag(LocateOption::PartialKey);
+    std::vector<bool> targetNull;
+    for (int k = 0; k < idx.size(); ++k)
+        targetNull.push_back(values.value(k).isNull());
     for (int v = 0; ensure(v); ++v) {
         const Row &row = rowAt(v);
         bool match = true;
         for (int k = 0; match && k < idx.size(); ++k) {
             const QVariant &value = row.values[idx[k]];
-            const QVariant &target = values.value(k);
-            if (value.isNull() || target.isNull()) {
-                match = value.isNull() && target.isNull();
+            const bool valueNull = variant::isNull(value);
+            if (valueNull || targetNull[k]) {
+                match = valueNull && targetNull[k];
                 continue;
             }
             // Text values compare in place; others through their canonical text.
-            const QString text = value.typeId() == QMetaType::QString ? *static_cast<const QString *>(value.constData())
-                                                                      : canonicalText(value);
+            const QString *inPlace = variant::textIn(value);
+            const QString text = inPlace ? *inPlace : canonicalText(value);
             match = partial ? text.startsWith(wanted[k], cs) : text.compare(wanted[k], cs) == 0;
         }
         if (match)
@@ -904,9 +908,10 @@ QVariant typedValue(const QVariantList &values, int i, const Field *field)
     if (i < 0 || i >= values.size())
         return QVariant();
     const QVariant &raw = values.at(i);
+    if (!variant::textIn(raw))
+        return raw;
     const FieldType type = field->dataType();
-    if (raw.typeId() == QMetaType::QString
-        && (type == FieldType::DateTime || type == FieldType::Date || type == FieldType::Time)) {
+    if (type == FieldType::DateTime || type == FieldType::Date || type == FieldType::Time) {
         bool ok = true;
         QVariant v = convertValue(raw, type, &ok);
         return ok ? v : raw;

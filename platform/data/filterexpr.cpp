@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "field.h"
+#include "variantaccess_p.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -258,17 +259,6 @@ bool isIntegral(const QVariant &v)
     return t == QMetaType::LongLong || t == QMetaType::Int;
 }
 
-// The integer a variant holds, or nullptr when it holds something else or nothing. Reads
-// the variant in place: the evaluator runs this on every row of a filtered data set, and
-// the general QVariant calls cost more than the comparison.
-const qint64 *integerIn(const QVariant &v)
-{
-    const QVariant::Private &p = v.data_ptr();
-    if (p.is_null || p.typeInterface() != QMetaType::fromType<qlonglong>().iface())
-        return nullptr;
-    return static_cast<const qint64 *>(v.constData());
-}
-
 bool holds(Node::Op op, int c)
 {
     switch (op) {
@@ -336,11 +326,11 @@ bool evalNode(const Node &node, const Value &valueOf)
     case Node::Kind::Compare: {
         const QVariant &a = operand(*node.left);
         const QVariant &b = operand(*node.right);
-        const qint64 *x = integerIn(a);
-        const qint64 *y = x ? integerIn(b) : nullptr;
+        const qint64 *x = variant::integerIn(a);
+        const qint64 *y = x ? variant::integerIn(b) : nullptr;
         if (x && y)
             return holds(node.opCode, *x < *y ? -1 : (*x > *y ? 1 : 0));
-        if (a.isNull() || b.isNull())
+        if (variant::isNull(a) || variant::isNull(b))
             return false;
         // A text ending in '*' compared for equality matches as a prefix.
         if (node.opCode == Node::Op::Eq && b.typeId() == QMetaType::QString && b.toString().endsWith(u'*'))
