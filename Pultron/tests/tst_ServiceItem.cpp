@@ -28,6 +28,17 @@ QStringList &oldLog()
     return log ? *log() : none;
 }
 
+const QString FormModule = QStringLiteral("KivFixtureService.dll");
+const QString FormGuid = QStringLiteral("{6F1D2C3B-0A4E-4F5A-9B8C-7D6E5F4A3B21}");
+
+QStringList &formLog()
+{
+    win::ModuleLoader &loader = win::ModuleLoader::instance();
+    auto log = reinterpret_cast<QStringList *(*)()>(loader.resolve(loader.handleOf(FormModule), "FixtureLog"));
+    static QStringList none;
+    return log ? *log() : none;
+}
+
 QString openError(TServiceItem &item)
 {
     try {
@@ -47,12 +58,49 @@ private slots:
     void initTestCase() { win::setProgramFolder(QStringLiteral(KIV_BIN_DIR)); }
     void cleanupTestCase() { win::setProgramFolder(QString()); }
     void init() { oldLog().clear(); }
+    void formModule();
     void olderModule();
     void olderModuleCommands_data();
     void olderModuleCommands();
     void olderModuleFailures_data();
     void olderModuleFailures();
 };
+
+// A module with InitServiceForm: one form for repeated opens, the commands through
+// IDorvalex, and the callback's answers 0, 1, 3 and 4.
+void tst_ServiceItem::formModule()
+{
+    TServiceManager manager;
+    TCallback callback;
+    TServiceItem item(FormModule, FormGuid);
+    QVERIFY(item.FormExported());
+    item.SetMode(QStringLiteral("11"));
+    manager.Add(&item);
+    manager.SetCallback(&callback);
+    formLog().clear();
+    item.SrvAction();
+    QVERIFY(item.Form() && item.Intf());
+    item.SrvAction();
+    QCOMPARE(formLog().filter(QStringLiteral("init")), QStringList{QStringLiteral("init %1 11").arg(FormGuid)});
+    item.ShowFind();
+    item.ShowSort();
+    item.ShowReport();
+    item.ShowFilter();
+    QCOMPARE(formLog().mid(formLog().size() - 4), (QStringList{"find", "sort", "report", "filter"}));
+
+    const std::u16string guid = FormGuid.toLower().toStdU16String();
+    QCOMPARE(callback.ExecServiceCmd(nullptr, u"{no-such-service}", 0), 3);
+    QCOMPARE(callback.ExecServiceCmd(guid.c_str(), nullptr, 9), 4);
+    QCOMPARE(callback.ExecServiceCmd(guid.c_str(), nullptr, 2), 4);
+    QVERIFY(item.Form());
+    QCOMPARE(callback.ExecServiceCmd(nullptr, guid.c_str(), 0), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(formLog().contains(QStringLiteral("callback 1 -> 0")));
+    QVERIFY(!item.Form());
+    QCOMPARE(callback.ExecServiceCmd(nullptr, guid.c_str(), 0), 1);
+    item.SrvAction();
+    QCOMPARE(formLog().filter(QStringLiteral("init")).size(), 2);
+}
 
 // Opening calls InitService once, hands over session and schema, shows the form; the
 // next open only shows it again; the form's own end is reported through the callback.
