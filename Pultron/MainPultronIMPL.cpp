@@ -742,7 +742,7 @@ void TfmMain::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     for (QAction *a : {acConfig, acShowCnfg, acShemaCfg, acRefreshCfg, acChgUser, acExit, acFind, acSort, acReport,
-                       acFilter, acAbout, acSrvInfo, acPingDll, acHomeTuning}) {
+                       acFilter, acAbout, acSrvInfo, acPingDll, acHomeTuning, acRestore}) {
         a->setText(TranslateHostText(a->text()));
         a->setToolTip(a->text());
     }
