@@ -52,17 +52,16 @@ bool hasBytes(const QVariantList &values)
                        [](const QVariant &v) { return v.typeId() == QMetaType::QByteArray && !v.isNull(); });
 }
 
-constexpr Oid kByteaOid = 17;
-
 // The values of one statement as the client library takes them: byte arrays as they are
-// (binary), everything else as its canonical text, which the server reads by context.
+// (binary), everything else as its canonical text. The server types each value by its
+// context, as it does for the driver's literals, so bytes bound to a text column arrive
+// as that text.
 struct DirectValues
 {
     std::vector<QByteArray> texts;
     std::vector<const char *> data;
     std::vector<int> lengths;
     std::vector<int> formats;
-    std::vector<Oid> types;
 
     void add(const QVariant &v)
     {
@@ -71,20 +70,17 @@ struct DirectValues
             data.push_back(nullptr);
             lengths.push_back(0);
             formats.push_back(0);
-            types.push_back(0);
         } else if (v.typeId() == QMetaType::QByteArray) {
             // The variant keeps the bytes alive; no copy is made.
             const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
             data.push_back(bytes.constData());
             lengths.push_back(int(bytes.size()));
             formats.push_back(1);
-            types.push_back(kByteaOid);
         } else {
             texts.back() = canonicalText(v).toUtf8();
             data.push_back(texts.back().constData());
             lengths.push_back(int(texts.back().size()));
             formats.push_back(0);
-            types.push_back(0);
         }
     }
 };
@@ -465,7 +461,7 @@ bool PostgresEngine::execDirect(const QString &sql, const QVariantList &values, 
     DirectValues direct;
     for (const QVariant &v : values)
         direct.add(converted.emplace_back(toDb(v)));
-    PGresult *result = PQexecParams(conn, numbered.text.toUtf8().constData(), int(values.size()), direct.types.data(),
+    PGresult *result = PQexecParams(conn, numbered.text.toUtf8().constData(), int(values.size()), nullptr,
                                     direct.data.data(), direct.lengths.data(), direct.formats.data(), 0);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
