@@ -1,14 +1,29 @@
-// The terminals module as the host sees it: loaded by file name, its four exports
-// looked up by name and called with identifiers as the host passes them.
+// The terminals module as its callers see it: loaded by file name, its four service
+// exports looked up by name and called with identifiers as the host passes them, and
+// its terminal picker export called on a demo database of both engines.
 
 #include "uServiceTable.h"
 
 #include "scripteddialogs.h"
+#include "testserver.h"
+
+#include "field.h"
+#include "query.h"
+#include "session.h"
+#include "storedproc.h"
+#include "systemfolders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QLibrary>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
 #include <QtGui/QIcon>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QPushButton>
+
+#include <map>
 
 namespace {
 
@@ -16,12 +31,45 @@ using GetServiceListFn = const char16_t *const *(*)();
 using GetServiceAttributeFn = void (*)(TServiceAttribute &, const char16_t *);
 using GetAccessListFn = const TServiceAccess *(*)(const char16_t *);
 using InitServiceFormFn = QWidget *(*)(const char16_t *, const QString &, TICallback *);
+using GetTerminalFn = bool (*)(db::Session *, const QString &, QString &, int &, int &, int &);
 
 const QString s_guid = QStringLiteral("{05F96BDA-4B18-4769-8EBD-7CD0CECBCC7E}");
 
 QString text(const char16_t *s)
 {
     return s ? QString::fromUtf16(s) : QString();
+}
+
+// One demo server per engine for the whole run: the module keeps the first session it
+// was given for its translations, as it keeps the host's.
+struct PickerServer
+{
+    explicit PickerServer(const QString &engine)
+        : server(engine, kivtest::TestServer::InstallDemo)
+    {
+        if (!server.isReady())
+            return;
+        session = server.connectAdmin();
+        // The operator works in Russian, the texts' own language.
+        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
+                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
+        session->commit();
+    }
+    kivtest::TestServer server;
+    std::unique_ptr<db::Session> session;
+};
+
+// What the picker lists, read from its grid's first column (the terminal number).
+QList<int> listedIds(QDialog *picker)
+{
+    QList<int> ids;
+    auto *grid = picker->findChild<QAbstractItemView *>(QStringLiteral("grdTerminals"));
+    if (!grid)
+        return {-1};
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        ids << grid->model()->index(row, 0).data().toInt();
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 } // namespace
@@ -37,18 +85,70 @@ private slots:
     void unknownIdentifier_data();
     void unknownIdentifier();
     void accessList();
+    void excludedIdsRefused_data();
+    void excludedIdsRefused();
+    void pickerSelects_data();
+    void pickerSelects();
+    void pickerCancelled_data() { kivtest::addEngineRows(); }
+    void pickerCancelled();
+    void pickerCreationFailureReachesCaller_data() { kivtest::addEngineRows(); }
+    void pickerCreationFailureReachesCaller();
+    void cleanupTestCase();
 
 private:
+    PickerServer &pickerServer(const QString &engine);
+
     template<typename Fn> Fn resolve(const char *name)
     {
         return reinterpret_cast<Fn>(m_module.resolve(name));
     }
     // Loaded by its path, as the host's loader would find it in the program folder.
     QLibrary m_module;
+    std::map<QString, std::unique_ptr<PickerServer>> m_servers;
+    // The picker keeps the operator's layout beside the program: here, a folder of the run.
+    QTemporaryDir m_programDir;
 };
+
+PickerServer &tst_KivTerminal::pickerServer(const QString &engine)
+{
+    std::unique_ptr<PickerServer> &server = m_servers[engine];
+    if (!server) {
+        server = std::make_unique<PickerServer>(engine);
+        // The demo version runs on models 2 and 3 and its build on model 3 alone, so
+        // that the build narrows the version's list.
+        if (server->session) {
+            const auto add = [&](const QString &table, const QString &columns, const QString &values,
+                                 const QString &key) {
+                db::Query insert(server->session.get());
+                insert.setSql(QStringLiteral("INSERT INTO &schema.%1 (%2) SELECT %3 WHERE NOT EXISTS "
+                                             "(SELECT 1 FROM &schema.%1 WHERE %4)")
+                                  .arg(table, columns, values, key));
+                insert.setMacro(QStringLiteral("schema"), server->server.schema());
+                insert.execSql();
+            };
+            for (const char *model : {"2", "3"})
+                add(QStringLiteral("VERSION_TERMINALTYPE"), QStringLiteral("APPLICATIONVERSIONID, TERMINALTYPEID"),
+                    QStringLiteral("111, %1").arg(QLatin1String(model)),
+                    QStringLiteral("APPLICATIONVERSIONID = 111 AND TERMINALTYPEID = %1").arg(QLatin1String(model)));
+            add(QStringLiteral("APPBUILD_TT"), QStringLiteral("APPBUILDID, APPLICATIONVERSIONID, TERMINALTYPEID"),
+                QStringLiteral("170, 111, 3"),
+                QStringLiteral("APPBUILDID = 170 AND APPLICATIONVERSIONID = 111 AND TERMINALTYPEID = 3"));
+            server->session->commit();
+        }
+    }
+    return *server;
+}
+
+void tst_KivTerminal::cleanupTestCase()
+{
+    m_servers.clear();
+    win::setProgramFolder(QString());
+}
 
 void tst_KivTerminal::initTestCase()
 {
+    QVERIFY(m_programDir.isValid());
+    win::setProgramFolder(m_programDir.path());
     m_module.setFileName(QDir(QStringLiteral(KIV_BIN_DIR)).filePath(QStringLiteral("KivTerminal.so")));
     QVERIFY2(m_module.load(), qPrintable(m_module.errorString()));
     for (const char *name : {"GetServiceList", "GetServiceAttribute", "GetAccessList", "InitServiceForm"})
@@ -130,6 +230,152 @@ void tst_KivTerminal::accessList()
     QCOMPARE(n, captions.size());
     QCOMPARE(rows[n].ID, -1);
     QCOMPARE(rows[n].GUID, nullptr);
+}
+
+// Only whole numbers separated by commas reach the query; anything else is refused
+// before a form exists.
+void tst_KivTerminal::excludedIdsRefused_data()
+{
+    QTest::addColumn<QString>("excluded");
+    QTest::newRow("letters") << QStringLiteral("1,a");
+    QTest::newRow("fraction") << QStringLiteral("1.5");
+    QTest::newRow("semicolon") << QStringLiteral("1;2");
+    QTest::newRow("empty item") << QStringLiteral("1,,2");
+    QTest::newRow("too large") << QStringLiteral("99999999999");
+    QTest::newRow("sql") << QStringLiteral("1) OR (1=1");
+}
+
+void tst_KivTerminal::excludedIdsRefused()
+{
+    QFETCH(QString, excluded);
+    win::ScriptedDialogs dialogs; // a form shown would fail the test
+    int appVer = 111;
+    int build = 0;
+    int terminal = 77;
+    QString message;
+    try {
+        resolve<GetTerminalFn>("GetTerminal")(nullptr, QStringLiteral("ANY"), excluded, appVer, build, terminal);
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(message.contains(excluded), qPrintable(message));
+    QCOMPARE(dialogs.log(), QStringList());
+    QCOMPARE(terminal, 77);
+}
+
+void tst_KivTerminal::pickerSelects_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("excluded");
+    QTest::addColumn<int>("build");
+    QTest::addColumn<QList<int>>("listed");
+    for (const QString &engine : kivtest::engines()) {
+        // Terminal 5 is inactive: the picker has no rights and never lists it.
+        QTest::newRow(qPrintable(engine + QStringLiteral(":version, build 0"))) << engine << QString() << 0
+                                                                                << QList<int>{1, 2, 10001, 10002};
+        QTest::newRow(qPrintable(engine + QStringLiteral(":excluded"))) << engine << QStringLiteral(" 1 , 10001") << 0
+                                                                        << QList<int>{2, 10002};
+        QTest::newRow(qPrintable(engine + QStringLiteral(":build"))) << engine << QString() << 170 << QList<int>{10002};
+    }
+}
+
+// The operator selects the last listed terminal; the export returns it, and closing the
+// picker commits the caller's session.
+void tst_KivTerminal::pickerSelects()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, excluded);
+    QFETCH(int, build);
+    QFETCH(QList<int>, listed);
+    PickerServer &env = pickerServer(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    db::Query pending(env.session.get());
+    pending.setSql(QStringLiteral("UPDATE &schema.LS_TERMINAL SET TERMINALDESC = 'picked' WHERE TERMINALID = 2"));
+    pending.setMacro(QStringLiteral("schema"), env.server.schema());
+    pending.execSql();
+
+    win::ScriptedDialogs dialogs;
+    QList<int> shown;
+    QStringList enabledEditing;
+    dialogs.runDialog([&](QDialog *picker) {
+        shown = listedIds(picker);
+        for (const char *name : {"actTerminalIns", "actTerminalUpd", "actTerminalDel"})
+            if (auto *action = picker->findChild<QAction *>(QString::fromLatin1(name)); !action || action->isEnabled())
+                enabledEditing << QString::fromLatin1(name);
+        auto *grid = picker->findChild<QAbstractItemView *>(QStringLiteral("grdTerminals"));
+        auto *select = picker->findChild<QPushButton *>(QStringLiteral("btnSelect"));
+        if (!grid || !select || grid->model()->rowCount() == 0)
+            return int(QDialog::Rejected);
+        grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 0));
+        picker->show();
+        select->click();
+        return picker->result();
+    });
+    int appVer = 111;
+    int terminal = 0;
+    const bool chosen = resolve<GetTerminalFn>("GetTerminal")(env.session.get(), env.server.schema(), excluded, appVer,
+                                                            build, terminal);
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(shown, listed);
+    QCOMPARE(enabledEditing, QStringList());
+    QVERIFY(chosen);
+    QVERIFY2(listed.contains(terminal), qPrintable(QString::number(terminal)));
+
+    const auto other = env.server.connectAdmin();
+    db::Query seen(other.get());
+    seen.setSql(QStringLiteral("SELECT TERMINALDESC FROM &schema.LS_TERMINAL WHERE TERMINALID = 2"));
+    seen.setMacro(QStringLiteral("schema"), env.server.schema());
+    seen.open();
+    QCOMPARE(seen.field(0)->value().toString(), QStringLiteral("picked"));
+}
+
+void tst_KivTerminal::pickerCancelled()
+{
+    QFETCH(QString, engine);
+    PickerServer &env = pickerServer(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    win::ScriptedDialogs dialogs;
+    dialogs.runDialog([](QDialog *picker) {
+        auto *cancel = picker->findChild<QPushButton *>(QStringLiteral("btnCancel"));
+        if (!cancel)
+            return int(QDialog::Accepted);
+        picker->show();
+        cancel->click();
+        return picker->result();
+    });
+    QString excluded;
+    int appVer = 111;
+    int build = 0;
+    int terminal = 77;
+    QVERIFY(!resolve<GetTerminalFn>("GetTerminal")(env.session.get(), env.server.schema(), excluded, appVer, build,
+                                                   terminal));
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(terminal, 77);
+}
+
+// A list that cannot be opened (here: on a session that is no longer connected) fails
+// the creation of the picker; the caller gets the error and no form was shown.
+void tst_KivTerminal::pickerCreationFailureReachesCaller()
+{
+    QFETCH(QString, engine);
+    PickerServer &env = pickerServer(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const auto gone = env.server.connectAdmin();
+    gone->disconnect();
+    win::ScriptedDialogs dialogs;
+    QString excluded;
+    int appVer = 111;
+    int build = 0;
+    int terminal = 77;
+    QString message;
+    try {
+        resolve<GetTerminalFn>("GetTerminal")(gone.get(), env.server.schema(), excluded, appVer, build, terminal);
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(!message.isEmpty(), "the failure reaches the caller");
+    QVERIFY2(!dialogs.log().join(QLatin1Char('\n')).contains(QLatin1String("form:")), qPrintable(dialogs.log().join(QLatin1Char('\n'))));
+    QCOMPARE(terminal, 77);
 }
 
 QTEST_MAIN(tst_KivTerminal)

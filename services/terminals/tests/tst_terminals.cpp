@@ -29,7 +29,6 @@
 
 #include "inifile.h"
 
-#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
@@ -123,6 +122,8 @@ class tst_Terminals : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void listFollowsRights_data();
     void listFollowsRights();
     void descriptionOfCurrentTerminal_data() { kivtest::addEngineRows(); }
@@ -155,11 +156,28 @@ private slots:
     void openListClosedByOkAndCancel();
     void modelPickerResult_data();
     void modelPickerResult();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_programDir;
 };
 
 void tst_Terminals::initTestCase()
 {
     registerTerminalPackages();
+}
+
+// Forms keep the operator's layout beside the program: each test gets a folder of its own.
+void tst_Terminals::init()
+{
+    m_programDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_programDir->isValid());
+    win::setProgramFolder(m_programDir->path());
+}
+
+void tst_Terminals::cleanup()
+{
+    win::setProgramFolder(QString());
+    m_programDir.reset();
 }
 
 void tst_Terminals::listFollowsRights_data()
@@ -472,9 +490,6 @@ void tst_Terminals::referenceDataRoundTrip()
 void tst_Terminals::toolBarAndLayoutKept()
 {
     QFETCH(QString, engine);
-    QTemporaryDir programDir;
-    win::setProgramFolder(programDir.path());
-    const auto restoreFolder = qScopeGuard([] { win::setProgramFolder(QString()); });
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
     TfrmTerminals *form = env.open(QStringLiteral("11111"));
