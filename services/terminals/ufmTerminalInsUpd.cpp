@@ -319,8 +319,7 @@ bool TfmTerminalInsUpd::Save()
         proc.execProc();
     } catch (const std::exception &e) {
         writeLog(QStringLiteral("TfmTerminalInsUpd.Save: ") + ExceptionText(e));
-        win::Dialogs::instance().messageBox(this, tr_(u"Эта операция не может быть выполнена!"), tr_(u"Ошибка"),
-                                            win::MessageBoxFlag::Ok);
+        ShowNotAllowed(this, QStringLiteral("Эта операция не может быть выполнена!"), QStringLiteral("Ошибка"));
         return false;
     }
     m_terminalId = proc.findParam(QStringLiteral("P_TERMINALID_NEW"))->value().toInt();

@@ -156,6 +156,8 @@ private slots:
     void openListClosedByOkAndCancel();
     void modelPickerResult_data();
     void modelPickerResult();
+    void failedSaveKeepsEditorOpen_data() { kivtest::addEngineRows(); }
+    void failedSaveKeepsEditorOpen();
 
 private:
     std::unique_ptr<QTemporaryDir> m_programDir;
@@ -685,6 +687,39 @@ void tst_Terminals::modelPickerResult()
     QCOMPARE(shownFirst, 2);
     QVERIFY(chosen > 0 && chosen != 2);
     QCOMPARE(modelAfter, accepted ? chosen : 2);
+}
+
+// The terminal went away while its editor was open: the save fails with the refusal
+// box and the editor stays open with what the operator typed.
+void tst_Terminals::failedSaveKeepsEditorOpen()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), 2));
+    int closings = -1;
+    QString kept;
+    env.dialogs
+        .runDialog([&](QDialog *dialog) {
+            TfmTerminalInsUpd *editor = editorOf(dialog);
+            if (!editor)
+                return int(QDialog::Rejected);
+            closings = 0;
+            connect(dialog, &QDialog::finished, dialog, [&closings] { ++closings; });
+            db::StoredProc::call(*env.session, env.server.schema() + QStringLiteral(".PCK_TERMINAL.DELETE_TERMINAL"),
+                                 QVariantMap{{QStringLiteral("ATERMINAL"), 2}});
+            editor->edSerial->setText(QStringLiteral("TYPED"));
+            editor->OkBtnClick();
+            kept = editor->edSerial->text();
+            return int(QDialog::Rejected);
+        })
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Эта операция не может быть выполнена!"));
+    form->actTerminalUpd->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().first().caption, QStringLiteral("Ошибка"));
+    QCOMPARE(closings, 0);
+    QCOMPARE(kept, QStringLiteral("TYPED"));
 }
 
 QTEST_MAIN(tst_Terminals)
