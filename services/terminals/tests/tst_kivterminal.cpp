@@ -269,24 +269,27 @@ void tst_KivTerminal::pickerSelects_data()
     QTest::addColumn<QString>("excluded");
     QTest::addColumn<int>("build");
     QTest::addColumn<QList<int>>("listed");
+    QTest::addColumn<bool>("doubleClick");
     for (const QString &engine : kivtest::engines()) {
         // Terminal 5 is inactive: the picker has no rights and never lists it.
         QTest::newRow(qPrintable(engine + QStringLiteral(":version, build 0"))) << engine << QString() << 0
-                                                                                << QList<int>{1, 2, 10001, 10002};
+                                                                                << QList<int>{1, 2, 10001, 10002} << false;
         QTest::newRow(qPrintable(engine + QStringLiteral(":excluded"))) << engine << QStringLiteral(" 1 , 10001") << 0
-                                                                        << QList<int>{2, 10002};
-        QTest::newRow(qPrintable(engine + QStringLiteral(":build"))) << engine << QString() << 170 << QList<int>{10002};
+                                                                        << QList<int>{2, 10002} << true;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":build"))) << engine << QString() << 170 << QList<int>{10002}
+                                                                     << false;
     }
 }
 
-// The operator selects the last listed terminal; the export returns it, and closing the
-// picker commits the caller's session.
+// The operator selects the last listed terminal with Select or a double click; the
+// export returns it, and closing the picker commits the caller's session.
 void tst_KivTerminal::pickerSelects()
 {
     QFETCH(QString, engine);
     QFETCH(QString, excluded);
     QFETCH(int, build);
     QFETCH(QList<int>, listed);
+    QFETCH(bool, doubleClick);
     PickerServer &env = pickerServer(engine);
     KIV_REQUIRE_SERVER(env.server);
     db::Query pending(env.session.get());
@@ -306,9 +309,14 @@ void tst_KivTerminal::pickerSelects()
         auto *select = picker->findChild<QPushButton *>(QStringLiteral("btnSelect"));
         if (!grid || !select || grid->model()->rowCount() == 0)
             return int(QDialog::Rejected);
-        grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 0));
+        const QModelIndex last = grid->model()->index(grid->model()->rowCount() - 1, 0);
+        grid->setCurrentIndex(last);
         picker->show();
-        select->click();
+        // The grid reports the double click; what the picker does with it is under test.
+        if (doubleClick)
+            QMetaObject::invokeMethod(grid, "doubleClicked", Q_ARG(QModelIndex, last));
+        else
+            select->click();
         return picker->result();
     });
     int appVer = 111;
