@@ -231,6 +231,11 @@ int main(int argc, char **argv)
     const Figures grid = runGrid(session);
     const Figures plain = runPlain(dir.path() + QStringLiteral("/plain.db"));
     std::printf("%d rows, 10 columns, SQLite\n", kRows);
+#ifndef NDEBUG
+    // The plain view runs Qt's optimised code; ours is not optimised in a debug build.
+    std::printf("debug build: the grid's figures are of unoptimised code, build with "
+                "CMAKE_BUILD_TYPE=Release to compare\n");
+#endif
     printLine("open", grid.open, plain.open);
     printLine("scroll end to end", grid.scroll, plain.scroll);
     printLine("mark all", grid.markAll, plain.markAll);
