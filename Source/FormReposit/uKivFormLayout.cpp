@@ -49,12 +49,12 @@ QList<TPlusDBGridCustom *> TKivFormLayout::grids() const
     return out;
 }
 
-// Data grids of another class with a data set: their layout is kept per data set.
+// Data grids of another class with a named data set: their layout is kept per data set.
 QList<TPlusDBGridCustom *> TKivFormLayout::plainGrids() const
 {
     QList<TPlusDBGridCustom *> out;
     for (TPlusDBGridCustom *grid : m_form->findChildren<TPlusDBGridCustom *>())
-        if (!qobject_cast<TPlusDBGrid *>(grid) && grid->dataSet())
+        if (!qobject_cast<TPlusDBGrid *>(grid) && grid->dataSet() && !grid->dataSet()->name().isEmpty())
             out << grid;
     return out;
 }
