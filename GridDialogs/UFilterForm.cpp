@@ -6,6 +6,7 @@
 #include "field.h"
 #include "query.h"
 #include "uComExceptions.h"
+#include "uFilterMenus.h"
 #include "uGridDialogsCommon.h"
 
 #include <QtCore/QDateTime>
@@ -18,6 +19,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -114,22 +116,29 @@ bool isStringField(const db::Field *field)
 
 gd::TextDefaults TFilterForm::Defaults()
 {
-    return {{QStringLiteral("rstrFilterForm"), QStringLiteral("Фильтрация")},
-            {QStringLiteral("rstrFltFrmSpdBttn1"), QStringLiteral("\"И\"")},
-            {QStringLiteral("rstrFltFrmSpdBttn1Hnt"), QStringLiteral("Логическое \"И\"")},
-            {QStringLiteral("rstrFltFrmSpdBttn2"), QStringLiteral("\"ИЛИ\"")},
-            {QStringLiteral("rstrFltFrmSpdBttn2Hnt"), QStringLiteral("Логическое \"ИЛИ\"")},
-            {QStringLiteral("rstrFltFrmLab2"), QStringLiteral("Поле для ручного ввода условий фильтрации")},
-            {QStringLiteral("rstrFltFrmBitBtn3"), QStringLiteral("Сброс")},
-            {QStringLiteral("rstrFltFrmBitBtn2"), QStringLiteral("Отменить")},
-            {QStringLiteral("rstrFltFrmOkBtn"), QStringLiteral("Применить")},
-            {QStringLiteral("rstrMsgNDS"), QStringLiteral("Не задан набор данных (DataSet = nil)!")},
-            {QStringLiteral("rstrMsgDSNO"), QStringLiteral("Набор данных не открыт")},
-            {QStringLiteral("rstrmsgFI"), QStringLiteral("Фильтрация невозможна")},
-            {QStringLiteral("rstrmsgFDBG"), QStringLiteral("FilterByDBGrid (фильтрация набора данных)")},
-            {QStringLiteral("rstrFiltr"), QStringLiteral("Фильтрация")},
-            {QStringLiteral("rstrBVOF"), QStringLiteral("Неверные условия фильтрации")},
-            {QStringLiteral("rstrShowBeforeRun"), QStringLiteral("Показывать при открытии сервиса")}};
+    gd::TextDefaults defaults = {
+        {QStringLiteral("rstrFilterForm"), QStringLiteral("Фильтрация")},
+        {QStringLiteral("rstrFltFrmSpdBttn1"), QStringLiteral("\"И\"")},
+        {QStringLiteral("rstrFltFrmSpdBttn1Hnt"), QStringLiteral("Логическое \"И\"")},
+        {QStringLiteral("rstrFltFrmSpdBttn2"), QStringLiteral("\"ИЛИ\"")},
+        {QStringLiteral("rstrFltFrmSpdBttn2Hnt"), QStringLiteral("Логическое \"ИЛИ\"")},
+        {QStringLiteral("rstrFltFrmRxSpdBttn1"), QStringLiteral("Операторы")},
+        {QStringLiteral("rstrFltFrmRxSpdBttn1Hnt"), QStringLiteral("Выбор операторов")},
+        {QStringLiteral("rstrFltFrmRxSpdBttn2"), QStringLiteral("Функции")},
+        {QStringLiteral("rstrFltFrmRxSpdBttn2Hnt"), QStringLiteral("Выбор функций")},
+        {QStringLiteral("rstrFltFrmLab2"), QStringLiteral("Поле для ручного ввода условий фильтрации")},
+        {QStringLiteral("rstrFltFrmBitBtn3"), QStringLiteral("Сброс")},
+        {QStringLiteral("rstrFltFrmBitBtn2"), QStringLiteral("Отменить")},
+        {QStringLiteral("rstrFltFrmOkBtn"), QStringLiteral("Применить")},
+        {QStringLiteral("rstrMsgNDS"), QStringLiteral("Не задан набор данных (DataSet = nil)!")},
+        {QStringLiteral("rstrMsgDSNO"), QStringLiteral("Набор данных не открыт")},
+        {QStringLiteral("rstrmsgFI"), QStringLiteral("Фильтрация невозможна")},
+        {QStringLiteral("rstrmsgFDBG"), QStringLiteral("FilterByDBGrid (фильтрация набора данных)")},
+        {QStringLiteral("rstrFiltr"), QStringLiteral("Фильтрация")},
+        {QStringLiteral("rstrBVOF"), QStringLiteral("Неверные условия фильтрации")},
+        {QStringLiteral("rstrShowBeforeRun"), QStringLiteral("Показывать при открытии сервиса")}};
+    defaults.append(gd::FilterMenuDefaults());
+    return defaults;
 }
 
 bool TFilterForm::IsDateField(const db::Field *field)
@@ -139,7 +148,7 @@ bool TFilterForm::IsDateField(const db::Field *field)
 }
 
 TFilterForm::TFilterForm(db::Query *AQuery, bool ATagged, const gd::DialogTexts &ATexts, QWidget *AParent)
-    : QDialog(AParent), m_query(AQuery), m_tagged(ATagged), m_texts(ATexts)
+    : TGridDialogForm(ATexts, AParent), m_query(AQuery), m_tagged(ATagged)
 {
     setObjectName(QStringLiteral("FilterForm"));
     auto *main = new QVBoxLayout(this);
@@ -149,53 +158,95 @@ TFilterForm::TFilterForm(db::Query *AQuery, bool ATagged, const gd::DialogTexts 
     rows->setObjectName(QStringLiteral("Rows"));
     scroll->setWidget(rows);
     main->addWidget(scroll);
-
-    auto *joins = new QHBoxLayout;
-    sbAnd = new QToolButton(this);
-    sbAnd->setObjectName(QStringLiteral("sbAnd"));
-    sbAnd->setText(ATexts[QStringLiteral("rstrFltFrmSpdBttn1")]);
-    sbAnd->setToolTip(ATexts[QStringLiteral("rstrFltFrmSpdBttn1Hnt")]);
-    sbOr = new QToolButton(this);
-    sbOr->setObjectName(QStringLiteral("sbOr"));
-    sbOr->setText(ATexts[QStringLiteral("rstrFltFrmSpdBttn2")]);
-    sbOr->setToolTip(ATexts[QStringLiteral("rstrFltFrmSpdBttn2Hnt")]);
-    for (QToolButton *b : {sbAnd, sbOr}) {
-        b->setCheckable(true);
-        b->setAutoExclusive(true);
-        joins->addWidget(b);
-    }
-    sbAnd->setChecked(true);
-    joins->addStretch();
-    main->addLayout(joins);
-    main->addWidget(new QLabel(ATexts[QStringLiteral("rstrFltFrmLab2")], this));
+    BuildJoinAndMenus(main);
+    auto *memoLabel = new QLabel(this);
+    Say(memoLabel, QStringLiteral("rstrFltFrmLab2"));
+    main->addWidget(memoLabel);
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     main->addWidget(Memo);
-    cbShowOnOpen = new QCheckBox(ATexts[QStringLiteral("rstrShowBeforeRun")], this);
+    cbShowOnOpen = new QCheckBox(this);
     cbShowOnOpen->setObjectName(QStringLiteral("cbShowOnOpen"));
+    Say(cbShowOnOpen, QStringLiteral("rstrShowBeforeRun"));
     cbShowOnOpen->setVisible(false);
     main->addWidget(cbShowOnOpen);
+    BuildButtons(main);
+    BuildRows();
+    ReadCondition();
+}
 
+void TFilterForm::BuildJoinAndMenus(QVBoxLayout *AMain)
+{
+    auto *bar = new QHBoxLayout;
+    sbAnd = new QToolButton(this);
+    sbAnd->setObjectName(QStringLiteral("sbAnd"));
+    Say(sbAnd, QStringLiteral("rstrFltFrmSpdBttn1"));
+    Hint(sbAnd, QStringLiteral("rstrFltFrmSpdBttn1Hnt"));
+    sbOr = new QToolButton(this);
+    sbOr->setObjectName(QStringLiteral("sbOr"));
+    Say(sbOr, QStringLiteral("rstrFltFrmSpdBttn2"));
+    Hint(sbOr, QStringLiteral("rstrFltFrmSpdBttn2Hnt"));
+    for (QToolButton *b : {sbAnd, sbOr}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        bar->addWidget(b);
+    }
+    sbAnd->setChecked(true);
+    bar->addStretch();
+    auto menuButton = [this, bar](const char *name, const QString &key) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        Say(button, key);
+        Hint(button, key + QStringLiteral("Hnt"));
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(button);
+        menu->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
+        button->setMenu(menu);
+        bar->addWidget(button);
+        return menu;
+    };
+    QMenu *operators = menuButton("sbOperators", QStringLiteral("rstrFltFrmRxSpdBttn1"));
+    QMenu *functions = menuButton("sbFunctions", QStringLiteral("rstrFltFrmRxSpdBttn2"));
+    gd::FillFilterMenus(operators, functions, Texts(), [this](const QString &text) { InsertIntoMemo(text); });
+    AMain->addLayout(bar);
+}
+
+void TFilterForm::BuildButtons(QVBoxLayout *AMain)
+{
     auto *buttons = new QHBoxLayout;
-    auto *reset = new QPushButton(ATexts[QStringLiteral("rstrFltFrmBitBtn3")], this);
-    reset->setObjectName(QStringLiteral("btnReset"));
-    auto *cancel = new QPushButton(ATexts[QStringLiteral("rstrFltFrmBitBtn2")], this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *ok = new QPushButton(ATexts[QStringLiteral("rstrFltFrmOkBtn")], this);
-    ok->setObjectName(QStringLiteral("btnApply"));
-    buttons->addWidget(reset);
+    auto button = [this, buttons](const char *name, const QString &key) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        Say(b, key);
+        buttons->addWidget(b);
+        return b;
+    };
+    QPushButton *reset = button("btnReset", QStringLiteral("rstrFltFrmBitBtn3"));
     buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    main->addLayout(buttons);
+    QPushButton *cancel = button("btnCancel", QStringLiteral("rstrFltFrmBitBtn2"));
+    QPushButton *ok = button("btnApply", QStringLiteral("rstrFltFrmOkBtn"));
+    AMain->addLayout(buttons);
     connect(reset, &QPushButton::clicked, this, &TFilterForm::Reset);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (ApplyFilter())
             accept();
     });
-    BuildRows();
-    ReadCondition();
+}
+
+void TFilterForm::InsertIntoMemo(const QString &AText)
+{
+    Memo->insertPlainText(AText);
+}
+
+bool TFilterForm::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    // A click on a field's label writes the field into the free condition.
+    if (AEvent->type() == QEvent::MouseButtonRelease) {
+        if (const QVariant name = AWatched->property("fieldName"); name.isValid())
+            InsertIntoMemo(name.toString() + QLatin1Char(' '));
+    }
+    return TGridDialogForm::eventFilter(AWatched, AEvent);
 }
 
 bool TFilterForm::Offered(const db::Field *field) const
@@ -210,10 +261,8 @@ bool TFilterForm::Offered(const db::Field *field) const
 void TFilterForm::BuildRows()
 {
     auto *layout = new QFormLayout(findChild<QWidget *>(QStringLiteral("Rows")));
-    for (int i = 0; i < m_query->fieldCount(); ++i) {
-        const db::Field *field = m_query->field(i);
-        if (!Offered(field))
-            continue;
+    const auto offered = gd::OfferedFields(m_query, [this](const db::Field *field) { return Offered(field); });
+    for (const db::Field *field : offered) {
         if (IsDateField(field))
             AddDateRow(field, layout);
         else
@@ -221,11 +270,19 @@ void TFilterForm::BuildRows()
     }
 }
 
+QLabel *TFilterForm::FieldLabel(const db::Field *field, QWidget *parent)
+{
+    auto *label = new QLabel(shortLabel(field->displayLabel()), parent);
+    label->setObjectName(QStringLiteral("Label") + QString::number(field->index()));
+    label->setProperty("fieldName", field->fieldName());
+    label->installEventFilter(this);
+    return label;
+}
+
 void TFilterForm::AddPlainRow(const db::Field *field, QFormLayout *layout)
 {
     const QString i = QString::number(field->index());
-    auto *label = new QLabel(shortLabel(field->displayLabel()), this);
-    label->setObjectName(QStringLiteral("Label") + i);
+    QLabel *label = FieldLabel(field, this);
     auto *row = new QHBoxLayout;
     QComboBox *box = operatorBox(this, QStringLiteral("ComboBox") + i);
     QLineEdit *edit = valueEdit(this, QStringLiteral("Edit") + i, field);
@@ -242,8 +299,7 @@ void TFilterForm::AddDateRow(const db::Field *field, QFormLayout *layout)
     auto *group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("GroupBox") + i);
     auto *grid = new QFormLayout(group);
-    auto *label = new QLabel(shortLabel(field->displayLabel()), group);
-    label->setObjectName(QStringLiteral("Label") + i);
+    QLabel *label = FieldLabel(field, group);
     for (const QString &side : {QStringLiteral("Up"), QStringLiteral("Lw")}) {
         auto *row = new QHBoxLayout;
         row->addWidget(operatorBox(group, side + QStringLiteral("ComboBox") + i));
@@ -315,7 +371,7 @@ bool TFilterForm::ApplyFilter()
         m_query->open();
         return true;
     } catch (const std::exception &e) {
-        gd::Warn(condition.isEmpty() ? QString::fromUtf8(e.what()) : condition, m_texts[QStringLiteral("rstrBVOF")]);
+        gd::Warn(condition.isEmpty() ? QString::fromUtf8(e.what()) : condition, Text(QStringLiteral("rstrBVOF")));
     }
     m_query->close();
     m_query->setFilterSql(kept);
@@ -407,23 +463,15 @@ void RunFilterDialog(db::DataSet *ADataSet, const QString &ACaption, bool ATagge
                      int *AShowOnOpen)
 {
     const gd::DialogTexts texts = gd::DialogTexts::choose(TFilterForm::Defaults(), UseIni, LangID);
-    const QString msgCaption = texts[QStringLiteral("rstrmsgFDBG")];
-    if (!ADataSet) {
-        gd::Warn(texts[QStringLiteral("rstrMsgNDS")], msgCaption);
+    if (!gd::CheckDataSet(ADataSet, texts, QStringLiteral("rstrmsgFDBG"), !AShowOnOpen))
         return;
-    }
-    if (!AShowOnOpen && !ADataSet->isActive()) {
-        gd::Warn(texts[QStringLiteral("rstrMsgDSNO")] + QStringLiteral(" (") + gd::DataSetName(ADataSet)
-                     + QStringLiteral(".Active = False)!"),
-                 msgCaption);
-        return;
-    }
     auto *query = dynamic_cast<db::Query *>(ADataSet);
     if (!query) {
-        gd::Warn(texts[QStringLiteral("rstrmsgFI")], msgCaption);
+        gd::Warn(texts[QStringLiteral("rstrmsgFI")], texts[QStringLiteral("rstrmsgFDBG")]);
         return;
     }
     TFilterForm form(query, ATagged, texts);
+    form.AfterConstruction();
     form.setWindowTitle(texts[QStringLiteral("rstrFiltr")] + QStringLiteral(": ") + ACaption);
     const bool box = AShowOnOpen && (*AShowOnOpen == 0 || *AShowOnOpen == 1);
     form.ShowOnOpenBox(box, box && *AShowOnOpen == 1);

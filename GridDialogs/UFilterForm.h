@@ -6,13 +6,15 @@
 // values the data-access layer binds; a condition the query refuses is reported and the
 // previous one put back. Opening the dialog again reads the current filter into the rows.
 
-#include "uGridDialogsTexts.h"
-
-#include <QtWidgets/QDialog>
+#include "uGridDialogForm.h"
 
 class QCheckBox;
+class QFormLayout;
+class QLabel;
+class QVBoxLayout;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 
@@ -22,7 +24,7 @@ class Field;
 class Query;
 }
 
-class TFilterForm : public QDialog
+class TFilterForm : public TGridDialogForm
 {
     Q_OBJECT
 public:
@@ -43,18 +45,25 @@ public:
 
     void ShowOnOpenBox(bool AVisible, bool AChecked);
     bool ShowOnOpenChecked() const;
+    // Inserts the text at the caret of the free condition (menu items, field labels).
+    void InsertIntoMemo(const QString &AText);
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    void BuildButtons(QVBoxLayout *AMain);
+    void BuildJoinAndMenus(QVBoxLayout *AMain);
     bool Offered(const db::Field *field) const;
     void BuildRows();
-    void AddPlainRow(const db::Field *field, class QFormLayout *layout);
-    void AddDateRow(const db::Field *field, class QFormLayout *layout);
+    QLabel *FieldLabel(const db::Field *field, QWidget *parent);
+    void AddPlainRow(const db::Field *field, QFormLayout *layout);
+    void AddDateRow(const db::Field *field, QFormLayout *layout);
     void ApplyPiece(const QString &piece);
     QString RowsPart() const;
 
     db::Query *m_query;
     bool m_tagged;
-    gd::DialogTexts m_texts;
     QPlainTextEdit *Memo = nullptr;
     QToolButton *sbAnd = nullptr;
     QToolButton *sbOr = nullptr;

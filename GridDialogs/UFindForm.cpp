@@ -14,6 +14,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
@@ -97,6 +98,11 @@ gd::TextDefaults TFFindForm::Defaults()
             {QStringLiteral("rstrValues"), QStringLiteral(" Искать значение ")},
             {QStringLiteral("rstrResult"), QStringLiteral(" Текущая запись ")},
             {QStringLiteral("rstrInversion"), QStringLiteral("Инверсионный поиск")},
+            {QStringLiteral("rstrFieldList"), QStringLiteral("Выбор поля для поиска")},
+            {QStringLiteral("rstrFindingText"), QStringLiteral("Значение для поиска")},
+            {QStringLiteral("rstrFindRecord"), QStringLiteral("Найти запись")},
+            {QStringLiteral("rstrFindRecordUp"), QStringLiteral("Найти запись выше")},
+            {QStringLiteral("rstrFindRecordDown"), QStringLiteral("Найти запись ниже")},
             {QStringLiteral("rstrFirst"), QStringLiteral("Первую")},
             {QStringLiteral("rstrUp"), QStringLiteral("  Вверх")},
             {QStringLiteral("rstrDown"), QStringLiteral("  Вниз")},
@@ -129,65 +135,19 @@ gd::TextDefaults TFFindForm::Defaults()
 
 TFFindForm::TFFindForm(db::DataSet *ADataSet, QWidget *AGrid, bool ATagged, const gd::DialogTexts &ATexts,
                        QWidget *AParent)
-    : QDialog(AParent), m_dataSet(ADataSet), m_tagged(ATagged), m_texts(ATexts)
+    : TGridDialogForm(ATexts, AParent), m_dataSet(ADataSet), m_tagged(ATagged)
 {
     setObjectName(QStringLiteral("FFindForm"));
     m_history.Load();
     m_markField = ADataSet->findField(gd::MarkFieldName);
-    auto *grid = new QGridLayout(this);
-    auto named = [](QWidget *w, const char *name) {
-        w->setObjectName(QString::fromLatin1(name));
-        return w;
-    };
-    cbFields = static_cast<QComboBox *>(named(new QComboBox(this), "cbFields"));
-    cbText = static_cast<QComboBox *>(named(new QComboBox(this), "cbText"));
-    cbText->setEditable(true);
-    cbText->addItems(m_history.Items);
-    cbText->setCurrentIndex(-1);
-    cbMatch = static_cast<QComboBox *>(named(new QComboBox(this), "cbMatch"));
-    cbMatch->addItems({ATexts[QStringLiteral("rstrFullCoincidence")], ATexts[QStringLiteral("rstrCoincidenceBegin")],
-                       ATexts[QStringLiteral("rstrCoincidenceAny")]});
-    cbInversion = static_cast<QCheckBox *>(named(new QCheckBox(ATexts[QStringLiteral("rstrInversion")], this), "cbInversion"));
-    cbFormatted = static_cast<QCheckBox *>(named(new QCheckBox(ATexts[QStringLiteral("rstrFormatedValue")], this), "cbFormatted"));
-    cbCaseSensitive = static_cast<QCheckBox *>(named(new QCheckBox(ATexts[QStringLiteral("rstrCaseSensetive")], this), "cbCaseSensitive"));
-    cbTrim = static_cast<QCheckBox *>(named(new QCheckBox(ATexts[QStringLiteral("rstrTrimSpace")], this), "cbTrim"));
-    btnFirst = static_cast<QPushButton *>(named(new QPushButton(ATexts[QStringLiteral("rstrFirst")], this), "btnFirst"));
-    btnUp = static_cast<QPushButton *>(named(new QPushButton(ATexts[QStringLiteral("rstrUp")], this), "btnUp"));
-    btnDown = static_cast<QPushButton *>(named(new QPushButton(ATexts[QStringLiteral("rstrDown")], this), "btnDown"));
-    btnInvert = static_cast<QPushButton *>(named(new QPushButton(ATexts[QStringLiteral("rstrInvert")], this), "btnInvert"));
-    auto *close = new QPushButton(ATexts[QStringLiteral("rstrClose")], this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    reView = static_cast<QTextEdit *>(named(new QTextEdit(this), "reView"));
-    reView->setReadOnly(true);
-    lbRecNo = static_cast<QLabel *>(named(new QLabel(this), "lbRecNo"));
-    lbStatus = static_cast<QLabel *>(named(new QLabel(this), "lbStatus"));
-
-    grid->addWidget(new QLabel(ATexts[QStringLiteral("rstrFields")], this), 0, 0);
-    grid->addWidget(cbFields, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(ATexts[QStringLiteral("rstrValues")], this), 1, 0);
-    grid->addWidget(cbText, 1, 1, 1, 3);
-    grid->addWidget(cbMatch, 2, 0);
-    grid->addWidget(cbInversion, 2, 1);
-    grid->addWidget(cbFormatted, 3, 0);
-    grid->addWidget(cbCaseSensitive, 3, 1);
-    grid->addWidget(cbTrim, 3, 2);
-    grid->addWidget(btnFirst, 4, 0);
-    grid->addWidget(btnUp, 4, 1);
-    grid->addWidget(btnDown, 4, 2);
-    grid->addWidget(btnInvert, 4, 3);
-    grid->addWidget(new QLabel(ATexts[QStringLiteral("rstrResult")], this), 5, 0);
-    grid->addWidget(lbRecNo, 5, 1);
-    grid->addWidget(reView, 6, 0, 1, 4);
-    grid->addWidget(lbStatus, 7, 0, 1, 3);
-    grid->addWidget(close, 7, 3);
-
+    BuildControls();
+    LayOut();
     SetOptions(m_history.Settings);
     BuildFieldList(AGrid);
     connect(btnFirst, &QPushButton::clicked, this, [this] { Search(sdFirst); });
     connect(btnUp, &QPushButton::clicked, this, [this] { Search(sdUp); });
     connect(btnDown, &QPushButton::clicked, this, [this] { Search(sdDown); });
     connect(btnInvert, &QPushButton::clicked, this, &TFFindForm::ToggleMark);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto changed = [this] {
         m_failedDirection = 0;
         EnableButtons();
@@ -199,6 +159,75 @@ TFFindForm::TFFindForm(db::DataSet *ADataSet, QWidget *AGrid, bool ATagged, cons
     for (QCheckBox *box : {cbInversion, cbFormatted, cbCaseSensitive, cbTrim})
         connect(box, &QCheckBox::toggled, this, changed);
     EnableButtons();
+}
+
+void TFFindForm::BuildControls()
+{
+    auto make = [this](auto *control, const char *name, const QString &textKey, const QString &hintKey = {}) {
+        control->setObjectName(QString::fromLatin1(name));
+        if (!textKey.isEmpty())
+            Say(control, textKey);
+        if (!hintKey.isEmpty())
+            Hint(control, hintKey);
+        return control;
+    };
+    cbFields = make(new QComboBox(this), "cbFields", {}, QStringLiteral("rstrFieldList"));
+    cbText = make(new QComboBox(this), "cbText", {}, QStringLiteral("rstrFindingText"));
+    cbText->setEditable(true);
+    cbText->addItems(m_history.Items);
+    cbText->setCurrentIndex(-1);
+    cbMatch = make(new QComboBox(this), "cbMatch", {});
+    cbMatch->addItems({Text(QStringLiteral("rstrFullCoincidence")), Text(QStringLiteral("rstrCoincidenceBegin")),
+                       Text(QStringLiteral("rstrCoincidenceAny"))});
+    cbInversion = make(new QCheckBox(this), "cbInversion", QStringLiteral("rstrInversion"));
+    cbFormatted = make(new QCheckBox(this), "cbFormatted", QStringLiteral("rstrFormatedValue"), QStringLiteral("rstrSearch"));
+    cbCaseSensitive = make(new QCheckBox(this), "cbCaseSensitive", QStringLiteral("rstrCaseSensetive"));
+    cbTrim = make(new QCheckBox(this), "cbTrim", QStringLiteral("rstrTrimSpace"));
+    btnFirst = make(new QPushButton(this), "btnFirst", QStringLiteral("rstrFirst"), QStringLiteral("rstrFindRecord"));
+    btnUp = make(new QPushButton(this), "btnUp", QStringLiteral("rstrUp"), QStringLiteral("rstrFindRecordUp"));
+    btnDown = make(new QPushButton(this), "btnDown", QStringLiteral("rstrDown"), QStringLiteral("rstrFindRecordDown"));
+    btnInvert = make(new QPushButton(this), "btnInvert", QStringLiteral("rstrInvert"), QStringLiteral("rstrInvert"));
+    reView = make(new QTextEdit(this), "reView", {});
+    reView->setReadOnly(true);
+    lbRecNo = make(new QLabel(this), "lbRecNo", {});
+    lbStatus = make(new QLabel(this), "lbStatus", {});
+}
+
+void TFFindForm::LayOut()
+{
+    auto *grid = new QGridLayout(this);
+    auto label = [this](const QString &key) {
+        auto *l = new QLabel(this);
+        Say(l, key);
+        return l;
+    };
+    auto *settings = new QGroupBox(this);
+    settings->setObjectName(QStringLiteral("gbSettings"));
+    Say(settings, QStringLiteral("rstrSettings"));
+    auto *options = new QGridLayout(settings);
+    options->addWidget(cbMatch, 0, 0);
+    options->addWidget(cbInversion, 0, 1);
+    options->addWidget(cbFormatted, 1, 0);
+    options->addWidget(cbCaseSensitive, 1, 1);
+    options->addWidget(cbTrim, 1, 2);
+    auto *close = new QPushButton(this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    Say(close, QStringLiteral("rstrClose"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    grid->addWidget(label(QStringLiteral("rstrFields")), 0, 0);
+    grid->addWidget(cbFields, 0, 1, 1, 3);
+    grid->addWidget(label(QStringLiteral("rstrValues")), 1, 0);
+    grid->addWidget(cbText, 1, 1, 1, 3);
+    grid->addWidget(settings, 2, 0, 1, 4);
+    grid->addWidget(btnFirst, 4, 0);
+    grid->addWidget(btnUp, 4, 1);
+    grid->addWidget(btnDown, 4, 2);
+    grid->addWidget(btnInvert, 4, 3);
+    grid->addWidget(label(QStringLiteral("rstrResult")), 5, 0);
+    grid->addWidget(lbRecNo, 5, 1);
+    grid->addWidget(reView, 6, 0, 1, 4);
+    grid->addWidget(lbStatus, 7, 0, 1, 3);
+    grid->addWidget(close, 7, 3);
 }
 
 TFFindForm::~TFFindForm()
@@ -228,11 +257,7 @@ bool TFFindForm::Offered(const db::Field *field, QWidget *grid) const
 
 void TFFindForm::BuildFieldList(QWidget *grid)
 {
-    for (int i = 0; i < m_dataSet->fieldCount(); ++i) {
-        db::Field *field = m_dataSet->field(i);
-        if (Offered(field, grid))
-            m_fields << field;
-    }
+    m_fields = gd::OfferedFields(m_dataSet, [this, grid](const db::Field *field) { return Offered(field, grid); });
     for (db::Field *field : std::as_const(m_fields)) {
         const int same = int(std::count_if(m_fields.begin(), m_fields.end(), [field](const db::Field *f) {
             return f->displayLabel() == field->displayLabel();
@@ -416,7 +441,7 @@ bool TFFindForm::Search(Direction ADirection)
     const QString typed = cbText->currentText();
     const std::optional<QString> wanted = ConvertText(field, typed);
     if (!wanted) {
-        gd::Inform(m_texts[QStringLiteral("rstrIncorrectSrchStr")]);
+        gd::Inform(Text(QStringLiteral("rstrIncorrectSrchStr")));
         return false;
     }
     const int recNo = m_dataSet->recNo();
@@ -453,13 +478,13 @@ void TFFindForm::NotFound(const db::Field *field, const QString &text)
     QApplication::beep();
     static const QStringList formats = {QStringLiteral("rstrfmtmsgFC"), QStringLiteral("rstrfmtmsgWFNF"),
                                         QStringLiteral("rstrfmtmsgWAPFNF")};
-    QString message = m_texts[formats.value(cbMatch->currentIndex())];
-    message.replace(QStringLiteral("%s"), m_texts[cbInversion->isChecked() ? QStringLiteral("rstrmsgNCoinc")
-                                                                           : QStringLiteral("rstrmsgCoinc")]);
+    QString message = Text(formats.value(cbMatch->currentIndex()));
+    message.replace(QStringLiteral("%s"), Text(cbInversion->isChecked() ? QStringLiteral("rstrmsgNCoinc")
+                                                                           : QStringLiteral("rstrmsgCoinc")));
     if (!message.isEmpty())
         message[0] = message[0].toUpper();
     message += QStringLiteral("\r\n      <") + text + QStringLiteral(">      ");
-    ShowMessageWindow(message, m_texts[QStringLiteral("rstrRecNotFound")],
+    ShowMessageWindow(message, Text(QStringLiteral("rstrRecNotFound")),
                       QLatin1Char('<') + field->displayLabel() + QLatin1Char('>'), TFrmMessage::IconInformation);
 }
 
@@ -484,14 +509,14 @@ void TFFindForm::RefreshView()
         reView->clear();
         return;
     }
-    lbRecNo->setText(m_texts[QStringLiteral("rstrfmtRecNum")] + QLatin1Char(' ') + QString::number(m_dataSet->recNo()));
+    lbRecNo->setText(Text(QStringLiteral("rstrfmtRecNum")) + QLatin1Char(' ') + QString::number(m_dataSet->recNo()));
     const QString kind = kindText(field);
-    lbStatus->setText(m_texts[QStringLiteral("rstrFld")] + QLatin1Char(' ')
-                      + m_texts[field->kind() == db::FieldKind::Data ? QStringLiteral("rstrPhysical")
-                                                                     : QStringLiteral("rstrCalculated")]
-                      + QStringLiteral("  ") + m_texts[QStringLiteral("rstrData")] + QLatin1Char(' ')
-                      + (kind.isEmpty() ? QString() : m_texts[kind]) + QStringLiteral("  ")
-                      + m_texts[QStringLiteral("rstrKeepVal")]);
+    lbStatus->setText(Text(QStringLiteral("rstrFld")) + QLatin1Char(' ')
+                      + Text(field->kind() == db::FieldKind::Data ? QStringLiteral("rstrPhysical")
+                                                                     : QStringLiteral("rstrCalculated"))
+                      + QStringLiteral("  ") + Text(QStringLiteral("rstrData")) + QLatin1Char(' ')
+                      + (kind.isEmpty() ? QString() : Text(kind)) + QStringLiteral("  ")
+                      + Text(QStringLiteral("rstrKeepVal")));
     const QString text = FieldText(field);
     reView->setPlainText(text);
     const QString want = Normalise(cbText->currentText());
@@ -529,7 +554,7 @@ void TFFindForm::ToggleMark()
 
 void TFFindForm::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    TGridDialogForm::showEvent(event);
     RefreshView();
 }
 
@@ -537,18 +562,10 @@ void RunFindDialog(db::DataSet *ADataSet, QWidget *AGrid, const QString &ACaptio
                    int LangID, int *AFieldIndex)
 {
     const gd::DialogTexts texts = gd::DialogTexts::choose(TFFindForm::Defaults(), UseIni, LangID);
-    const QString msgCaption = texts[QStringLiteral("rstrMsgFDBG")];
-    if (!ADataSet) {
-        gd::Warn(texts[QStringLiteral("rstrMsgNDS")], msgCaption);
+    if (!gd::CheckDataSet(ADataSet, texts, QStringLiteral("rstrMsgFDBG")))
         return;
-    }
-    if (!ADataSet->isActive()) {
-        gd::Warn(texts[QStringLiteral("rstrMsgDSNO")] + QStringLiteral(" (") + gd::DataSetName(ADataSet)
-                     + QStringLiteral(".Active = False)!"),
-                 msgCaption);
-        return;
-    }
     TFFindForm form(ADataSet, AGrid, ATagged, texts);
+    form.AfterConstruction();
     form.setWindowTitle(texts[QStringLiteral("rstrSearch")] + QStringLiteral(": ") + ACaption);
     if (UseIni)
         form.SetMatchType(TFFindForm::mtAny);

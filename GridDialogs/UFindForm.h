@@ -6,9 +6,7 @@
 // history of texts and the options in the registry and toggles the current record's mark.
 
 #include "uFindHistory.h"
-#include "uGridDialogsTexts.h"
-
-#include <QtWidgets/QDialog>
+#include "uGridDialogForm.h"
 
 #include <optional>
 
@@ -23,7 +21,7 @@ class DataSet;
 class Field;
 }
 
-class TFFindForm : public QDialog
+class TFFindForm : public TGridDialogForm
 {
     Q_OBJECT
 public:
@@ -64,6 +62,8 @@ protected:
 private:
     bool Offered(const db::Field *field, QWidget *grid) const;
     void BuildFieldList(QWidget *grid);
+    void BuildControls();
+    void LayOut();
     db::Field *SearchField() const;
     // The search text in the form the scan compares, nullopt when it cannot be searched.
     std::optional<QString> ConvertText(const db::Field *field, const QString &text) const;
@@ -77,7 +77,6 @@ private:
 
     db::DataSet *m_dataSet;
     bool m_tagged;
-    gd::DialogTexts m_texts;
     TFindHistory m_history;
     db::Field *m_markField = nullptr;
     QList<db::Field *> m_fields;

@@ -62,34 +62,43 @@ gd::TextDefaults TFReportForm::Defaults()
 
 TFReportForm::TFReportForm(db::DataSet *AParent, db::DataSet *AChild, const QString &AParentTitle,
                            const QString &AChildTitle, const gd::DialogTexts &ATexts, QWidget *AOwner)
-    : QDialog(AOwner), m_parent(AParent), m_child(AChild), m_parentTitle(AParentTitle), m_childTitle(AChildTitle),
-      m_texts(ATexts)
+    : TGridDialogForm(ATexts, AOwner), m_parent(AParent), m_child(AChild), m_parentTitle(AParentTitle),
+      m_childTitle(AChildTitle)
 {
     setObjectName(QStringLiteral("FReportForm"));
-    setWindowTitle(ATexts[QStringLiteral("rstrRepFrm")]);
+    setWindowTitle(Text(QStringLiteral("rstrRepFrm")));
     auto *grid = new QGridLayout(this);
     edFile = new QLineEdit(QStringLiteral("Report_from_DB"), this);
     edFile->setObjectName(QStringLiteral("edFile"));
     rgFormat = new QComboBox(this);
     rgFormat->setObjectName(QStringLiteral("rgFormat"));
-    rgFormat->addItems({QStringLiteral("HTML"), ATexts[QStringLiteral("rstrRpFrmRdGrIt1")], QStringLiteral("MS Excel")});
-    cbChild = new QCheckBox(ATexts[QStringLiteral("rstrRpFrmChkB1")], this);
+    rgFormat->addItems({QStringLiteral("HTML"), Text(QStringLiteral("rstrRpFrmRdGrIt1")), QStringLiteral("MS Excel")});
+    cbChild = new QCheckBox(this);
+    Say(cbChild, QStringLiteral("rstrRpFrmChkB1"));
     cbChild->setObjectName(QStringLiteral("cbChild"));
     cbChild->setEnabled(AChild != nullptr);
     cbChild->setChecked(true);
-    cbOnlyMarked = new QCheckBox(ATexts[QStringLiteral("rstrRpFrmChkB2")], this);
+    cbOnlyMarked = new QCheckBox(this);
+    Say(cbOnlyMarked, QStringLiteral("rstrRpFrmChkB2"));
     cbOnlyMarked->setObjectName(QStringLiteral("cbOnlyMarked"));
     const db::Field *mark = AParent->findField(gd::MarkFieldName);
     cbOnlyMarked->setEnabled(mark && mark->isVisible());
-    auto *create = new QPushButton(ATexts[QStringLiteral("rstrRpFrmBtBtn1")], this);
+    auto *create = new QPushButton(this);
+    Say(create, QStringLiteral("rstrRpFrmBtBtn1"));
     create->setObjectName(QStringLiteral("btnCreate"));
-    auto *view = new QPushButton(ATexts[QStringLiteral("rstrRpFrmBtBtn2")], this);
+    auto *view = new QPushButton(this);
+    Say(view, QStringLiteral("rstrRpFrmBtBtn2"));
     view->setObjectName(QStringLiteral("btnView"));
-    auto *close = new QPushButton(ATexts[QStringLiteral("rstrRpFrmBtBtn3")], this);
+    auto *close = new QPushButton(this);
+    Say(close, QStringLiteral("rstrRpFrmBtBtn3"));
     close->setObjectName(QStringLiteral("btnClose"));
-    grid->addWidget(new QLabel(ATexts[QStringLiteral("rstrRpFrmLab1")], this), 0, 0);
+    auto *fileLabel = new QLabel(this);
+    Say(fileLabel, QStringLiteral("rstrRpFrmLab1"));
+    grid->addWidget(fileLabel, 0, 0);
     grid->addWidget(edFile, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(ATexts[QStringLiteral("rstrRpFrmRdGr1")], this), 1, 0);
+    auto *formatLabel = new QLabel(this);
+    Say(formatLabel, QStringLiteral("rstrRpFrmRdGr1"));
+    grid->addWidget(formatLabel, 1, 0);
     grid->addWidget(rgFormat, 1, 1, 1, 2);
     grid->addWidget(cbChild, 2, 0, 1, 3);
     grid->addWidget(cbOnlyMarked, 3, 0, 1, 3);
@@ -121,7 +130,7 @@ TFReportForm::TFReportForm(db::DataSet *AParent, db::DataSet *AChild, const QStr
 
 void TFReportForm::ApplyNameRule()
 {
-    edFile->setText(ReportFileName(edFile->text(), m_texts[QStringLiteral("rstrRepFrm")],
+    edFile->setText(ReportFileName(edFile->text(), Text(QStringLiteral("rstrRepFrm")),
                                    TReportFormat(rgFormat->currentIndex())));
 }
 
@@ -168,15 +177,15 @@ bool TFReportForm::Write(bool AView)
     content.Parent = m_parent;
     const bool withChild = m_child && cbChild->isChecked();
     content.Child = withChild ? m_child : nullptr;
-    content.Caption = m_texts[QStringLiteral("rstrRepFrm")];
+    content.Caption = Text(QStringLiteral("rstrRepFrm"));
     content.ParentTitle = m_parentTitle;
     content.ChildTitle = withChild ? m_childTitle : QString();
-    content.TimeWord = m_texts[QStringLiteral("rstrTime")];
-    content.DateWord = m_texts[QStringLiteral("rstrDate")];
+    content.TimeWord = Text(QStringLiteral("rstrTime"));
+    content.DateWord = Text(QStringLiteral("rstrDate"));
     content.OnlyMarked = cbOnlyMarked->isEnabled() && cbOnlyMarked->isChecked();
     QFile file(edFile->text());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        gd::Fail(m_texts[QStringLiteral("rstrmsgRFBusy")]);
+        gd::Fail(Text(QStringLiteral("rstrmsgRFBusy")));
         return false;
     }
     Restorer parentBack(m_parent);
@@ -205,7 +214,7 @@ bool TFReportForm::Write(bool AView)
     if (AView)
         win::shellOpen(file.fileName());
     else
-        gd::Inform(m_texts[QStringLiteral("rstrmsgRSaved")]);
+        gd::Inform(Text(QStringLiteral("rstrmsgRSaved")));
     return true;
 }
 
@@ -221,5 +230,6 @@ void RunGridReport(db::DataSet *AParent, db::DataSet *AChild, const QString &APa
     if (!AParent->isActive())
         throw Exception(texts[QStringLiteral("rstrMsgDSNO")]);
     TFReportForm form(AParent, AChild, AParentTitle, AChildTitle, texts);
+    form.AfterConstruction();
     win::Dialogs::instance().exec(&form);
 }

@@ -3,16 +3,14 @@
 // The grid report dialog: file name, format, the child table and only-marked options;
 // "Создать" writes the file and reports it saved, "Просмотр" writes it and opens it.
 
-#include "uGridDialogsTexts.h"
+#include "uGridDialogForm.h"
 #include "uReportWriter.h"
-
-#include <QtWidgets/QDialog>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
-class TFReportForm : public QDialog
+class TFReportForm : public TGridDialogForm
 {
     Q_OBJECT
 public:
@@ -39,7 +37,6 @@ private:
     db::DataSet *m_child;
     QString m_parentTitle;
     QString m_childTitle;
-    gd::DialogTexts m_texts;
     QLineEdit *edFile = nullptr;
     QComboBox *rgFormat = nullptr;
     QCheckBox *cbChild = nullptr;

@@ -7,6 +7,7 @@
 #include "uGridDialogsCommon.h"
 
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -37,7 +38,7 @@ gd::TextDefaults TSortForm::Defaults()
 }
 
 TSortForm::TSortForm(db::Query *AQuery, bool ATagged, const gd::DialogTexts &ATexts, QWidget *AParent)
-    : QDialog(AParent), m_query(AQuery), m_tagged(ATagged)
+    : TGridDialogForm(ATexts, AParent), m_query(AQuery), m_tagged(ATagged)
 {
     setObjectName(QStringLiteral("SortForm"));
     auto *grid = new QGridLayout(this);
@@ -46,31 +47,42 @@ TSortForm::TSortForm(db::Query *AQuery, bool ATagged, const gd::DialogTexts &ATe
     lbOrder = new QListWidget(this);
     lbOrder->setObjectName(QStringLiteral("lbOrder"));
     lbOrder->setDragDropMode(QAbstractItemView::InternalMove);
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
+    // The arrows stand for the glyphs of the move buttons; their hints say what they do.
+    auto button = [this](const char *name, const QString &glyph, const QString &hintKey) {
+        auto *b = new QPushButton(glyph, this);
         b->setObjectName(QString::fromLatin1(name));
+        Hint(b, hintKey);
         return b;
     };
-    QPushButton *add = button("spdAdd", QStringLiteral(">"));
-    QPushButton *remove = button("spdRemove", QStringLiteral("<"));
-    QPushButton *addAll = button("spdAddAll", QStringLiteral(">>"));
-    QPushButton *removeAll = button("spdRemoveAll", QStringLiteral("<<"));
-    add->setToolTip(ATexts[QStringLiteral("rstrSrtFrmSpd1")]);
-    remove->setToolTip(ATexts[QStringLiteral("rstrSrtFrmSpd3")]);
-    addAll->setToolTip(ATexts[QStringLiteral("rstrSrtFrmSpd4")]);
-    removeAll->setToolTip(ATexts[QStringLiteral("rstrSrtFrmSpd5")]);
-    QPushButton *ok = button("btnApply", ATexts[QStringLiteral("rstrSrtFrmBBtn1")]);
-    QPushButton *cancel = button("btnCancel", ATexts[QStringLiteral("rstrSrtFrmBBtn2")]);
-    grid->addWidget(new QLabel(ATexts[QStringLiteral("rstrSrtFrmLabel1")], this), 0, 0);
-    grid->addWidget(new QLabel(ATexts[QStringLiteral("rstrSrtFrmLabel2")], this), 0, 2);
+    QPushButton *add = button("spdAdd", QStringLiteral(">"), QStringLiteral("rstrSrtFrmSpd1"));
+    QPushButton *remove = button("spdRemove", QStringLiteral("<"), QStringLiteral("rstrSrtFrmSpd3"));
+    QPushButton *addAll = button("spdAddAll", QStringLiteral(">>"), QStringLiteral("rstrSrtFrmSpd4"));
+    QPushButton *removeAll = button("spdRemoveAll", QStringLiteral("<<"), QStringLiteral("rstrSrtFrmSpd5"));
+    auto said = [this](QObject *control, const char *name, const QString &key) {
+        control->setObjectName(QString::fromLatin1(name));
+        Say(control, key);
+        return control;
+    };
+    auto *ok = static_cast<QPushButton *>(said(new QPushButton(this), "btnApply", QStringLiteral("rstrSrtFrmBBtn1")));
+    auto *cancel = static_cast<QPushButton *>(said(new QPushButton(this), "btnCancel", QStringLiteral("rstrSrtFrmBBtn2")));
+    grid->addWidget(static_cast<QLabel *>(said(new QLabel(this), "Label1", QStringLiteral("rstrSrtFrmLabel1"))), 0, 0);
+    grid->addWidget(static_cast<QLabel *>(said(new QLabel(this), "Label2", QStringLiteral("rstrSrtFrmLabel2"))), 0, 2);
     grid->addWidget(lbAvailable, 1, 0, 4, 1);
     grid->addWidget(add, 1, 1);
     grid->addWidget(remove, 2, 1);
     grid->addWidget(addAll, 3, 1);
     grid->addWidget(removeAll, 4, 1);
     grid->addWidget(lbOrder, 1, 2, 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("↑ ") + ATexts[QStringLiteral("rstrSrtFrmLabel3")], this), 5, 0);
-    grid->addWidget(new QLabel(QStringLiteral("↓ ") + ATexts[QStringLiteral("rstrSrtFrmLabel4")], this), 5, 2);
+    auto legend = [this](const QString &arrow, const QString &key) {
+        auto *line = new QHBoxLayout;
+        line->addWidget(new QLabel(arrow, this));
+        auto *text = new QLabel(this);
+        Say(text, key);
+        line->addWidget(text, 1);
+        return line;
+    };
+    grid->addLayout(legend(QStringLiteral("↑"), QStringLiteral("rstrSrtFrmLabel3")), 5, 0);
+    grid->addLayout(legend(QStringLiteral("↓"), QStringLiteral("rstrSrtFrmLabel4")), 5, 2);
     grid->addWidget(ok, 6, 0);
     grid->addWidget(cancel, 6, 2);
     connect(add, &QPushButton::clicked, this, [this] {
@@ -121,9 +133,9 @@ void TSortForm::ReadCurrentOrder()
         AddOrderEntry(text, field ? field->fieldName() : QString(), descending);
         used << text;
     }
-    for (int i = 0; i < m_query->fieldCount(); ++i) {
-        const db::Field *field = m_query->field(i);
-        if (Offered(field) && !used.contains(field->displayLabel())) {
+    const auto offered = gd::OfferedFields(m_query, [this](const db::Field *field) { return Offered(field); });
+    for (const db::Field *field : offered) {
+        if (!used.contains(field->displayLabel())) {
             auto *item = new QListWidgetItem(field->displayLabel(), lbAvailable);
             item->setData(FieldNameRole, field->fieldName());
         }
@@ -200,23 +212,15 @@ void TSortForm::ApplyOrder()
 void RunSortDialog(db::DataSet *ADataSet, const QString &ACaption, bool ATagged, bool UseIni, int LangID)
 {
     const gd::DialogTexts texts = gd::DialogTexts::choose(TSortForm::Defaults(), UseIni, LangID);
-    const QString msgCaption = texts[QStringLiteral("rstrmsgSortDBG")];
-    if (!ADataSet) {
-        gd::Warn(texts[QStringLiteral("rstrMsgNDS")], msgCaption);
+    if (!gd::CheckDataSet(ADataSet, texts, QStringLiteral("rstrmsgSortDBG")))
         return;
-    }
-    if (!ADataSet->isActive()) {
-        gd::Warn(texts[QStringLiteral("rstrMsgDSNO")] + QStringLiteral(" (") + gd::DataSetName(ADataSet)
-                     + QStringLiteral(".Active = False)!"),
-                 msgCaption);
-        return;
-    }
     auto *query = dynamic_cast<db::Query *>(ADataSet);
     if (!query) {
-        gd::Warn(texts[QStringLiteral("rstrmsgSortImp")], msgCaption);
+        gd::Warn(texts[QStringLiteral("rstrmsgSortImp")], texts[QStringLiteral("rstrmsgSortDBG")]);
         return;
     }
     TSortForm form(query, ATagged, texts);
+    form.AfterConstruction();
     form.setWindowTitle(texts[QStringLiteral("rstrSort")] + QStringLiteral(": ") + ACaption);
     const QString kept = query->macroByName(QStringLiteral("FIELD")).value();
     if (win::Dialogs::instance().exec(&form) == QDialog::Accepted)

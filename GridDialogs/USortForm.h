@@ -5,9 +5,7 @@
 // writes FIELD, switches both macros on for a non-empty list, off for an empty one,
 // and reopens the query.
 
-#include "uGridDialogsTexts.h"
-
-#include <QtWidgets/QDialog>
+#include "uGridDialogForm.h"
 
 class QListWidget;
 class QListWidgetItem;
@@ -19,7 +17,7 @@ class Field;
 class Query;
 }
 
-class TSortForm : public QDialog
+class TSortForm : public TGridDialogForm
 {
     Q_OBJECT
 public:

@@ -123,12 +123,12 @@ GD_EXPORT void SetProgressCaption(QObject *AProgress, const QString &ACaption)
 
 GD_EXPORT QWidget *ShowGIFEx(const QString &AText, int ATop, bool AProcessMessages)
 {
-    return CreateGifWindow(AText, ATop, AProcessMessages);
+    return gd::CreateGifWindow(AText, ATop, AProcessMessages);
 }
 
 GD_EXPORT QWidget *ShowGIF(const QString &AText)
 {
-    return CreateGifWindow(AText, -1, true);
+    return gd::CreateGifWindow(AText, -1, true);
 }
 
 GD_EXPORT bool _GetIGifProgress(IGifProgress **AProgress, const QString &AText)

@@ -163,7 +163,7 @@ void StandardSelect(db::DataSet *ADataSet, const QString &AFieldName, TRSelect A
 
 void RunPicker(db::DataSet *ADataSet, TRSelect AAction, bool AShowWait)
 {
-    TGIFFrm picker;
+    gd::TGIFFrm picker;
     picker.setObjectName(QStringLiteral("FrmIndSelected"));
     picker.SetText(SelectActionText(AAction));
     picker.PlaceAt(-1);
@@ -183,7 +183,7 @@ void RunPicker(db::DataSet *ADataSet, TRSelect AAction, bool AShowWait)
 
 void RunPickerWith(db::DataSet *ADataSet, TRSelect AAction, const std::function<void()> &AMark, bool AShowWait)
 {
-    TGIFFrm picker;
+    gd::TGIFFrm picker;
     picker.setObjectName(QStringLiteral("FrmIndSelected"));
     picker.SetText(SelectActionText(AAction) + QStringLiteral("\r\n") + gd::Ru(QStringLiteral("Пожалуйста, подождите"))
                    + QStringLiteral("..."));
@@ -201,9 +201,9 @@ void RunPickerWith(db::DataSet *ADataSet, TRSelect AAction, const std::function<
 
 void MarkField(db::DataSet *ADataSet, TRSelect AAction, const QString &AFieldName, bool AShowWait)
 {
-    std::unique_ptr<TGIFFrm> wait;
+    std::unique_ptr<gd::TGIFFrm> wait;
     if (AShowWait) {
-        wait = std::make_unique<TGIFFrm>();
+        wait = std::make_unique<gd::TGIFFrm>();
         wait->SetText(SelectActionText(AAction) + QStringLiteral("\r\n"));
         wait->PlaceAt(-1);
     }

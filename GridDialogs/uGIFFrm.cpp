@@ -7,6 +7,8 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QVBoxLayout>
 
+namespace gd {
+
 TGIFFrm::TGIFFrm(QWidget *AOwner)
     : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -58,3 +60,5 @@ TGIFFrm *CreateGifWindow(const QString &AText, int ATop, bool AProcessMessages)
         QCoreApplication::processEvents();
     return form;
 }
+
+} // namespace gd

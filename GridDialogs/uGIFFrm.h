@@ -1,11 +1,15 @@
 #pragma once
 
 // The non-modal wait window: a running indicator and a text. Callers delete it.
+// It lives in the library's namespace: the framework linked into this library has a
+// wait window of the same name.
 
 #include <QtWidgets/QDialog>
 
 class QLabel;
 class QProgressBar;
+
+namespace gd {
 
 class TGIFFrm : public QDialog
 {
@@ -25,3 +29,5 @@ protected:
 
 // Creates, places and shows a wait window; events run when asked.
 TGIFFrm *CreateGifWindow(const QString &AText, int ATop, bool AProcessMessages);
+
+} // namespace gd

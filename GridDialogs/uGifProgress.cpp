@@ -21,13 +21,13 @@ bool TfrmGifProgress::IsCancelled()
 void TfrmGifProgress::SetText(const QString &AText)
 {
     m_base = AText;
-    TGIFFrm::SetText(AText + QStringLiteral("\r\n(") + gd::Ru(QStringLiteral("ESC для отмены")) + QStringLiteral(")"));
+    gd::TGIFFrm::SetText(AText + QStringLiteral("\r\n(") + gd::Ru(QStringLiteral("ESC для отмены")) + QStringLiteral(")"));
 }
 
 void TfrmGifProgress::keyPressEvent(QKeyEvent *event)
 {
     m_interrupted = event->key() == Qt::Key_Escape;
     if (m_interrupted)
-        TGIFFrm::SetText(m_base + QStringLiteral("\r\n") + gd::Ru(QStringLiteral("Выполнение прервано")));
+        gd::TGIFFrm::SetText(m_base + QStringLiteral("\r\n") + gd::Ru(QStringLiteral("Выполнение прервано")));
     event->accept();
 }

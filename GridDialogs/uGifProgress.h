@@ -5,7 +5,7 @@
 #include "uGIFFrm.h"
 #include "uGifProgressIntf.h"
 
-class TfrmGifProgress : public TGIFFrm, public IGifProgress
+class TfrmGifProgress : public gd::TGIFFrm, public IGifProgress
 {
     Q_OBJECT
     Q_INTERFACES(IGifProgress)

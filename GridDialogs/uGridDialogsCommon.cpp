@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "field.h"
 #include "uComFunctions.h"
+#include "uGridDialogsTexts.h"
 #include "uTranslationModule.h"
 
 #include <QtCore/QDateTime>
@@ -41,6 +42,33 @@ QString DataSetName(const db::DataSet *dataSet)
 {
     const QString name = dataSet->name();
     return name.isEmpty() ? QStringLiteral("DataSet") : name;
+}
+
+QList<db::Field *> OfferedFields(const db::DataSet *dataSet, const std::function<bool(const db::Field *)> &offered)
+{
+    QList<db::Field *> fields;
+    for (int i = 0; i < dataSet->fieldCount(); ++i) {
+        db::Field *field = dataSet->field(i);
+        if (offered(field))
+            fields << field;
+    }
+    return fields;
+}
+
+bool CheckDataSet(const db::DataSet *dataSet, const DialogTexts &texts, const QString &captionKey, bool mustBeOpen)
+{
+    const QString caption = texts[captionKey];
+    if (!dataSet) {
+        Warn(texts[QStringLiteral("rstrMsgNDS")], caption);
+        return false;
+    }
+    if (mustBeOpen && !dataSet->isActive()) {
+        Warn(texts[QStringLiteral("rstrMsgDSNO")] + QStringLiteral(" (") + DataSetName(dataSet)
+                 + QStringLiteral(".Active = False)!"),
+             caption);
+        return false;
+    }
+    return true;
 }
 
 bool IsPlainDataField(const db::Field *field)

@@ -4,7 +4,10 @@
 // translation module to the caller's session, the Russian texts through it, the
 // checks on a caller's data set and the rules by which a dialog offers a field.
 
+#include <QtCore/QList>
 #include <QtCore/QString>
+
+#include <functional>
 
 namespace db {
 class DataSet;
@@ -14,6 +17,8 @@ class Session;
 }
 
 namespace gd {
+
+class DialogTexts;
 
 // The field tags of the dialogs: filter 249, sort 250, find 252.
 enum class FieldAction { None, SqlFiltered, Sorted, Searched };
@@ -32,6 +37,15 @@ QString Ru(const QString &text);
 
 // The name the data set's messages use: its name, or "DataSet" when it has none.
 QString DataSetName(const db::DataSet *dataSet);
+
+// The fields of the data set that a dialog offers, in field order.
+QList<db::Field *> OfferedFields(const db::DataSet *dataSet, const std::function<bool(const db::Field *)> &offered);
+
+// The check a dialog makes on the caller's data set before its form opens: a missing data
+// set (rstrMsgNDS) and, when asked, a closed one (rstrMsgDSNO) are reported as a warning
+// under the text of captionKey. True when the dialog may go on.
+bool CheckDataSet(const db::DataSet *dataSet, const DialogTexts &texts, const QString &captionKey,
+                  bool mustBeOpen = true);
 
 // A data field (not client-only) other than the mark field "RCHECK".
 bool IsPlainDataField(const db::Field *field);

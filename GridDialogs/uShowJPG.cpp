@@ -30,6 +30,9 @@ TShowJPG::TShowJPG(QIODevice *AStream, const QString &ACaption, QWidget *AParent
     imgPicture = new QLabel(this);
     imgPicture->setObjectName(QStringLiteral("imgPicture"));
     imgPicture->setScaledContents(true);
+    // The window's size follows the picture when it is shown, not the picture's own size
+    // at creation, which could exceed the screen.
+    imgPicture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     imgPicture->setPixmap(m_picture);
     layout->addWidget(imgPicture);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -52,7 +55,8 @@ void TShowJPG::showEvent(QShowEvent *event)
         return;
     }
     resize(int(std::lround(clientHeight / ratio)), clientHeight);
-    move((screen->size().width() - width()) / 2, (screenHeight - clientHeight - ScreenMargin) / 2);
+    const int frameWidth = frameGeometry().width() - geometry().width() + width();
+    move((screen->size().width() - frameWidth) / 2, (screenHeight - clientHeight - ScreenMargin) / 2);
 }
 
 void RunShowJPG(QIODevice *AStream, const QString &ACaption)

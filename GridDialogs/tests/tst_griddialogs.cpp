@@ -11,11 +11,17 @@
 #include "textcodec.h"
 #include "datetime.h"
 #include "uGridDialogsLib.h"
+#include "versioninfo.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtGui/QPicture>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -25,6 +31,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
@@ -109,6 +116,13 @@ private slots:
     void exports();
     void languageTexts_data();
     void languageTexts();
+    void everyTextFromLanguageFile_data();
+    void everyTextFromLanguageFile();
+    void filterMenusAndLabels();
+    void versionBlock();
+    void showJpg_data();
+    void showJpg();
+    void showJpgRefusesBadStreams();
     void sort_data();
     void sort();
     void filter_data();
@@ -234,6 +248,228 @@ void tst_GridDialogs::languageTexts()
     proc<SortIniProc>("_SortDBGridBIni")(m_bind->items.get(), QStringLiteral("Список"), m_bind->session.get(),
                                          m_bind->server.schema(), true, langId);
     QCOMPARE(shown, title);
+}
+
+namespace {
+
+// A language file for language 12 holding every key of the shipped English file, each
+// text being "@" and its key, so any text a dialog did not take from it stands out.
+class MarkedLanguageFile
+{
+public:
+    MarkedLanguageFile()
+        : m_path(QStringLiteral(KIV_BIN_DIR "/GridDialogs_tstmarked%1.ini").arg(QCoreApplication::applicationPid()))
+    {
+        QStringList lines = {QStringLiteral("[TITLE]"), QStringLiteral("rstrLANGID=12"), QStringLiteral("[WORDS]")};
+        const QStringList english = readFile(QStringLiteral(KIV_BIN_DIR "/GridDialogs_En.ini")).split(QStringLiteral("\r\n"));
+        for (const QString &line : english) {
+            const QString key = line.section(u'=', 0, 0);
+            if (key.startsWith(QLatin1String("rstr")) && key != QLatin1String("rstrLANGID"))
+                lines << key + QStringLiteral("=@") + key;
+        }
+        QFile f(m_path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(rtl::toCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    }
+    ~MarkedLanguageFile() { QFile::remove(m_path); }
+
+private:
+    QString m_path;
+};
+
+// The words a dialog shows: captions, titles, hints and list items.
+QStringList shownTexts(QWidget *dialog)
+{
+    QStringList texts = {dialog->windowTitle()};
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        texts << w->toolTip();
+        if (auto *label = qobject_cast<QLabel *>(w))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            texts << button->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(w))
+            texts << group->title();
+        else if (auto *menu = qobject_cast<QMenu *>(w))
+            texts << menu->title();
+        if (auto *box = qobject_cast<QComboBox *>(w); box && !box->isEditable())
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+    }
+    // A menu item's caption is the condition text it inserts; its hint is a word.
+    for (QAction *action : dialog->findChildren<QAction *>())
+        texts << action->toolTip();
+    return texts;
+}
+
+} // namespace
+
+void tst_GridDialogs::everyTextFromLanguageFile_data()
+{
+    QTest::addColumn<QString>("dialog");
+    for (const char *d : {"filter", "find", "sort", "report"})
+        QTest::newRow(d) << QString::fromLatin1(d);
+}
+
+void tst_GridDialogs::everyTextFromLanguageFile()
+{
+    QFETCH(QString, dialog);
+    ListFixture &f = *m_bind;
+    f.tagAll();
+    const MarkedLanguageFile file;
+    QStringList shown;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        shown = shownTexts(d);
+        return int(QDialog::Rejected);
+    });
+    const QString caption = QStringLiteral("Список");
+    if (dialog == QLatin1String("filter"))
+        proc<FilterIniProc>("_FilterByDBGridBIni")(f.items.get(), caption, f.session.get(), f.server.schema(), true, 12);
+    else if (dialog == QLatin1String("sort"))
+        proc<SortIniProc>("_SortDBGridBIni")(f.items.get(), caption, f.session.get(), f.server.schema(), true, 12);
+    else if (dialog == QLatin1String("report"))
+        proc<GridReportIniProc>("GridReportIni")(f.items.get(), nullptr, caption, caption, QString(), true, 12);
+    else {
+        int index = 1;
+        proc<FindExIniProc>("_FindByDBGridExBIni")(f.items.get(), nullptr, caption, f.session.get(), f.server.schema(),
+                                                   &index, true, 12);
+    }
+    QCOMPARE(script.remaining(), 0);
+    QVERIFY(!shown.isEmpty());
+    // Besides the file's texts: the caller's caption, the fields' names, the fixed format
+    // names of the report and texts without a letter (operators, arrows, numbers).
+    const QStringList ownTexts = {caption, QStringLiteral("Номер"), QStringLiteral("Имя"), QStringLiteral("Сумма"),
+                                  QStringLiteral("Дата"), QStringLiteral("RCHECK"), QStringLiteral("HTML"),
+                                  QStringLiteral("MS Excel")};
+    int fromFile = 0;
+    for (QString text : std::as_const(shown)) {
+        text.remove(QStringLiteral(": ") + caption);
+        if (text.startsWith(u'@')) {
+            ++fromFile;
+            continue;
+        }
+        const bool hasLetter = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+        QVERIFY2(!hasLetter || ownTexts.contains(text), qPrintable(QStringLiteral("not from the language file: ") + text));
+    }
+    QVERIFY(fromFile >= 5);
+}
+
+void tst_GridDialogs::filterMenusAndLabels()
+{
+    ListFixture &f = *m_bind;
+    f.tagAll();
+    QString memo;
+    QStringList hints;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        auto *functions = child<QMenu>(d, QStringLiteral("sbFunctionsMenu"));
+        auto *operators = child<QMenu>(d, QStringLiteral("sbOperatorsMenu"));
+        if (!functions || !operators)
+            return int(QDialog::Rejected);
+        for (QMenu *menu : {operators, functions})
+            for (QAction *group : menu->actions())
+                hints << group->menu()->title();
+        // A field's label, then an operator and a function, each at the caret.
+        auto *label = child<QLabel>(d, QStringLiteral("Label1"));
+        QMouseEvent press(QEvent::MouseButtonRelease, QPointF(1, 1), label->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &press);
+        child<QAction>(d, QStringLiteral("rstrBigger"))->trigger();
+        child<QAction>(d, QStringLiteral("rstrLENGTH2"))->trigger();
+        hints << child<QAction>(d, QStringLiteral("rstrLENGTH2"))->toolTip();
+        memo = child<QPlainTextEdit>(d, QStringLiteral("Memo"))->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    proc<FilterIniProc>("_FilterByDBGridBIni")(f.items.get(), QStringLiteral("Список"), f.session.get(),
+                                               f.server.schema(), true, 9);
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(memo, QStringLiteral("NAME  >  LENGTH(char) "));
+    QCOMPARE(hints, (QStringList{"Arithmetic", "Logical", "Comparison", "String", "Other", "Dates", "Conversion",
+                                 "Character", "Numeric", "Other", "Length of the string in characters"}));
+}
+
+void tst_GridDialogs::versionBlock()
+{
+    const win::VersionInfo version = win::VersionInfo::fromFile(QStringLiteral(KIV_BIN_DIR "/GridDialogs.so"));
+    QVERIFY2(!version.isEmpty(), qPrintable(version.errorString()));
+    QCOMPARE(version.fileVersion(), QStringLiteral("10.0.4.0"));
+    QCOMPARE(version.productVersion(), QStringLiteral("10.0.4.0"));
+    const QString table = QStringLiteral("041904E3");
+    QCOMPARE(version.value(table, QStringLiteral("FileDescription")), QStringLiteral("Библиотека общих функций"));
+    QCOMPARE(version.value(table, QStringLiteral("CompanyName")), QStringLiteral("Zav"));
+    QCOMPARE(version.value(table, QStringLiteral("ProductName")), QStringLiteral("Pultron"));
+    QCOMPARE(version.value(table, QStringLiteral("FileVersion")), QStringLiteral("10.0.4.0"));
+}
+
+namespace {
+
+QByteArray jpegOf(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+} // namespace
+
+void tst_GridDialogs::showJpg_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("wide picture") << QSize(300, 150) << false;
+    QTest::newRow("tall picture within the screen") << QSize(200, 400) << false;
+    QTest::newRow("3000 pixels high") << QSize(400, 3000) << true;
+}
+
+void tst_GridDialogs::showJpg()
+{
+    QFETCH(QSize, picture);
+    QFETCH(bool, maximised);
+    QByteArray bytes = jpegOf(picture);
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    stream.seek(bytes.size()); // the window reads from the start whatever the position
+    QString title;
+    bool wasMaximised = false;
+    QRect frame;
+    QRect client;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        title = d->windowTitle();
+        d->show();
+        wasMaximised = d->windowState().testFlag(Qt::WindowMaximized);
+        frame = d->frameGeometry();
+        client = d->geometry();
+        d->hide();
+        return int(QDialog::Rejected);
+    });
+    proc<void (*)(QIODevice *, const QString &)>("ShowJPG")(&stream, QStringLiteral("Фото"));
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(title, QStringLiteral("Фото"));
+    QCOMPARE(wasMaximised, maximised);
+    if (maximised)
+        return;
+    // The picture keeps its proportions; the window is centred across and placed
+    // (screen height - height - 60) / 2 from the top.
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QCOMPARE(client.width(), int(std::lround(client.height() * double(picture.width()) / picture.height())));
+    QVERIFY(client.height() >= picture.height());
+    QCOMPARE(frame.x(), (screen.width() - frame.width()) / 2);
+    QCOMPARE(frame.y(), (screen.height() - client.height() - 60) / 2);
+}
+
+void tst_GridDialogs::showJpgRefusesBadStreams()
+{
+    const auto show = proc<void (*)(QIODevice *, const QString &)>("ShowJPG");
+    QVERIFY_THROWS_EXCEPTION(std::exception, show(nullptr, QStringLiteral("Фото")));
+    QByteArray notAPicture("plain text, no picture");
+    QBuffer stream(&notAPicture);
+    stream.open(QIODevice::ReadOnly);
+    QVERIFY_THROWS_EXCEPTION(std::exception, show(&stream, QStringLiteral("Фото")));
 }
 
 void tst_GridDialogs::sort_data()
