@@ -319,7 +319,10 @@ void tst_GridDialogs::everyTextFromLanguageFile()
     QStringList shown;
     win::ScriptedDialogs script;
     script.runDialog([&](QDialog *d) {
+        // Showing runs the framework's form translation, which must leave the texts alone.
+        d->show();
         shown = shownTexts(d);
+        d->hide();
         return int(QDialog::Rejected);
     });
     const QString caption = QStringLiteral("Список");
