@@ -1,5 +1,4 @@
 #include "MainPultronIMPL.h"
-#include "menupack.h"
 #include "schemainstaller.h"
 #include "uPultronFunctions.h"
 #include "uStartup.h"
@@ -12,7 +11,6 @@ int main(int argc, char *argv[])
     // The shared forms library comes first: the host's prompts use it from the start.
     GridDialogsLoad();
     kivdb::registerDatabaseObjects();
-    kivdb::registerMenuPackages();
     QStringList parameters = app.arguments();
     parameters.removeFirst();
     int result = 0;

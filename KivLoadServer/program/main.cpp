@@ -5,8 +5,8 @@
 #include "dailylog.h"
 #include "kivtask.h"
 #include "loadserveroptions.h"
-#include "loadserverpackages.h"
 #include "objectserver.h"
+#include "schemainstaller.h"
 #include "callerror.h"
 #include "versioninfo.h"
 
@@ -15,9 +15,6 @@
 
 #include <cstdio>
 
-#if defined(KIV_HAVE_PARAM_MODEL_ROUTINES)
-#include "parammodelroutines.h"
-#endif
 #if defined(KIV_HAVE_COMUNITS)
 #include "uComFunctions.h"
 #endif
@@ -45,10 +42,7 @@ int main(int argc, char *argv[])
     chooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KIV Load Server"));
-    registerLoadServerPackages();
-#if defined(KIV_HAVE_PARAM_MODEL_ROUTINES)
-    registerParamModelPackages();
-#endif
+    kivdb::registerDatabaseObjects();
 
     const QString exeFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
     TfMain window(exeFolder);

@@ -2,7 +2,7 @@
 // string mapping, header bytes, pools, arrays and the software file list.
 
 #include "loadserverfixture.h"
-#include "loadserverpackages.h"
+#include "schemainstaller.h"
 #include "testserver.h"
 #include "textcodec.h"
 #include "uUtilityExportXML.h"
@@ -74,8 +74,9 @@ QString canonicalOf(const QString &fileName, const char *name)
 }
 
 const char *const AddPool60 =
-    "INSERT INTO &schema.CONFIGPOOL (TERMINALCONFIGID, MODULEID, POOLHEADERID, POOLHEADERID_CONFIG) VALUES (100, 1, 60, 600);"
-    "INSERT INTO &schema.LS_POOLHEADERVER (POOLHEADERID, MODULEID, APPVERID, POOLCONFIG, POOLVER) VALUES (60, 1, 10, 600, 'v2');"
+    "INSERT INTO &schema.POOLHEADER (POOLID, MODULEID, POOLCONFIGID) VALUES (60, 1, 600);"
+    "INSERT INTO &schema.POOL_VER (POOLID, APPLICATIONVERSIONID, POOLVERSION) VALUES (60, 10, 2);"
+    "INSERT INTO &schema.CONFIGPOOL (TERMINALCONFIGID, MODULEID, POOLID) VALUES (100, 1, 60);"
     "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, POOLID_REAL, TYPIFICATIONCLASS, "
     "BASETYPE, PARAMVALUE) VALUES (100, 1, 520, 5020, 60, 'PARAM', 'UINT8', '3');";
 
@@ -108,7 +109,7 @@ class tst_ConfigExport : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { registerLoadServerPackages(); }
+    void initTestCase() { kivdb::registerDatabaseObjects(); }
     void parameterDocument_data();
     void parameterDocument();
     void byteOrder_data();
@@ -153,7 +154,7 @@ void tst_ConfigExport::parameterDocument_data()
         "PARAMID_CONFIG, POOLHEADERINDEX, BITINDEX, ISINCINDEX, BASETYPE, CELLVALUE) VALUES (100, 540, 2, 1, 'PARAM', 541, 5041, -1, 2, 1, 'BOOL', '1');"
         "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
         "PARAMID_CONFIG, POOLHEADERINDEX, BITINDEX, ISINCINDEX, BASETYPE, CELLVALUE) VALUES (100, 540, 2, 2, 'PARAM', 542, 5042, -1, 0, 1, 'BOOL', '1');");
-    const QString header = QStringLiteral("pool_header(ID=600){version{v2}}");
+    const QString header = QStringLiteral("pool_header(ID=600){version{2}}");
     const QString param3 = QStringLiteral("parameter(ID=5020){type{UINT8}value{3}}");
     const QString rows = QStringLiteral("array_element_data(ID=5030,index=1){parameter(ID=5031){type{UINT8}value{9}}}"
                                         "array_element_data(ID=5030,index=2){parameter(ID=5031){type{UINT8}value{8}}}");
@@ -172,11 +173,13 @@ void tst_ConfigExport::parameterDocument_data()
         row("pool with header") << QString::fromLatin1(AddPool60)
                                 << QStringLiteral("module(ID=11){pool{%1%2}}").arg(header, param3) << e;
         row("payment application")
-            << QString::fromLatin1(AddPool60) + QStringLiteral("UPDATE &schema.LS_SETTING SET VALUE = '5'")
+            << QString::fromLatin1(AddPool60) + QStringLiteral(
+                   "UPDATE &schema.APPLICATION SET APPNAME = 'Old Kalvoro' WHERE APPID = 99;"
+                   "UPDATE &schema.APPLICATION SET APPNAME = 'Kalvoro', APPTYPEID = 2 WHERE APPID = 5")
             << QStringLiteral("module(ID=11){pool{%1}}").arg(param3) << e;
         row("empty pool") << QString::fromLatin1(AddPool60) + QStringLiteral(
-                                 "INSERT INTO &schema.CONFIGPOOL (TERMINALCONFIGID, MODULEID, POOLHEADERID, "
-                                 "POOLHEADERID_CONFIG) VALUES (100, 1, 61, 610)")
+                                 "INSERT INTO &schema.POOLHEADER (POOLID, MODULEID, POOLCONFIGID) VALUES (61, 1, 610);"
+                                 "INSERT INTO &schema.CONFIGPOOL (TERMINALCONFIGID, MODULEID, POOLID) VALUES (100, 1, 61)")
                           << QStringLiteral("module(ID=11){pool{%1%2}}").arg(header, param3) << e;
         row("pool not wanted") << QString::fromLatin1(AddPool60) + QStringLiteral("UPDATE &schema.CONFIGPOOL SET UNLOAD = 0")
                                << QStringLiteral("module(ID=11)") << e;

@@ -5,7 +5,7 @@
 #include "callerror.h"
 #include "kivtask.h"
 #include "loadserverfixture.h"
-#include "loadserverpackages.h"
+#include "schemainstaller.h"
 #include "registry.h"
 #include "registrykey.h"
 #include "storedproc.h"
@@ -85,7 +85,7 @@ class tst_KivTask : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { registerLoadServerPackages(); }
+    void initTestCase() { kivdb::registerDatabaseObjects(); }
 
     void taskListByLoadMode_data();
     void taskListByLoadMode();

@@ -7,7 +7,6 @@
 #include "accounts.h"
 #include "uConnectDialog.h"
 #include "error.h"
-#include "menupack.h"
 #include "moduleloader.h"
 #include "schemainstaller.h"
 #include "session.h"
@@ -119,7 +118,6 @@ private slots:
 void tst_PultronHost::initTestCase()
 {
     kivdb::registerDatabaseObjects();
-    kivdb::registerMenuPackages();
 }
 
 void tst_PultronHost::login_data()

@@ -7,7 +7,8 @@
 //   bench_import [parameters] [body megabytes] [body count]
 
 #include "error.h"
-#include "parammodelroutines.h"
+#include "quietoperator.h"
+#include "schemainstaller.h"
 #include "script.h"
 #include "serveradmin.h"
 #include "session.h"
@@ -31,20 +32,6 @@
 #include <cstdio>
 
 namespace {
-
-class SilentOperator : public TImportOperator
-{
-public:
-    void showWait(const QString &) override {}
-    void setWaitText(const QString &) override {}
-    void closeWait() override {}
-    void processEvents() override {}
-    int selectAppType() override { return -1; }
-    bool selectTerminalTypes(int, TArrTT &) override { return false; }
-    void showError(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    void showErrorBox(const QString &, const QString &text) override { showError(text); }
-    void showTiming(const QString &) override {}
-};
 
 qint64 peakRssKb()
 {
@@ -161,13 +148,13 @@ void runOn(const QString &engine, const QString &server, const QString &work, in
         s.setSchema(QStringLiteral("BENCH"));
         install(s);
         TImportDbRoutines routines(s);
-        SilentOperator op;
+        QuietOperator op;
 
         QElapsedTimer t;
         t.start();
         TImportXML paramRun(routines, op);
         if (!paramRun.ImportParamFile(work + QStringLiteral("/param.xml")))
-            throw EImportFailure(QStringLiteral("the parameter file was not imported"));
+            throw EImportFailure(QStringLiteral("the parameter file was not imported: ") + op.errors.join(QLatin1Char('\n')));
         const double paramSeconds = t.elapsed() / 1000.0;
         s.commit();
 
@@ -202,7 +189,7 @@ int main(int argc, char **argv)
     const int bodies = args.size() > 3 ? args[3].toInt() : 20;
     const qint64 bodySize = totalMb * 1048576 / bodies;
 
-    registerParamModelPackages();
+    kivdb::registerDatabaseObjects();
     QTemporaryDir work;
     writeParamFile(work.filePath(QStringLiteral("param.xml")), params);
     const qint64 bodyBytes = writeSoftFile(work.filePath(QStringLiteral("soft")), bodies, bodySize);

@@ -11,11 +11,13 @@
 //   kivbench_loadserver [--agents N] [--rounds R]
 
 #include "agentcycle.h"
+#include "agentserver.h"
 #include "callerror.h"
 #include "crc32.h"
 #include "kivtask.h"
 #include "kivtaskproxy.h"
-#include "loadserverpackages.h"
+#include "loadserverfixture.h"
+#include "schemainstaller.h"
 #include "objectserver.h"
 #include "registry.h"
 #include "registrykey.h"
@@ -68,31 +70,34 @@ QByteArray body(int seed, int size)
 
 void fill(db::Session &s, int agents)
 {
-    s.execute(QStringLiteral("INSERT INTO &schema.LS_APPVERSION (APPVERID, APPID, APPNAME, APPVER) VALUES (10, 5, 'KivPay', '1.0')"));
-    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPVERID, BUILDID, "
-                             "BUILDCONF, LOADMODE) VALUES (100, 50, 10, 70, 7001, 3)"));
-    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPVERID, BUILDID, "
-                             "BUILDCONF, LOADMODE) VALUES (200, 50, 10, 70, 7001, 1)"));
-    s.execute(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID, MODULEID_CONFIG) VALUES (100, 1, 11)"));
-    s.execute(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID, MODULEID_CONFIG) VALUES (200, 1, 11)"));
+    lsfixture::fillModel(s);
+    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPLICATIONVERSIONID, "
+                             "APPBUILDID, LOADMODE) VALUES (100, 50, 10, 70, 3)"));
+    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPLICATIONVERSIONID, "
+                             "APPBUILDID, LOADMODE) VALUES (200, 50, 10, 70, 1)"));
+    s.execute(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID) VALUES (100, 1)"));
+    s.execute(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID) VALUES (200, 1)"));
     for (int p = 0; p < 50; ++p)
         s.execute(QStringLiteral("INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, "
                                  "TYPIFICATIONCLASS, BASETYPE, PARAMVALUE) VALUES (100, 1, :P, :P, 'PARAM', 'UINT32', :V)"),
                   {{QStringLiteral("P"), 1000 + p}, {QStringLiteral("V"), QString::number(p * 7)}});
     for (int t = 0; t < agents + 1; ++t) {
         const QVariantMap term{{QStringLiteral("T"), FirstTerminal + t}};
-        s.execute(QStringLiteral("INSERT INTO &schema.LS_TERMINAL (TERMINALID, TPID, TTID) VALUES (:T, 2, 7)"), term);
+        s.execute(QStringLiteral("INSERT INTO &schema.LS_TERMINAL (TERMINALID, TPID, TTID, TERMINALTYPEID) VALUES (:T, 2, 7, 71)"), term);
         s.execute(QStringLiteral("INSERT INTO &schema.TERMINALGROUP (TERMINALCONFIGID, TERMINALID) VALUES (%1, :T)")
                       .arg(t < agents ? 100 : 200), term);
     }
     for (int f = 0; f < 4; ++f) {
         const int id = f < 3 ? 9001 + f : BigFile;
         const QByteArray b = body(id, f < 3 ? BodySize : BigBody);
-        s.execute(QStringLiteral("INSERT INTO &schema.LS_BUILDFILE (FILEID, BUILDID, APPVERID, FILENAME, FILESIZE, FILESEQ, "
-                                 "FILECRC32, LOADTYPE, BODY) VALUES (:ID, 70, 10, :N, :S, :Q, :C, 1, :B)"),
-                  {{QStringLiteral("ID"), id}, {QStringLiteral("N"), QStringLiteral("FILE%1.BIN").arg(id)},
-                   {QStringLiteral("S"), b.size()}, {QStringLiteral("Q"), f}, {QStringLiteral("C"), rtl::Crc32::textOf(b)},
-                   {QStringLiteral("B"), b}});
+        const QVariantMap file{{QStringLiteral("ID"), id}, {QStringLiteral("N"), QStringLiteral("FILE%1.BIN").arg(id)},
+                               {QStringLiteral("S"), b.size()}, {QStringLiteral("Q"), QString::number(f)},
+                               {QStringLiteral("C"), rtl::Crc32::textOf(b)}, {QStringLiteral("B"), b}};
+        s.execute(QStringLiteral("INSERT INTO &schema.FILEBODY (BODYID, BODYSIZE, CRC32, BODY) VALUES (:ID, :S, :C, :B)"), file);
+        s.execute(QStringLiteral("INSERT INTO &schema.BUILDFILE (FILEID, APPID, CONFIGID) VALUES (:ID, 5, :ID)"), file);
+        s.execute(QStringLiteral("INSERT INTO &schema.BUILDFILE_VER (FILEID, APPBUILDID, APPLICATIONVERSIONID, FILENAME, "
+                                 "FILESEQ, LOADTYPE, BODYID) VALUES (:ID, 70, 10, :N, :Q, 1, :ID)"),
+                  file);
         if (f < 3)
             s.execute(QStringLiteral("INSERT INTO &schema.CONFIGFILE (TERMINALCONFIGID, FILEID) VALUES (100, :ID)"),
                       {{QStringLiteral("ID"), id}});
@@ -299,10 +304,10 @@ void benchBigBody(const KivTaskEnvironment &env, int repeats)
 
 void benchExport(db::Session &s, const QString &schema, int params)
 {
-    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPVERID, LOADMODE) "
-                             "VALUES (300, 50, 10, 1)"));
+    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPLICATIONVERSIONID, "
+                             "LOADMODE) VALUES (300, 50, 10, 1)"));
     s.execute(QStringLiteral("INSERT INTO &schema.TERMINALGROUP (TERMINALCONFIGID, TERMINALID) VALUES (300, %1)").arg(FirstTerminal));
-    s.execute(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID, MODULEID_CONFIG) VALUES (300, 1, 11)"));
+    s.execute(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID) VALUES (300, 1)"));
     for (int p = 0; p < params; ++p)
         s.execute(QStringLiteral("INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, "
                                  "TYPIFICATIONCLASS, BASETYPE, LENGTHVALUE, PARAMVALUE) VALUES (300, 1, :P, :P, 'PARAM', :T, 20, :V)"),
@@ -380,7 +385,7 @@ int main(int argc, char *argv[])
     const int agents = qMax(1, parser.value(agentsOption).toInt());
     const int rounds = qMax(1, parser.value(roundsOption).toInt());
 
-    registerLoadServerPackages();
+    kivdb::registerDatabaseObjects();
     QTemporaryDir registryDir;
     QTemporaryDir exeDir;
     win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, registryDir.path());
@@ -391,15 +396,7 @@ int main(int argc, char *argv[])
     }
     auto admin = server.connectAdmin();
     fill(*admin, agents);
-    win::Registry registry(win::RegistryRoot::LocalMachine);
-    win::RegistryKey db = registry.openKey(KivDCOM::RegKeyDBServer, true);
-    db.writeString(QStringLiteral("ServerName"), server.server());
-    db.writeString(QStringLiteral("Shema"), server.schema());
-
-    KivTaskEnvironment env;
-    env.exeFolder = exeDir.path() + QLatin1Char('/');
-    env.dbUser = server.adminUser();
-    env.dbPassword = server.adminPassword();
+    const KivTaskEnvironment env = kivtest::taskEnvironment(server, exeDir.path());
 
     const bool ok = benchAgents(env, *admin, agents, rounds);
     benchBigBody(env, 5);

@@ -1,14 +1,8 @@
--- Demo data of the terminals service: the models of the load server's two demo
--- terminals (model 2 is the one a new terminal starts with), points of sale, three more
+-- Demo data of the terminals service (the models of the load server's two demo
+-- terminals come with its demo data; model 2 is the one a new terminal starts with):
+-- points of sale, three more
 -- terminals (one inactive), and the service in the menu of both demo configurations:
 -- administrators with every right, operators without deleting and inactive terminals.
-
-INSERT INTO TERMINALPLATFORM (TERMINALPLATFORMID, TERMINALPLATFORMNAME) VALUES (2, 'LINUX-ARM');
-INSERT INTO TERMINALPLATFORM (TERMINALPLATFORMID, TERMINALPLATFORMNAME) VALUES (4, 'BIG-ENDIAN');
-INSERT INTO TERMINALTYPE (TERMINALTYPEID, TERMINALTYPENAME, TERMINALTYPEDESC, TERMINALPLATFORMID, TTID)
-  VALUES (2, 'KIV-T7', 'Настольный терминал с выносной клавиатурой', 2, 7);
-INSERT INTO TERMINALTYPE (TERMINALTYPEID, TERMINALTYPENAME, TERMINALTYPEDESC, TERMINALPLATFORMID, TTID)
-  VALUES (3, 'KIV-T8', 'Переносной терминал', 4, 8);
 
 INSERT INTO LEGALENTITY (LEGALENTITYID, LEGALENTITYNAME) VALUES (1, 'ООО «Ромашка»');
 INSERT INTO STRUCTURALCLASS (STRUCTURALCLASSID, STRUCTURALCLASSNAME) VALUES (1, 'Кафе');

@@ -2,12 +2,10 @@
 
 #include "error.h"
 #include "field.h"
-#include "packageregistry.h"
 #include "query.h"
 #include "routinecall.h"
 #include "session.h"
 
-#include <mutex>
 
 namespace kivdb {
 
@@ -323,18 +321,6 @@ MenuRoutines::MenuRoutines()
     addProcedure(s("GET_CURRCONFIG"),
                  {out("PUSER", FieldType::String), out("PACCESSLIST", FieldType::Integer), out("PSYSDBA", FieldType::Integer)},
                  currConfig);
-}
-
-void registerMenuPackages()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        db::PackageRegistry &registry = db::PackageRegistry::instance();
-        if (!registry.contains(QStringLiteral("MENUPACK")))
-            registry.add(std::make_unique<MenuPack>());
-        if (!registry.find(QString(), QStringLiteral("GET_CURRCONFIG")))
-            registry.add(std::make_unique<MenuRoutines>());
-    });
 }
 
 } // namespace kivdb

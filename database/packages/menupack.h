@@ -24,7 +24,4 @@ public:
     MenuRoutines();
 };
 
-// Registers both once per process (safe to call again).
-void registerMenuPackages();
-
 } // namespace kivdb

@@ -15,12 +15,12 @@ namespace {
 
 const QString kConfig = QStringLiteral("pck_Config");
 
-ParamModelRoutine proc(const QString &package, const char *name, QList<db::ParamSpec> params, db::RoutineBody body)
+PackageRoutine proc(const QString &package, const char *name, QList<db::ParamSpec> params, db::RoutineBody body)
 {
     return {package, QLatin1String(name), false, FieldType::Unknown, std::move(params), std::move(body)};
 }
 
-ParamModelRoutine func(const QString &package, const char *name, QList<db::ParamSpec> params, db::RoutineBody body,
+PackageRoutine func(const QString &package, const char *name, QList<db::ParamSpec> params, db::RoutineBody body,
                        FieldType result = FieldType::Integer)
 {
     return {package, QLatin1String(name), true, result, std::move(params), std::move(body)};
@@ -288,7 +288,7 @@ void bindTermTypes(db::RoutineCall &c)
 
 } // namespace
 
-QList<ParamModelRoutine> pckConfigAppRoutines()
+QList<PackageRoutine> pckConfigAppRoutines()
 {
     const QString type = QStringLiteral("pck_Type");
     const QString terminal = QStringLiteral("PCK_TERMINAL");

@@ -17,12 +17,12 @@ namespace {
 
 const QString kConfig = QStringLiteral("pck_Config");
 
-ParamModelRoutine proc(const char *name, QList<db::ParamSpec> params, db::RoutineBody body)
+PackageRoutine proc(const char *name, QList<db::ParamSpec> params, db::RoutineBody body)
 {
     return {kConfig, QLatin1String(name), false, FieldType::Unknown, std::move(params), std::move(body)};
 }
 
-ParamModelRoutine func(const char *name, QList<db::ParamSpec> params, db::RoutineBody body,
+PackageRoutine func(const char *name, QList<db::ParamSpec> params, db::RoutineBody body,
                        FieldType result = FieldType::Integer)
 {
     return {kConfig, QLatin1String(name), true, result, std::move(params), std::move(body)};
@@ -398,7 +398,7 @@ void getAppVersion(db::RoutineCall &c)
 
 } // namespace
 
-QList<ParamModelRoutine> pckConfigParamRoutines()
+QList<PackageRoutine> pckConfigParamRoutines()
 {
     const QList<db::ParamSpec> insParamArgs{
         text("ATYPE"), in("AAPPTYPE"), in("AAPPVER"), in("AMODULE"), text("ANAME"), text("ADESC"), in("ADEFINE"),

@@ -15,12 +15,12 @@ namespace {
 
 const QString kSoft = QStringLiteral("pck_ConfigSoft");
 
-ParamModelRoutine proc(const char *name, QList<db::ParamSpec> params, db::RoutineBody body)
+PackageRoutine proc(const char *name, QList<db::ParamSpec> params, db::RoutineBody body)
 {
     return {kSoft, QLatin1String(name), false, FieldType::Unknown, std::move(params), std::move(body)};
 }
 
-ParamModelRoutine func(const char *name, QList<db::ParamSpec> params, db::RoutineBody body)
+PackageRoutine func(const char *name, QList<db::ParamSpec> params, db::RoutineBody body)
 {
     return {kSoft, QLatin1String(name), true, FieldType::Integer, std::move(params), std::move(body)};
 }
@@ -179,7 +179,7 @@ void reDefineConfig(db::RoutineCall &c)
 
 } // namespace
 
-QList<ParamModelRoutine> pckConfigSoftRoutines()
+QList<PackageRoutine> pckConfigSoftRoutines()
 {
     return {
         {QStringLiteral("PCK_EXPORTXML"), QStringLiteral("F_ISBUILD"), true, FieldType::Integer,

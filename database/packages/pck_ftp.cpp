@@ -20,7 +20,7 @@ constexpr int kFileOperationType = 2;
 constexpr int kFtpModuleConfigId = 11;
 constexpr int kCommandCollectionConfigId = 1;
 
-ParamModelRoutine func(const char *package, const char *name, QList<db::ParamSpec> params, db::RoutineBody body,
+PackageRoutine func(const char *package, const char *name, QList<db::ParamSpec> params, db::RoutineBody body,
                        FieldType result = FieldType::Integer)
 {
     return {QLatin1String(package), QLatin1String(name), true, result, std::move(params), std::move(body)};
@@ -32,13 +32,13 @@ QVariant kalvoroAppId(db::RoutineCall &c)
                       {{"N", QLatin1String(kFileOperationApp)}, {"T", kFileOperationType}});
 }
 
+// -1 when the application is not loaded: the configuration export asks on every
+// export whether its application is this one, and a schema without file operations
+// must still export. The file-operation import then fails on the module it adds.
 void getKalvoroAppId(db::RoutineCall &c)
 {
     const QVariant id = kalvoroAppId(c);
-    if (id.isNull())
-        throw db::Error(db::ErrorCode::NoDataFound, c.routineName(), QString(),
-                        QStringLiteral("Приложение файловых операций не загружено"));
-    c.setResult(id);
+    c.setResult(id.isNull() ? qint64(-1) : id.toLongLong());
 }
 
 void getFtpModuleId(db::RoutineCall &c)
@@ -60,7 +60,7 @@ void getApplicationVersion(db::RoutineCall &c)
 
 } // namespace
 
-QList<ParamModelRoutine> pckFtpRoutines()
+QList<PackageRoutine> pckFtpRoutines()
 {
     return {
         func("pck_ftp", "f_GetXMLParamId1", {}, getXmlParamId),

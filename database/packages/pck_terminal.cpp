@@ -115,22 +115,20 @@ void deleteTerminal(RoutineCall &c)
            {{QStringLiteral("ID"), c.argInt(QStringLiteral("ATERMINAL"))}});
 }
 
-class PckTerminal : public db::Package
+QList<PackageRoutine> pckTerminalRoutines()
 {
-public:
-    PckTerminal() : Package(QStringLiteral("PCK_TERMINAL"))
-    {
-        addFunction(QStringLiteral("GetNextTermID"), FieldType::Integer, {}, nextTermId);
-        addFunction(QStringLiteral("IS_TermID_Exists"), FieldType::Integer, {in("P_ID")}, termIdExists);
-        const QList<ParamSpec> fields{in("P_TERMINALTYPEID"), in("P_POSID"), in("P_SERIALNUMBER", FieldType::String),
-                                      in("P_SERIALNUMBERPINPAD", FieldType::String),
-                                      in("P_TERMINALDESC", FieldType::String), in("P_ISACTIVE")};
-        addProcedure(QStringLiteral("CREATE_TERMINAL"), QList<ParamSpec>{inOut("P_ID")} + fields, createTerminal);
-        addProcedure(QStringLiteral("UPDATE_TERMINAL"),
-                     QList<ParamSpec>{in("P_TERMINALID"), inOut("P_TERMINALID_NEW")} + fields, updateTerminal);
-        addProcedure(QStringLiteral("DELETE_TERMINAL"), {in("ATERMINAL")}, deleteTerminal);
-    }
-};
+    const QList<ParamSpec> fields{in("P_TERMINALTYPEID"), in("P_POSID"), in("P_SERIALNUMBER", FieldType::String),
+                                  in("P_SERIALNUMBERPINPAD", FieldType::String), in("P_TERMINALDESC", FieldType::String),
+                                  in("P_ISACTIVE")};
+    return {
+        packageFunction("PCK_TERMINAL", "GetNextTermID", FieldType::Integer, {}, nextTermId),
+        packageFunction("PCK_TERMINAL", "IS_TermID_Exists", FieldType::Integer, {in("P_ID")}, termIdExists),
+        packageProcedure("PCK_TERMINAL", "CREATE_TERMINAL", QList<ParamSpec>{inOut("P_ID")} + fields, createTerminal),
+        packageProcedure("PCK_TERMINAL", "UPDATE_TERMINAL", QList<ParamSpec>{in("P_TERMINALID"), inOut("P_TERMINALID_NEW")} + fields,
+                     updateTerminal),
+        packageProcedure("PCK_TERMINAL", "DELETE_TERMINAL", {in("ATERMINAL")}, deleteTerminal),
+    };
+}
 
 // ---- reference data ----------------------------------------------------------------
 
@@ -189,42 +187,40 @@ void setImportTableSequence(RoutineCall &)
 {
 }
 
-class PckHelpersReference : public db::Package
+QList<PackageRoutine> referenceRoutines()
 {
-public:
-    PckHelpersReference() : Package(QStringLiteral("pck_HELPERS"))
-    {
-        addFunction(QStringLiteral("f_checkShemaForEmpty"), FieldType::Boolean, {}, checkSchemaForEmpty);
-        addFunction(QStringLiteral("f_ExportDictionary"), FieldType::Memo, {}, exportDictionary);
-        addProcedure(QStringLiteral("p_SetImportTableSequence"), {}, setImportTableSequence);
-    }
-};
-
-template<typename P>
-void addOnce(db::PackageRegistry &registry)
-{
-    auto package = std::make_unique<P>();
-    if (!registry.contains(package->name()))
-        registry.add(std::move(package));
+    return {
+        packageFunction("pck_HELPERS", "f_checkShemaForEmpty", FieldType::Boolean, {}, checkSchemaForEmpty),
+        packageFunction("pck_HELPERS", "f_ExportDictionary", FieldType::Memo, {}, exportDictionary),
+        packageProcedure("pck_HELPERS", "p_SetImportTableSequence", {}, setImportTableSequence),
+    };
 }
 
 } // namespace
 
+QList<PackageRoutine> terminalRoutines()
+{
+    return pckTerminalRoutines() + referenceRoutines();
+}
+
 void registerTerminalPackages()
 {
     db::PackageRegistry &registry = db::PackageRegistry::instance();
-    addOnce<PckTerminal>(registry);
-    addOnce<PckHelpersReference>(registry);
-    // A package of the same name registered earlier by another part of the program
-    // would hide these routines; say so now rather than at the first call.
-    const std::pair<const char *, const char *> needed[] = {{"PCK_TERMINAL", "CREATE_TERMINAL"},
-                                                            {"PCK_TERMINAL", "UPDATE_TERMINAL"},
-                                                            {"pck_HELPERS", "f_checkShemaForEmpty"},
-                                                            {"pck_HELPERS", "f_ExportDictionary"}};
-    for (const auto &[package, routine] : needed) {
-        if (!registry.find(QString::fromLatin1(package), QString::fromLatin1(routine)))
+    // A process that registered the schema's packages has these routines already;
+    // one that did not (the module on its own) gets packages of just these routines.
+    QList<PackageRoutine> missing;
+    for (const PackageRoutine &r : terminalRoutines()) {
+        if (!registry.contains(r.package))
+            missing << r;
+    }
+    for (std::unique_ptr<db::Package> &package : packagesOf(missing))
+        registry.add(std::move(package));
+    // A package of the same name registered by another part of the program would hide
+    // these routines; say so now rather than at the first call.
+    for (const PackageRoutine &r : terminalRoutines()) {
+        if (!registry.find(r.package, r.name))
             throw std::runtime_error(QStringLiteral("registerTerminalPackages: %1 is registered without %2")
-                                         .arg(QLatin1String(package), QLatin1String(routine))
+                                         .arg(r.package, r.name)
                                          .toStdString());
     }
 }

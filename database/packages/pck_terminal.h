@@ -7,9 +7,15 @@
 //
 // Writes do not commit: the caller's session decides.
 
-// Registers both packages unless a package of that name is registered already. Call
-// before the first call of a routine. Throws when a package of the same name that
-// lacks these routines was registered first.
+#include "packageroutine.h"
+
+// The routines of both packages; kivdb::registerDatabaseObjects() registers them
+// with the schema's other routines of the same packages.
+QList<PackageRoutine> terminalRoutines();
+
+// For a process that has not registered the schema's packages: registers packages of
+// these routines where no package of that name is registered. Throws when a package
+// of the same name lacks one of them.
 void registerTerminalPackages();
 
 // The tables whose rows make up the reference data, in the order a script must fill

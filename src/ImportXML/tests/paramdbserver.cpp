@@ -1,7 +1,7 @@
 #include "paramdbserver.h"
 
 #include "error.h"
-#include "parammodelroutines.h"
+#include "schemainstaller.h"
 #include "script.h"
 #include "serveradmin.h"
 
@@ -13,7 +13,7 @@
 
 ParamDbServer::ParamDbServer(const QString &engine)
 {
-    registerParamModelPackages();
+    kivdb::registerDatabaseObjects();
     const QString tag = QStringLiteral("imp_%1_%2").arg(QCoreApplication::applicationPid())
                             .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
     if (engine == QLatin1String("sqlite")) {

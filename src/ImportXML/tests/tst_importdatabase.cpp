@@ -1,6 +1,7 @@
 #include <QtTest/QtTest>
 
 #include "paramdbserver.h"
+#include "quietoperator.h"
 #include "uImportDbRoutines.h"
 #include "uImportDialogs.h"
 #include "uImportErrors.h"
@@ -47,22 +48,6 @@ QString fixture(const QString &name)
 {
     return QStringLiteral(KIV_CURRENT_SOURCE_DIR "/fixtures/") + name;
 }
-
-// Runs a parameter-file import with its messages recorded.
-class QuietOperator : public TImportOperator
-{
-public:
-    void showWait(const QString &) override {}
-    void setWaitText(const QString &) override {}
-    void closeWait() override {}
-    void processEvents() override {}
-    int selectAppType() override { return -1; }
-    bool selectTerminalTypes(int, TArrTT &) override { return false; }
-    void showError(const QString &text) override { errors << text; }
-    void showErrorBox(const QString &caption, const QString &text) override { errors << caption + '|' + text; }
-    void showTiming(const QString &) override {}
-    QStringList errors;
-};
 
 bool copyTree(const QString &from, const QString &to)
 {

@@ -2,16 +2,13 @@
 // objects of the load server on both engines.
 
 #include "agentcycle.h"
+#include "agentserver.h"
 #include "crc32.h"
-#include "kivtask.h"
 #include "kivtaskproxy.h"
 #include "loadserverfixture.h"
-#include "loadserverpackages.h"
-#include "objectserver.h"
+#include "schemainstaller.h"
 #include "registry.h"
-#include "registrykey.h"
 #include "testserver.h"
-#include "uKivDCOMConstants.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -29,7 +26,7 @@ class tst_KivAgent : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { registerLoadServerPackages(); }
+    void initTestCase() { kivdb::registerDatabaseObjects(); }
     void cleanup() { win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, QString()); }
     void parseLists_data();
     void parseLists();
@@ -83,29 +80,13 @@ void tst_KivAgent::wholeCycle()
     auto admin = server.connectAdmin();
     fill(*admin, 3);
     for (int id : {LoadedFile, NotLoadedFile}) {
-        admin->execute(QStringLiteral("UPDATE &schema.LS_BUILDFILE SET FILECRC32 = :CRC WHERE FILEID = :ID"),
+        admin->execute(QStringLiteral("UPDATE &schema.FILEBODY SET CRC32 = :CRC WHERE BODYID = :ID"),
                        {{QStringLiteral("CRC"), rtl::Crc32::textOf(fileBody(id))}, {QStringLiteral("ID"), id}});
     }
-    admin->execute(QStringLiteral("UPDATE &schema.LS_BUILDFILE SET FILECRC32 = '00000000' WHERE FILEID = %1").arg(EmptyFile));
+    admin->execute(QStringLiteral("UPDATE &schema.FILEBODY SET CRC32 = '00000000' WHERE BODYID = %1").arg(EmptyFile));
     admin->commit();
-    win::Registry registry(win::RegistryRoot::LocalMachine);
-    win::RegistryKey db = registry.openKey(KivDCOM::RegKeyDBServer, true);
-    db.writeString(QStringLiteral("ServerName"), server.server());
-    db.writeString(QStringLiteral("Shema"), server.schema());
-
-    KivTaskEnvironment env;
-    env.exeFolder = exeDir.path() + QLatin1Char('/');
-    env.dbUser = server.adminUser();
-    env.dbPassword = server.adminPassword();
-    com::ObjectServer objects([env](std::function<void()> release) {
-        auto task = std::make_unique<KivTask>(env);
-        task->setOnEnded(std::move(release));
-        return task;
-    });
-    com::ObjectServerSettings settings;
-    settings.agentKey = Key;
-    objects.listen(settings);
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(objects.port()));
+    kivtest::AgentServer objects(server, exeDir.path(), Key);
+    const QUrl url = objects.url();
 
     AgentOptions options;
     options.regId = QString::number(Terminal);

@@ -1,16 +1,8 @@
-#include "loadserverpackages.h"
+#include "loadserverroutines.h"
 
 #include "error.h"
-#include "package.h"
-#include "packageregistry.h"
 #include "query.h"
 #include "routinecall.h"
-
-#if defined(KIV_HAVE_PARAM_MODEL_ROUTINES)
-#include "parammodelroutines.h"
-#endif
-
-#include <mutex>
 
 namespace {
 
@@ -33,28 +25,6 @@ ParamSpec out(const char *name, FieldType type = FieldType::Integer)
 {
     throw db::Error(db::ErrorCode::NoDataFound, call.routineName(), what);
 }
-
-// Adds the parameter model's routines of the same package, so one registration serves both.
-class LoadServerPackage : public db::Package
-{
-public:
-    using db::Package::Package;
-
-protected:
-    void addParamModelRoutines()
-    {
-#if defined(KIV_HAVE_PARAM_MODEL_ROUTINES)
-        for (const ParamModelRoutine &r : paramModelRoutines(name())) {
-            if (signature(r.name))
-                continue;
-            if (r.isFunction)
-                addFunction(r.name, r.resultType, r.params, r.body);
-            else
-                addProcedure(r.name, r.params, r.body);
-        }
-#endif
-    }
-};
 
 // ---- PCK_EXPORTXML -----------------------------------------------------------------
 
@@ -129,7 +99,8 @@ void getBlob(RoutineCall &c)
 
 void getFileData(RoutineCall &c)
 {
-    const QVariant body = c.value(QStringLiteral("SELECT BODY FROM &schema.LS_BUILDFILE WHERE FILEID = :ID"),
+    // The file ids agents are given are those of the stored bodies (V_CONFIGFILES).
+    const QVariant body = c.value(QStringLiteral("SELECT BODY FROM &schema.FILEBODY WHERE BODYID = :ID"),
                                   {{QStringLiteral("ID"), c.argInt(QStringLiteral("AFileID"))}});
     const QByteArray bytes = body.toByteArray();
     c.setOut(QStringLiteral("ASizeOut"), qint64(bytes.size()));
@@ -148,7 +119,7 @@ void existPools(RoutineCall &c)
 void needUnloadPool(RoutineCall &c)
 {
     c.setResult(c.value(QStringLiteral("SELECT COALESCE(MAX(UNLOAD), 0) FROM &schema.CONFIGPOOL "
-                                       "WHERE TERMINALCONFIGID = :CONFIG AND MODULEID = :MODULE AND POOLHEADERID = :POOL"),
+                                       "WHERE TERMINALCONFIGID = :CONFIG AND MODULEID = :MODULE AND POOLID = :POOL"),
                         {{QStringLiteral("CONFIG"), c.argInt(QStringLiteral("ACONFIG"))},
                          {QStringLiteral("MODULE"), c.argInt(QStringLiteral("AMODULE"))},
                          {QStringLiteral("POOL"), c.argInt(QStringLiteral("APOOL"))}})
@@ -157,8 +128,9 @@ void needUnloadPool(RoutineCall &c)
 
 void getPoolHeaderConfig(RoutineCall &c)
 {
-    auto q = c.query(QStringLiteral("SELECT POOLCONFIG, POOLVER FROM &schema.LS_POOLHEADERVER WHERE POOLHEADERID = :POOL "
-                                    "AND MODULEID = :MODULE AND APPVERID = :VER"),
+    auto q = c.query(QStringLiteral("SELECT ph.POOLCONFIGID, pv.POOLVERSION FROM &schema.POOLHEADER ph "
+                                    "JOIN &schema.POOL_VER pv ON pv.POOLID = ph.POOLID "
+                                    "WHERE ph.POOLID = :POOL AND ph.MODULEID = :MODULE AND pv.APPLICATIONVERSIONID = :VER"),
                      {{QStringLiteral("POOL"), c.argInt(QStringLiteral("APOOL"))},
                       {QStringLiteral("MODULE"), c.argInt(QStringLiteral("AMODULE"))},
                       {QStringLiteral("VER"), c.argInt(QStringLiteral("AAPPVER"))}});
@@ -167,8 +139,8 @@ void getPoolHeaderConfig(RoutineCall &c)
         noRow(c, QStringLiteral("pool %1 has no header in version %2")
                      .arg(c.argInt(QStringLiteral("APOOL")))
                      .arg(c.argInt(QStringLiteral("AAPPVER"))));
-    c.setOut(QStringLiteral("APOOLCONFIG"), q->value(QStringLiteral("POOLCONFIG")).toLongLong());
-    c.setOut(QStringLiteral("APOOLVER"), q->value(QStringLiteral("POOLVER")).toString());
+    c.setOut(QStringLiteral("APOOLCONFIG"), q->value(QStringLiteral("POOLCONFIGID")).toLongLong());
+    c.setOut(QStringLiteral("APOOLVER"), q->value(QStringLiteral("POOLVERSION")).toString());
 }
 
 void qntArrayRow(RoutineCall &c)
@@ -202,110 +174,122 @@ void getArrayRow(RoutineCall &c)
                  {QStringLiteral("TERM"), terminalArg(c, QStringLiteral("ATerminalID"))}});
 }
 
-class PckExportXml : public LoadServerPackage
-{
-public:
-    PckExportXml() : LoadServerPackage(QStringLiteral("PCK_EXPORTXML"))
-    {
-        addFunction(QStringLiteral("f_InsTask"), FieldType::Integer,
-                    {in("AType"), in("AConfig"), in("ATerm"), in("AApp", FieldType::String), in("APair")}, insTask);
-        addProcedure(QStringLiteral("p_GetTask"),
-                     {in("ATask"), out("ATermIdOut", FieldType::String), out("ATypeOut"), out("AConfigOut")}, getTask);
-        addProcedure(QStringLiteral("p_SetTaskStatus"), {in("ATaskID"), in("AState")}, setTaskStatus);
-        addProcedure(QStringLiteral("P_UPDCASHEBLOB"),
-                     {in("ATerminalConfigID"), in("ATerminalId", FieldType::String), in("blob_value", FieldType::Blob)},
-                     updCacheBlob);
-        addFunction(QStringLiteral("F_GETBLOB"), FieldType::Blob, {in("ACONFIG"), in("ATERMINAL", FieldType::String)},
-                    getBlob);
-        addFunction(QStringLiteral("f_GetFileData"), FieldType::Blob, {in("AFileID"), out("ASizeOut")}, getFileData);
-        addFunction(QStringLiteral("f_ExistPools"), FieldType::Integer, {in("ACONFIG"), in("AMODULE")}, existPools);
-        addFunction(QStringLiteral("f_needunloadpool"), FieldType::Integer, {in("ACONFIG"), in("AMODULE"), in("APOOL")},
-                    needUnloadPool);
-        addProcedure(QStringLiteral("p_GetPoolHeaderConfig"),
-                     {in("APOOL"), in("AMODULE"), in("AAPPVER"), out("APOOLCONFIG"), out("APOOLVER", FieldType::String)},
-                     getPoolHeaderConfig);
-        addFunction(QStringLiteral("f_QntArrayRow"), FieldType::Integer, {in("APARENT"), in("ACONFIG")}, qntArrayRow);
-        addFunction(QStringLiteral("f_GetArrayRow"), FieldType::Cursor,
-                    {in("APID"), in("AConfigID"), in("ATerminalID", FieldType::String), in("AVersion"), in("AParLink"),
-                     in("APHID")},
-                    getArrayRow);
-        addParamModelRoutines();
-    }
-};
+// ---- the cache of parameter documents ----------------------------------------------
 
-// ---- PCK_HELPERS -------------------------------------------------------------------
+QVariantMap groupKey(const RoutineCall &c, const char *config, const char *terminal)
+{
+    return {{QStringLiteral("CONFIG"), c.argInt(QLatin1String(config))},
+            {QStringLiteral("TERM"), terminalArg(c, QLatin1String(terminal))}};
+}
 
 void cacheStatus(RoutineCall &c)
 {
     const QVariant state = c.value(QStringLiteral("SELECT CACHESTATE FROM &schema.TERMINALGROUP "
                                                   "WHERE TERMINALCONFIGID = :CONFIG AND TERMINALID = :TERM"),
-                                   {{QStringLiteral("CONFIG"), c.argInt(QStringLiteral("ACONFIG"))},
-                                    {QStringLiteral("TERM"), terminalArg(c, QStringLiteral("ATERMINAL"))}});
+                                   groupKey(c, "ACONFIG", "ATERMINAL"));
     c.setResult(state.isNull() ? qint64(3) : state.toLongLong());
 }
 
-void kalvoroAppId(RoutineCall &c)
+void updateCacheStatus(RoutineCall &c)
 {
-    const QVariant v = c.value(QStringLiteral("SELECT VALUE FROM &schema.LS_SETTING WHERE NAME = 'KALVORO_APPID'"));
-    c.setResult(v.isNull() ? qint64(-1) : v.toString().toLongLong());
+    QVariantMap params = groupKey(c, "ATCONFIG", "ATERMINALID");
+    params.insert(QStringLiteral("STATE"), c.argInt(QStringLiteral("AISCACHED")));
+    if (c.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHESTATE = :STATE "
+                              "WHERE TERMINALCONFIGID = :CONFIG AND TERMINALID = :TERM"),
+               params) == 0)
+        noRow(c, QStringLiteral("terminal %1 is not in configuration %2")
+                     .arg(params.value(QStringLiteral("TERM")).toLongLong())
+                     .arg(params.value(QStringLiteral("CONFIG")).toLongLong()));
 }
 
-class PckHelpers : public LoadServerPackage
+// A deleted document leaves the terminal "not prepared".
+void deleteCache(RoutineCall &c)
 {
-public:
-    PckHelpers() : LoadServerPackage(QStringLiteral("PCK_HELPERS"))
-    {
-        addFunction(QStringLiteral("F_CACHESTATUS"), FieldType::Integer,
-                    {in("ACONFIG"), in("ATERMINAL", FieldType::String)}, cacheStatus);
-        addFunction(QStringLiteral("f_getKalvoroAppId"), FieldType::Integer, {}, kalvoroAppId);
-        addParamModelRoutines();
-    }
-};
+    c.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHEBLOB = NULL, CACHESTATE = 3 "
+                          "WHERE TERMINALCONFIGID = :CONFIG AND TERMINALID = :TERM"),
+           groupKey(c, "ACONFIG", "ATERMINALID"));
+}
+
+void deleteGroupCache(RoutineCall &c)
+{
+    c.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHEBLOB = NULL, CACHESTATE = 3 "
+                          "WHERE TERMINALCONFIGID = :CONFIG"),
+           {{QStringLiteral("CONFIG"), c.argInt(QStringLiteral("AConfig"))}});
+}
+
+void terminalsOfConfig(RoutineCall &c)
+{
+    c.setCursor(QStringLiteral("RESULT"),
+                QStringLiteral("SELECT TERMINALID FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = :CONFIG "
+                               "ORDER BY TERMINALID"),
+                {{QStringLiteral("CONFIG"), c.argInt(QStringLiteral("AConfigId"))}});
+}
+
+void groupTerminalList(RoutineCall &c)
+{
+    c.setCursor(QStringLiteral("RESULT"),
+                QStringLiteral("SELECT TERMINALID, CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = :CONFIG "
+                               "ORDER BY TERMINALID"),
+                {{QStringLiteral("CONFIG"), c.argInt(QStringLiteral("AConfig"))}});
+}
 
 // ---- pck_Config --------------------------------------------------------------------
 
-void getAppVersion(RoutineCall &c)
-{
-    c.setCursor(QStringLiteral("RESULT"),
-                QStringLiteral("SELECT APPID AS REALAPPID, APPNAME, APPVER FROM &schema.LS_APPVERSION WHERE APPVERID = :VER"),
-                {{QStringLiteral("VER"), c.argInt(QStringLiteral("AVersion"))}});
-}
-
 void convArrayId(RoutineCall &c)
 {
-    const QVariant v = c.value(QStringLiteral("SELECT CONVARRAYID FROM &schema.LS_APPVERSION WHERE APPVERID = :VER"),
+    const QVariant v = c.value(QStringLiteral("SELECT CONVARRAYID FROM &schema.APPLICATIONVERSION "
+                                              "WHERE APPLICATIONVERSIONID = :VER"),
                                {{QStringLiteral("VER"), c.argInt(QStringLiteral("AppVersionId"))}});
     c.setResult(v.isNull() ? qint64(-1) : v.toLongLong());
 }
 
-class PckConfig : public LoadServerPackage
+QList<PackageRoutine> exportXmlRoutines()
 {
-public:
-    PckConfig() : LoadServerPackage(QStringLiteral("pck_Config"))
-    {
-        addFunction(QStringLiteral("f_GetAppVersion"), FieldType::Cursor, {in("AVersion")}, getAppVersion);
-        addFunction(QStringLiteral("f_GetConvArrayId"), FieldType::Integer, {in("AppVersionId")}, convArrayId);
-        addParamModelRoutines();
-    }
-};
+    const char *const pkg = "PCK_EXPORTXML";
+    return {
+        packageFunction(pkg, "f_InsTask", FieldType::Integer,
+             {in("AType"), in("AConfig"), in("ATerm"), in("AApp", FieldType::String), in("APair")}, insTask),
+        packageProcedure(pkg, "p_GetTask", {in("ATask"), out("ATermIdOut", FieldType::String), out("ATypeOut"), out("AConfigOut")},
+             getTask),
+        packageProcedure(pkg, "p_SetTaskStatus", {in("ATaskID"), in("AState")}, setTaskStatus),
+        packageProcedure(pkg, "P_UPDCASHEBLOB",
+             {in("ATerminalConfigID"), in("ATerminalId", FieldType::String), in("blob_value", FieldType::Blob)},
+             updCacheBlob),
+        packageFunction(pkg, "F_GETBLOB", FieldType::Blob, {in("ACONFIG"), in("ATERMINAL", FieldType::String)}, getBlob),
+        packageFunction(pkg, "f_GetFileData", FieldType::Blob, {in("AFileID"), out("ASizeOut")}, getFileData),
+        packageFunction(pkg, "f_ExistPools", FieldType::Integer, {in("ACONFIG"), in("AMODULE")}, existPools),
+        packageFunction(pkg, "f_needunloadpool", FieldType::Integer, {in("ACONFIG"), in("AMODULE"), in("APOOL")}, needUnloadPool),
+        packageProcedure(pkg, "p_GetPoolHeaderConfig",
+             {in("APOOL"), in("AMODULE"), in("AAPPVER"), out("APOOLCONFIG"), out("APOOLVER", FieldType::String)},
+             getPoolHeaderConfig),
+        packageFunction(pkg, "f_QntArrayRow", FieldType::Integer, {in("APARENT"), in("ACONFIG")}, qntArrayRow),
+        packageFunction(pkg, "f_GetArrayRow", FieldType::Cursor,
+             {in("APID"), in("AConfigID"), in("ATerminalID", FieldType::String), in("AVersion"), in("AParLink"),
+              in("APHID")},
+             getArrayRow),
+    };
+}
 
-template<typename P>
-void addOnce(db::PackageRegistry &registry)
+QList<PackageRoutine> cacheRoutines()
 {
-    auto package = std::make_unique<P>();
-    if (!registry.contains(package->name()))
-        registry.add(std::move(package));
+    return {
+        packageFunction("PCK_HELPERS", "F_CACHESTATUS", FieldType::Integer, {in("ACONFIG"), in("ATERMINAL", FieldType::String)},
+             cacheStatus),
+        packageProcedure("PCK_HELPERS", "P_UPDATECACHESTATUS", {in("ATCONFIG"), in("ATERMINALID", FieldType::String), in("AISCACHED")},
+             updateCacheStatus),
+        packageProcedure("PCK_TERMINALCONFIG", "P_DELCACHECONFIG", {in("ACONFIG"), in("ATERMINALID", FieldType::String)},
+             deleteCache),
+        packageProcedure("PCK_TERMINALCONFIG", "p_DelGroupCacheConfig", {in("AConfig")}, deleteGroupCache),
+        packageFunction("PCK_TERMINALCONFIG", "f_getTGTerminalList", FieldType::Cursor, {in("AConfig")}, groupTerminalList),
+        packageFunction("pck_Config", "f_GetTermByConfig", FieldType::Cursor, {in("AConfigId")}, terminalsOfConfig),
+    };
 }
 
 } // namespace
 
-void registerLoadServerPackages()
+QList<PackageRoutine> loadServerRoutines()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        db::PackageRegistry &registry = db::PackageRegistry::instance();
-        addOnce<PckExportXml>(registry);
-        addOnce<PckHelpers>(registry);
-        addOnce<PckConfig>(registry);
-    });
+    return exportXmlRoutines() + cacheRoutines()
+           + QList<PackageRoutine>{packageFunction("pck_Config", "f_GetConvArrayId", FieldType::Integer, {in("AppVersionId")},
+                                        convArrayId)};
 }
