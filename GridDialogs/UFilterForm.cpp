@@ -11,6 +11,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QStatusTipEvent>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -23,6 +24,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -171,6 +173,10 @@ TFilterForm::TFilterForm(db::Query *AQuery, bool ATagged, const gd::DialogTexts 
     cbShowOnOpen->setVisible(false);
     main->addWidget(cbShowOnOpen);
     BuildButtons(main);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    main->addWidget(StatusBar);
     BuildRows();
     ReadCondition();
 }
@@ -247,6 +253,21 @@ bool TFilterForm::eventFilter(QObject *AWatched, QEvent *AEvent)
             InsertIntoMemo(name.toString() + QLatin1Char(' '));
     }
     return TGridDialogForm::eventFilter(AWatched, AEvent);
+}
+
+bool TFilterForm::event(QEvent *AEvent)
+{
+    // Hints of the menu items and controls travel up to the dialog as status tips.
+    if (AEvent->type() == QEvent::StatusTip) {
+        StatusBar->showMessage(static_cast<QStatusTipEvent *>(AEvent)->tip());
+        return true;
+    }
+    return TGridDialogForm::event(AEvent);
+}
+
+QString TFilterForm::StatusText() const
+{
+    return StatusBar->currentMessage();
 }
 
 bool TFilterForm::Offered(const db::Field *field) const

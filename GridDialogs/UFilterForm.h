@@ -16,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QStatusBar;
 class QToolButton;
 
 namespace db {
@@ -48,8 +49,12 @@ public:
     // Inserts the text at the caret of the free condition (menu items, field labels).
     void InsertIntoMemo(const QString &AText);
 
+    // The hint the status bar shows (a menu item's or a control's, while it is pointed at).
+    QString StatusText() const;
+
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    bool event(QEvent *AEvent) override;
 
 private:
     void BuildButtons(QVBoxLayout *AMain);
@@ -68,6 +73,7 @@ private:
     QToolButton *sbAnd = nullptr;
     QToolButton *sbOr = nullptr;
     QCheckBox *cbShowOnOpen = nullptr;
+    QStatusBar *StatusBar = nullptr;
 };
 
 // The dialog as the filter exports open it. AShowOnOpen: nullptr or 2 hides the box.

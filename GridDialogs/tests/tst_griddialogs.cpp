@@ -36,6 +36,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolButton>
 
 using win::DialogAnswer;
@@ -379,7 +380,9 @@ void tst_GridDialogs::filterMenusAndLabels()
         QCoreApplication::sendEvent(label, &press);
         child<QAction>(d, QStringLiteral("rstrBigger"))->trigger();
         child<QAction>(d, QStringLiteral("rstrLENGTH2"))->trigger();
-        hints << child<QAction>(d, QStringLiteral("rstrLENGTH2"))->toolTip();
+        // Pointing at an item shows its hint in the dialog's status bar.
+        child<QAction>(d, QStringLiteral("rstrLENGTH2"))->showStatusText(child<QWidget>(d, QStringLiteral("sbFunctions")));
+        hints << child<QStatusBar>(d, QStringLiteral("StatusBar"))->currentMessage();
         memo = child<QPlainTextEdit>(d, QStringLiteral("Memo"))->toPlainText();
         return int(QDialog::Rejected);
     });
