@@ -114,25 +114,20 @@ PickerServer &tst_KivTerminal::pickerServer(const QString &engine)
     std::unique_ptr<PickerServer> &server = m_servers[engine];
     if (!server) {
         server = std::make_unique<PickerServer>(engine);
-        // The demo version runs on models 2 and 3 and its build on model 3 alone, so
-        // that the build narrows the version's list.
+        // In this server's own schema, the demo version 111 runs on models 2 and 3 and
+        // its build 170 on model 3 alone, so that the build narrows the version's list.
         if (server->session) {
-            const auto add = [&](const QString &table, const QString &columns, const QString &values,
-                                 const QString &key) {
-                db::Query insert(server->session.get());
-                insert.setSql(QStringLiteral("INSERT INTO &schema.%1 (%2) SELECT %3 WHERE NOT EXISTS "
-                                             "(SELECT 1 FROM &schema.%1 WHERE %4)")
-                                  .arg(table, columns, values, key));
-                insert.setMacro(QStringLiteral("schema"), server->server.schema());
-                insert.execSql();
+            const auto run = [&](const char *sql) {
+                db::Query query(server->session.get());
+                query.setSql(QString::fromLatin1(sql));
+                query.setMacro(QStringLiteral("schema"), server->server.schema());
+                query.execSql();
             };
-            for (const char *model : {"2", "3"})
-                add(QStringLiteral("VERSION_TERMINALTYPE"), QStringLiteral("APPLICATIONVERSIONID, TERMINALTYPEID"),
-                    QStringLiteral("111, %1").arg(QLatin1String(model)),
-                    QStringLiteral("APPLICATIONVERSIONID = 111 AND TERMINALTYPEID = %1").arg(QLatin1String(model)));
-            add(QStringLiteral("APPBUILD_TT"), QStringLiteral("APPBUILDID, APPLICATIONVERSIONID, TERMINALTYPEID"),
-                QStringLiteral("170, 111, 3"),
-                QStringLiteral("APPBUILDID = 170 AND APPLICATIONVERSIONID = 111 AND TERMINALTYPEID = 3"));
+            run("DELETE FROM &schema.APPBUILD_TT WHERE APPLICATIONVERSIONID = 111");
+            run("DELETE FROM &schema.VERSION_TERMINALTYPE WHERE APPLICATIONVERSIONID = 111");
+            run("INSERT INTO &schema.VERSION_TERMINALTYPE (APPLICATIONVERSIONID, TERMINALTYPEID) VALUES (111, 2)");
+            run("INSERT INTO &schema.VERSION_TERMINALTYPE (APPLICATIONVERSIONID, TERMINALTYPEID) VALUES (111, 3)");
+            run("INSERT INTO &schema.APPBUILD_TT (APPBUILDID, APPLICATIONVERSIONID, TERMINALTYPEID) VALUES (170, 111, 3)");
             server->session->commit();
         }
     }
