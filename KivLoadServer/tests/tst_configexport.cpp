@@ -317,6 +317,8 @@ void tst_ConfigExport::softwareList()
     auto s = server.connectAdmin();
     fill(*s, 3);
     s->execute(QStringLiteral("DELETE FROM &schema.TERMINALGROUP WHERE TERMINALID = 1002"));
+    // Files go in the order of their numbers, not of their texts.
+    s->execute(QStringLiteral("UPDATE &schema.BUILDFILE_VER SET FILESEQ = '10' WHERE FILEID = 801"));
     s->commit();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("soft.xml"));
@@ -326,8 +328,8 @@ void tst_ConfigExport::softwareList()
     QCOMPARE(canonicalOf(file, "file_list"),
              QStringLiteral("file_list(build_ID=7001,terminal=1001){version{value{1.0}}"
                             "platform(value=2,ident=PLAT2){model(value=7,ident=MODEL7)}"
-                            "file(ID_file_KIV=801,name=boot.bin,size=3000,sequence=1,CRC32=ABCDEF01)"
-                            "file(ID_file_KIV=803,name=empty.bin,size=0,sequence=3,CRC32=ABCDEF01)}"));
+                            "file(ID_file_KIV=803,name=empty.bin,size=0,sequence=3,CRC32=ABCDEF01)"
+                            "file(ID_file_KIV=801,name=boot.bin,size=3000,sequence=10,CRC32=ABCDEF01)}"));
 }
 
 QTEST_GUILESS_MAIN(tst_ConfigExport)
