@@ -134,6 +134,8 @@ private slots:
     void cleanup() { win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, QString()); }
     void importedConfigurationReachesAgent_data() { kivtest::addEngineRows(); }
     void importedConfigurationReachesAgent();
+    void demoConfigurationReachesAgent_data() { kivtest::addEngineRows(); }
+    void demoConfigurationReachesAgent();
 };
 
 void tst_ImportToAgent::importedConfigurationReachesAgent()
@@ -191,6 +193,31 @@ void tst_ImportToAgent::importedConfigurationReachesAgent()
     wanted.sort();
     QCOMPARE(written, wanted);
     QCOMPARE(admin->singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TASKSTATE = 3")).toInt(), 2);
+}
+
+// The demo database serves its demo terminal: a parameter document of the demo
+// version with its pool header, and the demo build's bodies, each as the list says.
+void tst_ImportToAgent::demoConfigurationReachesAgent()
+{
+    QFETCH(QString, engine);
+    QTemporaryDir registryDir;
+    QTemporaryDir exeDir;
+    win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, registryDir.path());
+    kivtest::TestServer server(engine, kivtest::TestServer::InstallDemo);
+    KIV_REQUIRE_SERVER(server);
+    kivtest::AgentServer objects(server, exeDir.path(), Key);
+
+    AgentOptions options;
+    options.regId = QStringLiteral("10001");
+    options.appName = AppName;
+    options.appVer = QStringLiteral("1.01");
+    com::KivTaskProxy proxy(objects.url(), Key);
+    const AgentReport report = runAgentCycle(proxy, options);
+    QVERIFY2(report.problems.isEmpty(), qPrintable(report.problems.join(QLatin1Char('\n'))));
+    QCOMPARE(report.tasks.size(), 2);
+    QCOMPARE(report.tasks.at(0).files.size(), 2);
+    QVERIFY(report.tasks.at(1).document.contains("<pool_header ID=\"7\">"));
+    QVERIFY(report.tasks.at(1).document.contains("<value>19200</value>"));
 }
 
 QTEST_GUILESS_MAIN(tst_ImportToAgent)
