@@ -4,7 +4,11 @@
 #include "field.h"
 #include "variantaccess_p.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSysInfo>
+#include <QtCore/QSet>
 
 #include <list>
 
@@ -14,7 +18,7 @@ namespace {
 
 struct Token
 {
-    enum class Type { End, Name, String, Number, Op, LParen, RParen };
+    enum class Type { End, Name, String, Number, Op, Arith, Comma, LParen, RParen };
     Type type = Type::End;
     QString text;
 };
@@ -23,6 +27,41 @@ struct Token
 {
     throw Error(ErrorCode::InvalidSql, QStringLiteral("DataSet::setFilter"),
                 QStringLiteral("cannot read the filter \"%1\": %2").arg(text, detail));
+}
+
+// Reads a quoted text or name starting at i; returns the index after the closing quote.
+int readQuoted(const QString &s, int i, QString *text)
+{
+    const QChar quote = s[i];
+    int j = i + 1;
+    for (;;) {
+        if (j >= s.size())
+            syntaxError(s, quote == u'\'' ? QStringLiteral("unterminated text") : QStringLiteral("unterminated name"));
+        if (s[j] == quote) {
+            if (quote == u'\'' && j + 1 < s.size() && s[j + 1] == quote) { *text += quote; j += 2; continue; }
+            return j + 1;
+        }
+        *text += s[j++];
+    }
+}
+
+bool matchOperator(const QString &s, int i, QList<Token> &out)
+{
+    static const QList<std::pair<QString, Token::Type>> ops = {
+        {QStringLiteral("<>"), Token::Type::Op}, {QStringLiteral("<="), Token::Type::Op},
+        {QStringLiteral(">="), Token::Type::Op}, {QStringLiteral("!="), Token::Type::Op},
+        {QStringLiteral("**"), Token::Type::Arith}, {QStringLiteral("||"), Token::Type::Arith},
+        {QStringLiteral("="), Token::Type::Op}, {QStringLiteral("<"), Token::Type::Op},
+        {QStringLiteral(">"), Token::Type::Op}, {QStringLiteral("+"), Token::Type::Arith},
+        {QStringLiteral("-"), Token::Type::Arith}, {QStringLiteral("*"), Token::Type::Arith},
+        {QStringLiteral("/"), Token::Type::Arith}, {QStringLiteral(","), Token::Type::Comma}};
+    for (const auto &[op, type] : ops) {
+        if (QStringView(s).mid(i, op.size()) == op) {
+            out.append({type, op == QLatin1String("!=") ? QStringLiteral("<>") : op});
+            return true;
+        }
+    }
+    return false;
 }
 
 QList<Token> tokenize(const QString &s)
@@ -35,22 +74,13 @@ QList<Token> tokenize(const QString &s)
         if (c.isSpace()) { ++i; continue; }
         if (c == u'(') { out.append({Token::Type::LParen, QStringLiteral("(")}); ++i; continue; }
         if (c == u')') { out.append({Token::Type::RParen, QStringLiteral(")")}); ++i; continue; }
-        if (c == u'\'') {
+        if (c == u'\'' || c == u'"') {
             QString text;
-            int j = i + 1;
-            for (;;) {
-                if (j >= n) syntaxError(s, QStringLiteral("unterminated text"));
-                if (s[j] == u'\'') {
-                    if (j + 1 < n && s[j + 1] == u'\'') { text += u'\''; j += 2; continue; }
-                    break;
-                }
-                text += s[j++];
-            }
-            out.append({Token::Type::String, text});
-            i = j + 1;
+            i = readQuoted(s, i, &text);
+            out.append({c == u'\'' ? Token::Type::String : Token::Type::Name, text});
             continue;
         }
-        if (c.isDigit() || (c == u'-' && i + 1 < n && s[i + 1].isDigit()) || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+        if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
             int j = i + 1;
             while (j < n && (s[j].isDigit() || s[j] == u'.'))
                 ++j;
@@ -66,35 +96,34 @@ QList<Token> tokenize(const QString &s)
             i = j;
             continue;
         }
-        if (c == u'"' ) {
-            const int e = s.indexOf(u'"', i + 1);
-            if (e < 0) syntaxError(s, QStringLiteral("unterminated name"));
-            out.append({Token::Type::Name, s.mid(i + 1, e - i - 1)});
-            i = e + 1;
-            continue;
-        }
-        static const QStringList ops = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
-                                        QStringLiteral("!="), QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">")};
-        bool matched = false;
-        for (const QString &op : ops) {
-            if (s.mid(i, op.size()) == op) {
-                out.append({Token::Type::Op, op == QLatin1String("!=") ? QStringLiteral("<>") : op});
-                i += op.size();
-                matched = true;
-                break;
-            }
-        }
-        if (!matched)
+        const QStringView two = QStringView(s).mid(i, 2);
+        if (two == u"--" || two == u"/*")
+            syntaxError(s, QStringLiteral("comments are not allowed"));
+        if (!matchOperator(s, i, out))
             syntaxError(s, QStringLiteral("unexpected \"%1\"").arg(c));
+        i += out.last().text == QLatin1String("<>") && two == u"!=" ? 2 : int(out.last().text.size());
     }
     out.append({Token::Type::End, QString()});
     return out;
 }
 
+// Words that start another statement or clause: never a field.
+bool isReserved(const QString &word)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("UNION"),
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("DROP"),
+        QStringLiteral("EXISTS"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("GROUP"),
+        QStringLiteral("ORDER"), QStringLiteral("HAVING"), QStringLiteral("CASE"), QStringLiteral("WITH"),
+        QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("IS"),
+        QStringLiteral("LIKE"), QStringLiteral("IN"), QStringLiteral("BETWEEN"), QStringLiteral("ESCAPE")};
+    return words.contains(word.toUpper());
+}
+
 class Parser
 {
 public:
-    explicit Parser(const QString &text) : m_text(text), m_tokens(tokenize(text)) {}
+    Parser(const QString &text, Syntax syntax) : m_text(text), m_tokens(tokenize(text)), m_syntax(syntax) {}
 
     std::unique_ptr<Node> parseAll()
     {
@@ -111,6 +140,22 @@ private:
     {
         return peek().type == Token::Type::Name && peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
+    bool isArith(const char *op) const { return peek().type == Token::Type::Arith && peek().text == QLatin1String(op); }
+    void expect(Token::Type type, const char *what)
+    {
+        if (take().type != type)
+            syntaxError(m_text, QStringLiteral("\"%1\" expected").arg(QLatin1String(what)));
+    }
+    void requireServer() const
+    {
+        if (m_syntax == Syntax::Local)
+            syntaxError(m_text, QStringLiteral("a local filter takes fields, values, comparisons, LIKE and IS NULL only"));
+    }
+    std::unique_ptr<Node> server(std::unique_ptr<Node> node) const
+    {
+        requireServer();
+        return node;
+    }
 
     static std::unique_ptr<Node> binary(Node::Kind kind, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
     {
@@ -119,6 +164,11 @@ private:
         n->left = std::move(l);
         n->right = std::move(r);
         return n;
+    }
+
+    static std::unique_ptr<Node> negated(std::unique_ptr<Node> n, bool negate)
+    {
+        return negate ? binary(Node::Kind::Not, std::move(n), nullptr) : std::move(n);
     }
 
     std::unique_ptr<Node> parseOr()
@@ -141,6 +191,8 @@ private:
         return left;
     }
 
+    // A parenthesis opens either a group of conditions or an operand: a group is taken
+    // when the text inside is a condition and nothing after the ")" continues an operand.
     std::unique_ptr<Node> parseNot()
     {
         if (isWord("NOT")) {
@@ -148,23 +200,32 @@ private:
             return binary(Node::Kind::Not, parseNot(), nullptr);
         }
         if (peek().type == Token::Type::LParen) {
-            // A parenthesis opens either a group of conditions or an operand.
             const int save = m_pos;
             take();
-            auto inner = parseOr();
-            if (peek().type == Token::Type::RParen) {
-                take();
-                if (peek().type != Token::Type::Op)
-                    return inner;
+            try {
+                auto inner = parseOr();
+                if (peek().type == Token::Type::RParen) {
+                    take();
+                    if (!continuesOperand())
+                        return inner;
+                }
+            } catch (const Error &) {
+                // Not a group of conditions: read it again as an operand below.
             }
             m_pos = save;
         }
         return parseComparison();
     }
 
+    bool continuesOperand() const
+    {
+        return peek().type == Token::Type::Op || peek().type == Token::Type::Arith || isWord("IS") || isWord("LIKE")
+            || isWord("BETWEEN") || isWord("IN") || isWord("NOT");
+    }
+
     std::unique_ptr<Node> parseComparison()
     {
-        auto left = parseOperand();
+        auto left = parseExpression();
         if (isWord("IS")) {
             take();
             bool negate = false;
@@ -173,19 +234,129 @@ private:
             take();
             return binary(negate ? Node::Kind::IsNotNull : Node::Kind::IsNull, std::move(left), nullptr);
         }
-        if (isWord("LIKE")) {
+        bool negate = false;
+        if (isWord("NOT")) {
             take();
-            return binary(Node::Kind::Like, std::move(left), parseOperand());
+            negate = true;
+            if (!isWord("LIKE") && !isWord("BETWEEN") && !isWord("IN"))
+                syntaxError(m_text, QStringLiteral("LIKE, BETWEEN or IN expected after NOT"));
         }
+        if (isWord("LIKE"))
+            return negated(parseLike(std::move(left)), negate);
+        if (isWord("BETWEEN"))
+            return negated(parseBetween(std::move(left)), negate);
+        if (isWord("IN"))
+            return negated(parseIn(std::move(left)), negate);
         if (peek().type != Token::Type::Op)
             syntaxError(m_text, QStringLiteral("comparison expected"));
         const QString op = take().text;
-        auto n = binary(Node::Kind::Compare, std::move(left), parseOperand());
+        auto n = binary(Node::Kind::Compare, std::move(left), parseExpression());
         n->op = op;
         n->opCode = op == QLatin1String("=") ? Node::Op::Eq : op == QLatin1String("<>") ? Node::Op::Ne
                   : op == QLatin1String("<") ? Node::Op::Lt : op == QLatin1String("<=") ? Node::Op::Le
                   : op == QLatin1String(">") ? Node::Op::Gt : Node::Op::Ge;
         return n;
+    }
+
+    std::unique_ptr<Node> parseLike(std::unique_ptr<Node> left)
+    {
+        take();
+        auto n = binary(Node::Kind::Like, std::move(left), parseExpression());
+        if (isWord("ESCAPE")) {
+            take();
+            if (peek().type != Token::Type::String || peek().text.size() != 1)
+                syntaxError(m_text, QStringLiteral("ESCAPE takes one character in quotes"));
+            requireServer();
+            n->args.push_back(parseExpression());
+        }
+        return n;
+    }
+
+    std::unique_ptr<Node> parseBetween(std::unique_ptr<Node> left)
+    {
+        take();
+        auto n = server(binary(Node::Kind::Between, std::move(left), parseExpression()));
+        if (!isWord("AND"))
+            syntaxError(m_text, QStringLiteral("AND expected in BETWEEN"));
+        take();
+        n->args.push_back(parseExpression());
+        return n;
+    }
+
+    std::unique_ptr<Node> parseIn(std::unique_ptr<Node> left)
+    {
+        take();
+        auto n = server(binary(Node::Kind::In, std::move(left), nullptr));
+        expect(Token::Type::LParen, "(");
+        n->args = parseList();
+        return n;
+    }
+
+    // One or more expressions separated by commas, then ")".
+    std::vector<std::unique_ptr<Node>> parseList()
+    {
+        std::vector<std::unique_ptr<Node>> list;
+        list.push_back(parseExpression());
+        while (peek().type == Token::Type::Comma) {
+            take();
+            list.push_back(parseExpression());
+        }
+        expect(Token::Type::RParen, ")");
+        return list;
+    }
+
+    std::unique_ptr<Node> arith(const QString &op, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
+    {
+        auto n = server(binary(Node::Kind::Arith, std::move(l), std::move(r)));
+        n->op = op;
+        return n;
+    }
+
+    // + - and || bind loosest, then * and /, then **.
+    std::unique_ptr<Node> parseExpression()
+    {
+        auto left = parseTerm();
+        while (isArith("+") || isArith("-") || isArith("||")) {
+            const QString op = take().text;
+            left = arith(op, std::move(left), parseTerm());
+        }
+        return left;
+    }
+
+    std::unique_ptr<Node> parseTerm()
+    {
+        auto left = parseFactor();
+        while (isArith("*") || isArith("/")) {
+            const QString op = take().text;
+            left = arith(op, std::move(left), parseFactor());
+        }
+        return left;
+    }
+
+    std::unique_ptr<Node> parseFactor()
+    {
+        auto left = parseUnary();
+        if (isArith("**")) {
+            take();
+            return arith(QStringLiteral("**"), std::move(left), parseFactor());
+        }
+        return left;
+    }
+
+    std::unique_ptr<Node> parseUnary()
+    {
+        if (isArith("-") || isArith("+")) {
+            const bool minus = take().text == QLatin1String("-");
+            if (peek().type == Token::Type::Number) {
+                auto n = parseOperand();
+                if (minus)
+                    n->value = n->value.typeId() == QMetaType::LongLong ? QVariant(-n->value.toLongLong()) : QVariant(-n->value.toDouble());
+                return n;
+            }
+            auto operand = parseUnary();
+            return minus ? server(binary(Node::Kind::Negate, std::move(operand), nullptr)) : std::move(operand);
+        }
+        return parseOperand();
     }
 
     std::unique_ptr<Node> parseOperand()
@@ -205,17 +376,10 @@ private:
             return n;
         }
         case Token::Type::Name:
-            if (t.text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
-                n->kind = Node::Kind::Literal;
-                return n;
-            }
-            n->kind = Node::Kind::FieldRef;
-            n->name = t.text.toUpper();
-            return n;
+            return parseName(t);
         case Token::Type::LParen: {
-            auto inner = parseOperand();
-            if (take().type != Token::Type::RParen)
-                syntaxError(m_text, QStringLiteral("\")\" expected"));
+            auto inner = parseExpression();
+            expect(Token::Type::RParen, ")");
             return inner;
         }
         default:
@@ -223,8 +387,34 @@ private:
         }
     }
 
+    std::unique_ptr<Node> parseName(const Token &t)
+    {
+        auto n = std::make_unique<Node>();
+        const QString upper = t.text.toUpper();
+        if (upper == QLatin1String("NULL")) {
+            n->kind = Node::Kind::Literal;
+            return n;
+        }
+        if (isReserved(upper))
+            syntaxError(m_text, QStringLiteral("unexpected \"%1\"").arg(t.text));
+        const bool call = peek().type == Token::Type::LParen;
+        if (m_syntax == Syntax::Server && (call || upper == QLatin1String("SYSDATE") || upper == QLatin1String("USER"))) {
+            n->kind = Node::Kind::Call;
+            n->name = upper;
+            if (call) {
+                take();
+                n->args = parseList();
+            }
+            return n;
+        }
+        n->kind = Node::Kind::FieldRef;
+        n->name = upper;
+        return n;
+    }
+
     QString m_text;
     QList<Token> m_tokens;
+    Syntax m_syntax;
     int m_pos = 0;
 };
 
@@ -234,6 +424,8 @@ void collect(const Node &node, QStringList &names)
         names << node.name;
     if (node.left) collect(*node.left, names);
     if (node.right) collect(*node.right, names);
+    for (const auto &arg : node.args)
+        collect(*arg, names);
 }
 
 bool isNumber(const QVariant &v, double *out)
@@ -340,6 +532,9 @@ bool evalNode(const Node &node, const Value &valueOf)
     case Node::Kind::FieldRef:
     case Node::Kind::Literal:
         break;
+    case Node::Kind::Arith: case Node::Kind::Negate: case Node::Kind::Between:
+    case Node::Kind::In: case Node::Kind::Call:
+        return false; // server syntax: parse() refuses it for a local filter
     }
     const QVariant &v = operand(node);
     return !v.isNull() && v.toBool();
@@ -347,11 +542,11 @@ bool evalNode(const Node &node, const Value &valueOf)
 
 } // namespace
 
-std::unique_ptr<Node> parse(const QString &text)
+std::unique_ptr<Node> parse(const QString &text, Syntax syntax)
 {
     if (text.trimmed().isEmpty())
         syntaxError(text, QStringLiteral("empty"));
-    return Parser(text).parseAll();
+    return Parser(text, syntax).parseAll();
 }
 
 QStringList fieldNames(const Node &node)
@@ -383,42 +578,416 @@ bool evaluate(const Node &node, const QVariantList &row)
     });
 }
 
-QString toSql(const Node &node, const std::function<QString(const QString &)> &column, QVariantMap &binds)
+} // namespace db::filter
+
+// Writing a parsed server condition as SQL for one engine. Values are bound; the only
+// text written as it stands is what this part makes: column names through the dialect,
+// numbers the parser read, and the fixed pieces of each function's translation.
+
+namespace db::filter {
+
+namespace {
+
+using Engine = SqlDialect::Engine;
+
+[[noreturn]] void refuse(const QString &detail)
 {
-    auto side = [&](const Node &n) -> QString {
-        if (n.kind == Node::Kind::FieldRef)
-            return column(n.name);
-        if (n.kind == Node::Kind::Literal) {
+    throw Error(ErrorCode::InvalidSql, QStringLiteral("Query::setFilterSql"), detail);
+}
+
+// A function the free condition offers: its SQL on each engine for a number of arguments,
+// %1, %2, %3 standing for the arguments (each may appear more than once).
+struct Translation
+{
+    const char *sqlite;
+    const char *postgres;
+};
+
+const QHash<QString, Translation> &translations()
+{
+    // Key: NAME/argument count.
+    static const QHash<QString, Translation> table = {
+        {QStringLiteral("ABS/1"), {"abs(%1)", "abs(%1)"}},
+        {QStringLiteral("CEIL/1"), {"ceil(%1)", "ceil(%1)"}},
+        {QStringLiteral("FLOOR/1"), {"floor(%1)", "floor(%1)"}},
+        {QStringLiteral("EXP/1"), {"exp(%1)", "exp(%1)"}},
+        {QStringLiteral("LN/1"), {"ln(%1)", "ln(%1)"}},
+        {QStringLiteral("LOG/2"), {"log(%1, %2)", "log(CAST(%1 AS numeric), CAST(%2 AS numeric))"}},
+        {QStringLiteral("MOD/2"), {"mod(%1, %2)", "mod(%1, %2)"}},
+        {QStringLiteral("POWER/2"), {"power(%1, %2)", "power(%1, %2)"}},
+        {QStringLiteral("SQRT/1"), {"sqrt(%1)", "sqrt(%1)"}},
+        {QStringLiteral("ROUND/1"), {"round(%1)", "round(%1)"}},
+        {QStringLiteral("ROUND/2"), {"round(%1, %2)", "round(CAST(%1 AS numeric), %2)"}},
+        {QStringLiteral("TRUNC/1"), {"trunc(%1)", "trunc(%1)"}},
+        {QStringLiteral("TRUNC/2"), {"(trunc((%1) * power(10, %2)) / power(10, %2))", "trunc(CAST(%1 AS numeric), %2)"}},
+        {QStringLiteral("LOWER/1"), {"lower(%1)", "lower(CAST(%1 AS TEXT))"}},
+        {QStringLiteral("UPPER/1"), {"upper(%1)", "upper(CAST(%1 AS TEXT))"}},
+        {QStringLiteral("LTRIM/1"), {"ltrim(%1)", "ltrim(CAST(%1 AS TEXT))"}},
+        {QStringLiteral("LTRIM/2"), {"ltrim(%1, %2)", "ltrim(CAST(%1 AS TEXT), %2)"}},
+        {QStringLiteral("RTRIM/1"), {"rtrim(%1)", "rtrim(CAST(%1 AS TEXT))"}},
+        {QStringLiteral("RTRIM/2"), {"rtrim(%1, %2)", "rtrim(CAST(%1 AS TEXT), %2)"}},
+        {QStringLiteral("REPLACE/2"), {"replace(%1, %2, '')", "replace(CAST(%1 AS TEXT), %2, '')"}},
+        {QStringLiteral("REPLACE/3"), {"replace(%1, %2, %3)", "replace(CAST(%1 AS TEXT), %2, %3)"}},
+        {QStringLiteral("SUBSTR/2"), {"substr(%1, %2)", "substr(CAST(%1 AS TEXT), %2)"}},
+        {QStringLiteral("SUBSTR/3"), {"substr(%1, %2, %3)", "substr(CAST(%1 AS TEXT), %2, %3)"}},
+        {QStringLiteral("LENGTH/1"), {"length(%1)", "length(CAST(%1 AS TEXT))"}},
+        // Like the || operator: an empty value (NULL) adds nothing.
+        {QStringLiteral("CONCAT/2"),
+         {"(COALESCE(CAST(%1 AS TEXT), '') || COALESCE(CAST(%2 AS TEXT), ''))",
+          "(COALESCE(CAST(%1 AS TEXT), '') || COALESCE(CAST(%2 AS TEXT), ''))"}},
+        {QStringLiteral("NVL/2"), {"COALESCE(%1, %2)", "COALESCE(%1, %2)"}},
+        {QStringLiteral("SYSDATE/0"), {"datetime('now', 'localtime')", "LOCALTIMESTAMP(0)"}},
+        // A month later on the same day, or on the month's last day when it has no such day.
+        {QStringLiteral("ADD_MONTHS/2"),
+         {"min(datetime(%1, (%2) || ' months'),"
+          " datetime(date(%1, 'start of month', (%2) || ' months', '+1 month', '-1 day') || ' ' || time(%1)))",
+          "(CAST(%1 AS timestamp) + (%2) * INTERVAL '1 month')"}},
+        {QStringLiteral("LAST_DAY/1"),
+         {"datetime(date(%1, 'start of month', '+1 month', '-1 day') || ' ' || time(%1))",
+          "(CAST(date_trunc('month', CAST(%1 AS timestamp)) + INTERVAL '1 month' - INTERVAL '1 day' AS date)"
+          " + CAST(CAST(%1 AS timestamp) AS time))"}},
+        // Whole months when both days are the same or both are the last of their month,
+        // else the rest counted in months of 31 days.
+        {QStringLiteral("MONTHS_BETWEEN/2"),
+         {"((strftime('%Y', %1) - strftime('%Y', %2)) * 12 + (strftime('%m', %1) - strftime('%m', %2))"
+          " + CASE WHEN strftime('%d', %1) = strftime('%d', %2)"
+          " OR (strftime('%d', %1, '+1 day') = '01' AND strftime('%d', %2, '+1 day') = '01') THEN 0"
+          " ELSE ((strftime('%d', %1) - strftime('%d', %2))"
+          " + ((strftime('%s', %1) % 86400) - (strftime('%s', %2) % 86400)) / 86400.0) / 31.0 END)",
+          "((EXTRACT(YEAR FROM CAST(%1 AS timestamp)) - EXTRACT(YEAR FROM CAST(%2 AS timestamp))) * 12"
+          " + (EXTRACT(MONTH FROM CAST(%1 AS timestamp)) - EXTRACT(MONTH FROM CAST(%2 AS timestamp)))"
+          " + CASE WHEN EXTRACT(DAY FROM CAST(%1 AS timestamp)) = EXTRACT(DAY FROM CAST(%2 AS timestamp))"
+          " OR (EXTRACT(DAY FROM CAST(%1 AS timestamp) + INTERVAL '1 day') = 1"
+          " AND EXTRACT(DAY FROM CAST(%2 AS timestamp) + INTERVAL '1 day') = 1) THEN 0"
+          " ELSE ((EXTRACT(DAY FROM CAST(%1 AS timestamp)) - EXTRACT(DAY FROM CAST(%2 AS timestamp)))"
+          " + (EXTRACT(EPOCH FROM CAST(CAST(%1 AS timestamp) AS time))"
+          " - EXTRACT(EPOCH FROM CAST(CAST(%2 AS timestamp) AS time))) / 86400.0) / 31.0 END)"}},
+        {QStringLiteral("TO_CHAR/1"), {"CAST(%1 AS TEXT)", "CAST(%1 AS TEXT)"}},
+        {QStringLiteral("TO_NUMBER/1"), {"CAST(%1 AS REAL)", "CAST(%1 AS numeric)"}},
+    };
+    return table;
+}
+
+QString fill(QString pattern, const QStringList &args)
+{
+    // Substituted in one pass so that an argument's own text is never read as a marker.
+    static const QRegularExpression marker(QStringLiteral("%([1-3])"));
+    QString out;
+    int last = 0;
+    for (auto it = marker.globalMatch(pattern); it.hasNext();) {
+        const auto m = it.next();
+        out += pattern.mid(last, m.capturedStart() - last) + args.value(m.captured(1).toInt() - 1);
+        last = m.capturedEnd();
+    }
+    return out + pattern.mid(last);
+}
+
+class Writer
+{
+public:
+    Writer(const SqlDialect &dialect, QVariantMap &binds) : m_dialect(dialect), m_binds(binds) {}
+
+    QString condition(const Node &node)
+    {
+        switch (node.kind) {
+        case Node::Kind::Or:
+            return joined(node, " OR ");
+        case Node::Kind::And:
+            return joined(node, " AND ");
+        case Node::Kind::Not:
+            return QStringLiteral("(NOT ") + condition(*node.left) + u')';
+        case Node::Kind::IsNull:
+            return expr(*node.left) + QStringLiteral(" IS NULL");
+        case Node::Kind::IsNotNull:
+            return expr(*node.left) + QStringLiteral(" IS NOT NULL");
+        case Node::Kind::Like: {
+            QString sql = expr(*node.left);
+            sql += QStringLiteral(" LIKE ") + expr(*node.right);
+            if (!node.args.empty())
+                sql += QStringLiteral(" ESCAPE ") + expr(*node.args[0]);
+            return sql;
+        }
+        case Node::Kind::Compare: {
+            QString sql = expr(*node.left);
+            return sql + u' ' + node.op + u' ' + expr(*node.right);
+        }
+        case Node::Kind::Between: {
+            QString sql = u'(' + expr(*node.left);
+            sql += QStringLiteral(" BETWEEN ") + expr(*node.right);
+            return sql + QStringLiteral(" AND ") + expr(*node.args[0]) + u')';
+        }
+        case Node::Kind::In: {
+            const QString left = expr(*node.left);
+            QStringList items;
+            for (const auto &arg : node.args)
+                items << expr(*arg);
+            return u'(' + left + QStringLiteral(" IN (") + items.join(QStringLiteral(", ")) + QStringLiteral("))");
+        }
+        default:
+            return expr(node);
+        }
+    }
+
+private:
+    bool postgres() const { return m_dialect.engine == Engine::Postgres; }
+
+    // Left before right, so that the values are bound in the order of the text.
+    QString joined(const Node &node, const char *word)
+    {
+        QString sql = u'(' + condition(*node.left);
+        return sql + QLatin1String(word) + condition(*node.right) + u')';
+    }
+
+    // A text the filter makes itself, typed for the server engine (which cannot guess
+    // the type of a lone parameter).
+    QString bindText(const QString &text)
+    {
+        const QString p = bind(text);
+        return postgres() ? QStringLiteral("CAST(%1 AS TEXT)").arg(p) : p;
+    }
+
+    QString bind(const QVariant &value)
+    {
+        const QString name = QStringLiteral("KIV_F%1").arg(m_binds.size() + 1);
+        m_binds.insert(name, value);
+        return u':' + name;
+    }
+
+    // A date bound as its canonical text, typed on the server engine.
+    QString bindDate(const QDateTime &when)
+    {
+        const QString p = bind(canonicalText(when));
+        return postgres() ? QStringLiteral("CAST(%1 AS timestamp)").arg(p) : p;
+    }
+
+    QString expr(const Node &n)
+    {
+        switch (n.kind) {
+        case Node::Kind::FieldRef:
+            return m_dialect.column(n.name);
+        case Node::Kind::Literal:
             if (n.value.isNull())
                 return QStringLiteral("NULL");
             // Numbers come from the parser, never from outside text: they stand as written,
             // which lets the engine type them.
             if (n.value.typeId() == QMetaType::LongLong || n.value.typeId() == QMetaType::Double)
                 return canonicalText(n.value);
-            const QString name = QStringLiteral("KIV_F%1").arg(binds.size() + 1);
-            binds.insert(name, n.value);
-            return u':' + name;
+            return bind(n.value);
+        case Node::Kind::Arith:
+            return arith(n);
+        case Node::Kind::Negate:
+            return QStringLiteral("(- %1)").arg(expr(*n.left));
+        case Node::Kind::Call:
+            return call(n);
+        default:
+            return u'(' + condition(n) + u')';
         }
-        return u'(' + toSql(n, column, binds) + u')';
-    };
-    switch (node.kind) {
-    case Node::Kind::Or:
-        return u'(' + toSql(*node.left, column, binds) + QStringLiteral(" OR ") + toSql(*node.right, column, binds) + u')';
-    case Node::Kind::And:
-        return u'(' + toSql(*node.left, column, binds) + QStringLiteral(" AND ") + toSql(*node.right, column, binds) + u')';
-    case Node::Kind::Not:
-        return QStringLiteral("(NOT ") + toSql(*node.left, column, binds) + u')';
-    case Node::Kind::IsNull:
-        return side(*node.left) + QStringLiteral(" IS NULL");
-    case Node::Kind::IsNotNull:
-        return side(*node.left) + QStringLiteral(" IS NOT NULL");
-    case Node::Kind::Like:
-        return side(*node.left) + QStringLiteral(" LIKE ") + side(*node.right);
-    case Node::Kind::Compare:
-        return side(*node.left) + u' ' + node.op + u' ' + side(*node.right);
-    default:
-        return side(node);
     }
+
+    QString arith(const Node &n)
+    {
+        const QString l = expr(*n.left);
+        const QString r = expr(*n.right); // after the left: values bound in text order
+        if (n.op == QLatin1String("**"))
+            return QStringLiteral("power(%1, %2)").arg(l, r);
+        if (n.op == QLatin1String("||"))
+            return fill(QString::fromLatin1(translations().value(QStringLiteral("CONCAT/2")).sqlite), {l, r});
+        // Division of whole numbers keeps its fraction, as the operator expects.
+        if (n.op == QLatin1String("/"))
+            return QStringLiteral("(CAST(%1 AS %2) / %3)").arg(l, postgres() ? QStringLiteral("numeric") : QStringLiteral("REAL"), r);
+        return u'(' + l + u' ' + n.op + u' ' + r + u')';
+    }
+
+    static bool isText(const Node &n) { return n.kind == Node::Kind::Literal && n.value.typeId() == QMetaType::QString; }
+
+    QString textArg(const Node &call, int index, const char *what)
+    {
+        if (int(call.args.size()) <= index || !isText(*call.args[index]))
+            refuse(QStringLiteral("%1: %2 must be a text in quotes").arg(call.name, QLatin1String(what)));
+        return call.args[index]->value.toString().trimmed().toUpper();
+    }
+
+    bool isDate(const Node &n) const
+    {
+        if (n.kind == Node::Kind::FieldRef)
+            return m_dialect.isDateField && m_dialect.isDateField(n.name);
+        if (n.kind != Node::Kind::Call)
+            return false;
+        static const QSet<QString> dated = {QStringLiteral("ADD_MONTHS"), QStringLiteral("LAST_DAY"),
+                                            QStringLiteral("NEXT_DAY"), QStringLiteral("SYSDATE"),
+                                            QStringLiteral("TO_DATE")};
+        if (dated.contains(n.name))
+            return true;
+        return (n.name == QLatin1String("TRUNC") || n.name == QLatin1String("ROUND")) && isDateCall(n);
+    }
+
+    // ROUND and TRUNC work on dates when given a format or a date.
+    bool isDateCall(const Node &n) const
+    {
+        return !n.args.empty() && (isDate(*n.args[0]) || (n.args.size() == 2 && isText(*n.args[1])));
+    }
+
+    QString call(const Node &n)
+    {
+        const int count = int(n.args.size());
+        if (n.name == QLatin1String("USER") && count == 0)
+            return bindText(m_dialect.user.toUpper());
+        if (n.name == QLatin1String("USERENV") && count == 1)
+            return userEnv(n);
+        if ((n.name == QLatin1String("TRUNC") || n.name == QLatin1String("ROUND")) && isDateCall(n))
+            return dateRound(n);
+        if (n.name == QLatin1String("NEXT_DAY") && count == 2)
+            return nextDay(n);
+        if (n.name == QLatin1String("TO_CHAR") && count == 2)
+            return toChar(n);
+        if (n.name == QLatin1String("TO_DATE") && (count == 1 || count == 2))
+            return toDate(n);
+        const auto it = translations().constFind(n.name + u'/' + QString::number(count));
+        if (it == translations().constEnd())
+            refuse(QStringLiteral("%1 with %2 argument(s) is not a function a filter can use").arg(n.name).arg(count));
+        QStringList args;
+        for (const auto &arg : n.args)
+            args << expr(*arg);
+        return fill(QString::fromLatin1(postgres() ? it->postgres : it->sqlite), args);
+    }
+
+    QString userEnv(const Node &n)
+    {
+        if (textArg(n, 0, "the option") != QLatin1String("TERMINAL"))
+            refuse(QStringLiteral("USERENV: only 'TERMINAL' is known"));
+        return bindText(QSysInfo::machineHostName().toUpper());
+    }
+
+    QString dateRound(const Node &n)
+    {
+        const QString unit = n.args.size() == 2 ? textArg(n, 1, "the format") : QStringLiteral("DD");
+        static const QHash<QString, QString> units = {
+            {QStringLiteral("DD"), QStringLiteral("day")}, {QStringLiteral("DDD"), QStringLiteral("day")},
+            {QStringLiteral("J"), QStringLiteral("day")}, {QStringLiteral("MM"), QStringLiteral("month")},
+            {QStringLiteral("MON"), QStringLiteral("month")}, {QStringLiteral("MONTH"), QStringLiteral("month")},
+            {QStringLiteral("YYYY"), QStringLiteral("year")}, {QStringLiteral("YEAR"), QStringLiteral("year")},
+            {QStringLiteral("YY"), QStringLiteral("year")}, {QStringLiteral("Y"), QStringLiteral("year")}};
+        const QString part = units.value(unit);
+        const bool round = n.name == QLatin1String("ROUND");
+        if (part.isEmpty() || (round && part != QLatin1String("day")))
+            refuse(QStringLiteral("%1: the format '%2' is not supported").arg(n.name, unit));
+        const QString d = expr(*n.args[0]);
+        if (postgres())
+            return round ? QStringLiteral("date_trunc('day', CAST(%1 AS timestamp) + INTERVAL '12 hours')").arg(d)
+                         : QStringLiteral("date_trunc('%1', CAST(%2 AS timestamp))").arg(part, d);
+        return round ? QStringLiteral("datetime(%1, '+12 hours', 'start of day')").arg(d)
+                     : QStringLiteral("datetime(%1, 'start of %2')").arg(d, part);
+    }
+
+    QString nextDay(const Node &n)
+    {
+        static const QList<QStringList> names = {
+            {QStringLiteral("SUN"), QStringLiteral("ВС")}, {QStringLiteral("MON"), QStringLiteral("ПН")},
+            {QStringLiteral("TUE"), QStringLiteral("ВТ")}, {QStringLiteral("WED"), QStringLiteral("СР")},
+            {QStringLiteral("THU"), QStringLiteral("ЧТ")}, {QStringLiteral("FRI"), QStringLiteral("ПТ")},
+            {QStringLiteral("SAT"), QStringLiteral("СБ")}};
+        static const QStringList fullRussian = {QStringLiteral("ВОСКРЕСЕНЬЕ"), QStringLiteral("ПОНЕДЕЛЬНИК"),
+                                                QStringLiteral("ВТОРНИК"), QStringLiteral("СРЕДА"),
+                                                QStringLiteral("ЧЕТВЕРГ"), QStringLiteral("ПЯТНИЦА"),
+                                                QStringLiteral("СУББОТА")};
+        const QString day = textArg(n, 1, "the day");
+        int number = -1;
+        for (int i = 0; i < 7 && number < 0; ++i) {
+            if ((day.size() >= 3 && day.startsWith(names[i][0])) || day == names[i][1] || day == fullRussian[i])
+                number = i;
+        }
+        if (number < 0)
+            refuse(QStringLiteral("NEXT_DAY: '%1' is no day of the week").arg(day));
+        const QString d = expr(*n.args[0]);
+        if (postgres())
+            return QStringLiteral("(CAST(%1 AS timestamp) + ((%2 + 6 - CAST(EXTRACT(DOW FROM CAST(%1 AS timestamp)) AS integer)) % 7 + 1)"
+                                  " * INTERVAL '1 day')").arg(d).arg(number);
+        return QStringLiteral("datetime(%1, '+1 day', 'weekday %2')").arg(d).arg(number);
+    }
+
+    // Date formats: the parts both engines write alike.
+    QString toChar(const Node &n)
+    {
+        const QString format = textArg(n, 1, "the format");
+        static const QList<std::pair<QString, QString>> parts = {
+            {QStringLiteral("YYYY"), QStringLiteral("%Y")}, {QStringLiteral("HH24"), QStringLiteral("%H")},
+            {QStringLiteral("MM"), QStringLiteral("%m")}, {QStringLiteral("DD"), QStringLiteral("%d")},
+            {QStringLiteral("MI"), QStringLiteral("%M")}, {QStringLiteral("SS"), QStringLiteral("%S")}};
+        QString strftime;
+        for (int i = 0; i < format.size();) {
+            bool matched = false;
+            for (const auto &[part, code] : parts) {
+                if (QStringView(format).mid(i).startsWith(part)) {
+                    strftime += code;
+                    i += int(part.size());
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched)
+                continue;
+            if (!QStringLiteral(" .,:/-").contains(format[i]))
+                refuse(QStringLiteral("TO_CHAR: the format '%1' is not supported (YYYY MM DD HH24 MI SS)").arg(format));
+            strftime += format[i++];
+        }
+        const QString d = expr(*n.args[0]);
+        const QString f = bind(postgres() ? format : strftime);
+        return postgres() ? QStringLiteral("to_char(CAST(%1 AS timestamp), %2)").arg(d, f)
+                          : QStringLiteral("strftime(%1, %2)").arg(f, d);
+    }
+
+    QString toDate(const Node &n)
+    {
+        if (!isText(*n.args[0])) {
+            if (n.args.size() == 2)
+                refuse(QStringLiteral("TO_DATE: a format is taken only with a text in quotes"));
+            const QString d = expr(*n.args[0]);
+            return postgres() ? QStringLiteral("CAST(%1 AS timestamp)").arg(d) : QStringLiteral("datetime(%1)").arg(d);
+        }
+        const QString text = n.args[0]->value.toString();
+        const QString format = n.args.size() == 2 ? textArg(n, 1, "the format") : QStringLiteral("YYYY-MM-DD HH24:MI:SS");
+        const QDateTime when = readDate(text, format);
+        if (!when.isValid())
+            refuse(QStringLiteral("TO_DATE: '%1' does not match '%2'").arg(text, format));
+        return bindDate(when);
+    }
+
+    // Reads a date by a format of YYYY, YY, RR, MM, DD, HH24, HH, MI, SS: the numbers of the
+    // text in the format's order, whatever separates them; parts missing at the end are 0.
+    static QDateTime readDate(const QString &text, const QString &format)
+    {
+        static const QRegularExpression partRe(QStringLiteral("YYYY|YY|RR|MM|DD|HH24|HH|MI|SS"));
+        static const QRegularExpression numberRe(QStringLiteral("\\d+"));
+        QStringList order;
+        for (auto it = partRe.globalMatch(format); it.hasNext();)
+            order << it.next().captured();
+        QHash<QString, int> value;
+        auto numbers = numberRe.globalMatch(text);
+        for (const QString &part : order) {
+            if (!numbers.hasNext())
+                break;
+            const QString digits = numbers.next().captured();
+            int v = digits.toInt();
+            if ((part == QLatin1String("YY") || part == QLatin1String("RR")) && digits.size() <= 2)
+                v += v < 50 ? 2000 : 1900;
+            value.insert(part.startsWith(u'Y') || part == QLatin1String("RR") ? QStringLiteral("Y") : part.left(2), v);
+        }
+        if (numbers.hasNext() || !value.contains(QStringLiteral("Y")))
+            return {};
+        const QDate date(value.value(QStringLiteral("Y")), value.value(QStringLiteral("MM"), 1), value.value(QStringLiteral("DD"), 1));
+        const QTime time(value.value(QStringLiteral("HH")), value.value(QStringLiteral("MI")), value.value(QStringLiteral("SS")));
+        return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+    }
+
+    const SqlDialect &m_dialect;
+    QVariantMap &m_binds;
+};
+
+} // namespace
+
+QString toSql(const Node &node, const SqlDialect &dialect, QVariantMap &binds)
+{
+    return Writer(dialect, binds).condition(node);
 }
 
 } // namespace db::filter

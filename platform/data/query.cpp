@@ -23,6 +23,7 @@ public:
     bool prepared = false;
     int rowsAffected = -1;
     QString filterSql;
+    int rowLimit = 0;
     QString keyFields;
     QString sqlInsert, sqlUpdate, sqlDelete, sqlRefresh;
     QString insertProc, updateProc, deleteProc;
@@ -205,8 +206,18 @@ QString Query::filterSql() const { return q->filterSql; }
 void Query::setFilterSql(const QString &condition)
 {
     if (!condition.trimmed().isEmpty())
-        filter::parse(condition); // refuses what is not a condition now, not at the next open
+        filter::parse(condition, filter::Syntax::Server); // refuses what is not a condition now, not at the next open
     q->filterSql = condition.trimmed();
+}
+
+int Query::rowLimit() const { return q->rowLimit; }
+
+void Query::setRowLimit(int rows)
+{
+    if (rows < 0)
+        throw queryError(QStringLiteral("Query::setRowLimit"), QStringLiteral("a row limit of %1 rows").arg(rows),
+                         ErrorCode::InvalidSql);
+    q->rowLimit = rows;
 }
 
 QString Query::keyFields() const { return q->keyFields; }
@@ -284,6 +295,7 @@ void Query::assign(const Query &other)
     q->macros = other.q->macros;
     q->params = other.q->params;
     q->filterSql = other.q->filterSql;
+    q->rowLimit = other.q->rowLimit;
     setKeyFields(other.q->keyFields);
     q->sqlInsert = other.q->sqlInsert;
     q->sqlUpdate = other.q->sqlUpdate;
@@ -293,6 +305,25 @@ void Query::assign(const Query &other)
     q->updateProc = other.q->updateProc;
     q->deleteProc = other.q->deleteProc;
 }
+
+namespace {
+
+filter::SqlDialect filterDialect(const Query *query, SessionPrivate *p)
+{
+    filter::SqlDialect dialect;
+    dialect.engine = p->engine->engineName() == QLatin1String("postgres") ? filter::SqlDialect::Engine::Postgres
+                                                                          : filter::SqlDialect::Engine::Sqlite;
+    dialect.column = [p](const QString &n) { return p->engine->identifier(n); };
+    dialect.isDateField = [query](const QString &n) {
+        const Field *f = query->findField(n);
+        return f && (f->dataType() == FieldType::Date || f->dataType() == FieldType::DateTime
+                     || f->dataType() == FieldType::Time);
+    };
+    dialect.user = p->engine->userName();
+    return dialect;
+}
+
+} // namespace
 
 std::unique_ptr<RowSource> Query::openRows()
 {
@@ -309,23 +340,32 @@ std::unique_ptr<RowSource> Query::openRows()
                                          [this](const QString &name) { Param *x = findParam(name); return x ? x->value() : QVariant(); });
                 DataSetPrivate::get(this)->buildFields(p->engine->describe(probe.record(), text));
             }
-            const auto node = filter::parse(q->filterSql);
+            const auto node = filter::parse(q->filterSql, filter::Syntax::Server);
             DataSetPrivate::get(this)->fieldIndexes(filter::fieldNames(*node));
             const int order = sqltext::trailingOrderBy(text);
             const QString body = order < 0 ? text : text.left(order);
             const QString orderBy = order < 0 ? QString() : text.mid(order);
-            const QString condition = filter::toSql(*node, [&](const QString &n) { return p->engine->identifier(n); }, filterBinds);
+            const QString condition = filter::toSql(*node, filterDialect(this, p), filterBinds);
             text = QStringLiteral("SELECT * FROM (%1) KIV_F WHERE %2 %3").arg(body, condition, orderBy);
         }
+        // The first rows in the list's own order.
+        if (q->rowLimit > 0)
+            text = QStringLiteral("SELECT * FROM (%1) KIV_L LIMIT %2").arg(text).arg(q->rowLimit);
     } catch (const Error &e) {
         p->fail(e);
     }
+    std::unique_ptr<DirectRows> rows;
     QSqlQuery result = p->run(QStringLiteral("Query::open"), text, [&](const QString &name) {
         if (filterBinds.contains(name))
             return filterBinds.value(name);
         Param *param = findParam(name);
         return param ? param->value() : QVariant();
-    }, this, true);
+    }, this, true, &rows);
+    if (rows) {
+        q->prepared = true;
+        auto columns = p->engine->describe(rows->record(), text);
+        return std::make_unique<DirectRowSource>(std::move(rows), std::move(columns));
+    }
     if (!result.isSelect())
         p->fail(Error(ErrorCode::InvalidSql, QStringLiteral("Query::open"), QStringLiteral("the statement returns no rows")));
     q->prepared = true;

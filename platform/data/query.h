@@ -53,7 +53,13 @@ public:
     // Server-side filter: a condition over this data set's fields ("NAME = 'x' AND ID > 1"),
     // checked against them and run with its values bound.
     QString filterSql() const;
+    // The condition may also use arithmetic, ||, BETWEEN, IN (...), LIKE ... ESCAPE and the
+    // functions of the filter dialog's menus, written for the session's engine.
     void setFilterSql(const QString &condition);
+
+    // At most this many rows, the first in the query's order; 0: all of them.
+    int rowLimit() const;
+    void setRowLimit(int rows);
 
     // Key fields identify a record across refreshes; names separated by ';'.
     QString keyFields() const;

@@ -94,6 +94,8 @@ private slots:
     void localFilter();
     void serverFilter_data();
     void serverFilter();
+    void rowLimit_data();
+    void rowLimit();
     void macrosAndOrder_data() { kivtest::addEngineRows(); }
     void macrosAndOrder();
     void params_data() { kivtest::addEngineRows(); }
@@ -325,6 +327,87 @@ void tst_DataSet::serverFilter_data()
         QTest::newRow(qPrintable(e + ":injection")) << e << "NAME = 'x' OR 1=1; DELETE FROM T_ITEM" << QList<int>{} << ErrorCode::InvalidSql;
         QTest::newRow(qPrintable(e + ":subquery")) << e << "ID IN (SELECT ID FROM T_GROUP)" << QList<int>{} << ErrorCode::InvalidSql;
     }
+    // Every operator and function the filter dialog's menus offer, on both engines.
+    // Rows: 1 Alpha 12.5 2024-01-02 03:04:05; 2 beta 3 2024-02-29; 3 Gamma 7.25 2023-12-31 23:59:59;
+    // 4 O'Hara 100 2024-03-01 12:00; 5 alphabet, no amount, no date.
+    const QList<std::pair<const char *, std::pair<const char *, QList<int>>>> offered = {
+        {"arithmetic", {"AMOUNT * 2 + 1 > 20", {1, 4}}},
+        {"subtraction", {"AMOUNT - 3 = 0", {2}}},
+        {"unary minus", {"-AMOUNT < -(ID * 10)", {1, 4}}},
+        {"division keeps fractions", {"ID / 2 = 1.5", {3}}},
+        {"exponent", {"ID ** 2 = 16", {4}}},
+        {"concatenation", {"NAME || '-' || ID = 'beta-2'", {2}}},
+        {"between", {"AMOUNT BETWEEN 3 AND 12.5", {1, 2, 3}}},
+        {"not between", {"AMOUNT NOT BETWEEN 3 AND 12.5", {4}}},
+        {"in", {"NAME IN ('Gamma', 'beta')", {2, 3}}},
+        {"not in", {"ID NOT IN (1, 2, 3)", {4, 5}}},
+        {"like escape, wildcard", {"NAME LIKE 'alph_bet' ESCAPE '!'", {5}}},
+        {"like escape, escaped", {"NAME LIKE 'alph!_bet' ESCAPE '!'", {}}},
+        {"logical", {"NOT (ID = 1 OR ID = 2) AND AMOUNT IS NOT NULL", {3, 4}}},
+        {"ABS", {"ABS(AMOUNT - 10) < 3", {1, 3}}},
+        {"CEIL", {"CEIL(AMOUNT) = 8", {3}}},
+        {"FLOOR", {"FLOOR(AMOUNT) = 12", {1}}},
+        {"EXP", {"EXP(ID) > 100", {5}}},
+        {"LN", {"LN(AMOUNT) > 4", {4}}},
+        {"LOG", {"LOG(10, AMOUNT) > 1.9", {4}}},
+        {"MOD", {"MOD(ID, 2) = 0", {2, 4}}},
+        {"POWER", {"POWER(ID, 3) = 27", {3}}},
+        {"ROUND number", {"ROUND(AMOUNT) = 13", {1}}},
+        {"ROUND number to places", {"ROUND(AMOUNT, 1) = 7.3", {3}}},
+        {"SQRT", {"SQRT(AMOUNT) = 10", {4}}},
+        {"TRUNC number", {"TRUNC(AMOUNT) = 7", {3}}},
+        {"TRUNC number to places", {"TRUNC(AMOUNT, 1) = 7.2", {3}}},
+        {"LOWER", {"LOWER(NAME) = 'gamma'", {3}}},
+        {"UPPER", {"UPPER(NAME) = 'BETA'", {2}}},
+        {"LTRIM", {"LTRIM('  ' || NAME) = 'beta'", {2}}},
+        {"LTRIM set", {"LTRIM(NAME, 'a') = 'lphabet'", {5}}},
+        {"RTRIM", {"RTRIM(NAME || '  ') = 'beta'", {2}}},
+        {"RTRIM set", {"RTRIM(NAME, 't') = 'alphabe'", {5}}},
+        {"REPLACE", {"REPLACE(NAME, 'a', 'o') = 'beto'", {2}}},
+        {"REPLACE removing", {"REPLACE(NAME, 'a') = 'lphbet'", {5}}},
+        {"SUBSTR", {"SUBSTR(NAME, 2, 3) = 'amm'", {3}}},
+        {"SUBSTR to the end", {"SUBSTR(NAME, 6) = 'bet'", {5}}},
+        {"LENGTH", {"LENGTH(NAME) = 8", {5}}},
+        {"CONCAT", {"CONCAT(NAME, 'x') = 'betax'", {2}}},
+        {"NVL", {"NVL(AMOUNT, -1) < 0", {5}}},
+        {"TO_NUMBER", {"TO_NUMBER('7.25') = AMOUNT", {3}}},
+        {"TO_CHAR", {"TO_CHAR(ID) = '3'", {3}}},
+        {"TO_CHAR date", {"TO_CHAR(CREATED, 'DD.MM.YYYY HH24:MI') = '02.01.2024 03:04'", {1}}},
+        {"TO_DATE", {"CREATED > TO_DATE('01.03.2024', 'DD.MM.YYYY')", {4}}},
+        {"TO_DATE short year and time", {"CREATED = TO_DATE('02.01.24 03.04.05', 'DD.MM.YY HH24.MI.SS')", {1}}},
+        {"ADD_MONTHS", {"ADD_MONTHS(CREATED, 1) = TO_DATE('2024-03-29', 'YYYY-MM-DD')", {2}}},
+        {"ADD_MONTHS to a shorter month",
+         {"ADD_MONTHS(TO_DATE('31.01.2024', 'DD.MM.YYYY'), 1) = TO_DATE('29.02.2024', 'DD.MM.YYYY') AND ID = 1", {1}}},
+        {"LAST_DAY", {"LAST_DAY(CREATED) = TO_DATE('2024-02-29', 'YYYY-MM-DD')", {2}}},
+        {"MONTHS_BETWEEN", {"MONTHS_BETWEEN(CREATED, TO_DATE('2023-12-29', 'YYYY-MM-DD')) = 2", {2}}},
+        {"MONTHS_BETWEEN fraction",
+         {"MONTHS_BETWEEN(CREATED, TO_DATE('2024-01-01', 'YYYY-MM-DD')) BETWEEN 0.03 AND 0.04", {1}}},
+        {"NEXT_DAY", {"NEXT_DAY(CREATED, 'MONDAY') = TO_DATE('04.03.2024', 'DD.MM.YYYY')", {2}}},
+        {"ROUND date", {"ROUND(CREATED) = TO_DATE('2024-03-02', 'YYYY-MM-DD')", {4}}},
+        {"SYSDATE", {"CREATED < SYSDATE", {1, 2, 3, 4}}},
+        {"TRUNC date", {"TRUNC(CREATED) = TO_DATE('2024-01-02', 'YYYY-MM-DD')", {1}}},
+        {"TRUNC date to the month", {"TRUNC(CREATED, 'MM') = TO_DATE('2024-03-01', 'YYYY-MM-DD')", {4}}},
+        {"USER", {"LENGTH(USER) > 0 AND ID = 1", {1}}},
+        {"USERENV", {"USERENV('TERMINAL') IS NOT NULL AND ID = 2", {2}}},
+    };
+    const QList<std::pair<const char *, std::pair<const char *, int>>> refused = {
+        {"comment", {"ID = 1 -- OR 1 = 1", ErrorCode::InvalidSql}},
+        {"unknown function", {"SLEEP(5) = 0", ErrorCode::InvalidSql}},
+        {"wrong argument count", {"UPPER(NAME, 1) = 'A'", ErrorCode::InvalidSql}},
+        {"field inside a function", {"UPPER(PASSWORD) = 'X'", ErrorCode::InvalidIdentifier}},
+        {"number format", {"TO_CHAR(AMOUNT, '999.99') = '3.00'", ErrorCode::InvalidSql}},
+        {"format from a field", {"TO_CHAR(CREATED, NAME) = 'x'", ErrorCode::InvalidSql}},
+        {"unknown day", {"NEXT_DAY(CREATED, 'SOMEDAY') IS NULL", ErrorCode::InvalidSql}},
+        {"unknown option", {"USERENV('SESSIONID') = 1", ErrorCode::InvalidSql}},
+        {"date not matching", {"CREATED > TO_DATE('31.02.2024', 'DD.MM.YYYY')", ErrorCode::InvalidSql}},
+        {"union", {"ID = 1 UNION SELECT 1", ErrorCode::InvalidSql}},
+    };
+    for (const QString &e : kivtest::engines()) {
+        for (const auto &[tag, row] : offered)
+            QTest::newRow(qPrintable(e + ":" + tag)) << e << row.first << row.second << 0;
+        for (const auto &[tag, row] : refused)
+            QTest::newRow(qPrintable(e + ":refused " + tag)) << e << row.first << QList<int>{} << row.second;
+    }
 }
 
 void tst_DataSet::serverFilter()
@@ -349,6 +432,44 @@ void tst_DataSet::serverFilter()
     }
     // Nothing was deleted.
     QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM").toInt(), 5);
+}
+
+void tst_DataSet::rowLimit_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QList<int>>("expected");
+    for (const QString &e : kivtest::engines()) {
+        QTest::newRow(qPrintable(e + ":first rows in order")) << e << 2 << "" << QList<int>{5, 4};
+        QTest::newRow(qPrintable(e + ":after the filter")) << e << 2 << "ID < 4" << QList<int>{3, 2};
+        QTest::newRow(qPrintable(e + ":more than there are")) << e << 10 << "" << QList<int>{5, 4, 3, 2, 1};
+        QTest::newRow(qPrintable(e + ":none")) << e << 0 << "" << QList<int>{5, 4, 3, 2, 1};
+    }
+}
+
+void tst_DataSet::rowLimit()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, limit);
+    QFETCH(QString, condition);
+    QFETCH(QList<int>, expected);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createFixture(server);
+    auto s = server.connectAdmin();
+    auto q = itemQuery(*s);
+    q->setMacro("FIELD", "ID DESC");
+    q->setRowLimit(limit);
+    q->setFilterSql(condition);
+    q->open();
+    QCOMPARE(ids(*q), expected);
+    // A copy keeps the limit; a negative limit is refused and changes nothing.
+    Query copy(s.get());
+    copy.assign(*q);
+    QCOMPARE(copy.rowLimit(), limit);
+    QCOMPARE(kivtest::errorCodeOf([&] { q->setRowLimit(-1); }), int(ErrorCode::InvalidSql));
+    QCOMPARE(q->rowLimit(), limit);
 }
 
 void tst_DataSet::macrosAndOrder()

@@ -29,6 +29,7 @@ private slots:
     void filterEvaluateRow();
     void filterErrors_data();
     void filterErrors();
+    void filterSql_data();
     void filterSql();
     void canonical_data();
     void canonical();
@@ -191,32 +192,95 @@ void tst_SqlText::filterEvaluateRow()
 void tst_SqlText::filterErrors_data()
 {
     QTest::addColumn<QString>("expression");
-    QTest::newRow("dangling and") << "N = 1 AND";
-    QTest::newRow("unterminated") << "NAME = 'abc";
-    QTest::newRow("no operator") << "NAME 'abc'";
-    QTest::newRow("stray character") << "N = 1; DROP";
-    QTest::newRow("empty") << "  ";
+    QTest::addColumn<bool>("server");
+    for (const bool server : {false, true}) {
+        const QString s = server ? QStringLiteral("server: ") : QStringLiteral("local: ");
+        QTest::newRow(qPrintable(s + "dangling and")) << "N = 1 AND" << server;
+        QTest::newRow(qPrintable(s + "unterminated")) << "NAME = 'abc" << server;
+        QTest::newRow(qPrintable(s + "no operator")) << "NAME 'abc'" << server;
+        QTest::newRow(qPrintable(s + "stray character")) << "N = 1; DROP" << server;
+        QTest::newRow(qPrintable(s + "empty")) << "  " << server;
+        QTest::newRow(qPrintable(s + "line comment")) << "N = 1 -- AND N = 2" << server;
+        QTest::newRow(qPrintable(s + "block comment")) << "N = 1 /* x */" << server;
+        QTest::newRow(qPrintable(s + "subquery")) << "N IN (SELECT N FROM T)" << server;
+        QTest::newRow(qPrintable(s + "exists")) << "EXISTS (SELECT 1)" << server;
+        QTest::newRow(qPrintable(s + "union")) << "N = 1 UNION SELECT 1" << server;
+        QTest::newRow(qPrintable(s + "escape of two characters")) << "NAME LIKE 'a' ESCAPE '!!'" << server;
+        QTest::newRow(qPrintable(s + "escape not quoted")) << "NAME LIKE 'a' ESCAPE NAME" << server;
+        QTest::newRow(qPrintable(s + "between without and")) << "N BETWEEN 1 OR 2" << server;
+        QTest::newRow(qPrintable(s + "empty in")) << "N IN ()" << server;
+        QTest::newRow(qPrintable(s + "not alone")) << "N NOT 1" << server;
+    }
+    // What only the server condition takes.
+    QTest::newRow("local: arithmetic") << "N + 1 > 2" << false;
+    QTest::newRow("local: concatenation") << "NAME || 'x' = 'ax'" << false;
+    QTest::newRow("local: between") << "N BETWEEN 1 AND 2" << false;
+    QTest::newRow("local: in") << "N IN (1, 2)" << false;
+    QTest::newRow("local: escape") << "NAME LIKE 'a!%' ESCAPE '!'" << false;
+    QTest::newRow("local: function") << "UPPER(NAME) = 'A'" << false;
 }
 
 void tst_SqlText::filterErrors()
 {
     QFETCH(QString, expression);
+    QFETCH(bool, server);
     try {
-        filter::parse(expression);
+        filter::parse(expression, server ? filter::Syntax::Server : filter::Syntax::Local);
         QFAIL("no error");
     } catch (const Error &e) {
         QCOMPARE(e.code(), ErrorCode::InvalidSql);
     }
 }
 
+void tst_SqlText::filterSql_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<bool>("postgres");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");
+    QTest::newRow("text bound") << "NAME = 'O''Brien' OR N > 3" << false
+                                << "(\"NAME\" = :KIV_F1 OR \"N\" > 3)" << QVariantList{"O'Brien"};
+    QTest::newRow("precedence") << "N + 2 * 3 ** 2 > -1" << false
+                                << "(\"N\" + (2 * power(3, 2))) > -1" << QVariantList{};
+    QTest::newRow("unary minus of a field") << "-N < 0" << false << "(- \"N\") < 0" << QVariantList{};
+    QTest::newRow("division keeps fractions") << "N / 2 = 1.5" << true
+                                              << "(CAST(\"N\" AS numeric) / 2) = 1.5" << QVariantList{};
+    QTest::newRow("parenthesised operand") << "(N) + 1 = 2 AND (N = 1)" << false
+                                           << "((\"N\" + 1) = 2 AND \"N\" = 1)" << QVariantList{};
+    QTest::newRow("between, in, escape") << "N NOT BETWEEN 1 AND 2 OR N IN (3, 'x') OR NAME LIKE 'a!%' ESCAPE '!'" << false
+        << "(((NOT (\"N\" BETWEEN 1 AND 2)) OR (\"N\" IN (3, :KIV_F1))) OR \"NAME\" LIKE :KIV_F2 ESCAPE :KIV_F3)"
+        << QVariantList{"x", "a!%", "!"};
+    QTest::newRow("argument text never read as a marker") << "NVL(NAME, '%2') = 'x'" << false
+        << "COALESCE(\"NAME\", :KIV_F1) = :KIV_F2" << QVariantList{"%2", "x"};
+    QTest::newRow("date literal bound") << "D = TO_DATE('02.01.24 03.04', 'DD.MM.YY HH24.MI.SS')" << true
+        << "\"D\" = CAST(:KIV_F1 AS timestamp)" << QVariantList{"2024-01-02 03:04:00"};
+    QTest::newRow("four-digit year for YY") << "D = TO_DATE('02.01.2024', 'DD.MM.YY')" << false
+        << "\"D\" = :KIV_F1" << QVariantList{"2024-01-02 00:00:00"};
+    QTest::newRow("date format translated") << "TO_CHAR(D, 'DD.MM.YYYY HH24:MI') = 'x'" << false
+        << "strftime(:KIV_F1, \"D\") = :KIV_F2" << QVariantList{"%d.%m.%Y %H:%M", "x"};
+    QTest::newRow("date format as written") << "TO_CHAR(D, 'DD.MM.YYYY') = 'x'" << true
+        << "to_char(CAST(\"D\" AS timestamp), :KIV_F1) = :KIV_F2" << QVariantList{"DD.MM.YYYY", "x"};
+    QTest::newRow("trunc of a date field") << "TRUNC(D) = TRUNC(N)" << false
+        << "datetime(\"D\", 'start of day') = trunc(\"N\")" << QVariantList{};
+}
+
 void tst_SqlText::filterSql()
 {
+    QFETCH(QString, condition);
+    QFETCH(bool, postgres);
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    filter::SqlDialect dialect;
+    dialect.engine = postgres ? filter::SqlDialect::Engine::Postgres : filter::SqlDialect::Engine::Sqlite;
+    dialect.column = [](const QString &n) { return u'"' + n + u'"'; };
+    dialect.isDateField = [](const QString &n) { return n == QLatin1String("D"); };
     QVariantMap binds;
-    const auto node = filter::parse(QStringLiteral("NAME = 'O''Brien' OR N > 3"));
-    const QString sql = filter::toSql(*node, [](const QString &n) { return u'"' + n + u'"'; }, binds);
-    // Text values are bound, never written into the statement.
-    QCOMPARE(sql, QStringLiteral("(\"NAME\" = :KIV_F1 OR \"N\" > 3)"));
-    QCOMPARE(binds.value("KIV_F1").toString(), QStringLiteral("O'Brien"));
+    const auto node = filter::parse(condition, filter::Syntax::Server);
+    QCOMPARE(filter::toSql(*node, dialect, binds), sql);
+    QVariantList bound;
+    for (int i = 1; i <= binds.size(); ++i)
+        bound << binds.value(QStringLiteral("KIV_F%1").arg(i));
+    QCOMPARE(bound, values);
 }
 
 void tst_SqlText::canonical_data()
