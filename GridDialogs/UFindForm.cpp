@@ -10,14 +10,20 @@
 #include "uPlusDBGridCustom.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolButton>
+
+#include <tuple>
 
 namespace {
 
@@ -58,6 +64,15 @@ QDateTime readDate(const QString &text)
     }
     return {};
 }
+
+// Dates and times are shown in the operator's form (dd.MM.yyyy) rather than as stored.
+bool hasDisplayFormat(const db::Field *field)
+{
+    return isDateTime(field->dataType());
+}
+
+// Navigator steps: to the first record, one back, one on, to the last record.
+enum NavigatorStep { nsFirst, nsPrior, nsNext, nsLast };
 
 QString kindText(const db::Field *field)
 {
@@ -119,6 +134,18 @@ gd::TextDefaults TFFindForm::Defaults()
             {QStringLiteral("rstrFld"), QStringLiteral("поле:")},
             {QStringLiteral("rstrData"), QStringLiteral("данные:")},
             {QStringLiteral("rstrKeepVal"), QStringLiteral("хранимое значение")},
+            {QStringLiteral("rstrFormVal"), QStringLiteral("форматированное значение")},
+            {QStringLiteral("rstrbtnL"), QStringLiteral("Предшествующее поле")},
+            {QStringLiteral("rstrbtnR"), QStringLiteral("Следующее поле")},
+            {QStringLiteral("rstrFixViewField"), QStringLiteral("Просмотр на поле поиска")},
+            {QStringLiteral("rstrmsgFVOSF"), QStringLiteral("Просмотр фиксирован на заданном поле")},
+            {QStringLiteral("rstrmsgVOFFF"), QStringLiteral("Просмотр на поле поиска")},
+            {QStringLiteral("rstrViewValue"), QStringLiteral("Просмотр форматированного значения")},
+            {QStringLiteral("rstrmsgVFV"), QStringLiteral("Просмотр форматированного значения")},
+            {QStringLiteral("rstrmsgVKV"), QStringLiteral("Просмотр хранимого значения")},
+            {QStringLiteral("rstrPrevious"), QStringLiteral("На предыдущую запись")},
+            {QStringLiteral("rstrNext"), QStringLiteral("На следующую запись")},
+            {QStringLiteral("rstrLast"), QStringLiteral("На последнюю запись")},
             {QStringLiteral("rstrMsgNDS"), QStringLiteral("Не задан набор данных (DataSet = nil)!")},
             {QStringLiteral("rstrMsgDSNO"), QStringLiteral("Набор данных не открыт")},
             {QStringLiteral("rstrMsgFDBG"), QStringLiteral("FindByDBGrid (поиск по набору данных)")},
@@ -143,7 +170,13 @@ TFFindForm::TFFindForm(db::DataSet *ADataSet, QWidget *AGrid, bool ATagged, cons
     BuildControls();
     LayOut();
     SetOptions(m_history.Settings);
+    m_viewFormatted = cbFormatted->isChecked();
+    {
+        const QSignalBlocker blocker(btnViewValue);
+        btnViewValue->setChecked(m_viewFormatted);
+    }
     BuildFieldList(AGrid);
+    FollowSearchField();
     connect(btnFirst, &QPushButton::clicked, this, [this] { Search(sdFirst); });
     connect(btnUp, &QPushButton::clicked, this, [this] { Search(sdUp); });
     connect(btnDown, &QPushButton::clicked, this, [this] { Search(sdDown); });
@@ -154,7 +187,10 @@ TFFindForm::TFFindForm(db::DataSet *ADataSet, QWidget *AGrid, bool ATagged, cons
         RefreshView();
     };
     connect(cbText, &QComboBox::editTextChanged, this, changed);
-    connect(cbFields, &QComboBox::currentIndexChanged, this, changed);
+    connect(cbFields, &QComboBox::currentIndexChanged, this, [this, changed] {
+        FollowSearchField();
+        changed();
+    });
     connect(cbMatch, &QComboBox::currentIndexChanged, this, changed);
     for (QCheckBox *box : {cbInversion, cbFormatted, cbCaseSensitive, cbTrim})
         connect(box, &QCheckBox::toggled, this, changed);
@@ -190,7 +226,94 @@ void TFFindForm::BuildControls()
     reView = make(new QTextEdit(this), "reView", {});
     reView->setReadOnly(true);
     lbRecNo = make(new QLabel(this), "lbRecNo", {});
-    lbStatus = make(new QLabel(this), "lbStatus", {});
+    lbStatusField = make(new QLabel(this), "lbStatusField", {});
+    lbStatusData = make(new QLabel(this), "lbStatusData", {});
+    lbStatusValue = make(new QLabel(this), "lbStatusValue", {});
+    BuildViewControls();
+    BuildNavigator();
+}
+
+void TFFindForm::BuildViewControls()
+{
+    auto tool = [this](const char *name, const QString &hintKey) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        Hint(button, hintKey);
+        // Blinking and showing per field must not shift the view box.
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
+        return button;
+    };
+    btnL = tool("btnL", QStringLiteral("rstrbtnL"));
+    btnL->setArrowType(Qt::LeftArrow);
+    btnR = tool("btnR", QStringLiteral("rstrbtnR"));
+    btnR->setArrowType(Qt::RightArrow);
+    btnFixView = tool("btnFixView", QStringLiteral("rstrFixViewField"));
+    btnFixView->setCheckable(true);
+    btnFixView->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    btnViewValue = tool("btnViewValue", QStringLiteral("rstrViewValue"));
+    btnViewValue->setCheckable(true);
+    btnViewValue->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    lbViewCaption = new QLabel(this);
+    lbViewCaption->setObjectName(QStringLiteral("lbViewCaption"));
+    lbViewCaption->setAlignment(Qt::AlignCenter);
+    connect(btnL, &QToolButton::clicked, this, [this] { StepView(-1); });
+    connect(btnR, &QToolButton::clicked, this, [this] { StepView(1); });
+    connect(btnFixView, &QToolButton::toggled, this, &TFFindForm::SetFixedView);
+    connect(btnViewValue, &QToolButton::toggled, this, &TFFindForm::SetViewFormatted);
+}
+
+void TFFindForm::BuildNavigator()
+{
+    // A language file gives the first hint under the key of the "first" button; the
+    // built-in hint names the move itself.
+    const QString firstHint = Texts().fromFile() ? Text(QStringLiteral("rstrFirst")) : QStringLiteral("На первую запись");
+    const QList<std::tuple<const char *, QStyle::StandardPixmap, QString>> steps = {
+        {"nvFirst", QStyle::SP_MediaSkipBackward, firstHint},
+        {"nvPrior", QStyle::SP_MediaSeekBackward, Text(QStringLiteral("rstrPrevious"))},
+        {"nvNext", QStyle::SP_MediaSeekForward, Text(QStringLiteral("rstrNext"))},
+        {"nvLast", QStyle::SP_MediaSkipForward, Text(QStringLiteral("rstrLast"))}};
+    for (const auto &[name, icon, hint] : steps) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(style()->standardIcon(icon));
+        button->setToolTip(hint);
+        const int step = int(m_navigator.size());
+        connect(button, &QToolButton::clicked, this, [this, step] { Navigate(step); });
+        m_navigator << button;
+    }
+}
+
+QLayout *TFFindForm::ViewLayout()
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(btnL);
+    row->addWidget(lbViewCaption, 1);
+    row->addWidget(btnR);
+    row->addWidget(btnFixView);
+    row->addWidget(btnViewValue);
+    return row;
+}
+
+QLayout *TFFindForm::NavigatorLayout()
+{
+    auto *row = new QHBoxLayout;
+    for (QToolButton *button : std::as_const(m_navigator))
+        row->addWidget(button);
+    row->addStretch(1);
+    row->addWidget(lbRecNo);
+    return row;
+}
+
+QLayout *TFFindForm::StatusLayout()
+{
+    auto *row = new QHBoxLayout;
+    for (QLabel *panel : {lbStatusField, lbStatusData, lbStatusValue}) {
+        panel->setFrameShape(QFrame::StyledPanel);
+        row->addWidget(panel, 1);
+    }
+    return row;
 }
 
 void TFFindForm::LayOut()
@@ -224,10 +347,11 @@ void TFFindForm::LayOut()
     grid->addWidget(btnDown, 4, 2);
     grid->addWidget(btnInvert, 4, 3);
     grid->addWidget(label(QStringLiteral("rstrResult")), 5, 0);
-    grid->addWidget(lbRecNo, 5, 1);
-    grid->addWidget(reView, 6, 0, 1, 4);
-    grid->addWidget(lbStatus, 7, 0, 1, 3);
-    grid->addWidget(close, 7, 3);
+    grid->addLayout(NavigatorLayout(), 5, 1, 1, 3);
+    grid->addLayout(ViewLayout(), 6, 0, 1, 4);
+    grid->addWidget(reView, 7, 0, 1, 4);
+    grid->addLayout(StatusLayout(), 8, 0, 1, 3);
+    grid->addWidget(close, 8, 3);
 }
 
 TFFindForm::~TFFindForm()
@@ -462,11 +586,16 @@ bool TFFindForm::Search(Direction ADirection)
     }
     m_dataSet->enableControls();
     if (found) {
+        const int searchEntry = cbFields->currentIndex();
+        if (m_viewEntry != searchEntry)
+            Blink(searchEntry > m_viewEntry ? btnR : btnL, 4);
+        FollowSearchField();
         RefreshView();
         return true;
     }
     if (m_dataSet->recNo() != recNo)
         m_dataSet->setRecNo(recNo);
+    RefreshView();
     m_failedDirection = ADirection;
     EnableButtons();
     NotFound(field, typed);
@@ -504,36 +633,193 @@ void TFFindForm::EnableButtons()
 
 void TFFindForm::RefreshView()
 {
-    const db::Field *field = SearchField();
+    ShowStatus(SearchField());
+    const db::Field *field = ViewField();
+    lbViewCaption->setText(field ? cbFields->itemText(m_viewEntry) : QString());
+    btnL->setEnabled(field && m_viewEntry > 0);
+    btnR->setEnabled(field && m_viewEntry < cbFields->count() - 1);
+    btnViewValue->setVisible(field && hasDisplayFormat(field));
+    const int count = m_dataSet->isEmpty() ? 0 : m_dataSet->recordCount();
+    const int recNo = m_dataSet->recNo();
+    for (int step = 0; step < m_navigator.size(); ++step)
+        m_navigator[step]->setEnabled(step <= nsPrior ? recNo > 1 : recNo < count);
     if (!field || m_dataSet->isEmpty()) {
         reView->clear();
         return;
     }
-    lbRecNo->setText(Text(QStringLiteral("rstrfmtRecNum")) + QLatin1Char(' ') + QString::number(m_dataSet->recNo()));
-    const QString kind = kindText(field);
-    lbStatus->setText(Text(QStringLiteral("rstrFld")) + QLatin1Char(' ')
-                      + Text(field->kind() == db::FieldKind::Data ? QStringLiteral("rstrPhysical")
-                                                                     : QStringLiteral("rstrCalculated"))
-                      + QStringLiteral("  ") + Text(QStringLiteral("rstrData")) + QLatin1Char(' ')
-                      + (kind.isEmpty() ? QString() : Text(kind)) + QStringLiteral("  ")
-                      + Text(QStringLiteral("rstrKeepVal")));
-    const QString text = FieldText(field);
+    lbRecNo->setText(Text(QStringLiteral("rstrfmtRecNum")) + QLatin1Char(' ') + QString::number(recNo));
+    const QString text = ViewFieldText(field);
     reView->setPlainText(text);
-    const QString want = Normalise(cbText->currentText());
-    if (want.isEmpty() || field == m_markField)
+    HighlightMatch(text);
+}
+
+void TFFindForm::ShowStatus(const db::Field *field)
+{
+    const bool formatted = field && hasDisplayFormat(field);
+    QPalette palette = cbFormatted->palette();
+    palette.setColor(QPalette::WindowText, this->palette().color(formatted ? QPalette::WindowText : QPalette::Dark));
+    cbFormatted->setPalette(palette);
+    if (!field) {
+        for (QLabel *panel : {lbStatusField, lbStatusData, lbStatusValue})
+            panel->clear();
         return;
-    const int at = Normalise(text).indexOf(want);
-    if (at < 0)
+    }
+    const QString kind = kindText(field);
+    const QString origin = field->kind() == db::FieldKind::Data ? QStringLiteral("rstrPhysical") : QStringLiteral("rstrCalculated");
+    lbStatusField->setText(Text(QStringLiteral("rstrFld")) + QLatin1Char(' ') + Text(origin));
+    lbStatusData->setText(Text(QStringLiteral("rstrData")) + QLatin1Char(' ') + (kind.isEmpty() ? QString() : Text(kind)));
+    lbStatusValue->setText(Text(formatted ? QStringLiteral("rstrFormVal") : QStringLiteral("rstrKeepVal")));
+}
+
+QString TFFindForm::ViewFieldText(const db::Field *field) const
+{
+    return m_viewFormatted ? gd::DisplayText(field) : field->asString();
+}
+
+// Marks the part of the viewed text that the search text matches, when the view shows
+// the search field: the match in red, or with inversion everything but the match.
+void TFFindForm::HighlightMatch(const QString &text)
+{
+    const db::Field *field = SearchField();
+    const QString typed = cbText->currentText();
+    if (field != ViewField() || field == m_markField || !ConvertText(field, typed))
         return;
-    QTextCursor cursor(reView->document());
+    const QString want = Normalise(typed);
+    const QString have = Normalise(text);
+    if (want.isEmpty())
+        return;
+    int at = -1;
+    switch (cbMatch->currentIndex()) {
+    case mtFull:
+        at = have == want ? 0 : -1;
+        break;
+    case mtBegin:
+        at = have.startsWith(want) ? 0 : -1;
+        break;
+    default:
+        at = int(have.indexOf(want));
+    }
     int lead = 0;
     while (cbTrim->isChecked() && lead < text.size() && text[lead].isSpace())
         ++lead;
-    cursor.setPosition(at + lead);
-    cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, int(want.size()));
     QTextCharFormat red;
     red.setForeground(Qt::red);
+    red.setFont(cbText->font());
+    QTextCursor cursor(reView->document());
+    if (cbInversion->isChecked()) {
+        cursor.select(QTextCursor::Document);
+        cursor.mergeCharFormat(red);
+        if (at < 0)
+            return;
+        red.setForeground(palette().color(QPalette::Text));
+    } else if (at < 0) {
+        return;
+    }
+    cursor.setPosition(at + lead);
+    cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, int(want.size()));
     cursor.mergeCharFormat(red);
+    reView->setTextCursor(cursor);
+}
+
+db::Field *TFFindForm::ViewField() const
+{
+    return m_viewEntry < 0 || m_viewEntry >= cbFields->count() ? nullptr
+                                                               : m_dataSet->field(cbFields->itemData(m_viewEntry).toInt());
+}
+
+int TFFindForm::ViewFieldIndex() const
+{
+    const db::Field *field = ViewField();
+    return field ? field->index() : -1;
+}
+
+void TFFindForm::FollowSearchField()
+{
+    if (!m_fixedView || m_viewEntry < 0)
+        m_viewEntry = cbFields->currentIndex();
+}
+
+void TFFindForm::StepView(int ADelta)
+{
+    if (cbFields->count() == 0)
+        return;
+    m_viewEntry = qBound(0, m_viewEntry + ADelta, int(cbFields->count()) - 1);
+    RefreshView();
+}
+
+void TFFindForm::SetFixedView(bool AFixed)
+{
+    m_fixedView = AFixed;
+    {
+        const QSignalBlocker blocker(btnFixView);
+        btnFixView->setChecked(AFixed);
+    }
+    Hint(btnFixView, AFixed ? QStringLiteral("rstrmsgFVOSF") : QStringLiteral("rstrmsgVOFFF"));
+    if (!AFixed) {
+        FollowSearchField();
+        RefreshView();
+    }
+}
+
+void TFFindForm::SetViewFormatted(bool AFormatted)
+{
+    m_viewFormatted = AFormatted;
+    {
+        const QSignalBlocker blocker(btnViewValue);
+        btnViewValue->setChecked(AFormatted);
+    }
+    Hint(btnViewValue, AFormatted ? QStringLiteral("rstrmsgVFV") : QStringLiteral("rstrmsgVKV"));
+    RefreshView();
+}
+
+// The navigator moves the record without taking the view off the field it shows.
+void TFFindForm::Navigate(int AStep)
+{
+    switch (AStep) {
+    case nsFirst:
+        m_dataSet->first();
+        break;
+    case nsPrior:
+        m_dataSet->prior();
+        break;
+    case nsNext:
+        m_dataSet->next();
+        break;
+    default:
+        m_dataSet->last();
+    }
+    m_failedDirection = 0;
+    EnableButtons();
+    RefreshView();
+}
+
+// Hidden for 500 ms and shown for 145 ms, ATimes over, ending shown; a new blink of the
+// same control ends the one running.
+void TFFindForm::Blink(QWidget *AControl, int ATimes)
+{
+    QTimer *&timer = m_blinkTimers[AControl];
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, AControl] { BlinkStep(AControl); });
+    }
+    timer->stop();
+    AControl->show();
+    m_blinkSteps[AControl] = 2 * ATimes;
+    BlinkStep(AControl);
+}
+
+void TFFindForm::BlinkStep(QWidget *AControl)
+{
+    int &left = m_blinkSteps[AControl];
+    if (left <= 0) {
+        AControl->show();
+        return;
+    }
+    const bool hide = left % 2 == 0;
+    --left;
+    AControl->setVisible(!hide);
+    m_blinkTimers[AControl]->start(hide ? 500 : 145);
 }
 
 QString TFFindForm::ViewText() const
@@ -556,6 +842,8 @@ void TFFindForm::showEvent(QShowEvent *event)
 {
     TGridDialogForm::showEvent(event);
     RefreshView();
+    if (cbInversion->isChecked())
+        Blink(cbInversion, 2);
 }
 
 void RunFindDialog(db::DataSet *ADataSet, QWidget *AGrid, const QString &ACaption, bool ATagged, bool UseIni,

@@ -8,13 +8,18 @@
 #include "uFindHistory.h"
 #include "uGridDialogForm.h"
 
+#include <QtCore/QHash>
+
 #include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QTextEdit;
+class QTimer;
+class QToolButton;
 
 namespace db {
 class DataSet;
@@ -56,6 +61,17 @@ public:
     // False when no field is offered (the dialog then reports it and closes).
     bool HasFields() const;
 
+    // The current-record view: the data-set index of the field it shows, -1 when none.
+    int ViewFieldIndex() const;
+    // Steps the view to the prior (-1) or next (+1) entry of the field list.
+    void StepView(int ADelta);
+    // A fixed view stays on its field when a search moves the data set.
+    void SetFixedView(bool AFixed);
+    bool FixedView() const { return m_fixedView; }
+    // The view shows display texts (true) or stored texts (false).
+    void SetViewFormatted(bool AFormatted);
+    bool ViewFormatted() const { return m_viewFormatted; }
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -74,6 +90,19 @@ private:
     void NotFound(const db::Field *field, const QString &text);
     void EnableButtons();
     void RefreshView();
+    void BuildViewControls();
+    void BuildNavigator();
+    QLayout *ViewLayout();
+    QLayout *NavigatorLayout();
+    QLayout *StatusLayout();
+    void Navigate(int AStep);
+    db::Field *ViewField() const;
+    QString ViewFieldText(const db::Field *field) const;
+    void HighlightMatch(const QString &text);
+    void ShowStatus(const db::Field *field);
+    void FollowSearchField();
+    void Blink(QWidget *AControl, int ATimes);
+    void BlinkStep(QWidget *AControl);
 
     db::DataSet *m_dataSet;
     bool m_tagged;
@@ -94,7 +123,20 @@ private:
     QPushButton *btnInvert = nullptr;
     QTextEdit *reView = nullptr;
     QLabel *lbRecNo = nullptr;
-    QLabel *lbStatus = nullptr;
+    QLabel *lbViewCaption = nullptr;
+    QToolButton *btnL = nullptr;
+    QToolButton *btnR = nullptr;
+    QToolButton *btnFixView = nullptr;
+    QToolButton *btnViewValue = nullptr;
+    QList<QToolButton *> m_navigator;
+    QLabel *lbStatusField = nullptr;
+    QLabel *lbStatusData = nullptr;
+    QLabel *lbStatusValue = nullptr;
+    int m_viewEntry = -1;
+    bool m_fixedView = false;
+    bool m_viewFormatted = false;
+    QHash<QWidget *, int> m_blinkSteps; // hide and show steps left per blinking control
+    QHash<QWidget *, QTimer *> m_blinkTimers;
 };
 
 // The dialog as the find exports open it. AFieldIndex: the field to preselect on entry
