@@ -11,6 +11,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -225,6 +226,7 @@ void TFFindForm::BuildControls()
     btnInvert = make(new QPushButton(this), "btnInvert", QStringLiteral("rstrInvert"), QStringLiteral("rstrInvert"));
     reView = make(new QTextEdit(this), "reView", {});
     reView->setReadOnly(true);
+    reView->installEventFilter(this);
     lbRecNo = make(new QLabel(this), "lbRecNo", {});
     lbStatusField = make(new QLabel(this), "lbStatusField", {});
     lbStatusData = make(new QLabel(this), "lbStatusData", {});
@@ -562,6 +564,8 @@ bool TFFindForm::Search(Direction ADirection)
     db::Field *field = SearchField();
     if (!field || !ButtonEnabled(ADirection))
         return false;
+    for (QPushButton *button : {btnFirst, btnUp, btnDown})
+        button->setDefault(button == (ADirection == sdFirst ? btnFirst : ADirection == sdUp ? btnUp : btnDown));
     const QString typed = cbText->currentText();
     const std::optional<QString> wanted = ConvertText(field, typed);
     if (!wanted) {
@@ -844,6 +848,20 @@ void TFFindForm::showEvent(QShowEvent *event)
     RefreshView();
     if (cbInversion->isChecked())
         Blink(cbInversion, 2);
+}
+
+bool TFFindForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == reView && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            for (QPushButton *button : {btnFirst, btnUp, btnDown})
+                if (button->isDefault() && button->isEnabled())
+                    button->click();
+            return true;
+        }
+    }
+    return TGridDialogForm::eventFilter(watched, event);
 }
 
 void RunFindDialog(db::DataSet *ADataSet, QWidget *AGrid, const QString &ACaption, bool ATagged, bool UseIni,

@@ -74,6 +74,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Enter in the view box runs the search of the last pressed direction.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool Offered(const db::Field *field, QWidget *grid) const;

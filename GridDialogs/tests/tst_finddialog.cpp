@@ -92,6 +92,7 @@ private slots:
     void statusBar();
     void highlight_data();
     void highlight();
+    void enterInViewRepeatsSearch();
 
 private:
     // Opens the find dialog on the list (Russian texts) with the "Имя" field preselected.
@@ -357,6 +358,20 @@ void tst_FindDialog::highlight()
         child<QCheckBox>(d, "cbInversion")->setChecked(inversion);
         child<QComboBox>(d, "cbText")->setEditText(text);
         QCOMPARE(redPattern(child<QTextEdit>(d, "reView")), pattern);
+    });
+}
+
+void tst_FindDialog::enterInViewRepeatsSearch()
+{
+    runFind([&](QDialog *d) {
+        child<QComboBox>(d, "cbMatch")->setCurrentIndex(1);
+        child<QComboBox>(d, "cbText")->setEditText(QStringLiteral("Beta"));
+        click(d, "btnDown");
+        QCOMPARE(m_list->items->recNo(), 2);
+        QVERIFY(child<QPushButton>(d, "btnDown")->isDefault());
+        QVERIFY(!child<QPushButton>(d, "btnFirst")->isDefault());
+        QTest::keyClick(child<QTextEdit>(d, "reView"), Qt::Key_Return);
+        QCOMPARE(m_list->items->recNo(), 4);
     });
 }
 
