@@ -93,6 +93,8 @@ private slots:
     void highlight_data();
     void highlight();
     void enterInViewRepeatsSearch();
+    void inversionBlinksOnShow_data();
+    void inversionBlinksOnShow();
 
 private:
     // Opens the find dialog on the list (Russian texts) with the "Имя" field preselected.
@@ -372,6 +374,28 @@ void tst_FindDialog::enterInViewRepeatsSearch()
         QVERIFY(!child<QPushButton>(d, "btnFirst")->isDefault());
         QTest::keyClick(child<QTextEdit>(d, "reView"), Qt::Key_Return);
         QCOMPARE(m_list->items->recNo(), 4);
+    });
+}
+
+void tst_FindDialog::inversionBlinksOnShow_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("blinks");
+    QTest::newRow("inversion on") << "2;1;0;0;0" << true;
+    QTest::newRow("inversion off") << "2;0;0;0;0" << false;
+}
+
+void tst_FindDialog::inversionBlinksOnShow()
+{
+    QFETCH(QString, settings);
+    QFETCH(bool, blinks);
+    win::Registry(win::RegistryRoot::CurrentUser).openKey(FindKey, true).writeString(QStringLiteral("Settings"), settings);
+    runFind([&](QDialog *d) {
+        d->show();
+        auto *inversion = child<QCheckBox>(d, "cbInversion");
+        QCOMPARE(inversion->isHidden(), blinks);
+        QTRY_VERIFY(!inversion->isHidden());
+        d->hide();
     });
 }
 
