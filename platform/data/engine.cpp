@@ -165,6 +165,10 @@ FieldType Engine::typeFromDeclaration(const QString &declaredType, int metaTypeI
 }
 
 bool Engine::execDirect(const QString &, const QVariantList &, int *, QSqlError *) { return false; }
+Engine::DirectRun Engine::queryDirect(const QString &, const QVariantList &, std::unique_ptr<DirectRows> *, QSqlError *)
+{
+    return DirectRun::Declined;
+}
 
 void Engine::run(const QString &where, const QString &sql, const QVariantList &values)
 {

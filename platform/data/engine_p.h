@@ -25,6 +25,18 @@ struct ColumnInfo
     int size = 0;
 };
 
+// The rows of a result that the engine read itself instead of through the driver.
+class DirectRows
+{
+public:
+    virtual ~DirectRows() = default;
+    // The columns as the driver's record() describes them: name, type, length, precision.
+    virtual QSqlRecord record() const = 0;
+    virtual int rowCount() const = 0;
+    // A value as the driver's QSqlQuery::value() would give it.
+    virtual QVariant value(int row, int column) const = 0;
+};
+
 struct AccountInfo
 {
     bool exists = false;
@@ -84,6 +96,15 @@ public:
     // placeholders, values are in their order. False leaves the statement to the driver;
     // a failure is put into error.
     virtual bool execDirect(const QString &sql, const QVariantList &values, int *rowsAffected, QSqlError *error);
+    // The same for a query whose result the engine reads better than the driver (byte
+    // arrays in binary, not as hex text) and can decode column by column exactly as the
+    // driver does. Ran: rows or error are set. Declined: the query is left to the driver.
+    // Refused: the server refused to prepare it (often a value it cannot type without the
+    // driver's literal), which aborts an open transaction up to the statement's savepoint;
+    // the caller undoes that and leaves the query to the driver, which reports any error.
+    enum class DirectRun { Ran, Declined, Refused };
+    virtual DirectRun queryDirect(const QString &sql, const QVariantList &values, std::unique_ptr<DirectRows> *rows,
+                                  QSqlError *error);
     // Names (upper case), types and sizes of a result's columns.
     virtual QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const;
     static FieldType typeFromDeclaration(const QString &declaredType, int metaTypeId);

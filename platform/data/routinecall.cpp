@@ -86,8 +86,7 @@ int RoutineCall::exec(const QString &sql, const QVariantMap &params)
 QVariant RoutineCall::value(const QString &sql, const QVariantMap &params)
 {
     SessionPrivate *p = SessionPrivate::of(d->session, routineName());
-    QSqlQuery q = p->run(routineName(), p->expandSchemaMacros(sql, d->schema), params);
-    return q.next() ? q.value(0) : QVariant();
+    return p->firstValue(routineName(), p->expandSchemaMacros(sql, d->schema), params).value_or(QVariant());
 }
 
 std::unique_ptr<Query> RoutineCall::query(const QString &sql, const QVariantMap &params)

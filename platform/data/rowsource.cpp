@@ -4,6 +4,29 @@
 
 namespace db {
 
+namespace {
+
+// Appends a value read from the engine, converted to its column's type.
+void appendValue(QVariantList &row, const QVariant &v, FieldType type)
+{
+    if (v.isNull()) {
+        row << QVariant();
+        return;
+    }
+    // Dates kept as the engine's text are turned into values when a field is read:
+    // their canonical text is the stored text, and most are never read one by one.
+    if (v.typeId() == QMetaType::QString
+        && (type == FieldType::DateTime || type == FieldType::Date || type == FieldType::Time)) {
+        row << v;
+        return;
+    }
+    bool ok = true;
+    const QVariant converted = convertValue(v, type, &ok);
+    row << (ok ? converted : v);
+}
+
+} // namespace
+
 QueryRowSource::QueryRowSource(QSqlQuery query, QList<ColumnInfo> columns)
     : m_query(std::move(query)), m_columns(std::move(columns))
 {
@@ -20,25 +43,29 @@ bool QueryRowSource::fetch(QVariantList &row)
         m_query.finish();
         return false;
     }
-    const int n = int(m_columns.size());
-    for (int i = 0; i < n; ++i) {
-        const QVariant v = m_query.value(i);
-        if (v.isNull()) {
-            row << QVariant();
-            continue;
-        }
-        const FieldType type = m_columns[i].type;
-        // Dates kept as the engine's text are turned into values when a field is read:
-        // their canonical text is the stored text, and most are never read one by one.
-        if (v.typeId() == QMetaType::QString
-            && (type == FieldType::DateTime || type == FieldType::Date || type == FieldType::Time)) {
-            row << v;
-            continue;
-        }
-        bool ok = true;
-        const QVariant converted = convertValue(v, type, &ok);
-        row << (ok ? converted : v);
+    for (int i = 0; i < int(m_columns.size()); ++i)
+        appendValue(row, m_query.value(i), m_columns[i].type);
+    return true;
+}
+
+DirectRowSource::DirectRowSource(std::unique_ptr<DirectRows> rows, QList<ColumnInfo> columns)
+    : m_rows(std::move(rows)), m_columns(std::move(columns))
+{
+}
+
+QList<ColumnInfo> DirectRowSource::columns() const { return m_columns; }
+
+bool DirectRowSource::fetch(QVariantList &row)
+{
+    if (!m_rows)
+        return false;
+    if (m_next >= m_rows->rowCount()) {
+        m_rows.reset();
+        return false;
     }
+    for (int i = 0; i < int(m_columns.size()); ++i)
+        appendValue(row, m_rows->value(m_next, i), m_columns[i].type);
+    ++m_next;
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QtCore/QVariant>
 #include <QtSql/QSqlQuery>
 
+#include <memory>
+
 namespace db {
 
 class RowSource
@@ -30,6 +32,20 @@ private:
     QSqlQuery m_query;
     QList<ColumnInfo> m_columns;
     bool m_done = false;
+};
+
+// Rows the engine read itself; freed once the last one is taken.
+class DirectRowSource : public RowSource
+{
+public:
+    DirectRowSource(std::unique_ptr<DirectRows> rows, QList<ColumnInfo> columns);
+    QList<ColumnInfo> columns() const override;
+    bool fetch(QVariantList &row) override;
+
+private:
+    std::unique_ptr<DirectRows> m_rows;
+    QList<ColumnInfo> m_columns;
+    int m_next = 0;
 };
 
 } // namespace db

@@ -96,7 +96,7 @@ void SessionPrivate::fail(Error error)
 }
 
 QSqlQuery SessionPrivate::run(const QString &where, const QString &sql, const QVariantMap &params,
-                              DataSet *sender, bool keepRows)
+                              DataSet *sender, bool keepRows, std::unique_ptr<DirectRows> *directRows)
 {
     QVariantMap upper;
     for (auto it = params.begin(); it != params.end(); ++it) {
@@ -110,11 +110,21 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql, const QV
         if (it == upper.constEnd())
             throw Error(ErrorCode::NotAllBound, where, QStringLiteral("parameter :%1 has no value").arg(name));
         return it.value();
-    }, sender, keepRows);
+    }, sender, keepRows, directRows);
+}
+
+std::optional<QVariant> SessionPrivate::firstValue(const QString &where, const QString &sql, const QVariantMap &params)
+{
+    std::unique_ptr<DirectRows> rows;
+    QSqlQuery query = run(where, sql, params, nullptr, false, &rows);
+    if (rows)
+        return rows->rowCount() > 0 ? std::optional<QVariant>(rows->value(0, 0)) : std::nullopt;
+    return query.next() ? std::optional<QVariant>(query.value(0)) : std::nullopt;
 }
 
 QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
-                              const std::function<QVariant(const QString &)> &valueOf, DataSet *sender, bool keepRows)
+                              const std::function<QVariant(const QString &)> &valueOf, DataSet *sender, bool keepRows,
+                              std::unique_ptr<DirectRows> *directRows)
 {
     if (!connected)
         fail(notConnected(where));
@@ -144,7 +154,8 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
     QSqlQuery query(engine->database());
     query.setForwardOnly(!keepRows || engine->forwardOnlyFetch());
     QSqlError directError;
-    const bool direct = writes && engine->execDirect(text, values, &rowsAffected, &directError);
+    const bool direct = writes ? engine->execDirect(text, values, &rowsAffected, &directError)
+                               : directRows && readDirect(where, text, values, directRows, &directError, wrap);
     bool ok;
     if (direct) {
         ok = !directError.isValid();
@@ -193,6 +204,29 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
     }
     report(TraceKind::Execute, text, shownParams, timer.nsecsElapsed() / 1000, sender);
     return query;
+}
+
+bool SessionPrivate::readDirect(const QString &where, const QString &text, const QVariantList &values,
+                                std::unique_ptr<DirectRows> *rows, QSqlError *error, bool wrapped)
+{
+    switch (engine->queryDirect(text, values, rows, error)) {
+    case Engine::DirectRun::Ran:
+        if (*rows)
+            rowsAffected = (*rows)->rowCount();
+        return true;
+    case Engine::DirectRun::Refused:
+        if (wrapped) {
+            try {
+                engine->run(where, QStringLiteral("ROLLBACK TO SAVEPOINT kiv_stmt"));
+            } catch (const Error &e) {
+                fail(e);
+            }
+        }
+        return false;
+    case Engine::DirectRun::Declined:
+        break;
+    }
+    return false;
 }
 
 void SessionPrivate::protect(const QString &where, const std::function<void()> &body)
@@ -480,10 +514,10 @@ QVariant Session::singleValue(const QString &sql, const QVariantMap &params)
     } catch (const Error &e) {
         p->fail(e);
     }
-    QSqlQuery q = p->run(QStringLiteral("Session::singleValue"), text, params);
-    if (!q.next())
+    const std::optional<QVariant> value = p->firstValue(QStringLiteral("Session::singleValue"), text, params);
+    if (!value)
         p->fail(Error(ErrorCode::NoDataFound, QStringLiteral("Session::singleValue"), QStringLiteral("no data found")));
-    return q.value(0);
+    return *value;
 }
 
 bool Session::objectExists(const QString &objectName, const QString &schemaName)

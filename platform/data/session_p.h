@@ -5,11 +5,16 @@
 #include "session.h"
 #include "sqlmonitor.h"
 
+#include <memory>
+#include <optional>
+
 #include <QtSql/QSqlQuery>
 
 #include <functional>
 
 namespace db {
+
+class DirectRows;
 
 class SessionPrivate
 {
@@ -17,12 +22,20 @@ public:
     static SessionPrivate *of(Session *session, const QString &where);
 
     // Runs one statement. sql holds ":NAME" placeholders (macros already expanded);
-    // valueOf gives each one's value and throws for an unknown name.
+    // valueOf gives each one's value and throws for an unknown name. When directRows is
+    // given, a query whose result the engine reads itself puts its rows there and returns
+    // an empty QSqlQuery; callers that take them check it first.
     QSqlQuery run(const QString &where, const QString &sql,
                   const std::function<QVariant(const QString &name)> &valueOf,
-                  DataSet *sender = nullptr, bool keepRows = false);
+                  DataSet *sender = nullptr, bool keepRows = false, std::unique_ptr<DirectRows> *directRows = nullptr);
     QSqlQuery run(const QString &where, const QString &sql, const QVariantMap &params,
-                  DataSet *sender = nullptr, bool keepRows = false);
+                  DataSet *sender = nullptr, bool keepRows = false, std::unique_ptr<DirectRows> *directRows = nullptr);
+    // Lets the engine read a query's rows itself (see Engine::queryDirect); false leaves
+    // the query to the driver, with the transaction as it was before.
+    bool readDirect(const QString &where, const QString &text, const QVariantList &values,
+                    std::unique_ptr<DirectRows> *rows, QSqlError *error, bool wrapped);
+    // The first row's first value of a query; none when it returns no row.
+    std::optional<QVariant> firstValue(const QString &where, const QString &sql, const QVariantMap &params);
 
     // Runs body so that a failure undoes only what body did, never the open transaction.
     void protect(const QString &where, const std::function<void()> &body);

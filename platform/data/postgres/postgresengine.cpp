@@ -2,6 +2,7 @@
 
 #include "../field.h"
 #include "../sqltext_p.h"
+#include "pgbinaryrows.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtSql/QSqlDriver>
@@ -58,11 +59,21 @@ bool hasBytes(const QVariantList &values)
 // as that text.
 struct DirectValues
 {
+    QVariantList converted; // what data points into
     std::vector<QByteArray> texts;
     std::vector<const char *> data;
     std::vector<int> lengths;
     std::vector<int> formats;
 
+    DirectValues(const QVariantList &values, const Engine *engine)
+    {
+        texts.reserve(values.size());
+        for (const QVariant &v : values)
+            add(converted.emplace_back(engine->toDb(v)));
+    }
+    int count() const { return int(data.size()); }
+
+private:
     void add(const QVariant &v)
     {
         texts.emplace_back();
@@ -84,6 +95,17 @@ struct DirectValues
         }
     }
 };
+
+bool hasStatus(const PgResult &result, ExecStatusType status)
+{
+    return result && PQresultStatus(result.get()) == status;
+}
+
+// Text columns are decoded as UTF-8, as the driver does on the connections it opens.
+bool usesUtf8(const PGconn *conn)
+{
+    return qstrcmp(pg_encoding_to_char(PQclientEncoding(conn)), "UTF8") == 0;
+}
 
 QSqlError resultError(const PGresult *result, PGconn *conn)
 {
@@ -450,26 +472,54 @@ bool PostgresEngine::execDirect(const QString &sql, const QVariantList &values, 
     static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b"), QRegularExpression::CaseInsensitiveOption);
     if (!hasBytes(values) || returning.match(sql).hasMatch())
         return false;
+    PGconn *conn = directConnection();
+    const sqltext::Positional numbered = sqltext::toNumbered(sql);
+    if (!conn || numbered.names.size() != values.size())
+        return false;
+    const DirectValues direct(values, this);
+    PgResult result(PQexecParams(conn, numbered.text.toUtf8().constData(), direct.count(), nullptr, direct.data.data(),
+                                 direct.lengths.data(), direct.formats.data(), 0));
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        *rowsAffected = QByteArray(PQcmdTuples(result.get())).toInt();
+    else
+        *error = resultError(result.get(), conn);
+    return true;
+}
+
+Engine::DirectRun PostgresEngine::queryDirect(const QString &sql, const QVariantList &values,
+                                              std::unique_ptr<DirectRows> *rows, QSqlError *error)
+{
+    // The driver reads a byte array as hex text and decodes it, taking several times its
+    // size on the way. The statement is described first; only a result whose every column
+    // decodes from binary as the driver decodes it is asked for in binary.
+    PGconn *conn = directConnection();
+    const sqltext::Positional numbered = sqltext::toNumbered(sql);
+    if (!conn || numbered.names.size() != values.size() || !usesUtf8(conn))
+        return DirectRun::Declined;
+    PgResult prepared(PQprepare(conn, "", numbered.text.toUtf8().constData(), int(values.size()), nullptr));
+    if (!hasStatus(prepared, PGRES_COMMAND_OK))
+        return DirectRun::Refused;
+    PgResult description(PQdescribePrepared(conn, ""));
+    if (!hasStatus(description, PGRES_COMMAND_OK))
+        return DirectRun::Refused;
+    if (!PgBinaryRows::canDecode(description.get()))
+        return DirectRun::Declined;
+    const DirectValues direct(values, this);
+    PgResult result(PQexecPrepared(conn, "", direct.count(), direct.data.data(), direct.lengths.data(),
+                                   direct.formats.data(), 1));
+    if (hasStatus(result, PGRES_TUPLES_OK))
+        *rows = std::make_unique<PgBinaryRows>(std::move(result));
+    else
+        *error = resultError(result.get(), conn);
+    return DirectRun::Ran;
+}
+
+PGconn *PostgresEngine::directConnection() const
+{
     PGconn *conn = connectionOf(database());
     // A result still being read belongs to the driver; it keeps the statement then.
-    if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
-        return false;
-    const sqltext::Positional numbered = sqltext::toNumbered(sql);
-    if (numbered.names.size() != values.size())
-        return false;
-    QVariantList converted; // holds what direct points into
-    DirectValues direct;
-    for (const QVariant &v : values)
-        direct.add(converted.emplace_back(toDb(v)));
-    PGresult *result = PQexecParams(conn, numbered.text.toUtf8().constData(), int(values.size()), nullptr,
-                                    direct.data.data(), direct.lengths.data(), direct.formats.data(), 0);
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
-        *rowsAffected = QByteArray(PQcmdTuples(result)).toInt();
-    else
-        *error = resultError(result, conn);
-    PQclear(result);
-    return true;
+    return conn && PQtransactionStatus(conn) != PQTRANS_ACTIVE ? conn : nullptr;
 }
 
 QList<ColumnInfo> PostgresEngine::describe(const QSqlRecord &record, const QString &sql) const

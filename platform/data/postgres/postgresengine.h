@@ -4,6 +4,8 @@
 
 #include <QtCore/QUrl>
 
+struct pg_conn;
+
 namespace db {
 
 // The server engine: schemas are schemas, logins are roles. Role and schema names are
@@ -45,6 +47,8 @@ public:
     Error makeError(const QSqlError &error, const QString &where, const QString &what) const override;
     bool forwardOnlyFetch() const override;
     bool execDirect(const QString &sql, const QVariantList &values, int *rowsAffected, QSqlError *error) override;
+    DirectRun queryDirect(const QString &sql, const QVariantList &values, std::unique_ptr<DirectRows> *rows,
+                          QSqlError *error) override;
     QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const override;
     void grantAccountAdmin(const QString &user) override;
 
@@ -73,6 +77,8 @@ private:
     void connectAs(const QString &role, const QString &password, const QString &where);
     QString passwordVerifier(const QString &role, const QString &password) const;
     void requireUser(const QString &user);
+    // The client library's connection when a statement may run on it directly.
+    pg_conn *directConnection() const;
 
     QUrl m_url;
     QString m_user;

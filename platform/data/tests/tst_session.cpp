@@ -11,6 +11,10 @@
 #include "sqlmonitor.h"
 #include "testserver.h"
 
+#include <QtCore/QUrl>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 
 using namespace db;
@@ -72,6 +76,12 @@ private slots:
     void dataSetOutlivesSession();
     void largeObjects_data() { kivtest::addEngineRows(); }
     void largeObjects();
+    void readBody_data();
+    void readBody();
+    void failingReadUndoesOnlyItself_data();
+    void failingReadUndoesOnlyItself();
+    void valuesAsTheDriverReadsThem_data();
+    void valuesAsTheDriverReadsThem();
 };
 
 void tst_Session::login_data()
@@ -549,6 +559,148 @@ void tst_Session::largeObjects()
     QVERIFY(q.fieldByName("FLAG")->isNull());
     q.next();
     QCOMPARE(q.fieldByName("DATA")->asBytes(), body);
+}
+
+void tst_Session::readBody_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QVariant>("body");
+    QByteArray everyByte;
+    for (int i = 0; i < 512; ++i)
+        everyByte += char(i);
+    QByteArray large(3 * 1024 * 1024 + 5, Qt::Uninitialized);
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char((i * 7919) >> 3);
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + ":every byte value")) << engine << QVariant(everyByte);
+        QTest::newRow(qPrintable(engine + ":empty")) << engine << QVariant(QByteArray(""));
+        QTest::newRow(qPrintable(engine + ":null")) << engine << QVariant();
+        QTest::newRow(qPrintable(engine + ":3 MB")) << engine << QVariant(large);
+    }
+}
+
+// A body comes back byte for byte (NULL as NULL) through the single-value helper, a query
+// data set, together with the row's other columns.
+void tst_Session::readBody()
+{
+    QFETCH(QString, engine);
+    QFETCH(QVariant, body);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server, {"CREATE TABLE &schema.T_FILE (ID INTEGER PRIMARY KEY, BIG BIGINT, NAME VARCHAR(20), DATA BLOB)"});
+    auto s = server.connectAdmin();
+    QCOMPARE(s->execute("INSERT INTO &schema.T_FILE (ID, BIG, NAME, DATA) VALUES (2, -5000000000, :NAME, :DATA)",
+                        {{"NAME", "Ёлка 'x\\"}, {"DATA", body}}), 1);
+
+    const QVariant single = s->singleValue("SELECT DATA FROM &schema.T_FILE WHERE ID = :ID", {{"ID", 2}});
+    QCOMPARE(single.isNull(), body.isNull());
+    QCOMPARE(single.toByteArray(), body.toByteArray());
+
+    Query q(s.get());
+    q.setSql("SELECT ID, BIG, NAME, DATA FROM &schema.T_FILE WHERE ID = :ID");
+    q.paramByName("ID").setValue(2);
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.fieldByName("ID")->asInteger(), 2);
+    QCOMPARE(q.fieldByName("BIG")->value(), QVariant(qlonglong(-5000000000)));
+    QCOMPARE(q.fieldByName("NAME")->asString(), QStringLiteral("Ёлка 'x\\"));
+    QCOMPARE(q.fieldByName("NAME")->dataType(), FieldType::String);
+    QCOMPARE(q.fieldByName("NAME")->size(), 20);
+    QCOMPARE(q.fieldByName("DATA")->dataType(), FieldType::Blob);
+    QCOMPARE(q.fieldByName("DATA")->isNull(), body.isNull());
+    QCOMPARE(q.fieldByName("DATA")->asBytes(), body.toByteArray());
+    q.next();
+    QVERIFY(q.isEof());
+}
+
+void tst_Session::failingReadUndoesOnlyItself_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariant>("id");
+    QTest::addColumn<int>("code");
+    for (const QString &engine : kivtest::engines())
+        QTest::newRow(qPrintable(engine + ":unknown column"))
+            << engine << "SELECT NOSUCH, DATA FROM &schema.T_FILE WHERE ID = :ID" << QVariant(1)
+            << ErrorCode::InvalidIdentifier;
+    // The server finds these only while running the statement, after describing it.
+    QTest::newRow("postgres:division by zero") << "postgres" << "SELECT DATA, 1 / (ID - ID) FROM &schema.T_FILE WHERE ID = :ID"
+                                               << QVariant(1) << ErrorCode::InvalidNumber;
+    QTest::newRow("postgres:bad parameter") << "postgres" << "SELECT DATA FROM &schema.T_FILE WHERE ID = :ID"
+                                            << QVariant("one") << ErrorCode::InvalidNumber;
+}
+
+void tst_Session::failingReadUndoesOnlyItself()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, sql);
+    QFETCH(QVariant, id);
+    QFETCH(int, code);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server, {"CREATE TABLE &schema.T_FILE (ID INTEGER PRIMARY KEY, DATA BLOB)"});
+    auto s = server.connectAdmin();
+    s->execute("INSERT INTO &schema.T_FILE (ID, DATA) VALUES (1, :DATA)", {{"DATA", QByteArray("first")}});
+
+    QCOMPARE(kivtest::errorCodeOf([&] { s->singleValue(sql, {{"ID", id}}); }), code);
+    Query q(s.get());
+    q.setSql(sql);
+    q.paramByName("ID").setValue(id);
+    QCOMPARE(kivtest::errorCodeOf([&] { q.open(); }), code);
+
+    // The uncommitted row before the failures is still there, and the session goes on.
+    s->execute("INSERT INTO &schema.T_FILE (ID, DATA) VALUES (2, :DATA)", {{"DATA", QByteArray("second")}});
+    s->commit();
+    auto other = server.connectAdmin();
+    QCOMPARE(other->singleValue("SELECT DATA FROM &schema.T_FILE WHERE ID = 1").toByteArray(), QByteArray("first"));
+    QCOMPARE(other->singleValue("SELECT DATA FROM &schema.T_FILE WHERE ID = 2").toByteArray(), QByteArray("second"));
+}
+
+void tst_Session::valuesAsTheDriverReadsThem_data()
+{
+    QTest::addColumn<QString>("expression");
+    const char *expressions[] = {
+        "'\\x00ff7f80'::bytea", "''::bytea", "NULL::bytea", "'text ünï'::text", "''::text", "NULL::text",
+        "'ab'::varchar(20)", "'ab'::char(5)", "'name'::name", "(-32768)::int2", "(-2147483648)::int4",
+        "2147483647::int4", "NULL::int4", "(-9223372036854775808)::int8", "9223372036854775807::int8", "0::int8",
+        "NULL::int8",
+        // Types read by the driver as before.
+        "12.50::numeric(12,2)", "true", "DATE '2024-02-29'", "1.5::float8",
+    };
+    for (const char *e : expressions)
+        QTest::newRow(e) << QString::fromUtf8(e);
+}
+
+// Every value the session reads on the server engine is the value, of the same type, that
+// the driver's own query gives.
+void tst_Session::valuesAsTheDriverReadsThem()
+{
+    QFETCH(QString, expression);
+    kivtest::TestServer server(QStringLiteral("postgres"));
+    KIV_REQUIRE_SERVER(server);
+    // The driver's own connection to the test's database, as the login in KIV_TEST_PG.
+    const QUrl login(qEnvironmentVariable("KIV_TEST_PG"));
+    const QUrl url(server.server());
+    const QString name = QStringLiteral("tst_session_driver_%1").arg(QCoreApplication::applicationPid());
+    struct Remove { QString name; ~Remove() { QSqlDatabase::removeDatabase(name); } } remove{name};
+    QVariant expected;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        raw.setHostName(url.host());
+        raw.setPort(url.port(5432));
+        raw.setDatabaseName(url.path().mid(1));
+        raw.setUserName(login.userName());
+        raw.setPassword(login.password());
+        QVERIFY2(raw.open(), qPrintable(raw.lastError().text()));
+        QSqlQuery driver(raw);
+        QVERIFY2(driver.exec("SELECT " + expression + " AS V") && driver.next(), qPrintable(driver.lastError().text()));
+        expected = driver.value(0);
+    }
+    auto s = server.connectAdmin();
+    const QVariant actual = s->singleValue("SELECT " + expression + " AS V");
+    QCOMPARE(actual.typeId(), expected.typeId());
+    QCOMPARE(actual.isNull(), expected.isNull());
+    QCOMPARE(actual, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_Session)
