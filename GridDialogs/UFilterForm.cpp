@@ -138,7 +138,11 @@ gd::TextDefaults TFilterForm::Defaults()
         {QStringLiteral("rstrmsgFDBG"), QStringLiteral("FilterByDBGrid (фильтрация набора данных)")},
         {QStringLiteral("rstrFiltr"), QStringLiteral("Фильтрация")},
         {QStringLiteral("rstrBVOF"), QStringLiteral("Неверные условия фильтрации")},
-        {QStringLiteral("rstrShowBeforeRun"), QStringLiteral("Показывать при открытии сервиса")}};
+        {QStringLiteral("rstrShowBeforeRun"), QStringLiteral("Показывать при открытии сервиса")},
+        {QStringLiteral("rstrFltFrmLab1"), QStringLiteral("Общее количество строк <=")},
+        {QStringLiteral("rstrFltFrmLab1Hnt"), QStringLiteral("Определение общего количества строк")},
+        {QStringLiteral("rstrFltFrmCmbxI"), QStringLiteral("Все")},
+        {QStringLiteral("rstrFltFrmCmbxT"), QStringLiteral("Все")}};
     defaults.append(gd::FilterMenuDefaults());
     return defaults;
 }
@@ -160,6 +164,7 @@ TFilterForm::TFilterForm(db::Query *AQuery, bool ATagged, const gd::DialogTexts 
     rows->setObjectName(QStringLiteral("Rows"));
     scroll->setWidget(rows);
     main->addWidget(scroll);
+    BuildRowLimit(main);
     BuildJoinAndMenus(main);
     auto *memoLabel = new QLabel(this);
     Say(memoLabel, QStringLiteral("rstrFltFrmLab2"));
@@ -179,6 +184,37 @@ TFilterForm::TFilterForm(db::Query *AQuery, bool ATagged, const gd::DialogTexts 
     main->addWidget(StatusBar);
     BuildRows();
     ReadCondition();
+}
+
+void TFilterForm::BuildRowLimit(QVBoxLayout *AMain)
+{
+    auto *bar = new QHBoxLayout;
+    auto *label = new QLabel(this);
+    Say(label, QStringLiteral("rstrFltFrmLab1"));
+    Hint(label, QStringLiteral("rstrFltFrmLab1Hnt"));
+    cbRowLimit = new QComboBox(this);
+    cbRowLimit->setObjectName(QStringLiteral("cbRowLimit"));
+    cbRowLimit->setEditable(true);
+    cbRowLimit->addItems({Text(QStringLiteral("rstrFltFrmCmbxI")), QStringLiteral("10"), QStringLiteral("50"),
+                          QStringLiteral("100")});
+    Hint(cbRowLimit, QStringLiteral("rstrFltFrmLab1Hnt"));
+    label->setBuddy(cbRowLimit);
+    bar->addWidget(label);
+    bar->addWidget(cbRowLimit);
+    bar->addStretch();
+    AMain->addLayout(bar);
+}
+
+int TFilterForm::RowLimit() const
+{
+    const QString text = cbRowLimit->currentText().trimmed();
+    if (text.isEmpty() || text == Text(QStringLiteral("rstrFltFrmCmbxT")) || text == Text(QStringLiteral("rstrFltFrmCmbxI")))
+        return 0;
+    bool ok = false;
+    const int rows = text.toInt(&ok);
+    if (!ok || rows < 0)
+        throw Exception(QStringLiteral("TFilterForm: \"%1\" is no number of rows").arg(text));
+    return rows;
 }
 
 void TFilterForm::BuildJoinAndMenus(QVBoxLayout *AMain)
@@ -384,10 +420,13 @@ QString TFilterForm::BuildCondition() const
 bool TFilterForm::ApplyFilter()
 {
     const QString kept = m_query->filterSql();
+    const int keptLimit = m_query->rowLimit();
     QString condition;
     try {
+        const int limit = RowLimit();
         condition = BuildCondition();
         m_query->setFilterSql(QLatin1Char('(') + condition + QLatin1Char(')'));
+        m_query->setRowLimit(limit);
         m_query->close();
         m_query->open();
         return true;
@@ -396,6 +435,7 @@ bool TFilterForm::ApplyFilter()
     }
     m_query->close();
     m_query->setFilterSql(kept);
+    m_query->setRowLimit(keptLimit);
     m_query->open();
     return false;
 }
@@ -414,6 +454,11 @@ void TFilterForm::Reset()
 
 void TFilterForm::ReadCondition()
 {
+    const int limit = m_query->rowLimit();
+    if (limit > 0)
+        cbRowLimit->setEditText(QString::number(limit));
+    else
+        cbRowLimit->setCurrentIndex(0);
     QString text = m_query->filterSql();
     if (text.size() < 2)
         return;

@@ -43,6 +43,8 @@ public:
     void Reset();
     // Reads the query's current filter into the rows, the memo and the join.
     void ReadCondition();
+    // The row limit typed or chosen: 0 for all rows. Throws for text that is no number.
+    int RowLimit() const;
 
     void ShowOnOpenBox(bool AVisible, bool AChecked);
     bool ShowOnOpenChecked() const;
@@ -59,6 +61,7 @@ protected:
 private:
     void BuildButtons(QVBoxLayout *AMain);
     void BuildJoinAndMenus(QVBoxLayout *AMain);
+    void BuildRowLimit(QVBoxLayout *AMain);
     bool Offered(const db::Field *field) const;
     void BuildRows();
     QLabel *FieldLabel(const db::Field *field, QWidget *parent);
@@ -70,6 +73,7 @@ private:
     db::Query *m_query;
     bool m_tagged;
     QPlainTextEdit *Memo = nullptr;
+    QComboBox *cbRowLimit = nullptr;
     QToolButton *sbAnd = nullptr;
     QToolButton *sbOr = nullptr;
     QCheckBox *cbShowOnOpen = nullptr;

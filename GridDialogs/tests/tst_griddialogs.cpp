@@ -128,6 +128,8 @@ private slots:
     void sort();
     void filter_data();
     void filter();
+    void filterRowLimit_data();
+    void filterRowLimit();
     void filterFailureRestores_data();
     void filterFailureRestores();
     void filterShowOnOpen_data();
@@ -564,6 +566,9 @@ void tst_GridDialogs::filter_data()
          {QStringList{"Up3:>=:01.02.2024", "Lw3:<:01.04.2024"}, "", false,
           "((DT>='2024-02-01 00:00:00' AND DT<'2024-04-01 00:00:00')aNd(1=1))", QStringList{"2", "3"}}},
         {"rows or memo", {QStringList{"1:=:Alpha"}, "ID=5", true, "((NAME='Alpha')oR(ID=5))", QStringList{"1", "5"}}},
+        {"memo with menu functions and operators",
+         {QStringList{}, "UPPER(NAME) = 'BETA' OR ID * 2 IN (8, 10)", false,
+          "((1=1)aNd(UPPER(NAME) = 'BETA' OR ID * 2 IN (8, 10)))", QStringList{"2", "4", "5"}}},
     };
     for (const QString &engine : kivtest::engines())
         for (const auto &[tag, v] : rows)
@@ -628,6 +633,61 @@ void tst_GridDialogs::filter()
         return d->result();
     });
     QCOMPARE(f.items->filterSql(), condition);
+}
+
+void tst_GridDialogs::filterRowLimit_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("limit");  // -1: refused
+    QTest::addColumn<QString>("shown"); // in the box when opened again
+    QTest::addColumn<QStringList>("ids");
+    kivtest::addEngineColumn();
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + ":a number")) << "2" << 2 << "2" << QStringList{"2", "3"} << engine;
+        QTest::newRow(qPrintable(engine + ":all rows")) << "Все" << 0 << "Все" << QStringList{"2", "3", "4", "5"} << engine;
+        QTest::newRow(qPrintable(engine + ":empty")) << "" << 0 << "Все" << QStringList{"2", "3", "4", "5"} << engine;
+        QTest::newRow(qPrintable(engine + ":no number")) << "50 OR 1=1" << -1 << "Все"
+                                                         << QStringList{"1", "2", "3", "4", "5"} << engine;
+    }
+}
+
+void tst_GridDialogs::filterRowLimit()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, limit);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, ids);
+    QFETCH(QString, engine);
+    ListFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    f.tagAll();
+    auto run = [&](const std::function<int(QDialog *)> &drive) {
+        win::ScriptedDialogs script;
+        script.runDialog(drive);
+        if (limit < 0)
+            script.answerMessage(DialogAnswer::Ok, typed);
+        proc<FilterIniProc>("_FilterByDBGridBIni")(f.items.get(), QStringLiteral("Список"), f.session.get(),
+                                                   f.server.schema(), false, 25);
+        QCOMPARE(script.remaining(), 0);
+    };
+    run([&](QDialog *d) {
+        child<QComboBox>(d, QStringLiteral("cbRowLimit"))->setEditText(typed);
+        child<QPlainTextEdit>(d, QStringLiteral("Memo"))->setPlainText(QStringLiteral("ID > 1"));
+        click(d, QStringLiteral("btnApply"));
+        if (d->result() != QDialog::Accepted)
+            click(d, QStringLiteral("btnCancel"));
+        return d->result();
+    });
+    QCOMPARE(f.items->rowLimit(), qMax(limit, 0));
+    QCOMPARE(f.column(QStringLiteral("ID")), ids);
+    if (limit < 0)
+        return;
+    // Opened again, the box shows the limit; a limit of none shows the all-rows item.
+    run([&](QDialog *d) {
+        [&] { QCOMPARE(child<QComboBox>(d, QStringLiteral("cbRowLimit"))->currentText(), shown); }();
+        click(d, QStringLiteral("btnCancel"));
+        return d->result();
+    });
 }
 
 void tst_GridDialogs::filterFailureRestores_data()
