@@ -1,6 +1,6 @@
 // The database packages and SQL functions of the schema, registered in one place so
 // that every program and test runs the same routines. A package whose routines come
-// from several units (pck_Config, PCK_EXPORTXML, PCK_HELPERS, PCK_TERMINAL) is
+// from several units (pck_Config, PCK_EXPORTXML, PCK_HELPERS, PCK_TERMINAL, PCK_TEMPLATE) is
 // declared as routine lists and gathered here; a routine declared twice stops the
 // registration. A new function is an entry in functions().
 
@@ -16,6 +16,7 @@
 #include "packages/parammodelroutines.h"
 #include "packages/pck_terminal.h"
 #include "packages/tempselectpack.h"
+#include "packages/templateroutines.h"
 
 #include <mutex>
 
@@ -30,7 +31,7 @@ QList<db::SqlFunction> functions()
 
 QList<PackageRoutine> declaredRoutines()
 {
-    return paramModelRoutines() + loadServerRoutines() + terminalRoutines();
+    return paramModelRoutines() + loadServerRoutines() + terminalRoutines() + templateRoutines();
 }
 
 // A module that runs without the schema's registration (the terminals module) may

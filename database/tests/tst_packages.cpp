@@ -78,6 +78,8 @@ void tst_Packages::routinesOfSeveralUnits_data()
     QTest::newRow("PCK_TERMINAL of the terminals") << "PCK_TERMINAL" << "CREATE_TERMINAL";
     QTest::newRow("PCK_EXPORTXML of the import") << "PCK_EXPORTXML" << "F_ISBUILD";
     QTest::newRow("PCK_EXPORTXML of the load server") << "PCK_EXPORTXML" << "f_GetFileData";
+    QTest::newRow("PCK_TEMPLATE of the file operations") << "pck_template" << "f_GetFileOperationNextRowId";
+    QTest::newRow("PCK_TEMPLATE rows of the file operations") << "pck_TEMPLATE" << "p_AddFileOperationArrayRow";
     QTest::newRow("the menu") << "MENUPACK" << "GET_MENU_ITEM_RIGHT";
 }
 

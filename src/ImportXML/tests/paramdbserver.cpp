@@ -56,7 +56,8 @@ void ParamDbServer::install()
     m_session->connectOwner(m_server);
     db::ServerAdmin::createSchema(*m_session, m_schema);
     m_session->setSchema(m_schema);
-    for (const char *name : {"schema/0014_param_model.sql", "schema/0017_param_terminalmodels.sql"})
+    for (const char *name : {"schema/0014_param_model.sql", "schema/0017_param_terminalmodels.sql",
+                             "schema/0070_templates.sql"})
         runFile(QLatin1String(name));
 }
 

@@ -11,9 +11,6 @@
 #include "xmldomdocument.h"
 
 #include "dialogs.h"
-#include "package.h"
-#include "packageregistry.h"
-#include "routinecall.h"
 #include "crc32.h"
 #include "session.h"
 #include "testing/scripteddialogs.h"
@@ -60,32 +57,13 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
-// The templates keep file operations in their own tables; this stand-in keeps
-// them in one table so the import's side of the exchange can be checked.
-class TemplateFileOperations : public db::Package
+// A template of the given version, for the file operations to go into.
+void addTemplate(db::Session &s, int id, int version)
 {
-public:
-    TemplateFileOperations() : Package(QStringLiteral("PCK_TEMPLATE"))
-    {
-        addFunction(QStringLiteral("f_GetFileOperationNextRowId"), db::FieldType::Integer,
-                    {{QStringLiteral("ATemplate"), db::FieldType::Integer}}, [](db::RoutineCall &c) {
-                        c.setResult(c.value("SELECT COALESCE(MAX(ROWNUM_), 0) + 1 FROM &schema.TEST_FILEOP "
-                                            "WHERE TEMPLATEID = :T", {{"T", c.argInt("ATemplate")}}).toLongLong());
-                    });
-        addProcedure(QStringLiteral("p_AddFileOperationArrayRow"),
-                     {{QStringLiteral("ATemplate"), db::FieldType::Integer},
-                      {QStringLiteral("AParam_Config"), db::FieldType::Integer},
-                      {QStringLiteral("AModule"), db::FieldType::Integer},
-                      {QStringLiteral("ARowNum"), db::FieldType::Integer},
-                      {QStringLiteral("AValue"), db::FieldType::String}},
-                     [](db::RoutineCall &c) {
-                         c.exec("INSERT INTO &schema.TEST_FILEOP (TEMPLATEID, PARAMCONFIG, MODULEID, ROWNUM_, VAL) "
-                                "VALUES (:T, :P, :M, :R, :V)",
-                                {{"T", c.argInt("ATemplate")}, {"P", c.argInt("AParam_Config")},
-                                 {"M", c.argInt("AModule")}, {"R", c.argInt("ARowNum")}, {"V", c.arg("AValue")}});
-                     });
-    }
-};
+    s.execute("INSERT INTO &schema.TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) "
+              "VALUES (:ID, :N, :V)",
+              {{"ID", id}, {"N", QStringLiteral("Template %1").arg(id)}, {"V", version}});
+}
 
 } // namespace
 
@@ -314,13 +292,9 @@ void tst_ImportDatabase::fileOperations_data()
 void tst_ImportDatabase::fileOperations()
 {
     QFETCH(QString, engine);
-    if (!db::PackageRegistry::instance().contains(QStringLiteral("PCK_TEMPLATE")))
-        db::PackageRegistry::instance().add(std::make_unique<TemplateFileOperations>());
     ParamDbServer server(engine);
     QVERIFY2(server.isReady(), qPrintable(server.failure()));
     db::Session &s = server.session();
-    s.execute("CREATE TABLE TEST_FILEOP (TEMPLATEID INTEGER, PARAMCONFIG INTEGER, MODULEID INTEGER, "
-              "ROWNUM_ INTEGER, VAL VARCHAR(1000))");
     TImportDbRoutines routines(s);
     QuietOperator op;
     {
@@ -329,6 +303,8 @@ void tst_ImportDatabase::fileOperations()
     }
     const int version = s.singleValue("SELECT APPLICATIONVERSIONID FROM &schema.APPLICATIONVERSION "
                                       "WHERE APPVERSION = '1.00'").toInt();
+    addTemplate(s, 5, version);
+    addTemplate(s, 6, version);
     for (int pass = 1; pass <= 2; ++pass) {
         TImportXML run(routines, op);
         run.XMLWork().loadFile(fixture("fileops_packer.xml"));
@@ -337,8 +313,9 @@ void tst_ImportDatabase::fileOperations()
         } catch (const EImportError &e) {
             QFAIL(qPrintable(e.text()));
         }
-        QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.TEST_FILEOP").toInt(), 20 * pass);
-        QCOMPARE(s.singleValue("SELECT COUNT(DISTINCT ROWNUM_) FROM &schema.TEST_FILEOP").toInt(), 4 * pass);
+        QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.TEMPLATEFILEOPERATION WHERE TEMPLATECONFIGID = 5").toInt(),
+                 20 * pass);
+        QCOMPARE(s.singleValue("SELECT COUNT(DISTINCT ROWNUMBER) FROM &schema.TEMPLATEFILEOPERATION").toInt(), 4 * pass);
     }
     // The command collection is defined once, under module 11 of "Kalvoro".
     QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.PARAM p JOIN &schema.MODULE m ON m.MODULEID = p.MODULEID "
@@ -346,8 +323,35 @@ void tst_ImportDatabase::fileOperations()
                            "AND a.APPTYPEID = 2 AND m.MODULECONFIGID = 11").toInt(), 6);
     QCOMPARE(s.singleValue("SELECT PARAMNAME FROM &schema.PARAM WHERE PARAMKIND = 'A' AND CONFIGID = 1").toString(),
              QStringLiteral("Collection of parameters"));
-    QCOMPARE(s.singleValue("SELECT VAL FROM &schema.TEST_FILEOP WHERE ROWNUM_ = 2 AND PARAMCONFIG = 305").toString(),
+    QCOMPARE(s.singleValue("SELECT PARAMVALUE FROM &schema.TEMPLATEFILEOPERATION "
+                           "WHERE ROWNUMBER = 2 AND PARAMCONFIGID = 305").toString(),
              QStringLiteral("4B4956"));
+    // The first packet carries no data: its value is stored, empty.
+    const QVariant empty = s.singleValue("SELECT PARAMVALUE FROM &schema.TEMPLATEFILEOPERATION "
+                                         "WHERE TEMPLATECONFIGID = 5 AND ROWNUMBER = 1 AND PARAMCONFIGID = 305");
+    QVERIFY(!empty.isNull());
+    QCOMPARE(empty.toString(), QString());
+    // Every cell is filed under the FTP module, and another template's rows start at 1.
+    QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.TEMPLATEFILEOPERATION t JOIN &schema.MODULE m "
+                           "ON m.MODULEID = t.MODULEID WHERE m.MODULECONFIGID = 11").toInt(), 40);
+    TImportXML other(routines, op);
+    other.XMLWork().loadFile(fixture("fileops_packer.xml"));
+    QVERIFY(other.ImportParamFile(QString(), true, 6, version));
+    QCOMPARE(s.singleValue("SELECT MIN(ROWNUMBER) FROM &schema.TEMPLATEFILEOPERATION WHERE TEMPLATECONFIGID = 6").toInt(), 1);
+    QCOMPARE(s.singleValue("SELECT MAX(ROWNUMBER) FROM &schema.TEMPLATEFILEOPERATION WHERE TEMPLATECONFIGID = 6").toInt(), 4);
+
+    // Rows of a template that does not exist are refused, and the error reaches the caller.
+    TImportXML unknown(routines, op);
+    unknown.XMLWork().loadFile(fixture("fileops_packer.xml"));
+    bool refused = false;
+    try {
+        unknown.ImportParamFile(QString(), true, 7, version);
+    } catch (const std::exception &e) {
+        // The import's own errors and the database's both derive from std::exception.
+        refused = true;
+        QVERIFY(*e.what());
+    }
+    QVERIFY(refused);
 }
 
 void tst_ImportDatabase::demoData_data()
