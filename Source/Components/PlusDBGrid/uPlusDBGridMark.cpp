@@ -72,29 +72,75 @@ void TMark::assign(const TMark &source)
     m_firstOnClear = source.m_firstOnClear;
 }
 
-QString TMark::identityOf(const Entry &entry)
+namespace {
+constexpr QChar kValueSeparator(0x1F);
+
+QLatin1Char kindLetter(TMark::Kind kind)
 {
-    if (entry.kind == Kind::Bookmark)
-        return QLatin1Char('B') + QString::number(entry.rowId);
-    // Built in one piece: this runs for every mark added and every row painted.
-    qsizetype size = 1 + entry.values.size();
-    for (const QString &value : entry.values)
-        size += value.size();
-    QString identity;
-    identity.reserve(size);
-    identity.append(QLatin1Char(entry.kind == Kind::KeyValues ? 'K' : 'A'));
-    for (qsizetype i = 0; i < entry.values.size(); ++i) {
-        if (i > 0)
-            identity.append(QChar(0x1F));
-        identity.append(entry.values.at(i));
+    switch (kind) {
+    case TMark::Kind::KeyValues:
+        return QLatin1Char('K');
+    case TMark::Kind::AllValues:
+        return QLatin1Char('A');
+    case TMark::Kind::Bookmark:
+        break;
     }
-    return identity;
+    return QLatin1Char('B');
+}
+} // namespace
+
+TMark::Entry TMark::Entry::ofValues(Kind kind, const QStringList &values)
+{
+    // Built in one piece: this runs for every mark added and every row painted.
+    qsizetype size = 1 + values.size();
+    for (const QString &value : values)
+        size += value.size();
+    Entry entry;
+    entry.m_identity.reserve(size);
+    entry.m_identity.append(kindLetter(kind));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            entry.m_identity.append(kValueSeparator);
+        entry.m_identity.append(values.at(i));
+    }
+    return entry;
 }
 
-void TMark::append(Entry entry)
+TMark::Entry TMark::Entry::ofBookmark(qint64 rowId)
 {
-    ++m_counts[identityOf(entry)];
-    ++m_kindCounts[int(entry.kind)];
+    Entry entry;
+    entry.m_identity = QLatin1Char('B') + QString::number(rowId);
+    return entry;
+}
+
+TMark::Kind TMark::Entry::kind() const
+{
+    const QChar letter = m_identity.isEmpty() ? QChar() : m_identity.front();
+    if (letter == QLatin1Char('K'))
+        return Kind::KeyValues;
+    return letter == QLatin1Char('A') ? Kind::AllValues : Kind::Bookmark;
+}
+
+QStringList TMark::Entry::values() const
+{
+    if (kind() == Kind::Bookmark)
+        return {};
+    return m_identity.mid(1).split(kValueSeparator);
+}
+
+qint64 TMark::Entry::rowId() const
+{
+    return kind() == Kind::Bookmark ? QStringView(m_identity).mid(1).toLongLong() : -1;
+}
+
+void TMark::append(Entry entry, const QString &bookmarkKey)
+{
+    const Kind kind = entry.kind();
+    if (kind == Kind::Bookmark)
+        m_bookmarkKeys.insert(entry.rowId(), bookmarkKey);
+    // The index shares the entry's text: no second copy of the key.
+    ++m_counts[entry.identity()];
+    ++m_kindCounts[int(kind)];
     m_entries.append(std::move(entry));
     // Positions are built when first asked for, so marking many records hashes each once.
     m_firstIndexValid = false;
@@ -110,12 +156,17 @@ void TMark::removeAt(int n)
 {
     if (n < 0 || n >= count())
         return;
-    const QString identity = identityOf(m_entries.at(n));
-    --m_kindCounts[int(m_entries.at(n).kind)];
+    const QString identity = m_entries.at(n).identity();
+    const Kind kind = m_entries.at(n).kind();
+    const qint64 rowId = m_entries.at(n).rowId();
+    --m_kindCounts[int(kind)];
     m_entries.removeAt(n);
     auto it = m_counts.find(identity);
-    if (it != m_counts.end() && --it.value() == 0)
+    if (it != m_counts.end() && --it.value() == 0) {
         m_counts.erase(it);
+        if (kind == Kind::Bookmark)
+            m_bookmarkKeys.remove(rowId);
+    }
     // Later marks moved down: the positions are rebuilt when next asked for.
     m_firstIndexValid = false;
     m_firstIndex.clear();
@@ -126,6 +177,7 @@ void TMark::clear()
     m_entries.clear();
     m_kindCounts[0] = m_kindCounts[1] = m_kindCounts[2] = 0;
     m_counts.clear();
+    m_bookmarkKeys.clear();
     m_firstIndex.clear();
     m_firstIndexValid = true;
 }
@@ -138,7 +190,7 @@ int TMark::indexOf(const QString &identity) const
         m_firstIndex.clear();
         m_firstIndex.reserve(m_counts.size());
         for (int i = count() - 1; i >= 0; --i)
-            m_firstIndex.insert(identityOf(m_entries.at(i)), i);
+            m_firstIndex.insert(m_entries.at(i).identity(), i);
         m_firstIndexValid = true;
     }
     return m_firstIndex.value(identity, -1);
@@ -156,47 +208,42 @@ TMark::Kind TPlusDBGridCustomPrivate::markKind() const
 
 QString TPlusDBGridCustomPrivate::rowIdentity(const GridRow &row, TMark::Kind kind) const
 {
-    TMark::Entry entry;
-    entry.kind = kind;
     db::DataSet *ds = q->dataSet();
     switch (kind) {
-    case TMark::Kind::KeyValues:
+    case TMark::Kind::KeyValues: {
+        QStringList values;
+        values.reserve(mark->keyFields().size());
         for (const QString &name : mark->keyFields())
-            entry.values.append(row.texts.value(ds->fieldByName(name)->index()));
-        break;
+            values.append(row.texts.value(ds->fieldByName(name)->index()));
+        return TMark::Entry::ofValues(kind, values).identity();
+    }
     case TMark::Kind::AllValues:
-        entry.values = row.texts;
-        break;
+        return TMark::Entry::ofValues(kind, row.texts).identity();
     case TMark::Kind::Bookmark:
-        entry.rowId = row.rowId;
         break;
     }
-    return TMark::identityOf(entry);
+    return TMark::Entry::ofBookmark(row.rowId).identity();
 }
 
 TMark::Entry TPlusDBGridCustomPrivate::currentEntry() const
 {
-    TMark::Entry entry;
-    entry.kind = markKind();
+    const TMark::Kind kind = markKind();
     db::DataSet *ds = q->dataSet();
-    switch (entry.kind) {
+    QStringList values;
+    switch (kind) {
     case TMark::Kind::KeyValues:
-        entry.values.reserve(mark->keyFields().size());
+        values.reserve(mark->keyFields().size());
         for (const QString &name : mark->keyFields())
-            entry.values.append(ds->fieldByName(name)->asString());
+            values.append(ds->fieldByName(name)->asString());
         break;
     case TMark::Kind::AllValues:
         for (int i = 0; i < ds->fieldCount(); ++i)
-            entry.values.append(ds->field(i)->asString());
+            values.append(ds->field(i)->asString());
         break;
-    case TMark::Kind::Bookmark: {
-        const db::Bookmark bookmark = ds->bookmark();
-        entry.rowId = bookmark.rowId;
-        entry.bookmarkKey = bookmark.keyText;
-        break;
+    case TMark::Kind::Bookmark:
+        return TMark::Entry::ofBookmark(ds->bookmark().rowId);
     }
-    }
-    return entry;
+    return TMark::Entry::ofValues(kind, values);
 }
 
 QString TPlusDBGridCustomPrivate::currentIdentity(TMark::Kind kind) const
@@ -204,26 +251,27 @@ QString TPlusDBGridCustomPrivate::currentIdentity(TMark::Kind kind) const
     return rowIdentity(reader.currentRow(), kind);
 }
 
+static QVariantList variantsOf(const QStringList &texts)
+{
+    QVariantList values;
+    values.reserve(texts.size());
+    for (const QString &text : texts)
+        values.append(text);
+    return values;
+}
+
 bool TPlusDBGridCustomPrivate::goToEntry(const TMark::Entry &entry)
 {
     db::DataSet *ds = q->dataSet();
-    switch (entry.kind) {
-    case TMark::Kind::KeyValues: {
-        QVariantList values;
-        for (const QString &text : entry.values)
-            values.append(text);
-        return ds->locate(mark->keyFields(), values);
-    }
-    case TMark::Kind::AllValues: {
-        QVariantList values;
-        for (const QString &text : entry.values)
-            values.append(text);
-        return ds->locate(ds->fieldNames(), values);
-    }
+    switch (entry.kind()) {
+    case TMark::Kind::KeyValues:
+        return ds->locate(mark->keyFields(), variantsOf(entry.values()));
+    case TMark::Kind::AllValues:
+        return ds->locate(ds->fieldNames(), variantsOf(entry.values()));
     case TMark::Kind::Bookmark: {
         db::Bookmark bookmark;
-        bookmark.rowId = entry.rowId;
-        bookmark.keyText = entry.bookmarkKey;
+        bookmark.rowId = entry.rowId();
+        bookmark.keyText = mark->bookmarkKey(bookmark.rowId);
         ds->gotoBookmark(bookmark);
         return true;
     }
@@ -272,14 +320,17 @@ bool TPlusDBGridCustom::fRowsSelected() const
 
 QStringList TPlusDBGridCustom::MarkValues(int n) const
 {
-    return n >= 0 && n < d->mark->count() ? d->mark->entry(n).values : QStringList();
+    return n >= 0 && n < d->mark->count() ? d->mark->entry(n).values() : QStringList();
 }
 
 void TPlusDBGridCustom::AddMark()
 {
     if (!d->isBrowsing() || dataSet()->isEmpty())
         return;
-    d->mark->append(d->currentEntry());
+    TMark::Entry entry = d->currentEntry();
+    const QString bookmarkKey =
+        entry.kind() == TMark::Kind::Bookmark ? dataSet()->bookmark().keyText : QString();
+    d->mark->append(std::move(entry), bookmarkKey);
     // With the controls held off (marking many records) the grid repaints once at the end.
     if (!dataSet()->controlsDisabled()) {
         viewport()->update();
@@ -322,22 +373,21 @@ QVariant TPlusDBGridCustom::GoToMarkNoMove(int n, const QString &resultFields, c
         return {};
     const TMark::Entry &entry = d->mark->entry(n);
     db::DataSet *ds = dataSet();
-    QVariantList list;
-    for (const QString &text : entry.values)
-        list.append(text);
+    const QStringList texts = entry.values();
+    const QVariantList list = variantsOf(texts);
     // One key takes its value, several take the list.
     const QVariant values = list.size() == 1 ? list.first() : QVariant(list);
     if (!keyFields.trimmed().isEmpty())
         return ds->lookup(keyFields.trimmed(), values, resultFields);
-    if (entry.kind == TMark::Kind::KeyValues)
+    if (entry.kind() == TMark::Kind::KeyValues)
         return ds->lookup(d->mark->keyFields().join(QLatin1Char(';')), values, resultFields);
-    if (entry.kind == TMark::Kind::AllValues) {
+    if (entry.kind() == TMark::Kind::AllValues) {
         // The key is every field up to the first one stored empty.
         QStringList names;
         QVariantList keyValues;
-        for (int i = 0; i < ds->fieldCount() && i < entry.values.size() && !entry.values.at(i).isEmpty(); ++i) {
+        for (int i = 0; i < ds->fieldCount() && i < texts.size() && !texts.at(i).isEmpty(); ++i) {
             names.append(ds->field(i)->fieldName());
-            keyValues.append(entry.values.at(i));
+            keyValues.append(texts.at(i));
         }
         const QVariant result = ds->lookup(names.join(QLatin1Char(';')), keyValues, resultFields);
         return result.isNull() ? QVariant(0) : result;
@@ -443,19 +493,19 @@ void TPlusDBGridCustom::InsertMark(const QVariant &values)
     for (const QVariant &element : elements) {
         if (d->mark->OnBeforeMark)
             d->mark->OnBeforeMark(this);
-        TMark::Entry entry;
-        entry.kind = TMark::Kind::KeyValues;
+        QStringList texts;
         if (element.typeId() == QMetaType::QVariantList) {
             for (const QVariant &value : element.toList())
-                entry.values.append(db::canonicalText(value));
+                texts.append(db::canonicalText(value));
         } else {
-            entry.values.append(db::canonicalText(element));
+            texts.append(db::canonicalText(element));
         }
-        const int n = d->mark->indexOf(TMark::identityOf(entry));
+        TMark::Entry entry = TMark::Entry::ofValues(TMark::Kind::KeyValues, texts);
+        const int n = d->mark->indexOf(entry.identity());
         if (n >= 0)
             d->mark->removeAt(n);
         else
-            d->mark->append(entry);
+            d->mark->append(std::move(entry));
         if (isDataLinkActive())
             dataSet()->next();
         if (d->mark->OnAfterMark)
@@ -554,13 +604,14 @@ void TPlusDBGridCustomPrivate::markAllInPlace()
         for (int i = 0; i < ds->fieldCount(); ++i)
             fields.append(i);
     }
+    // One scratch list for the texts: only the mark's own key text stays allocated.
+    QStringList texts;
+    texts.reserve(fields.size());
     for (int recNo = 1; recNo <= count; ++recNo) {
-        TMark::Entry entry;
-        entry.kind = kind;
-        entry.values.reserve(fields.size());
+        texts.clear();
         for (int field : std::as_const(fields))
-            entry.values.append(db::canonicalText(ds->valueAt(recNo, field)));
-        mark->append(std::move(entry));
+            texts.append(db::canonicalText(ds->valueAt(recNo, field)));
+        mark->append(TMark::Entry::ofValues(kind, texts));
         if (mark->count() == mark->AllowQnt()) {
             // The visit stops on the record after the last mark, or at the end and so
             // back on the first record, where this walk already stands.

@@ -15,12 +15,22 @@ class MARKTABLECORE_EXPORT TMark
 public:
     enum class Kind { KeyValues, AllValues, Bookmark };
 
-    struct Entry
+    // One mark: the canonical text of its key, stored once. Key and field marks hold the
+    // kind letter and the texts joined by U+001F; bookmark marks 'B' and the row id. The
+    // same text is the index key, so a mark costs one string and no other heap object.
+    class Entry
     {
-        Kind kind = Kind::KeyValues;
-        QStringList values; // texts in key-field or field order
-        qint64 rowId = -1;  // bookmark marks
-        QString bookmarkKey;
+    public:
+        Entry() = default;
+        static Entry ofValues(Kind kind, const QStringList &values);
+        static Entry ofBookmark(qint64 rowId);
+        Kind kind() const;
+        QStringList values() const; // texts in key-field or field order; empty for bookmarks
+        qint64 rowId() const;       // -1 unless a bookmark mark
+        const QString &identity() const { return m_identity; }
+
+    private:
+        QString m_identity;
     };
 
     explicit TMark(TPlusDBGridCustom *grid);
@@ -58,7 +68,8 @@ public:
     // The list.
     int count() const { return int(m_entries.size()); }
     const Entry &entry(int n) const { return m_entries.at(n); }
-    void append(Entry entry);
+    // A bookmark mark keeps the bookmark's key text beside the list, by row id.
+    void append(Entry entry, const QString &bookmarkKey = QString());
     void reserve(int marks);
     void removeAt(int n);
     void clear();
@@ -67,7 +78,7 @@ public:
     bool contains(const QString &identity) const { return m_counts.contains(identity); }
     // How many marks of a kind the list holds.
     int kindCount(Kind kind) const { return m_kindCounts[int(kind)]; }
-    static QString identityOf(const Entry &entry);
+    QString bookmarkKey(qint64 rowId) const { return m_bookmarkKeys.value(rowId); }
 
     bool mouseFlag() const { return m_mouseFlag; }
     void setMouseFlag(bool value) { m_mouseFlag = value; }
@@ -89,6 +100,7 @@ private:
     // How many marks carry each identity, and (built on demand) where the first one is.
     QHash<QString, int> m_counts;
     int m_kindCounts[3] = {0, 0, 0};
+    QHash<qint64, QString> m_bookmarkKeys;
     mutable QHash<QString, int> m_firstIndex;
     mutable bool m_firstIndexValid = true;
 };

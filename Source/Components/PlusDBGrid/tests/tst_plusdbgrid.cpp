@@ -50,6 +50,8 @@ private slots:
     void numericPadKeys();
     void marksSurviveRequery_data();
     void marksSurviveRequery();
+    void markKeepsItsKey_data();
+    void markKeepsItsKey();
     void primaryFieldNormalised_data();
     void primaryFieldNormalised();
     void indicatorClickMarks();
@@ -385,6 +387,49 @@ void tst_PlusDBGrid::marksSurviveRequery()
     f.query->refresh();
     QVERIFY(!f.grid->GoToMark(1));
     QCOMPARE(f.grid->GetCount(), 3);
+}
+
+void tst_PlusDBGrid::markKeepsItsKey_data()
+{
+    QTest::addColumn<QString>("primaryField");
+    QTest::addColumn<bool>("findDyn");
+    QTest::addColumn<QStringList>("values");
+
+    QTest::newRow("key field") << "ID" << false << QStringList{"5"};
+    QTest::newRow("two key fields") << "ID;NAME" << false << QStringList{"5", itemRow(5).name};
+    QTest::newRow("bookmark") << "" << false << QStringList{};
+}
+
+// A mark stores its key as one text: the values come back apart, and removing one of
+// two marks of the same record leaves the record marked.
+void tst_PlusDBGrid::markKeepsItsKey()
+{
+    QFETCH(QString, primaryField);
+    QFETCH(bool, findDyn);
+    QFETCH(QStringList, values);
+    GridFixture f(8);
+    f.grid->Mark()->setPrimaryField(primaryField);
+    f.grid->Mark()->setFindDyn(findDyn);
+    f.open();
+    f.query->setRecNo(5);
+    f.grid->AddMark();
+    f.grid->AddMark();
+    f.query->setRecNo(2);
+    f.grid->AddMark();
+
+    QCOMPARE(f.grid->MarkValues(0), values);
+    f.query->first();
+    QVERIFY(f.grid->GoToMark(1));
+    QCOMPARE(f.id(), 5);
+    QCOMPARE(f.grid->IndexMark(), 0);
+    f.grid->Mark()->removeAt(0);
+    QVERIFY(f.grid->isRowMarked(4));
+    QCOMPARE(f.grid->IndexMark(), 0);
+    f.grid->Mark()->removeAt(0);
+    QVERIFY(!f.grid->isRowMarked(4));
+    QCOMPARE(f.grid->IndexMark(), -1);
+    QVERIFY(f.grid->GoToMark(0));
+    QCOMPARE(f.id(), 2);
 }
 
 void tst_PlusDBGrid::primaryFieldNormalised_data()
