@@ -22,4 +22,5 @@ public:
 
 private:
     QHash<QChar, QString> m_table;
+    char16_t m_lowest = 0xFFFF; // characters below the lowest mapped one are copied as they are
 };

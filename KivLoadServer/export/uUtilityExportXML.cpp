@@ -7,7 +7,6 @@
 #include "storedproc.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QHash>
 #include <QtCore/QSaveFile>
 
 #include <libxml/xmlwriter.h>
@@ -65,13 +64,27 @@ struct Header
     qint64 templateConfigId = 0;
 };
 
+// The typification classes the export tells apart, read once per row.
+enum class RowKind { Param, Array, APool, Other };
+
+RowKind rowKind(const QString &typificationClass)
+{
+    if (typificationClass == QLatin1String("PARAM"))
+        return RowKind::Param;
+    if (typificationClass == QLatin1String("ARRAY"))
+        return RowKind::Array;
+    if (typificationClass == QLatin1String("APOOL"))
+        return RowKind::APool;
+    return RowKind::Other;
+}
+
 struct ParamRow
 {
     qint64 paramId = 0;
     qint64 paramIdConfig = 0;
     int headerIndex = NoIndex;
     int bitIndex = NoIndex;
-    QString typificationClass;
+    RowKind kind = RowKind::Other;
     QString baseType;
     int length = 0;
     QString value;
@@ -82,7 +95,7 @@ struct ParamRow
 struct ArrayRow
 {
     qint64 rowNumber = 0;
-    QString typificationClass;
+    RowKind kind = RowKind::Other;
     qint64 paramId = 0;
     qint64 paramIdConfig = 0;
     qint64 arrRLinkId = NoIndex;
@@ -147,6 +160,8 @@ public:
     {
         if (!m_writer)
             fail(QStringLiteral("cannot create the XML writer"));
+        // The default exact growth reallocates the whole document at every flush.
+        xmlBufferSetAllocationScheme(m_buffer, XML_BUFFER_ALLOC_DOUBLEIT);
         xmlTextWriterSetIndent(m_writer, 1);
         xmlTextWriterSetIndentString(m_writer, BAD_CAST "  ");
         check(xmlTextWriterStartDocument(m_writer, "1.0", "windows-1251", nullptr));
@@ -162,21 +177,26 @@ public:
 
     void open(const char *name) { check(xmlTextWriterStartElement(m_writer, BAD_CAST name)); }
     void close() { check(xmlTextWriterEndElement(m_writer)); }
-    void attr(const char *name, const QString &value)
+    void attr(const char *name, const QString &value) { attr(name, value.toUtf8().constData()); }
+    void attr(const char *name, const char *utf8)
     {
-        check(xmlTextWriterWriteAttribute(m_writer, BAD_CAST name, BAD_CAST value.toUtf8().constData()));
+        check(xmlTextWriterWriteAttribute(m_writer, BAD_CAST name, BAD_CAST utf8));
     }
-    void element(const char *name, const QString &text)
+    void attr(const char *name, qint64 number) { attr(name, QByteArray::number(number).constData()); }
+    void element(const char *name, const QString &text) { element(name, text.toUtf8().constData()); }
+    void element(const char *name, const char *utf8)
     {
-        check(xmlTextWriterWriteElement(m_writer, BAD_CAST name, BAD_CAST text.toUtf8().constData()));
+        check(xmlTextWriterWriteElement(m_writer, BAD_CAST name, BAD_CAST utf8));
     }
+    void element(const char *name, qint64 number) { element(name, QByteArray::number(number).constData()); }
 
     void save(const QString &fileName)
     {
         check(xmlTextWriterEndDocument(m_writer));
         xmlFreeTextWriter(m_writer); // flushes into the buffer
         m_writer = nullptr;
-        const QByteArray bytes(reinterpret_cast<const char *>(xmlBufferContent(m_buffer)), xmlBufferLength(m_buffer));
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(xmlBufferContent(m_buffer)),
+                                                         xmlBufferLength(m_buffer));
         QSaveFile file(fileName);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             fail(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
@@ -193,33 +213,32 @@ private:
     xmlTextWriterPtr m_writer;
 };
 
-// Reads a column of every row through one field lookup per query.
+// The columns a row reader needs, looked up by name once per query; rows are then read
+// through the fields themselves.
+template <typename Column, size_t N>
 class Columns
 {
 public:
-    explicit Columns(db::DataSet &set) : m_set(set) {}
-    QVariant operator()(const char *name)
+    Columns(db::DataSet &set, const std::array<const char *, N> &names)
     {
-        auto it = m_fields.constFind(name);
-        if (it == m_fields.constEnd())
-            it = m_fields.insert(name, m_set.fieldByName(QLatin1String(name)));
-        return (*it)->value();
+        for (size_t i = 0; i < N; ++i)
+            m_fields[i] = set.fieldByName(QLatin1String(names[i]));
     }
+    QVariant operator()(Column c) const { return m_fields[size_t(c)]->value(); }
 
 private:
-    db::DataSet &m_set;
-    QHash<const char *, db::Field *> m_fields;
+    std::array<db::Field *, N> m_fields{};
 };
 
-QString typeName(const QString &baseType, int headerIndex, int bitIndex)
+QByteArray typeName(const QString &baseType, int headerIndex, int bitIndex)
 {
     if (headerIndex >= 0 && bitIndex >= 0)
-        return QStringLiteral("UINT8");
+        return QByteArrayLiteral("UINT8");
     if (baseType == QLatin1String("INT"))
-        return QStringLiteral("INT16");
+        return QByteArrayLiteral("INT16");
     if (baseType == QLatin1String("UINT"))
-        return QStringLiteral("UINT16");
-    return baseType;
+        return QByteArrayLiteral("UINT16");
+    return baseType.toUtf8();
 }
 
 int bitValue(const QString &text)
@@ -351,20 +370,23 @@ private:
                            {{QStringLiteral("AConfig"), m_configId},
                             {QStringLiteral("AModule"), moduleId},
                             {QStringLiteral("APool"), pool}});
+        enum class C { Id, IdConfig, Index, Bit, Class, Type, Length, Value, APool, APoolIndex };
+        const Columns<C, 10> col(*q, {"PARAMID", "PARAMID_CONFIG", "POOLHEADERINDEX", "POOLHEADERBITINDEX",
+                                      "TYPIFICATIONCLASS", "BASETYPE", "LENGTHVALUE", "PARAMVALUE",
+                                      "POOLID_REAL_APOOL", "POOLHEADERINDEX_APOOL"});
         std::vector<ParamRow> rows;
-        Columns col(*q);
         for (q->first(); !q->isEof(); q->next()) {
             ParamRow r;
-            r.paramId = col("PARAMID").toLongLong();
-            r.paramIdConfig = col("PARAMID_CONFIG").toLongLong();
-            r.headerIndex = intOr(col("POOLHEADERINDEX"), NoIndex);
-            r.bitIndex = intOr(col("POOLHEADERBITINDEX"), NoIndex);
-            r.typificationClass = col("TYPIFICATIONCLASS").toString();
-            r.baseType = col("BASETYPE").toString();
-            r.length = intOr(col("LENGTHVALUE"), 0);
-            r.value = col("PARAMVALUE").toString();
-            r.poolIdRealAPool = intOr(col("POOLID_REAL_APOOL"), NoIndex);
-            r.headerIndexAPool = intOr(col("POOLHEADERINDEX_APOOL"), NoIndex);
+            r.paramId = col(C::Id).toLongLong();
+            r.paramIdConfig = col(C::IdConfig).toLongLong();
+            r.headerIndex = intOr(col(C::Index), NoIndex);
+            r.bitIndex = intOr(col(C::Bit), NoIndex);
+            r.kind = rowKind(col(C::Class).toString());
+            r.baseType = col(C::Type).toString();
+            r.length = intOr(col(C::Length), 0);
+            r.value = col(C::Value).toString();
+            r.poolIdRealAPool = intOr(col(C::APool), NoIndex);
+            r.headerIndexAPool = intOr(col(C::APoolIndex), NoIndex);
             rows.push_back(std::move(r));
         }
         return rows;
@@ -380,11 +402,11 @@ private:
             writePoolHeader(moduleId, pool);
         for (size_t i = 0; i < rows.size(); ++i) {
             const ParamRow &r = rows[i];
-            if (r.typificationClass == QLatin1String("PARAM")) {
+            if (r.kind == RowKind::Param) {
                 i = writePlainParameter(rows, i);
-            } else if (r.typificationClass == QLatin1String("ARRAY")) {
+            } else if (r.kind == RowKind::Array) {
                 writeArray(r.paramId, r.paramIdConfig, NoIndex, NoIndex, NoIndex);
-            } else if (r.typificationClass == QLatin1String("APOOL")) {
+            } else if (r.kind == RowKind::APool) {
                 if (pool == r.poolIdRealAPool && r.paramIdConfig != m_lastPoolCount && r.paramIdConfig != NoIndex) {
                     m_lastPoolCount = r.paramIdConfig;
                     writePoolCount(r);
@@ -415,9 +437,9 @@ private:
         const qint64 count = callInt(QStringLiteral("pck_ExportXML.f_QntArrayRow"),
                                      {{QStringLiteral("APARENT"), r.paramId}, {QStringLiteral("ACONFIG"), m_configId}});
         m_out.open("parameter");
-        m_out.attr("ID", QString::number(r.paramIdConfig));
-        m_out.element("type", QStringLiteral("UINT16"));
-        m_out.element("value", QString::number(count));
+        m_out.attr("ID", r.paramIdConfig);
+        m_out.element("type", "UINT16");
+        m_out.element("value", count);
         writeTarget(r.headerIndexAPool);
         m_out.close();
     }
@@ -427,7 +449,7 @@ private:
         if (headerIndex < 0)
             return;
         m_out.open("target");
-        m_out.attr("index", QString::number(headerIndex));
+        m_out.attr("index", qint64(headerIndex));
         m_out.close();
     }
 
@@ -435,11 +457,11 @@ private:
                         int bitIndex)
     {
         m_out.open("parameter");
-        m_out.attr("ID", QString::number(idConfig));
-        const QString type = typeName(baseType, headerIndex, bitIndex);
-        m_out.element("type", type);
-        if (type == QLatin1String("STRING") || type == QLatin1String("BINARY"))
-            m_out.element("length", QString::number(length));
+        m_out.attr("ID", idConfig);
+        const QByteArray type = typeName(baseType, headerIndex, bitIndex);
+        m_out.element("type", type.constData());
+        if (type == "STRING" || type == "BINARY")
+            m_out.element("length", qint64(length));
         m_out.element("value", value);
         writeTarget(headerIndex);
         m_out.close();
@@ -483,21 +505,24 @@ private:
         proc.setParamValue(QStringLiteral("AParLink"), parentLink);
         proc.setParamValue(QStringLiteral("APHID"), poolId);
         proc.open();
+        enum class C { Row, Class, Id, IdConfig, Link, Index, Type, Value, Length, Bit, IncIndex };
+        const Columns<C, 11> col(proc, {"ROWNUMBER", "TYPIFICATIONCLASS", "PARAMID", "PARAMID_CONFIG", "ARRRLINKID",
+                                        "POOLHEADERINDEX", "BASETYPE", "CELLVALUETERMINAL", "LENGTHVALUE", "BITINDEX",
+                                        "ISINCINDEX"});
         std::vector<ArrayRow> rows;
-        Columns col(proc);
         for (proc.first(); !proc.isEof(); proc.next()) {
             ArrayRow r;
-            r.rowNumber = col("ROWNUMBER").toLongLong();
-            r.typificationClass = col("TYPIFICATIONCLASS").toString();
-            r.paramId = col("PARAMID").toLongLong();
-            r.paramIdConfig = col("PARAMID_CONFIG").toLongLong();
-            r.arrRLinkId = intOr(col("ARRRLINKID"), NoIndex);
-            r.headerIndex = intOr(col("POOLHEADERINDEX"), NoIndex);
-            r.baseType = col("BASETYPE").toString();
-            r.cellValue = col("CELLVALUETERMINAL").toString();
-            r.length = intOr(col("LENGTHVALUE"), 0);
-            r.bitIndex = intOr(col("BITINDEX"), NoIndex);
-            r.isIncIndex = intOr(col("ISINCINDEX"), 0) == 1;
+            r.rowNumber = col(C::Row).toLongLong();
+            r.kind = rowKind(col(C::Class).toString());
+            r.paramId = col(C::Id).toLongLong();
+            r.paramIdConfig = col(C::IdConfig).toLongLong();
+            r.arrRLinkId = intOr(col(C::Link), NoIndex);
+            r.headerIndex = intOr(col(C::Index), NoIndex);
+            r.baseType = col(C::Type).toString();
+            r.cellValue = col(C::Value).toString();
+            r.length = intOr(col(C::Length), 0);
+            r.bitIndex = intOr(col(C::Bit), NoIndex);
+            r.isIncIndex = intOr(col(C::IncIndex), 0) == 1;
             rows.push_back(std::move(r));
         }
         return rows;
@@ -522,16 +547,16 @@ private:
                 if (rowOpen)
                     m_out.close();
                 m_out.open("array_element_data");
-                m_out.attr("ID", QString::number(paramIdConfig));
-                m_out.attr("index", QString::number(r.rowNumber));
+                m_out.attr("ID", paramIdConfig);
+                m_out.attr("index", r.rowNumber);
                 rowOpen = true;
             }
             previousRow = r.rowNumber;
-            if (r.typificationClass == QLatin1String("ARRAY")) {
+            if (r.kind == RowKind::Array) {
                 writeArray(r.paramId, r.paramIdConfig, headerIndex, poolId, r.arrRLinkId);
-            } else if (r.typificationClass == QLatin1String("PARAM") && poolId == NoIndex) {
+            } else if (r.kind == RowKind::Param && poolId == NoIndex) {
                 writeParameter(r.paramIdConfig, r.baseType, r.length, r.cellValue, NoIndex, NoIndex);
-            } else if (r.typificationClass == QLatin1String("PARAM")) {
+            } else if (r.kind == RowKind::Param) {
                 if (r.headerIndex >= 0)
                     runningIndex = r.headerIndex;
                 i = writePackedCell(rows, i, runningIndex);

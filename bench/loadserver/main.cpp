@@ -317,11 +317,16 @@ void benchExport(db::Session &s, const QString &schema, int params)
     s.commit();
     QTemporaryDir dir;
     QElapsedTimer t;
-    t.start();
     QString failure;
-    pExportConfiguration(s, schema, 300, QString(), ExportMode::Task, dir.filePath(QStringLiteral("doc.xml")),
-                         QString::number(FirstTerminal), &failure);
-    const qint64 exportNs = t.nsecsElapsed();
+    // The first export also pays for the server's first read of the freshly written rows;
+    // the repeat shows the export's own cost.
+    qint64 exportNs[2] = {};
+    for (qint64 &ns : exportNs) {
+        t.restart();
+        pExportConfiguration(s, schema, 300, QString(), ExportMode::Task, dir.filePath(QStringLiteral("doc.xml")),
+                             QString::number(FirstTerminal), &failure);
+        ns = t.nsecsElapsed();
+    }
 
     // The floor the data layer sets: the export's parameter query alone, every column read.
     t.restart();
@@ -363,9 +368,10 @@ void benchExport(db::Session &s, const QString &schema, int params)
     xmlFreeTextWriter(w);
     const qint64 directNs = t.nsecsElapsed();
     std::printf("parameter document of %d parameters:\n", params);
-    std::printf("  export from the database: %.1f ms%s\n", exportNs / 1e6,
+    std::printf("  export from the database: %.1f ms first, %.1f ms repeated%s\n", exportNs[0] / 1e6, exportNs[1] / 1e6,
                 failure.isEmpty() ? "" : qPrintable(QStringLiteral(" FAILED: ") + failure));
-    std::printf("  libxml2 writer directly:  %.1f ms (export takes %.2fx)\n", directNs / 1e6, double(exportNs) / directNs);
+    std::printf("  libxml2 writer directly:  %.1f ms (export takes %.2fx first, %.2fx repeated)\n", directNs / 1e6,
+                double(exportNs[0]) / directNs, double(exportNs[1]) / directNs);
     std::printf("  of which the data layer's query of the rows alone: %.1f ms\n", queryNs / 1e6);
 }
 
