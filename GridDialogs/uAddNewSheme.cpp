@@ -24,16 +24,8 @@ TfmAddNewSheme::TfmAddNewSheme(const QString &ACaption, const QString &APrompt, 
     edName->setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(prompt);
     layout->addWidget(edName);
-    auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(AOkCaption, this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    auto *cancel = new QPushButton(ACancelCaption, this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton *ok = gd::AddOkCancelRow(this, layout, AOkCaption, ACancelCaption, false);
     connect(ok, &QPushButton::clicked, this, &TfmAddNewSheme::Confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfmAddNewSheme::Confirm()

@@ -58,17 +58,8 @@ TFrmGetPeriod::TFrmGetPeriod(const QDateTime &ABegin, const QDateTime &AEnd, con
     open->addWidget(cbOpenEnd);
     layout->addWidget(pnOpen);
     pnOpen->setVisible(AShowNotLimited);
-    auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    auto *cancel = new QPushButton(gd::Ru(QStringLiteral("Отмена")), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton *ok = gd::AddOkCancelRow(this, layout, QStringLiteral("OK"), gd::Ru(QStringLiteral("Отмена")));
     connect(ok, &QPushButton::clicked, this, &TFrmGetPeriod::Confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     dtBegin->setDateTime(ABegin > m_lower ? ABegin : m_lower);
     dtEnd->setDateTime(AEnd < m_upper ? AEnd : m_upper);

@@ -32,20 +32,11 @@ TFrmSelectDir::TFrmSelectDir(const QString &ADir, const QString &ATopText, const
     line->addWidget(btnClear);
     line->addWidget(browse);
     layout->addLayout(line);
-    auto *buttons = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    auto *cancel = new QPushButton(gd::Ru(QStringLiteral("Отмена")), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    btnOk = gd::AddOkCancelRow(this, layout, QStringLiteral("OK"), gd::Ru(QStringLiteral("Отмена")));
     connect(edDir, &QLineEdit::textChanged, this, &TFrmSelectDir::Check);
     connect(btnClear, &QPushButton::clicked, edDir, &QLineEdit::clear);
     connect(browse, &QPushButton::clicked, this, &TFrmSelectDir::Browse);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     SetDir(ADir.trimmed());
     Check();
     if (!m_invalid)

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "uComFunctions.h"
+#include "uGridDialogsCommon.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -42,19 +43,11 @@ TGetCurrencyFrm::TGetCurrencyFrm(const QString &ACaption, const QString &ALabel,
     edValue->installEventFilter(this);
     layout->addWidget(lbValue);
     layout->addWidget(edValue);
-    auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton *ok = gd::AddOkCancelRow(this, layout, QStringLiteral("OK"), QStringLiteral("Cancel"), false);
     connect(ok, &QPushButton::clicked, this, [this] {
         Normalise();
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edValue, &QLineEdit::editingFinished, this, &TGetCurrencyFrm::Normalise);
 }
 

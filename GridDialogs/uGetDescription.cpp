@@ -34,17 +34,8 @@ TGetDescriptionFrm::TGetDescriptionFrm(const QString &ACaption, const QString &A
             mmText->moveCursor(QTextCursor::End);
         }
     });
-    auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    auto *cancel = new QPushButton(gd::Ru(QStringLiteral("Отмена")), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton *ok = gd::AddOkCancelRow(this, layout, QStringLiteral("OK"), gd::Ru(QStringLiteral("Отмена")));
     connect(ok, &QPushButton::clicked, this, &TGetDescriptionFrm::Confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TGetDescriptionFrm::SetText(const QString &AText)

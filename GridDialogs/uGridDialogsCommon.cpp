@@ -7,8 +7,28 @@
 #include "uTranslationModule.h"
 
 #include <QtCore/QDateTime>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
 
 namespace gd {
+
+QPushButton *AddOkCancelRow(QDialog *dialog, QBoxLayout *layout, const QString &okCaption,
+                            const QString &cancelCaption, bool alignRight)
+{
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(okCaption, dialog);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    auto *cancel = new QPushButton(cancelCaption, dialog);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    if (alignRight)
+        buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return ok;
+}
 
 bool ExistsFieldAction(FieldAction action, quint16 tag)
 {

@@ -9,6 +9,10 @@
 
 #include <functional>
 
+class QBoxLayout;
+class QDialog;
+class QPushButton;
+
 namespace db {
 class DataSet;
 class Field;
@@ -19,6 +23,11 @@ class Session;
 namespace gd {
 
 class DialogTexts;
+
+// Adds the dialogs' OK and Cancel row ("btnOk", "btnCancel") to layout, pushed to the
+// right when alignRight; Cancel rejects the dialog. The caller connects OK.
+QPushButton *AddOkCancelRow(QDialog *dialog, QBoxLayout *layout, const QString &okCaption,
+                            const QString &cancelCaption, bool alignRight = true);
 
 // The field tags of the dialogs: filter 249, sort 250, find 252.
 enum class FieldAction { None, SqlFiltered, Sorted, Searched };
