@@ -17,6 +17,11 @@
 #include "packages/pck_terminal.h"
 #include "packages/tempselectpack.h"
 #include "packages/templateroutines.h"
+#include "packages/templateserviceroutines.h"
+#include "packages/appbuildroutines.h"
+#include "packages/configurationroutines.h"
+#include "packages/directoryroutines.h"
+#include "packages/posroutines.h"
 
 #include <mutex>
 
@@ -31,7 +36,9 @@ QList<db::SqlFunction> functions()
 
 QList<PackageRoutine> declaredRoutines()
 {
-    return paramModelRoutines() + loadServerRoutines() + terminalRoutines() + templateRoutines();
+    return paramModelRoutines() + loadServerRoutines() + terminalRoutines() + templateRoutines()
+        + templateServiceRoutines() + appBuildRoutines() + configurationRoutines() + directoryRoutines()
+        + posRoutines();
 }
 
 // A module that runs without the schema's registration (the terminals module) may

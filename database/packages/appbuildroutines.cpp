@@ -1,0 +1,6 @@
+#include "appbuildroutines.h"
+
+QList<PackageRoutine> appBuildRoutines()
+{
+    return {};
+}

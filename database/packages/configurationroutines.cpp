@@ -1,0 +1,6 @@
+#include "configurationroutines.h"
+
+QList<PackageRoutine> configurationRoutines()
+{
+    return {};
+}

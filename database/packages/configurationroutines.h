@@ -1,0 +1,8 @@
+#pragma once
+
+#include "packageroutine.h"
+
+#include <QtCore/QList>
+
+// The database routines of the configurations service (its editing routines, per-parameter load settings).
+QList<PackageRoutine> configurationRoutines();

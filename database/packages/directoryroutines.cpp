@@ -1,0 +1,6 @@
+#include "directoryroutines.h"
+
+QList<PackageRoutine> directoryRoutines()
+{
+    return {};
+}

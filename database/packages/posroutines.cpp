@@ -1,0 +1,6 @@
+#include "posroutines.h"
+
+QList<PackageRoutine> posRoutines()
+{
+    return {};
+}

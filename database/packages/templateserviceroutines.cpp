@@ -1,0 +1,6 @@
+#include "templateserviceroutines.h"
+
+QList<PackageRoutine> templateServiceRoutines()
+{
+    return {};
+}
