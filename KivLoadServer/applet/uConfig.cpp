@@ -1,0 +1,263 @@
+#include "uConfig.h"
+
+#include "PlusCheckBox.h"
+#include "PlusGroupBox.h"
+#include "dialogs.h"
+#include "registry.h"
+#include "uAppletTexts.h"
+#include "winexception.h"
+
+#include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+constexpr int DialogWidth = 420;
+constexpr int RowHeight = 22;
+constexpr int LogGroupTop = 100;
+
+QString productKey() { return QStringLiteral("SOFTWARE\\KIV"); }
+
+void refill(QComboBox *box, const QStringList &items)
+{
+    const int index = box->currentIndex();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(index);
+}
+
+void selectLanguage(QComboBox *box, int langId)
+{
+    const int index = AppletLanguages::indexOf(langId);
+    box->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+} // namespace
+
+TfmConfig::TfmConfig(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("fmConfig"));
+    createControls();
+}
+
+void TfmConfig::createControls()
+{
+    pgboxConfig = new TPlusGroupBox(this);
+    pgboxConfig->setGeometry(8, 8, DialogWidth - 16, 84);
+    laServerName = new QLabel(pgboxConfig);
+    laServerName->setGeometry(12, 22, 170, RowHeight);
+    edServerName = new QLineEdit(pgboxConfig);
+    edServerName->setGeometry(190, 22, 200, RowHeight);
+    laShema = new QLabel(pgboxConfig);
+    laShema->setGeometry(12, 50, 170, RowHeight);
+    edShema = new QLineEdit(pgboxConfig);
+    edShema->setGeometry(190, 50, 200, RowHeight);
+
+    pgboxLog = new TPlusGroupBox(this);
+    pgboxLog->setGeometry(8, LogGroupTop, DialogWidth - 16, 8 * RowHeight + 28);
+    pchCallMethod = addSwitch(laCallMethod, 0);
+    pchEntryParams = addSwitch(laEntryParams, 1);
+    pchInternalParams = addSwitch(laInternalParams, 2);
+    pchOptionParams = addSwitch(laOptionParams, 3);
+    pchExitParams = addSwitch(laExitParams, 4);
+    pchArc = addSwitch(laArc, 5);
+    Label1 = new QLabel(pgboxLog);
+    Label1->setGeometry(12, 20 + 6 * RowHeight, 200, RowHeight);
+    cbArcPeriod = new QComboBox(pgboxLog);
+    cbArcPeriod->setGeometry(220, 20 + 6 * RowHeight, 170, RowHeight);
+    // The Log switch sits on the group's caption line, outside the group, so that
+    // switching the group's controls off never switches it off too.
+    pchLog = new TPlusCheckBox(this);
+    pchLog->setGeometry(20, LogGroupTop - 2, TPlusCheckBox::BoxSize + 4, TPlusCheckBox::BoxSize + 4);
+
+    const int languagesTop = LogGroupTop + pgboxLog->height() + 8;
+    Label2 = new QLabel(this);
+    Label2->setGeometry(20, languagesTop, 190, RowHeight);
+    cbLogLang = new QComboBox(this);
+    cbLogLang->setGeometry(228, languagesTop, 170, RowHeight);
+    Label3 = new QLabel(this);
+    Label3->setGeometry(20, languagesTop + RowHeight + 6, 190, RowHeight);
+    cbifaceLang = new QComboBox(this);
+    cbifaceLang->setGeometry(228, languagesTop + RowHeight + 6, 170, RowHeight);
+
+    const int buttonsTop = languagesTop + 2 * RowHeight + 20;
+    btnOK = new QPushButton(this);
+    btnOK->setGeometry(8, buttonsTop, 120, 26);
+    btnOK->setDefault(true);
+    btnExportRegKey = new QPushButton(this);
+    btnExportRegKey->setGeometry(136, buttonsTop, 148, 26);
+    btnCancel = new QPushButton(this);
+    btnCancel->setGeometry(DialogWidth - 128, buttonsTop, 120, 26);
+    setFixedSize(DialogWidth, buttonsTop + 36);
+
+    acExit = new QAction(this);
+    acExit->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(acExit);
+
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnExportRegKey, &QPushButton::clicked, this, &TfmConfig::btnExportRegKeyClick);
+    connect(acExit, &QAction::triggered, this, &TfmConfig::acExitExecute);
+    connect(cbifaceLang, &QComboBox::activated, this, &TfmConfig::cbifaceLangChange);
+    pchLog->OnClick = [this](QObject *) { pchLogClick(); };
+    pchArc->OnClick = [this](QObject *) { pchArcClick(); };
+}
+
+TPlusCheckBox *TfmConfig::addSwitch(QLabel *&label, int row)
+{
+    const int top = 20 + row * RowHeight;
+    label = new QLabel(pgboxLog);
+    label->setGeometry(12, top, 330, RowHeight);
+    auto *box = new TPlusCheckBox(pgboxLog);
+    box->setGeometry(360, top + 3, TPlusCheckBox::BoxSize + 4, TPlusCheckBox::BoxSize + 4);
+    return box;
+}
+
+void TfmConfig::LoadOptions(const TDCOMOptions &options, const QStringList &periodNames)
+{
+    cbArcPeriod->clear();
+    cbArcPeriod->addItems(periodNames);
+    edServerName->setText(options.ServerName);
+    edShema->setText(options.Shema);
+    pchLog->SetChecked(options.Log);
+    pchCallMethod->SetChecked(options.CallMethod);
+    pchEntryParams->SetChecked(options.EntryParams);
+    pchInternalParams->SetChecked(options.InternalParams);
+    pchOptionParams->SetChecked(options.OptionParams);
+    pchExitParams->SetChecked(options.ExitParams);
+    pchArc->SetChecked(options.Archive);
+    cbArcPeriod->setCurrentIndex(options.ArcPeriod);
+    cbLogLang->addItems(TAppletTexts::ofLanguage(options.ILang).Languages);
+    cbifaceLang->addItems(TAppletTexts::ofLanguage(options.ILang).Languages);
+    selectLanguage(cbLogLang, options.Lang);
+    selectLanguage(cbifaceLang, options.ILang);
+    ApplyLanguage(options.ILang);
+    pchLogClick();
+}
+
+TDCOMOptions TfmConfig::Options() const
+{
+    TDCOMOptions o;
+    o.ServerName = edServerName->text();
+    o.Shema = edShema->text();
+    o.Log = pchLog->Checked();
+    o.CallMethod = pchCallMethod->Checked();
+    o.EntryParams = pchEntryParams->Checked();
+    o.InternalParams = pchInternalParams->Checked();
+    o.OptionParams = pchOptionParams->Checked();
+    o.ExitParams = pchExitParams->Checked();
+    o.Archive = pchArc->Checked();
+    o.ArcPeriod = cbArcPeriod->currentIndex();
+    o.Lang = AppletLanguages::idAt(cbLogLang->currentIndex());
+    o.ILang = AppletLanguages::idAt(cbifaceLang->currentIndex());
+    return o;
+}
+
+void TfmConfig::ApplyLanguage(int langId)
+{
+    m_langId = langId;
+    const TAppletTexts &t = TAppletTexts::ofLanguage(langId);
+    setWindowTitle(t.Caption);
+    pgboxConfig->SetCaption(t.pgboxConfig);
+    laServerName->setText(t.laServerName);
+    laShema->setText(t.laShema);
+    pgboxLog->SetCaption(t.pgboxLog);
+    laCallMethod->setText(t.laCallMethod);
+    laEntryParams->setText(t.laEntryParams);
+    laInternalParams->setText(t.laInternalParams);
+    laOptionParams->setText(t.laOptionParams);
+    laExitParams->setText(t.laExitParams);
+    laArc->setText(t.laArc);
+    Label1->setText(t.Label1);
+    Label2->setText(t.Label2);
+    Label3->setText(t.Label3);
+    btnOK->setText(t.btnOK);
+    btnExportRegKey->setText(t.btnExportRegKey);
+    btnCancel->setText(t.btnCancel);
+    refill(cbLogLang, t.Languages);
+    refill(cbifaceLang, t.Languages);
+    refill(cbArcPeriod, t.Periods);
+}
+
+void TfmConfig::pchLogClick()
+{
+    const bool on = pchLog->Checked();
+    for (QWidget *child : pgboxLog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->setEnabled(on);
+    if (on && !pchArc->Checked())
+        cbArcPeriod->setEnabled(false);
+    cbLogLang->setEnabled(on);
+}
+
+void TfmConfig::pchArcClick()
+{
+    cbArcPeriod->setEnabled(pchArc->Checked());
+}
+
+void TfmConfig::cbifaceLangChange()
+{
+    ApplyLanguage(AppletLanguages::idAt(cbifaceLang->currentIndex()));
+}
+
+void TfmConfig::acExitExecute()
+{
+    btnCancel->click();
+}
+
+void TfmConfig::setStaysOnTop(bool onTop)
+{
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    // Changing the flags hides a shown window; it comes back centred.
+    if (visible) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        show();
+    }
+}
+
+void TfmConfig::btnExportRegKeyClick()
+{
+    try {
+        exportRegKey();
+    } catch (const EAppletError &e) {
+        win::Dialogs::instance().messageDlg(e.message(), win::MessageDlgType::Error, {win::DialogAnswer::Ok}, this);
+    }
+}
+
+void TfmConfig::exportRegKey()
+{
+    win::FileDialogRequest request;
+    request.parent = this;
+    request.title = QStringLiteral("Save KIV Load Server Settings in File");
+    request.defaultSuffix = QStringLiteral("reg");
+    request.filter = QStringLiteral("REGISTRY FILES (*.reg)|*.reg");
+    // The file dialog must be usable: the options dialog leaves the top while it is open.
+    setStaysOnTop(false);
+    const QString fileName = win::Dialogs::instance().saveFileName(request);
+    setStaysOnTop(true);
+    if (fileName.isEmpty())
+        return;
+    Options().WriteOptions();
+    if (!win::Registry(win::RegistryRoot::LocalMachine).keyExists(productKey()))
+        throw EAppletError(TAppletTexts::ofLanguage(m_langId).ExportRefused);
+    ExportRegKey(fileName, QStringLiteral("HKEY_LOCAL_MACHINE\\") + productKey());
+}
+
+void ExportRegKey(const QString &fileName, const QString &key)
+{
+    // The platform writes the registry editor's format itself, so no outside program
+    // is started and a failure is reported at once.
+    try {
+        win::Registry::exportKey(key, fileName);
+    } catch (const win::Exception &e) {
+        throw EAppletError(e.message());
+    }
+}
