@@ -22,6 +22,8 @@ public:
     // Title caption; the field's display label until one is set.
     QString Caption() const;
     void setCaption(const QString &value);
+    // False while the caption follows the field's display label.
+    bool captionIsSet() const { return m_captionSet; }
     Qt::Alignment TitleAlignment() const { return m_titleAlignment; }
     void setTitleAlignment(Qt::Alignment value);
     Qt::Alignment Alignment() const { return m_alignment; }

@@ -35,6 +35,18 @@ class MARKTABLECORE_EXPORT TPlusDBGridCustom : public QTableView, public IZavDat
 {
     Q_OBJECT
     Q_INTERFACES(IZavDataGrid)
+    // What a form description stores of the grid beyond QTableView's own properties.
+    // The columns and each settings object travel as JSON text (empty: the defaults),
+    // so a form loaded at run time without generated code gets them back; Sort comes
+    // before TitleGrid because turning sorting on also turns the title buttons on.
+    Q_PROPERTY(PlusDBGridEnums::TDefaultEditor DefaultEditor READ DefaultEditor WRITE setDefaultEditor)
+    Q_PROPERTY(QString Columns READ columnsText WRITE setColumnsText)
+    Q_PROPERTY(QString Mark READ markText WRITE setMarkText)
+    Q_PROPERTY(QString Search READ searchText WRITE setSearchText)
+    Q_PROPERTY(QString Sort READ sortText WRITE setSortText)
+    Q_PROPERTY(QString Select READ selectText WRITE setSelectText)
+    Q_PROPERTY(QString ColumnActions READ columnActionsText WRITE setColumnActionsText)
+    Q_PROPERTY(QString TitleGrid READ titleGridText WRITE setTitleGridText)
 
 public:
     explicit TPlusDBGridCustom(QWidget *parent = nullptr);
@@ -97,6 +109,24 @@ public:
     void setReadOnly(bool value);
     TDefaultEditor DefaultEditor() const;
     void setDefaultEditor(TDefaultEditor value);
+
+    // The stored form of the columns and settings objects. Reading a text applies what
+    // it names through the setters and keeps the rest; a text that is no JSON, or a value
+    // out of range, is skipped with a warning, since a form must still load.
+    QString columnsText() const;
+    void setColumnsText(const QString &text);
+    QString markText() const;
+    void setMarkText(const QString &text);
+    QString searchText() const;
+    void setSearchText(const QString &text);
+    QString sortText() const;
+    void setSortText(const QString &text);
+    QString selectText() const;
+    void setSelectText(const QString &text);
+    QString columnActionsText() const;
+    void setColumnActionsText(const QString &text);
+    QString titleGridText() const;
+    void setTitleGridText(const QString &text);
 
     // Events.
     TDrawColumnCellEvent OnDrawColumnCell;

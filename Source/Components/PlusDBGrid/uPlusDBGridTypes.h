@@ -7,6 +7,7 @@
 #include "marktablecore_global.h"
 
 #include <QtCore/QFlags>
+#include <QtCore/QObject>
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtGui/QColor>
@@ -70,6 +71,10 @@ enum class GridDrawFlag { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
 Q_DECLARE_FLAGS(TGridDrawState, GridDrawFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
 
+// What a double click on the grid opens in the form designer. Registered with the
+// meta-object system so that form descriptions store it by name.
+namespace PlusDBGridEnums {
+Q_NAMESPACE_EXPORT(MARKTABLECORE_EXPORT)
 enum class TDefaultEditor {
     deColumnsEditor,
     deConfigProps,
@@ -81,6 +86,9 @@ enum class TDefaultEditor {
     deColumnActionsEditor,
     deTitleGridEditor
 };
+Q_ENUM_NS(TDefaultEditor)
+} // namespace PlusDBGridEnums
+using PlusDBGridEnums::TDefaultEditor;
 
 MARKTABLECORE_EXPORT TShortCut ShortCut(quint16 key, TShiftState shift);
 MARKTABLECORE_EXPORT bool shortCutMatches(TShortCut shortCut, quint16 key, TShiftState shift);
