@@ -1,10 +1,13 @@
 #include "uRegisterPlusDBGrid.h"
 
+#include "pluscategory.h"
 #include "uPlusDBGridEditor.h"
 
 #include "uPlusDBGrid.h"
 
 #include <QtDesigner/QDesignerFormEditorInterface>
+#include <QtDesigner/QDesignerFormWindowInterface>
+#include <QtDesigner/QDesignerFormWindowManagerInterface>
 #include <QtDesigner/QExtensionFactory>
 #include <QtDesigner/QExtensionManager>
 #include <QtGui/QIcon>
@@ -82,6 +85,14 @@ void TPlusDBGridPlugin::initialize(QDesignerFormEditorInterface *core)
         return;
     QExtensionManager *manager = core->extensionManager();
     manager->registerExtensions(new TPlusDBGridEditorFactory(manager), Q_TYPEID(QDesignerTaskMenuExtension));
+    // Each grid a form takes in, placed or loaded, gets the PLUS property group.
+    connect(core->formWindowManager(), &QDesignerFormWindowManagerInterface::formWindowAdded, this,
+            [core](QDesignerFormWindowInterface *form) {
+                connect(form, &QDesignerFormWindowInterface::widgetManaged, form, [core](QWidget *widget) {
+                    if (qobject_cast<TPlusDBGridCustom *>(widget))
+                        putInPlusCategory(core, widget);
+                });
+            });
     m_initialized = true;
 }
 

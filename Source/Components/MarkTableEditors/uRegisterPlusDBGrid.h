@@ -2,8 +2,8 @@
 
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
-// Puts TPlusDBGrid on Qt Designer's widget box, page "Standard", and gives it the
-// column editor in its context menu.
+// Puts TPlusDBGrid on Qt Designer's widget box, page "Standard", gives it its verbs in
+// the context menu and its settings objects the property group "PLUS".
 class TPlusDBGridPlugin : public QObject, public QDesignerCustomWidgetInterface
 {
     Q_OBJECT
