@@ -1,6 +1,7 @@
 #include "uVerList.h"
 
 #include "datetime.h"
+#include "inifile.h"
 #include "systemfolders.h"
 #include "textcodec.h"
 #include "uComLanguages.h"
@@ -9,6 +10,9 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTreeWidget>
 
 #include <cstring>
 
@@ -58,12 +62,26 @@ QByteArray widened(const QByteArray &shortRecord)
 
 TVerItem::TVerItem(const QString &FileName)
 {
+    read(FileName, [&] { return notVersionFileText(FileName); });
+}
+
+TVerItem::TVerItem(const QString &FileName, bool OwnMessages, const QString &OwnNotVersionText)
+    : OwnMessages(OwnMessages)
+{
+    read(FileName, [&] {
+        const QString text = OwnMessages ? OwnNotVersionText : translated(QStringLiteral("Не является файлом версии!"));
+        return u'"' + FileName + QStringLiteral("\" ") + text;
+    });
+}
+
+void TVerItem::read(const QString &FileName, const std::function<QString()> &sizeError)
+{
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EVerListError(QStringLiteral("TVerItem.Create: cannot open \"%1\": %2").arg(FileName, file.errorString()));
     QByteArray data = file.readAll();
     if (data.size() != LongRecord && data.size() != ShortRecord)
-        throw EVerListError(notVersionFileText(FileName));
+        throw EVerListError(sizeError());
     if (data.size() == ShortRecord)
         data = widened(data);
     Name = rtl::fromCp1251(QByteArray(data.constData(), int(qstrnlen(data.constData(), NameField))));
@@ -87,6 +105,73 @@ TVerList::TVerList(const QString &DataFolder)
     read(DataFolder);
 }
 
+TVerList::TVerList(bool OwnMessages, int LangId, const QString &OwnNotVersionText)
+    : OwnMessages(OwnMessages), LangId(LangId), m_ownNotVersionText(OwnNotVersionText), m_aboutBuild(true)
+{
+    ProgramFolder = QDir::cleanPath(win::programFolder());
+    DataFolder = QDir(ProgramFolder).filePath(QStringLiteral("Data"));
+    FindTitleFile();
+    read(DataFolder);
+}
+
+TVerList::~TVerList()
+{
+    QObject::disconnect(m_selectConnection);
+}
+
+void TVerList::FindTitleFile()
+{
+    QDirIterator it(ProgramFolder, {QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString candidate = it.next();
+        if (rtl::IniFile(candidate).readInteger(QStringLiteral("TITLE"), QStringLiteral("LangId"), 0) == LangId) {
+            TitleFile = candidate;
+            return;
+        }
+    }
+}
+
+QString TVerList::GetTitle(const QString &Name) const
+{
+    if (TitleFile.isEmpty())
+        return Name;
+    const rtl::IniFile ini(TitleFile);
+    if (ini.readInteger(QStringLiteral("TITLE"), QStringLiteral("LangId"), 0) != LangId)
+        return Name;
+    return ini.readString(QStringLiteral("ABOUTBOX"), Name, Name);
+}
+
+void TVerList::FillListView(QTreeWidget *ListView, QLabel *LinkLabel, QLineEdit *FolderEdit)
+{
+    m_linkLabel = LinkLabel;
+    m_folderEdit = FolderEdit;
+    QObject::disconnect(m_selectConnection);
+    m_selectConnection = QObject::connect(ListView, &QTreeWidget::currentItemChanged, ListView,
+                                          [this](QTreeWidgetItem *current, QTreeWidgetItem *) { ListView1SelectItem(current); });
+    for (const auto &item : m_items) {
+        QString caption = translated(item->Name);
+        if (caption == item->Name)
+            caption = GetTitle(item->Name);
+        auto *row = new QTreeWidgetItem(ListView, {caption, item->VersionText, item->DateText});
+        row->setData(0, Qt::UserRole, int(ListView->topLevelItemCount() - 1));
+    }
+    if (ListView->topLevelItemCount() > 0)
+        ListView->setCurrentItem(ListView->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+}
+
+void TVerList::ListView1SelectItem(QTreeWidgetItem *item)
+{
+    if (m_items.empty() || !item)
+        return;
+    const int index = item->data(0, Qt::UserRole).toInt();
+    if (index < 0 || index >= Count())
+        return;
+    if (m_linkLabel)
+        m_linkLabel->setText(m_items[size_t(index)]->UpdateLink);
+    if (m_folderEdit)
+        m_folderEdit->setText(m_items[size_t(index)]->LocalUpdateFolder);
+}
+
 QStringList TVerList::ListFiles(const QString &DataFolder)
 {
     QStringList files;
@@ -98,8 +183,12 @@ QStringList TVerList::ListFiles(const QString &DataFolder)
 
 void TVerList::read(const QString &DataFolder)
 {
-    for (const QString &file : ListFiles(DataFolder))
-        m_items.push_back(std::make_unique<TVerItem>(file));
+    for (const QString &file : ListFiles(DataFolder)) {
+        if (m_aboutBuild)
+            m_items.push_back(std::make_unique<TVerItem>(file, OwnMessages, m_ownNotVersionText));
+        else
+            m_items.push_back(std::make_unique<TVerItem>(file));
+    }
 }
 
 QString TVerList::Names() const

@@ -1,12 +1,17 @@
 #include "uVerList.h"
 
 #include "datetime.h"
+#include "inifile.h"
+#include "systemfolders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTreeWidget>
 
 #include <cstring>
 
@@ -51,6 +56,10 @@ private slots:
     void refusesWrongSize();
     void listsFilesInReverseAndSkipsFolders();
     void missingFolderGivesEmptyList();
+    void aboutBuildSizeError_data();
+    void aboutBuildSizeError();
+    void titlesOfTheLanguage_data();
+    void titlesOfTheLanguage();
 };
 
 void tst_uVerList::readsRecord_data()
@@ -131,5 +140,76 @@ void tst_uVerList::missingFolderGivesEmptyList()
     QCOMPARE(list.Names(), QString());
 }
 
-QTEST_GUILESS_MAIN(tst_uVerList)
+void tst_uVerList::aboutBuildSizeError_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("source text") << false << QStringLiteral("Не является файлом версии!");
+    QTest::newRow("own text") << true << QStringLiteral("Own text");
+}
+
+void tst_uVerList::aboutBuildSizeError()
+{
+    QFETCH(bool, own);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.ver"));
+    writeFile(path, QByteArray(79, 'x'));
+    try {
+        TVerItem item(path, own, QStringLiteral("Own text"));
+        QFAIL("a record of the wrong size was read");
+    } catch (const EVerListError &e) {
+        QCOMPARE(e.message(), u'"' + path + QStringLiteral("\" ") + text);
+    }
+}
+
+void tst_uVerList::titlesOfTheLanguage_data()
+{
+    QTest::addColumn<int>("langId");
+    QTest::addColumn<QString>("alpha");
+    QTest::addColumn<QString>("beta");
+    QTest::newRow("title file of the language") << 9 << "Alpha" << "Beta in English";
+    QTest::newRow("no title file: names") << 12 << "Alpha" << "Beta";
+}
+
+void tst_uVerList::titlesOfTheLanguage()
+{
+    QFETCH(int, langId);
+    QFETCH(QString, alpha);
+    QFETCH(QString, beta);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Data")));
+    writeFile(dir.filePath(QStringLiteral("Data/a.ver")), longRecord("Alpha", {1, 0, 0, 0}, 0.0));
+    writeFile(dir.filePath(QStringLiteral("Data/b.ver")), longRecord("Beta", {2, 0, 0, 0}, 0.0));
+    {
+        rtl::IniFile titles(dir.filePath(QStringLiteral("titles.ini")));
+        titles.writeInteger(QStringLiteral("TITLE"), QStringLiteral("LangId"), 9);
+        titles.writeString(QStringLiteral("ABOUTBOX"), QStringLiteral("Beta"), QStringLiteral("Beta in English"));
+        rtl::IniFile other(dir.filePath(QStringLiteral("other.ini")));
+        other.writeInteger(QStringLiteral("TITLE"), QStringLiteral("LangId"), 10);
+        other.writeString(QStringLiteral("ABOUTBOX"), QStringLiteral("Alpha"), QStringLiteral("Alfa"));
+    }
+    win::setProgramFolder(dir.path());
+    TVerList list(false, langId, QString());
+    win::setProgramFolder(QString());
+    QCOMPARE(list.Count(), 2);
+    QCOMPARE(list.GetTitle(QStringLiteral("Alpha")), alpha);
+    QCOMPARE(list.GetTitle(QStringLiteral("Beta")), beta);
+    QTreeWidget view;
+    QLabel link(QStringLiteral("old link"));
+    QLineEdit folder(QStringLiteral("old folder"));
+    list.FillListView(&view, &link, &folder);
+    QCOMPARE(view.topLevelItemCount(), 2);
+    QStringList captions;
+    for (int i = 0; i < view.topLevelItemCount(); ++i)
+        captions.append(view.topLevelItem(i)->text(0));
+    QVERIFY(captions.contains(beta));
+    QCOMPARE(view.currentItem(), view.topLevelItem(0));
+    QVERIFY(view.selectedItems().isEmpty());
+    // A row's change shows its (empty) update link and folder.
+    QCOMPARE(link.text(), QString());
+    QCOMPARE(folder.text(), QString());
+}
+
+QTEST_MAIN(tst_uVerList)
 #include "tst_uVerList.moc"
