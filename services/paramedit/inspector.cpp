@@ -1,0 +1,216 @@
+#include "inspector.h"
+
+#include "inspectorrow.h"
+
+#include <QtCore/QScopedValueRollback>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QToolButton>
+
+namespace {
+
+constexpr int CaptionColumn = 0;
+constexpr int ValueColumn = 1;
+constexpr int ButtonColumn = 2;
+
+// Multi-line rows are edited in a plain-text box; the others in the usual line edit.
+class InspectorDelegate : public QStyledItemDelegate
+{
+public:
+    InspectorDelegate(Inspector *inspector)
+        : QStyledItemDelegate(inspector), m_inspector(inspector)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const InspectorRow *row = m_inspector->row(index.row());
+        if (row && row->style() == InspectorRow::Style::Memo)
+            return new QPlainTextEdit(parent);
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+            memo->setPlainText(index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+            model->setData(index, memo->toPlainText(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    Inspector *m_inspector;
+};
+
+} // namespace
+
+Inspector::Inspector(QWidget *parent)
+    : QTreeWidget(parent)
+{
+    setColumnCount(3);
+    setRootIsDecorated(false);
+    setUniformRowHeights(false);
+    setHeaderHidden(true);
+    setAllColumnsShowFocus(true);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(CaptionColumn, QHeaderView::Interactive);
+    header()->setSectionResizeMode(ValueColumn, QHeaderView::Stretch);
+    header()->setSectionResizeMode(ButtonColumn, QHeaderView::Fixed);
+    header()->resizeSection(CaptionColumn, 200);
+    header()->resizeSection(ButtonColumn, 22);
+    setItemDelegate(new InspectorDelegate(this));
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) { call(onRowFocused, rowOf(current)); });
+    connect(this, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item) { activateRow(rowOf(item)); });
+    connect(this, &QTreeWidget::itemChanged, this, &Inspector::takeEdit);
+}
+
+Inspector::~Inspector()
+{
+    // The items go first, so that no signal of theirs reaches a row already freed.
+    blockSignals(true);
+    QTreeWidget::clear();
+}
+
+InspectorRow *Inspector::addRow(std::unique_ptr<InspectorRow> row)
+{
+    InspectorRow *added = row.get();
+    added->m_inspector = this;
+    m_rows.push_back(std::move(row));
+    auto *item = new QTreeWidgetItem(this);
+    if (added->style() == InspectorRow::Style::Button) {
+        auto *button = new QToolButton(this);
+        button->setText(QStringLiteral("..."));
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this, [this, added] { pressButton(added); });
+        setItemWidget(item, ButtonColumn, button);
+    }
+    showRow(added, item);
+    return added;
+}
+
+void Inspector::clearRows()
+{
+    const QSignalBlocker blocker(this);
+    QTreeWidget::clear();
+    m_rows.clear();
+}
+
+InspectorRow *Inspector::row(int index) const
+{
+    return index >= 0 && index < rowCount() ? m_rows[size_t(index)].get() : nullptr;
+}
+
+int Inspector::indexOf(const InspectorRow *row) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].get() == row)
+            return int(i);
+    return -1;
+}
+
+InspectorRow *Inspector::focusedRow() const
+{
+    return rowOf(currentItem());
+}
+
+void Inspector::setFocusedRow(InspectorRow *row)
+{
+    if (QTreeWidgetItem *item = itemOf(row))
+        setCurrentItem(item);
+}
+
+void Inspector::pressButton(InspectorRow *row)
+{
+    if (row && row->style() == InspectorRow::Style::Button) {
+        setFocusedRow(row);
+        call(onButtonClick, row);
+    }
+}
+
+void Inspector::activateRow(InspectorRow *row)
+{
+    call(onRowActivated, row);
+}
+
+void Inspector::updateRow(InspectorRow *row)
+{
+    if (QTreeWidgetItem *item = itemOf(row))
+        showRow(row, item);
+}
+
+void Inspector::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState
+        && focusedRow()) {
+        activateRow(focusedRow());
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+QTreeWidgetItem *Inspector::itemOf(const InspectorRow *row) const
+{
+    return topLevelItem(indexOf(row));
+}
+
+InspectorRow *Inspector::rowOf(const QTreeWidgetItem *item) const
+{
+    return item ? row(indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item))) : nullptr;
+}
+
+void Inspector::showRow(InspectorRow *row, QTreeWidgetItem *item)
+{
+    const QScopedValueRollback<bool> guard(m_updating, true);
+    item->setText(CaptionColumn, row->caption());
+    item->setToolTip(CaptionColumn, row->hint());
+    QFont font = item->font(CaptionColumn);
+    font.setBold(row->isCategory());
+    item->setFont(CaptionColumn, font);
+    item->setFirstColumnSpanned(row->isCategory());
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (row->style() == InspectorRow::Style::Check) {
+        item->setText(ValueColumn, row->text());
+        item->setCheckState(ValueColumn, row->isChecked() ? Qt::Checked : Qt::Unchecked);
+        if (!row->isReadOnly())
+            flags |= Qt::ItemIsUserCheckable;
+    } else {
+        item->setText(ValueColumn, row->text());
+        if (!row->isReadOnly())
+            flags |= Qt::ItemIsEditable;
+    }
+    item->setFlags(flags);
+    item->setSizeHint(CaptionColumn, row->height() > 0 ? QSize(0, row->height()) : QSize());
+    if (QWidget *button = itemWidget(item, ButtonColumn))
+        button->setEnabled(!row->isCategory());
+}
+
+void Inspector::takeEdit(QTreeWidgetItem *item, int column)
+{
+    InspectorRow *row = rowOf(item);
+    if (m_updating || !row || column != ValueColumn || row->isReadOnly())
+        return;
+    const QString text = row->style() == InspectorRow::Style::Check
+                             ? QString::fromLatin1(item->checkState(ValueColumn) == Qt::Checked ? "1" : "0")
+                             : item->text(ValueColumn);
+    if (text == row->text())
+        return;
+    row->m_text = text;
+    call(onEdited, row);
+}
+
+void Inspector::call(const RowHandler &handler, InspectorRow *row)
+{
+    if (handler && row)
+        handler(row);
+}
