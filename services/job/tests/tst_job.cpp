@@ -1,0 +1,205 @@
+// The job-title list and its dialog, driven on the demo database of both engines with
+// scripted dialogs.
+
+#include "uFormJobTitle.h"
+#include "uFormJobTitleEdit.h"
+
+#include "directorytestenv.h"
+
+#include "uOraQuery.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QLineEdit>
+#include <QtTest/QTest>
+
+namespace {
+
+using Env = DirectoryEnv<TFormJobTitle>;
+
+constexpr const char16_t *s_guid = u"7694D126-AA06-4C97-BF7B-5F40CF178F6F";
+
+// A scripted step that types Name into the dialog and presses OK.
+std::function<int(QDialog *)> typeAndOk(const QString &name, QString *caption = nullptr)
+{
+    return [name, caption](QDialog *dialog) {
+        auto *edit = dialogAs<TFormJobTitleEdit>(dialog);
+        if (!edit)
+            return int(QDialog::Rejected);
+        if (caption)
+            *caption = edit->windowTitle();
+        edit->edName->setText(name);
+        edit->OkBtnClick();
+        return dialog->result();
+    };
+}
+
+int titlesNamed(Env &env, const QString &name)
+{
+    return env.count(QStringLiteral("SELECT COUNT(*) FROM &schema.V_JOBTITLE WHERE NAME = :N"), {{QStringLiteral("N"), name}});
+}
+
+} // namespace
+
+class tst_Job : public QObject
+{
+    Q_OBJECT
+private slots:
+    void actionsFollowRight_data();
+    void actionsFollowRight();
+    void addWritesAndGoesToTitle_data() { kivtest::addEngineRows(); }
+    void addWritesAndGoesToTitle();
+    void takenNameWritesNothing_data();
+    void takenNameWritesNothing();
+    void renameKeepsOrChangesName_data();
+    void renameKeepsOrChangesName();
+    void emptyNameKeepsDialogOpen_data() { kivtest::addEngineRows(); }
+    void emptyNameKeepsDialogOpen();
+};
+
+void tst_Job::actionsFollowRight_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("enabled");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":granted"))) << engine << QStringLiteral("11") << true;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":refused"))) << engine << QStringLiteral("10") << false;
+    }
+}
+
+void tst_Job::actionsFollowRight()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, mode);
+    QFETCH(bool, enabled);
+    Env env(engine, s_guid);
+    KIV_REQUIRE_SERVER(env.server);
+    TFormJobTitle *form = env.open(mode);
+    QVERIFY(form->qJobTitle->isActive());
+    form->qJobTitle->fetchAll();
+    QCOMPARE(form->qJobTitle->recordCount(), env.count(QStringLiteral("SELECT COUNT(*) FROM &schema.V_JOBTITLE")));
+    QCOMPARE(form->ActionAddJobTitle->isEnabled(), enabled);
+    QCOMPARE(form->ActionEditJobTitle->isEnabled(), enabled);
+    QCOMPARE(form->ActionAddJobTitle->shortcut(), QKeySequence(Qt::Key_Insert));
+    QCOMPARE(form->ActionEditJobTitle->shortcut(), QKeySequence(Qt::Key_F4));
+}
+
+void tst_Job::addWritesAndGoesToTitle()
+{
+    QFETCH(QString, engine);
+    Env env(engine, s_guid);
+    KIV_REQUIRE_SERVER(env.server);
+    TFormJobTitle *form = env.open(QStringLiteral("11"));
+    QString caption;
+    // Typed blanks stay part of the name; only the check for an empty name trims.
+    env.dialogs.runDialog(typeAndOk(QStringLiteral("Контролёр "), &caption));
+    form->ActionAddJobTitle->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(caption, QStringLiteral("Добавление должности"));
+    QCOMPARE(titlesNamed(env, QStringLiteral("Контролёр ")), 1);
+    QCOMPARE(form->qJobTitle->value(QStringLiteral("NAME")).toString(), QStringLiteral("Контролёр "));
+    // Committed: another session sees it.
+    auto other = env.server.connectAdmin();
+    db::Query q(other.get());
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM &schema.V_JOBTITLE WHERE ID = :ID"));
+    q.setMacro(QStringLiteral("schema"), env.server.schema());
+    q.setParamValue(QStringLiteral("ID"), form->qJobTitle->value(QStringLiteral("ID")));
+    q.open();
+    QCOMPARE(q.field(0)->value().toInt(), 1);
+}
+
+void tst_Job::takenNameWritesNothing_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<QString>("name");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":add same name"))) << engine << false << QStringLiteral("Инженер");
+        QTest::newRow(qPrintable(engine + QStringLiteral(":add other case"))) << engine << false << QStringLiteral("ИНЖЕНЕР");
+        QTest::newRow(qPrintable(engine + QStringLiteral(":rename to another's"))) << engine << true << QStringLiteral("Инженер");
+    }
+}
+
+void tst_Job::takenNameWritesNothing()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, rename);
+    QFETCH(QString, name);
+    Env env(engine, s_guid);
+    KIV_REQUIRE_SERVER(env.server);
+    TFormJobTitle *form = env.open(QStringLiteral("11"));
+    QVERIFY(form->qJobTitle->locate(QStringLiteral("ID"), 101));
+    const int before = env.count(QStringLiteral("SELECT COUNT(*) FROM &schema.V_JOBTITLE"));
+    env.dialogs.runDialog(typeAndOk(name));
+    (rename ? form->ActionEditJobTitle : form->ActionAddJobTitle)->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().size(), 0);
+    QCOMPARE(env.count(QStringLiteral("SELECT COUNT(*) FROM &schema.V_JOBTITLE")), before);
+    QCOMPARE(env.value(QStringLiteral("SELECT NAME FROM &schema.V_JOBTITLE WHERE ID = 101")).toString(), QStringLiteral("Оператор"));
+}
+
+void tst_Job::renameKeepsOrChangesName_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("name");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":new name"))) << engine << QStringLiteral("Старший оператор");
+        // Its own name is no other job title's.
+        QTest::newRow(qPrintable(engine + QStringLiteral(":own name"))) << engine << QStringLiteral("Оператор");
+    }
+}
+
+void tst_Job::renameKeepsOrChangesName()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, name);
+    Env env(engine, s_guid);
+    KIV_REQUIRE_SERVER(env.server);
+    TFormJobTitle *form = env.open(QStringLiteral("11"));
+    QVERIFY(form->qJobTitle->locate(QStringLiteral("ID"), 101));
+    QString caption;
+    QString shown;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        if (auto *edit = dialogAs<TFormJobTitleEdit>(dialog))
+            shown = edit->edName->text();
+        return typeAndOk(name, &caption)(dialog);
+    });
+    form->qJobTitle->first();
+    QVERIFY(form->qJobTitle->locate(QStringLiteral("ID"), 101));
+    form->ActionEditJobTitle->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(caption, QStringLiteral("Редактирование должности"));
+    QCOMPARE(shown, QStringLiteral("Оператор"));
+    QCOMPARE(env.value(QStringLiteral("SELECT NAME FROM &schema.V_JOBTITLE WHERE ID = 101")).toString(), name);
+    QCOMPARE(form->qJobTitle->value(QStringLiteral("ID")).toInt(), 101);
+    QCOMPARE(form->qJobTitle->value(QStringLiteral("NAME")).toString(), name);
+}
+
+void tst_Job::emptyNameKeepsDialogOpen()
+{
+    QFETCH(QString, engine);
+    Env env(engine, s_guid);
+    KIV_REQUIRE_SERVER(env.server);
+    TFormJobTitle *form = env.open(QStringLiteral("11"));
+    const int before = env.count(QStringLiteral("SELECT COUNT(*) FROM &schema.V_JOBTITLE"));
+    bool stayedOpen = false;
+    env.dialogs
+        .runDialog([&](QDialog *dialog) {
+            auto *edit = dialogAs<TFormJobTitleEdit>(dialog);
+            if (!edit)
+                return int(QDialog::Rejected);
+            edit->edName->setText(QStringLiteral("   "));
+            edit->OkBtnClick();
+            stayedOpen = edit->result() != QDialog::Accepted;
+            edit->reject();
+            return dialog->result();
+        })
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Не введены обязательные поля!"));
+    form->ActionAddJobTitle->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(stayedOpen);
+    QCOMPARE(env.count(QStringLiteral("SELECT COUNT(*) FROM &schema.V_JOBTITLE")), before);
+}
+
+QTEST_MAIN(tst_Job)
+#include "tst_job.moc"
