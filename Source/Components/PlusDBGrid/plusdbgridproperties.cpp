@@ -392,7 +392,11 @@ void TPlusDBGridCustom::setSearchText(const QString &text)
 QString TPlusDBGridCustom::sortText() const { return settingsText(*d->sort, TSort(nullptr), sortMembers()); }
 void TPlusDBGridCustom::setSortText(const QString &text)
 {
+    // Sort's Enable setter switches the title buttons, but TitleGrid stores them itself
+    // and a form file need not keep the properties in order: loading leaves them alone.
+    const bool titleButtons = d->titleGrid->TitleButtons();
     applySettingsText(*d->sort, text, sortMembers(), "TPlusDBGridCustom::setSortText");
+    d->titleGrid->setTitleButtons(titleButtons);
 }
 
 QString TPlusDBGridCustom::selectText() const

@@ -37,8 +37,7 @@ class MARKTABLECORE_EXPORT TPlusDBGridCustom : public QTableView, public IZavDat
     Q_INTERFACES(IZavDataGrid)
     // What a form description stores of the grid beyond QTableView's own properties.
     // The columns and each settings object travel as JSON text (empty: the defaults),
-    // so a form loaded at run time without generated code gets them back; Sort comes
-    // before TitleGrid because turning sorting on also turns the title buttons on.
+    // so a form loaded at run time without generated code gets them back.
     Q_PROPERTY(PlusDBGridEnums::TDefaultEditor DefaultEditor READ DefaultEditor WRITE setDefaultEditor)
     Q_PROPERTY(QString Columns READ columnsText WRITE setColumnsText)
     Q_PROPERTY(QString Mark READ markText WRITE setMarkText)
