@@ -1,0 +1,410 @@
+#include "inifile.h"
+#include "query.h"
+#include "scripteddialogs.h"
+#include "session.h"
+#include "systemfolders.h"
+#include "testserver.h"
+#include "uFrmCnfTraceOpts.h"
+#include "uFrmODACSettings.h"
+#include "uFrmTraceOpts.h"
+#include "uSettingsFile.h"
+#include "uTraceOptsMessages.h"
+#include "uTraceOptsModule.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTableView>
+
+// A query placed on a form, as the system's forms hold them.
+class TestQuery : public QObject, public db::Query
+{
+    Q_OBJECT
+public:
+    TestQuery(QObject *owner, const QString &name, db::Session *session)
+        : QObject(owner), db::Query(session)
+    {
+        setObjectName(name);
+        setName(name);
+    }
+};
+
+class tst_TraceOpts : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    void setting(const QString &key, const QString &value)
+    {
+        rtl::IniFile(TraceSettings::FileName()).writeString(QStringLiteral("TRACEOPTS_SETTINGS"), key, value);
+    }
+    QString stored(const QString &key) const
+    {
+        return rtl::IniFile(TraceSettings::FileName()).readString(QStringLiteral("TRACEOPTS_SETTINGS"), key, QStringLiteral("<none>"));
+    }
+    void enableTracing(const QString &flags)
+    {
+        setting(QStringLiteral("CAN"), QStringLiteral("1"));
+        setting(QStringLiteral("ENABLE"), QStringLiteral("1"));
+        setting(QStringLiteral("TraceFlg"), flags);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        win::setProgramFolder(m_dir->path());
+        TraceSettings::EnsureFile();
+    }
+    void cleanup()
+    {
+        delete TraceOptsModule::MonitorWindow(false);
+        win::setProgramFolder(QString());
+        m_dir.reset();
+    }
+
+    void newSettingsFileForbidsTracing()
+    {
+        QCOMPARE(stored(QStringLiteral("CAN")), QStringLiteral("0"));
+        setting(QStringLiteral("ENABLE"), QStringLiteral("1"));
+        setting(QStringLiteral("BfrRep"), QStringLiteral("1"));
+        QVERIFY(!TraceSettings::IsTraceEnable());
+        QVERIFY(!TraceSettings::IsBeforeReport());
+        setting(QStringLiteral("CAN"), QStringLiteral("1"));
+        QVERIFY(TraceSettings::IsTraceEnable());
+        QVERIFY(TraceSettings::IsBeforeReport());
+    }
+
+    void traceFlags_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bad entries skipped, order and repeats") << "3,1,x,20,1" << "1,3";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("kinds above 10 are read but not written") << "15,0" << "0";
+    }
+    void traceFlags()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        setting(QStringLiteral("TraceFlg"), text);
+        TraceSettings::WriteTraceFlags(TraceSettings::ReadTraceFlags());
+        QCOMPARE(stored(QStringLiteral("TraceFlg")), written);
+    }
+
+    void gridSettings_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("stepRule");
+        QTest::addColumn<int>("recCntFix");
+        QTest::newRow("TpLst 256") << "TpLst" << "256" << 0 << 25;
+        QTest::newRow("TpLst 257") << "TpLst" << "257" << 1 << 25;
+        QTest::newRow("TpLst 2") << "TpLst" << "2" << 0 << 25;
+        QTest::newRow("RecCntFix low 16 bits") << "RecCntFix" << "65636" << 0 << 100;
+        QTest::newRow("RecCntFix above 10000") << "RecCntFix" << "20000" << 0 << 10000;
+        QTest::newRow("RecCntFix -1") << "RecCntFix" << "-1" << 0 << 10000;
+    }
+    void gridSettings()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(int, stepRule);
+        QFETCH(int, recCntFix);
+        setting(key, value);
+        const TraceSettings::GridSettings g = TraceSettings::ReadGridSettings();
+        QCOMPARE(g.StepRule, stepRule);
+        QCOMPARE(g.RecCntFix, recCntFix);
+        QCOMPARE(TraceSettings::FixedBlock(g), 200);
+    }
+
+    void shortCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ctrlAltD");
+        QTest::newRow("default") << "" << true;
+        QTest::newRow("other") << "Ctrl+F12" << false;
+        QTest::newRow("unparsable") << "Ctrl+Nonsense" << false;
+    }
+    void shortCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ctrlAltD);
+        if (!text.isEmpty())
+            setting(QStringLiteral("ShortCut"), text);
+        TTraceOptsShortCut hook(this);
+        QCOMPARE(hook.Matches(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier), ctrlAltD);
+        QVERIFY(!hook.Matches(Qt::Key_D, Qt::ControlModifier));
+    }
+
+    void shortCutWithoutTheLibraryDoesNothing()
+    {
+        win::ScriptedDialogs dialogs; // any dialog fails the test
+        CallCnfDebugOptions();
+        QVERIFY(!LoadTraceOptsLib());
+    }
+
+    void optionsWithoutCan()
+    {
+        setting(QStringLiteral("ENABLE"), QStringLiteral("1"));
+        win::ScriptedDialogs dialogs;
+        int value = 7;
+        TraceOptsModule::Initialize(nullptr);
+        QVERIFY(!TraceOptsModule::CnfDebugOptions(&value));
+        QCOMPARE(value, 7);
+        QVERIFY(!TraceOptsModule::MonitorWindow(false));
+    }
+
+    void optionsDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("cancelReport");
+        QTest::addColumn<bool>("debug");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("enable");
+        QTest::newRow("OK with the report cancelled") << true << true << false << true << 2 << "<none>";
+        QTest::newRow("OK with nothing changed") << true << false << false << false << 0 << "<none>";
+        QTest::newRow("OK switching tracing on") << true << false << true << true << 0 << "1";
+        QTest::newRow("Cancel") << false << true << true << false << 0 << "<none>";
+    }
+    void optionsDialog()
+    {
+        QFETCH(bool, accept);
+        QFETCH(bool, cancelReport);
+        QFETCH(bool, debug);
+        QFETCH(bool, result);
+        QFETCH(int, value);
+        QFETCH(QString, enable);
+        setting(QStringLiteral("CAN"), QStringLiteral("1"));
+        win::ScriptedDialogs dialogs;
+        dialogs.runDialog([&](QDialog *d) {
+            auto *form = qobject_cast<TFrmCnfTraceOpts *>(d);
+            if (!form)
+                return int(QDialog::Rejected);
+            if (form->windowTitle() != QStringLiteral("Debugger (Ctrl+Alt+D)"))
+                qWarning() << "caption" << form->windowTitle();
+            form->chkCancelRep->setChecked(cancelReport);
+            form->chkDebug->setChecked(debug);
+            return int(accept ? QDialog::Accepted : QDialog::Rejected);
+        });
+        int v = 7;
+        QCOMPARE(TraceOptsModule::CnfDebugOptions(&v), result);
+        QCOMPARE(v, value);
+        QCOMPARE(stored(QStringLiteral("ENABLE")), enable);
+        QCOMPARE(TraceOptsModule::MonitorWindow(false) != nullptr, enable == QLatin1String("1"));
+    }
+
+    void optionsDialogWithoutResultHidesCancelReport()
+    {
+        TFrmCnfTraceOpts dialog(nullptr, nullptr, nullptr);
+        QVERIFY(dialog.grbxExtResult->isHidden());
+        QVERIFY(!dialog.chkDebug->isEnabled()); // CAN is off
+    }
+
+    void traceFlagsDialog_data()
+    {
+        QTest::addColumn<int>("tick");     // -1: change nothing
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("confirmed unchanged") << -1 << false << "3,1,x,20,1";
+        QTest::newRow("Fetch added") << 2 << true << "1,2,3";
+    }
+    void traceFlagsDialog()
+    {
+        QFETCH(int, tick);
+        QFETCH(bool, changed);
+        QFETCH(QString, stored);
+        setting(QStringLiteral("TraceFlg"), QStringLiteral("3,1,x,20,1"));
+        win::ScriptedDialogs dialogs;
+        dialogs.runDialog([&](QDialog *d) {
+            auto *form = qobject_cast<TFrmODACSettings *>(d);
+            if (form && tick >= 0)
+                form->chklstTraceFlags->item(tick)->setCheckState(Qt::Checked);
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(EditTraceFlags(), changed);
+        QCOMPARE(this->stored(QStringLiteral("TraceFlg")), stored);
+    }
+
+    void monitorShowsTracedCalls_data() { kivtest::addEngineRows(); }
+    void monitorShowsTracedCalls()
+    {
+        QFETCH(QString, engine);
+        kivtest::TestServer server(engine);
+        KIV_REQUIRE_SERVER(server);
+        auto session = server.connectAdmin();
+        enableTracing(QStringLiteral("1"));
+        TFrmTraceOpts window;
+        QObject form;
+        form.setObjectName(QStringLiteral("F1"));
+        TestQuery q1(&form, QStringLiteral("Q1"), session.get());
+        q1.setSql(QStringLiteral("SELECT 1 AS A"));
+        TestQuery q2(nullptr, QStringLiteral("Q2"), session.get());
+        q2.setSql(QStringLiteral("SELECT 2 AS B"));
+
+        win::ScriptedDialogs dialogs;
+        QStringList shown;
+        dialogs.runDialog([&](QDialog *d) {
+            auto *w = qobject_cast<TFrmTraceOpts *>(d);
+            shown << w->windowTitle() << w->pnlTxt->text() << w->memInfo1->toPlainText();
+            if (!w->actOpenWorkDS->isEnabled())
+                shown << QStringLiteral("no result");
+            // A call made while this one is shown opens a nested window.
+            q2.open();
+            return int(QDialog::Accepted);
+        });
+        dialogs.runDialog([&](QDialog *d) {
+            auto *w = qobject_cast<TFrmTraceOpts *>(d);
+            shown << w->windowTitle();
+            w->actOpenWorkDS->trigger();
+            shown << w->DBGRD->model()->index(0, 1).data().toString();
+            return int(QDialog::Accepted);
+        });
+        q1.open();
+        QCOMPARE(dialogs.remaining(), 0);
+        QCOMPARE(shown.value(0), QStringLiteral("ODAC Debug: (TestQuery) F1.Q1"));
+        QCOMPARE(shown.value(1), QStringLiteral("  Перед исполнением [Execute]"));
+        QVERIFY(shown.value(2).contains(QStringLiteral("SELECT 1")));
+        QCOMPARE(shown.value(3), QStringLiteral("[2] ODAC Debug: (TestQuery) nil.Q2"));
+        QCOMPARE(shown.value(4), QStringLiteral("2"));
+        QCOMPARE(q1.value(QStringLiteral("A")).toInt(), 1);
+        QCOMPARE(q2.value(QStringLiteral("B")).toInt(), 2);
+        QVERIFY(window.IsMonitorActive());
+    }
+
+    void monitorIgnoresUntracedKindsAndStopsWhenSwitchedOff_data() { kivtest::addEngineRows(); }
+    void monitorIgnoresUntracedKindsAndStopsWhenSwitchedOff()
+    {
+        QFETCH(QString, engine);
+        kivtest::TestServer server(engine);
+        KIV_REQUIRE_SERVER(server);
+        auto session = server.connectAdmin();
+        enableTracing(QStringLiteral("0"));
+        TFrmTraceOpts window;
+        TestQuery q(nullptr, QStringLiteral("Q"), session.get());
+        q.setSql(QStringLiteral("SELECT 1 AS A"));
+        win::ScriptedDialogs dialogs; // no window may open
+        q.open();
+        q.close();
+        // Unticking the switch writes ENABLE off: nothing is traced afterwards.
+        setting(QStringLiteral("TraceFlg"), QStringLiteral("1"));
+        window.ReloadTraceFlags();
+        window.chkDebugOn->setChecked(false);
+        QCOMPARE(stored(QStringLiteral("ENABLE")), QStringLiteral("0"));
+        window.ApplyTraceEnable();
+        QVERIFY(!window.IsMonitorActive());
+        q.open();
+        QCOMPARE(dialogs.remaining(), 0);
+    }
+
+    void resultPaging_data() { kivtest::addEngineRows(); }
+    void resultPaging()
+    {
+        QFETCH(QString, engine);
+        kivtest::TestServer server(engine);
+        KIV_REQUIRE_SERVER(server);
+        auto session = server.connectAdmin();
+        enableTracing(QStringLiteral("1"));
+        setting(QStringLiteral("TpLst"), QStringLiteral("1"));
+        setting(QStringLiteral("TmOutALst"), QStringLiteral("500"));
+        TFrmTraceOpts window;
+        TestQuery q(nullptr, QStringLiteral("Q"), session.get());
+        q.setSql(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) SELECT x FROM c"));
+        struct Seen
+        {
+            int step = 0;
+            QString nextHint, repeatHint, count;
+            bool walked = false, endReached = false, prior = false, next = true;
+            int recNo = 0;
+        } seen;
+        win::ScriptedDialogs dialogs;
+        dialogs.runDialog([&](QDialog *d) {
+            auto *w = qobject_cast<TFrmTraceOpts *>(d);
+            w->show();
+            w->actOpenWorkDS->trigger();
+            seen.step = w->spnedtRecCountOfFixed->value();
+            seen.nextHint = w->actNextPage->toolTip();
+            seen.repeatHint = w->actCreateThreadFetch->toolTip();
+            // The walk itself runs without a pause.
+            setting(QStringLiteral("TmOutALst"), QStringLiteral("0"));
+            w->ApplyGridSettings();
+            w->actCreateThreadFetchExecute();
+            seen.walked = QTest::qWaitFor([w] { return !w->IsFetching(); }, 60000);
+            seen.endReached = w->EndReached();
+            seen.count = w->StatusPanels[1]->text();
+            w->actListUpdate();
+            seen.prior = w->actPriorPage->isEnabled();
+            seen.next = w->actNextPage->isEnabled();
+            seen.recNo = w->WorkDS()->recNo();
+            w->hide();
+            return int(QDialog::Accepted);
+        });
+        q.open();
+        QCOMPARE(dialogs.remaining(), 0);
+        QCOMPARE(seen.step, 200);
+        QCOMPARE(seen.nextHint, QStringLiteral("Перейти: +200 зп."));
+        QCOMPARE(seen.repeatHint, QStringLiteral("Перейти: +200*n зп.\nделать паузу: 500 млсек."));
+        QVERIFY(seen.walked);
+        QVERIFY(seen.endReached);
+        QCOMPARE(seen.count, QStringLiteral(" Кол-во записей: 1000"));
+        QVERIFY(seen.prior);
+        QVERIFY(!seen.next);
+        QCOMPARE(seen.recNo, 1000);
+        QVERIFY(!window.WorkDS()); // the copy goes with the closed statement
+    }
+
+    void updateStatementGetsNoResult_data() { kivtest::addEngineRows(); }
+    void updateStatementGetsNoResult()
+    {
+        QFETCH(QString, engine);
+        kivtest::TestServer server(engine);
+        KIV_REQUIRE_SERVER(server);
+        auto session = server.connectOwner();
+        session->setSchema(server.schema());
+        session->execute(QStringLiteral("CREATE TABLE &schema.T_TRACE (ID INTEGER)"));
+        enableTracing(QStringLiteral("1"));
+        TFrmTraceOpts window;
+        TestQuery q(nullptr, QStringLiteral("U"), session.get());
+        q.setSql(QStringLiteral("UPDATE &shema.T_TRACE SET ID = 1"));
+        win::ScriptedDialogs dialogs;
+        bool openable = true;
+        dialogs.runDialog([&](QDialog *d) {
+            openable = qobject_cast<TFrmTraceOpts *>(d)->actOpenWorkDS->isEnabled();
+            return int(QDialog::Accepted);
+        });
+        q.execSql();
+        QCOMPARE(dialogs.remaining(), 0);
+        QVERIFY(!openable);
+    }
+
+    void savedBoundsOutsideTheScreenCentre_data()
+    {
+        QTest::addColumn<QString>("rect");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("on screen") << "10,20,300,400" << true;
+        QTest::newRow("left beyond the screen") << "100000,20,300,400" << false;
+        QTest::newRow("negative top") << "10,-5,300,400" << false;
+        QTest::newRow("zero width") << "10,20,300,0" << false;
+        QTest::newRow("not four numbers") << "10,20,300" << false;
+    }
+    void savedBoundsOutsideTheScreenCentre()
+    {
+        QFETCH(QString, rect);
+        QFETCH(bool, restored);
+        setting(QStringLiteral("Rect"), rect);
+        TFrmTraceOpts window;
+        QCOMPARE(window.geometry() == QRect(10, 20, 400, 300), restored);
+    }
+};
+
+QTEST_MAIN(tst_TraceOpts)
+#include "tst_TraceOpts.moc"
