@@ -1,0 +1,395 @@
+// The build list in pick and view mode, the deletion of builds from a version and from
+// every version, and the build routines behind them, on a small data set of both engines.
+
+#include "uSelectBuild_Delete.h"
+
+#include "testserver.h"
+
+#include "uOraQuery.h"
+#include "uTranslationModule.h"
+
+#include "dialogs.h"
+#include "scripteddialogs.h"
+#include "session.h"
+#include "storedproc.h"
+#include "systemfolders.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtWidgets/QPushButton>
+#include <QtTest/QTest>
+
+namespace {
+
+// Application 1 with versions 11 and 12; build 31 in both versions (a file with a
+// body of its own in version 11, for model 20 there), build 32 in version 11 for model
+// 21 and used by a configuration; a template on version 12.
+const char *const s_fixture[] = {
+    "INSERT INTO &schema.APPLICATION (APPID, APPNAME, APPDESC, APPTYPEID) VALUES (1, 'Kassa', 'Test', 1)",
+    "INSERT INTO &schema.APPLICATIONVERSION (APPLICATIONVERSIONID, APPID, APPVERSION, VERSIONLETTER) VALUES (11, 1, '1.00', '')",
+    "INSERT INTO &schema.APPLICATIONVERSION (APPLICATIONVERSIONID, APPID, APPVERSION, VERSIONLETTER) VALUES (12, 1, '1.01', '')",
+    "INSERT INTO &schema.TERMINALPLATFORM (TERMINALPLATFORMID, TERMINALPLATFORMNAME) VALUES (1, 'P1')",
+    "INSERT INTO &schema.TERMINALTYPE (TERMINALTYPEID, TERMINALTYPENAME, TERMINALPLATFORMID, TTID) VALUES (20, 'M20', 1, 20)",
+    "INSERT INTO &schema.TERMINALTYPE (TERMINALTYPEID, TERMINALTYPENAME, TERMINALPLATFORMID, TTID) VALUES (21, 'M21', 1, 21)",
+    "INSERT INTO &schema.APPBUILD (APPBUILDID, APPID, BUILDCONFIGID, APPBUILDNAME, APPBUILDDESC) VALUES (31, 1, 1, 'Build A', 'First')",
+    "INSERT INTO &schema.APPBUILD (APPBUILDID, APPID, BUILDCONFIGID, APPBUILDNAME, APPBUILDDESC) VALUES (32, 1, 2, 'Build B', 'Second')",
+    "INSERT INTO &schema.APPBUILD_VER (APPBUILDID, APPLICATIONVERSIONID) VALUES (31, 11)",
+    "INSERT INTO &schema.APPBUILD_VER (APPBUILDID, APPLICATIONVERSIONID) VALUES (32, 11)",
+    "INSERT INTO &schema.APPBUILD_VER (APPBUILDID, APPLICATIONVERSIONID) VALUES (31, 12)",
+    "INSERT INTO &schema.APPBUILD_TT (APPBUILDID, APPLICATIONVERSIONID, TERMINALTYPEID) VALUES (31, 11, 20)",
+    "INSERT INTO &schema.APPBUILD_TT (APPBUILDID, APPLICATIONVERSIONID, TERMINALTYPEID) VALUES (32, 11, 21)",
+    "INSERT INTO &schema.FILEBODY (BODYID, BODYSIZE, CRC32) VALUES (41, 0, '00000000')",
+    "INSERT INTO &schema.BUILDFILE (FILEID, APPID, CONFIGID) VALUES (51, 1, 1)",
+    "INSERT INTO &schema.BUILDFILE_VER (FILEID, APPBUILDID, APPLICATIONVERSIONID, FILENAME, BODYID) VALUES (51, 31, 11, 'a.bin', 41)",
+    "INSERT INTO &schema.TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (61, 'T', 12)",
+    "INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPLICATIONVERSIONID, APPBUILDID, LOADMODE) "
+    "VALUES (71, 61, 11, 32, 0)",
+};
+
+struct Env
+{
+    explicit Env(const QString &engine) : server(engine, kivtest::TestServer::Install)
+    {
+        if (!server.isReady())
+            return;
+        session = server.connectAdmin();
+        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
+                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
+        for (const char *sql : s_fixture)
+            exec(QString::fromUtf8(sql));
+        session->commit();
+        CreateComLanguages(server.schema(), session.get());
+    }
+    ~Env()
+    {
+        form.reset();
+        ReleaseTranslationModule();
+    }
+
+    void exec(const QString &sql) { session->execute(sql); }
+    qint64 count(const QString &sql) { return session->singleValue(sql).toLongLong(); }
+    bool buildInVersion(int build, int version)
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM &schema.APPBUILD_VER WHERE APPBUILDID = %1 "
+                                    "AND APPLICATIONVERSIONID = %2")
+                         .arg(build)
+                         .arg(version))
+            == 1;
+    }
+
+    TfmSelectBuild_Delete *open(int mode, const QVariantList &param)
+    {
+        form.reset(CreateForm<TfmSelectBuild_Delete>(nullptr, server.schema(), session.get()));
+        form->Mode = mode;
+        form->Param = param;
+        form->show();
+        return form.get();
+    }
+
+    kivtest::TestServer server;
+    std::unique_ptr<db::Session> session;
+    win::ScriptedDialogs dialogs;
+    std::unique_ptr<TfmSelectBuild_Delete> form;
+};
+
+QTestData &engineRow(const QString &engine, const char *tag)
+{
+    return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))) << engine;
+}
+
+QVariantList versionParam(int version, int terminalType = 0, const QVariant &build = {})
+{
+    return {build, version, QStringLiteral("Kassa"), QStringLiteral("1.00"), terminalType};
+}
+
+} // namespace
+
+class tst_Builds : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void listOfVersion_data();
+    void listOfVersion();
+    void pickReturnsCurrentBuild_data() { kivtest::addEngineRows(); }
+    void pickReturnsCurrentBuild();
+    void deleteFromVersion_data();
+    void deleteFromVersion();
+    void deleteFromAllVersions_data() { kivtest::addEngineRows(); }
+    void deleteFromAllVersions();
+    void deleteButtonsFollowRights_data();
+    void deleteButtonsFollowRights();
+    void nodeNotEmpty_data();
+    void nodeNotEmpty();
+    void deleteVersionRoutine_data();
+    void deleteVersionRoutine();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_programDir;
+};
+
+// Dialogs keep the operator's layout beside the program: each test gets a folder of its own.
+void tst_Builds::init()
+{
+    m_programDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_programDir->isValid());
+    win::setProgramFolder(m_programDir->path());
+}
+
+void tst_Builds::cleanup()
+{
+    win::setProgramFolder(QString());
+    m_programDir.reset();
+}
+
+void tst_Builds::listOfVersion_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("terminalType");
+    QTest::addColumn<QVariant>("positionOn");
+    QTest::addColumn<QList<int>>("builds");
+    QTest::addColumn<int>("current");
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&](const char *tag) -> QTestData & { return engineRow(engine, tag); };
+        row("every model") << 11 << 0 << QVariant() << QList<int>{31, 32} << 31;
+        row("positioned") << 11 << 0 << QVariant(32) << QList<int>{31, 32} << 32;
+        row("gone build") << 11 << 0 << QVariant(99) << QList<int>{31, 32} << 31;
+        row("model 20") << 11 << 20 << QVariant() << QList<int>{31} << 31;
+        row("model 21") << 11 << 21 << QVariant() << QList<int>{32} << 32;
+        row("other version") << 12 << 0 << QVariant() << QList<int>{31} << 31;
+        row("unknown model") << 11 << 99 << QVariant() << QList<int>{} << 0;
+    }
+}
+
+void tst_Builds::listOfVersion()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, version);
+    QFETCH(int, terminalType);
+    QFETCH(QVariant, positionOn);
+    QFETCH(QList<int>, builds);
+    QFETCH(int, current);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmSelectBuild_Delete *form = env.open(TfmSelectBuild_Delete::ModePick, versionParam(version, terminalType, positionOn));
+    QList<int> listed;
+    const int here = form->CurrentBuildId();
+    for (form->qBuilds->first(); !form->qBuilds->isEof(); form->qBuilds->next())
+        listed << form->CurrentBuildId();
+    QCOMPARE(listed, builds);
+    QCOMPARE(here, current);
+    QCOMPARE(form->OkBtn->isEnabled(), !builds.isEmpty());
+}
+
+void tst_Builds::pickReturnsCurrentBuild()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmSelectBuild_Delete *form = env.open(TfmSelectBuild_Delete::ModePick, versionParam(11, 0, 32));
+    QVERIFY(form->OkBtn->isVisible());
+    form->OkBtn->click();
+    QCOMPARE(form->result(), int(QDialog::Accepted));
+    QCOMPARE(form->Param.size(), 4);
+    QCOMPARE(form->Param.at(0).toInt(), 32);
+    QCOMPARE(form->Param.at(1).toString(), QStringLiteral("Build B"));
+    QCOMPARE(form->Param.at(2).toString(), QStringLiteral("Second"));
+}
+
+void tst_Builds::deleteFromVersion_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("build");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("lastMessage");
+    QTest::addColumn<bool>("kept");
+    const int yes = int(win::DialogAnswer::Yes);
+    const int no = int(win::DialogAnswer::No);
+    const int ok = int(win::DialogAnswer::Ok);
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&](const char *tag) -> QTestData & { return engineRow(engine, tag); };
+        row("unused, yes") << 31 << QList<int>{yes, ok} << QStringLiteral("Релиз успешно удален!") << false;
+        row("unused, no") << 31 << QList<int>{no} << QString() << true;
+        // A build in use asks a second time; the database then refuses to drop it from
+        // the version its configuration runs.
+        row("used, no the second time") << 32 << QList<int>{yes, no} << QStringLiteral("Выбранный релиз используется") << true;
+        row("used, refused") << 32 << QList<int>{yes, yes, ok} << QStringLiteral("Во время удаления произошел сбой!") << true;
+    }
+}
+
+void tst_Builds::deleteFromVersion()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, build);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, lastMessage);
+    QFETCH(bool, kept);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmSelectBuild_Delete *form = env.open(TfmSelectBuild_Delete::ModeView, versionParam(11, 0, build));
+    for (int answer : answers)
+        env.dialogs.answerMessage(win::DialogAnswer(answer));
+    form->acDeleteBuildExecute();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    if (!lastMessage.isEmpty())
+        QVERIFY2(env.dialogs.messages().last().text.contains(lastMessage), qPrintable(env.dialogs.messages().last().text));
+    QCOMPARE(env.buildInVersion(build, 11), kept);
+    QCOMPARE(form->qBuilds->locate(QStringLiteral("APPBUILDID"), build), kept);
+    // The other version keeps its copy; a body no build ships any more goes with it.
+    QVERIFY(env.buildInVersion(31, 12));
+    QCOMPARE(env.count(QStringLiteral("SELECT COUNT(*) FROM &schema.FILEBODY WHERE BODYID = 41")), qint64(build == 31 && !kept ? 0 : 1));
+    // Nothing is committed by the list.
+    env.session->rollback();
+    QVERIFY(env.buildInVersion(build, 11));
+}
+
+void tst_Builds::deleteFromAllVersions()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmSelectBuild_Delete *form = env.open(TfmSelectBuild_Delete::ModeView, versionParam(11, 0, 31));
+    env.dialogs.answerMessage(win::DialogAnswer::Yes, QStringLiteral("из всех версий приложения"))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Релиз успешно удален из всех версий!"));
+    form->acDeleteBuildFromAllVersionsExecute();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(!env.buildInVersion(31, 11));
+    QVERIFY(!env.buildInVersion(31, 12));
+    QCOMPARE(env.count(QStringLiteral("SELECT COUNT(*) FROM &schema.APPBUILD WHERE APPBUILDID = 31")), qint64(0));
+    QVERIFY(env.buildInVersion(32, 11));
+}
+
+void tst_Builds::deleteButtonsFollowRights_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("canDeleteAll");
+    QTest::addColumn<bool>("canDeleteBuild");
+    for (const QString &engine : kivtest::engines()) {
+        for (const bool all : {false, true}) {
+            for (const bool one : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1:all %2, one %3").arg(engine).arg(all).arg(one)))
+                    << engine << all << one;
+        }
+    }
+}
+
+void tst_Builds::deleteButtonsFollowRights()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, canDeleteAll);
+    QFETCH(bool, canDeleteBuild);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    bool checked = false;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *form = qobject_cast<TfmSelectBuild_Delete *>(dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->show();
+        [&] {
+            QCOMPARE(form->acDeleteBuild->isEnabled(), canDeleteBuild);
+            QCOMPARE(form->acDeleteBuildFromAllVersions->isEnabled(), canDeleteAll);
+            QVERIFY(form->acDeleteBuild->isVisible());
+            QVERIFY(!form->acViewBuildBody->isVisible());
+            QVERIFY(!form->OkBtn->isVisible());
+            QCOMPARE(form->windowTitle(), QStringLiteral("Релизы ПО - Приложение \"Kassa\" версии 1.00"));
+            QCOMPARE(form->BuildCount(), 2);
+            checked = true;
+        }();
+        return int(QDialog::Rejected);
+    });
+    ShowBuildDeleteList(versionParam(11), env.session.get(), env.server.schema(), canDeleteAll, canDeleteBuild);
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(checked);
+}
+
+void tst_Builds::nodeNotEmpty_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<int>("expected");
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&](const char *tag) -> QTestData & { return engineRow(engine, tag); };
+        row("section with a parameter") << QStringLiteral("f_SecNotEmpty") << 82 << 1;
+        row("section holding it") << QStringLiteral("f_SecNotEmpty") << 81 << 1;
+        row("empty section") << QStringLiteral("f_SecNotEmpty") << 83 << 0;
+        row("group holding a file's group") << QStringLiteral("f_GroupNotEmpty") << 91 << 1;
+        row("empty group") << QStringLiteral("f_GroupNotEmpty") << 93 << 0;
+    }
+}
+
+// Sections 81 > 82 (one parameter) and 83 (nothing); groups 91 > 92 (one file) and 93.
+void tst_Builds::nodeNotEmpty()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, function);
+    QFETCH(int, node);
+    QFETCH(int, expected);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const char *const rows[] = {
+        "INSERT INTO &schema.BUILDSECTION (BSECTIONID, APPID, CONFIGID) VALUES (81, 1, 1)",
+        "INSERT INTO &schema.BUILDSECTION (BSECTIONID, APPID, CONFIGID) VALUES (82, 1, 2)",
+        "INSERT INTO &schema.BUILDSECTION (BSECTIONID, APPID, CONFIGID) VALUES (83, 1, 3)",
+        "INSERT INTO &schema.BUILDSECTION_VER (BSECTIONID, APPBUILDID, APPLICATIONVERSIONID, SECTIONNAME) VALUES (81, 31, 11, 'S1')",
+        "INSERT INTO &schema.BUILDSECTION_VER (BSECTIONID, APPBUILDID, APPLICATIONVERSIONID, SECTIONNAME, PARENTID) VALUES (82, 31, 11, 'S2', 81)",
+        "INSERT INTO &schema.BUILDSECTION_VER (BSECTIONID, APPBUILDID, APPLICATIONVERSIONID, SECTIONNAME) VALUES (83, 31, 11, 'S3')",
+        "INSERT INTO &schema.BUILDPARAM (BPARAMID, APPID, CONFIGID) VALUES (84, 1, 1)",
+        "INSERT INTO &schema.BUILDPARAM_VER (BPARAMID, APPBUILDID, APPLICATIONVERSIONID, PARAMNAME, BSECTIONID) VALUES (84, 31, 11, 'P', 82)",
+        "INSERT INTO &schema.FILEGROUP (GROUPID, APPID, CONFIGID) VALUES (91, 1, 1)",
+        "INSERT INTO &schema.FILEGROUP (GROUPID, APPID, CONFIGID) VALUES (92, 1, 2)",
+        "INSERT INTO &schema.FILEGROUP (GROUPID, APPID, CONFIGID) VALUES (93, 1, 3)",
+        "INSERT INTO &schema.FILEGROUP_VER (GROUPID, APPBUILDID, APPLICATIONVERSIONID, GROUPNAME) VALUES (91, 31, 11, 'G1')",
+        "INSERT INTO &schema.FILEGROUP_VER (GROUPID, APPBUILDID, APPLICATIONVERSIONID, GROUPNAME, PARENTID) VALUES (92, 31, 11, 'G2', 91)",
+        "INSERT INTO &schema.FILEGROUP_VER (GROUPID, APPBUILDID, APPLICATIONVERSIONID, GROUPNAME) VALUES (93, 31, 11, 'G3')",
+        "UPDATE &schema.BUILDFILE_VER SET GROUPID = 92 WHERE FILEID = 51",
+    };
+    for (const char *sql : rows)
+        env.exec(QString::fromUtf8(sql));
+    const QString node_ = function == QLatin1String("f_SecNotEmpty") ? QStringLiteral("ASEC") : QStringLiteral("AGROUP");
+    const QVariant result = db::StoredProc::call(*env.session, env.server.schema() + QStringLiteral(".pck_AppBuild.") + function,
+                                                 QVariantMap{{QStringLiteral("ABUILD"), 31}, {QStringLiteral("AVER"), 11}, {node_, node}});
+    QCOMPARE(result.toInt(), expected);
+}
+
+void tst_Builds::deleteVersionRoutine_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("deleted");
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&](const char *tag) -> QTestData & { return engineRow(engine, tag); };
+        row("used by a template") << 12 << false;
+        row("still holding builds") << 11 << false;
+        row("free") << 13 << true;
+    }
+}
+
+void tst_Builds::deleteVersionRoutine()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, version);
+    QFETCH(bool, deleted);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("INSERT INTO &schema.APPLICATIONVERSION (APPLICATIONVERSIONID, APPID, APPVERSION, VERSIONLETTER) "
+                            "VALUES (13, 1, '1.02', '')"));
+    env.exec(QStringLiteral("INSERT INTO &schema.VERSION_TERMINALTYPE (APPLICATIONVERSIONID, TERMINALTYPEID) VALUES (13, 20)"));
+    const auto versionRows = [&] {
+        return env.count(QStringLiteral("SELECT COUNT(*) FROM &schema.APPLICATIONVERSION WHERE APPLICATIONVERSIONID = %1").arg(version))
+            + env.count(QStringLiteral("SELECT COUNT(*) FROM &schema.VERSION_TERMINALTYPE WHERE APPLICATIONVERSIONID = %1").arg(version));
+    };
+    const qint64 before = versionRows();
+    const int code = kivtest::errorCodeOf([&] {
+        db::StoredProc::call(*env.session, env.server.schema() + QStringLiteral(".PCK_EXPORTXML.P_DELAPPVERSION"),
+                             QVariantMap{{QStringLiteral("AVERSION"), version}});
+    });
+    QCOMPARE(code == 0, deleted);
+    QCOMPARE(versionRows(), deleted ? qint64(0) : before);
+}
+
+QTEST_MAIN(tst_Builds)
+#include "tst_builds.moc"
