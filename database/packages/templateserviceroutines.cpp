@@ -1,6 +1,105 @@
+// What the template service writes: template heads, their bodies (one value per
+// parameter of the template's version) and the cache marks of the configurations
+// made from a template.
+
 #include "templateserviceroutines.h"
+
+#include "parammodelsql_p.h"
+
+#include "error.h"
+#include "routinecall.h"
+
+using namespace parammodel;
+
+namespace {
+
+qint64 configurationCount(db::RoutineCall &c, const QVariant &templateId)
+{
+    return firstValue(c, "SELECT COUNT(*) FROM &schema.TERMINALCONFIG WHERE TEMPLATECONFIGID = :T", {{"T", templateId}})
+        .toLongLong();
+}
+
+void existConfig(db::RoutineCall &c)
+{
+    c.setResult(configurationCount(c, c.arg(QStringLiteral("ACONFIG"))) > 0 ? 1 : 0);
+}
+
+// Configurations stand on their template: deleting it under them would leave them
+// without the values they were made from, so that is refused here too.
+void delTemplate(db::RoutineCall &c)
+{
+    const QVariant id = c.arg(QStringLiteral("AID"));
+    if (configurationCount(c, id) > 0)
+        throw db::Error(db::ErrorCode::Unmapped, c.routineName(), QString(),
+                        QStringLiteral("template %1 has configurations").arg(id.toString()));
+    const QVariantMap params{{QStringLiteral("T"), id}};
+    c.exec(QStringLiteral("DELETE FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = :T"), params);
+    c.exec(QStringLiteral("DELETE FROM &schema.TEMPLATEFILEOPERATION WHERE TEMPLATECONFIGID = :T"), params);
+    c.exec(QStringLiteral("DELETE FROM &schema.TEMPLATECONFIG WHERE TEMPLATECONFIGID = :T"), params);
+}
+
+void insTemplate(db::RoutineCall &c)
+{
+    const qint64 id = c.nextId(QStringLiteral("SQ_TEMPLATECONFIG"));
+    c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, TEMPLATECONFIGDESC, "
+                          "DATECREATE, APPLICATIONVERSIONID) VALUES (:ID, :N, :D, CURRENT_TIMESTAMP, :V)"),
+           {{QStringLiteral("ID"), id},
+            {QStringLiteral("N"), c.argString(QStringLiteral("ANAME"))},
+            {QStringLiteral("D"), c.argString(QStringLiteral("ADESC"))},
+            {QStringLiteral("V"), c.arg(QStringLiteral("VERID"))}});
+    c.setResult(id);
+}
+
+// Every parameter of the version starts with its default value.
+void insTemplateBody(db::RoutineCall &c)
+{
+    c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) "
+                          "SELECT :T, pv.PARAMID, ti.DEFVAL FROM &schema.PARAM_VER pv "
+                          "JOIN &schema.TYPEIF ti ON ti.TYPEIFID = pv.TYPEIFID WHERE pv.APPLICATIONVERSIONID = :V"),
+           {{QStringLiteral("T"), c.arg(QStringLiteral("ATEMPLATE"))},
+            {QStringLiteral("V"), c.arg(QStringLiteral("AVERSION"))}});
+}
+
+void copyTemplate(db::RoutineCall &c)
+{
+    c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) "
+                          "SELECT :D, PARAMID, PARAMVALUE FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = :S"),
+           {{QStringLiteral("S"), c.arg(QStringLiteral("P_SRC"))}, {QStringLiteral("D"), c.arg(QStringLiteral("P_DEST"))}});
+}
+
+void updTemplate(db::RoutineCall &c)
+{
+    const int rows = c.exec(QStringLiteral("UPDATE &schema.TEMPLATECONFIG SET TEMPLATECONFIGNAME = :N, "
+                                           "TEMPLATECONFIGDESC = :D WHERE TEMPLATECONFIGID = :ID"),
+                            {{QStringLiteral("ID"), c.arg(QStringLiteral("AID"))},
+                             {QStringLiteral("N"), c.argString(QStringLiteral("ANAME"))},
+                             {QStringLiteral("D"), c.argString(QStringLiteral("ADESC"))}});
+    if (rows == 0)
+        throw db::Error(db::ErrorCode::NoDataFound, c.routineName(), QString(),
+                        QStringLiteral("no template %1").arg(c.arg(QStringLiteral("AID")).toString()));
+}
+
+// The documents of the template's configurations no longer match their parameters:
+// prepared ones (1) become stale (2); those not prepared stay so.
+void setConfigCacheStatus(db::RoutineCall &c)
+{
+    c.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHESTATE = 2 WHERE CACHESTATE = 1 AND TERMINALCONFIGID IN "
+                          "(SELECT TERMINALCONFIGID FROM &schema.TERMINALCONFIG WHERE TEMPLATECONFIGID = :T)"),
+           {{QStringLiteral("T"), c.arg(QStringLiteral("ATEMPLATE"))}});
+}
+
+} // namespace
 
 QList<PackageRoutine> templateServiceRoutines()
 {
-    return {};
+    return {
+        packageFunction("PCK_TEMPLATE", "f_ExistConfig", db::FieldType::Integer, {in("ACONFIG")}, existConfig),
+        packageProcedure("PCK_TEMPLATE", "p_DelTemplate", {in("AID")}, delTemplate),
+        packageFunction("PCK_TEMPLATE", "f_InsTemplate", db::FieldType::Integer,
+                        {text("ANAME"), text("ADESC"), in("VERID")}, insTemplate),
+        packageProcedure("PCK_TEMPLATE", "p_InsTemplateBody", {in("AVERSION"), in("ATEMPLATE")}, insTemplateBody),
+        packageProcedure("PCK_TEMPLATE", "p_CopyTemplate", {in("P_SRC"), in("P_DEST")}, copyTemplate),
+        packageProcedure("PCK_TEMPLATE", "p_UpdTemplate", {in("AID"), text("ANAME"), text("ADESC")}, updTemplate),
+        packageProcedure("PCK_HELPERS", "p_SetConfigCacheStatus", {in("ATEMPLATE")}, setConfigCacheStatus),
+    };
 }

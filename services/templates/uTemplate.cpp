@@ -1,0 +1,329 @@
+#include "uTemplate.h"
+
+#include "uTemplateEdit.h"
+
+#include "uOraQuery.h"
+#include "uPlusDBColumn.h"
+#include "uPlusDBGrid.h"
+#include "uPlusDBGridMark.h"
+#include "uServiceFormTexts.h"
+#include "uTranslationModule.h"
+
+#include "datasource.h"
+#include "dialogs.h"
+#include "session.h"
+#include "storedproc.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QString tr_(const char16_t *text)
+{
+    return TranslatedOrSame(QString::fromUtf16(text));
+}
+
+} // namespace
+
+TfmTemplate::TfmTemplate(const QString &AccessMode, const char16_t *IconName, const char16_t *ServiceGUID,
+                         TICallback *Callback)
+    : TKivMainBaseForm(AccessMode, IconName, ServiceGUID, Callback)
+{
+    buildForm();
+}
+
+TfmTemplate::TfmTemplate(QWidget *AOwner, const QString &Schema, db::Session *Session, const QString &AccessMode)
+    : TKivMainBaseForm(AOwner, Schema, Session, AccessMode)
+{
+    buildForm();
+}
+
+TfmTemplate::~TfmTemplate() = default;
+
+TfmTemplate::GridGuard::~GridGuard()
+{
+    delete grid;
+}
+
+void TfmTemplate::buildForm()
+{
+    setObjectName(QStringLiteral("fmTemplate"));
+    OraQuery1 = new TOraQuery(this, QStringLiteral("OraQuery1"));
+    OraQuery1->setSql(QStringList{QStringLiteral("SELECT t.*,"), QStringLiteral("       '' as NF1"),
+                                  QStringLiteral("FROM   &shema.v_Template t"), QStringLiteral("&ORDER &FIELD")});
+    OraQuery1->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    OraQuery1->setMacro(QStringLiteral("FIELD"), QStringLiteral("TemplateConfigID"));
+    OraQuery1->addClientField(QStringLiteral("RCHECK"), db::FieldType::String, 1);
+    m_source = std::make_unique<db::DataSource>(OraQuery1);
+
+    barTemplate = new QToolBar(this);
+    barTemplate->setObjectName(QStringLiteral("barTemplate"));
+    barTemplate->setWindowTitle(QStringLiteral("Shablony"));
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    pdbgrTemplate = new TPlusDBGrid(m_splitter);
+    m_gridGuard.grid = pdbgrTemplate;
+    pdbgrTemplate->setObjectName(QStringLiteral("pdbgrTemplate"));
+    pdbgrTemplate->Mark()->setPrimaryField(QStringLiteral("TEMPLATECONFIGID"));
+    pdbgrTemplate->setDataSource(m_source.get());
+    pdbgrTemplate->setReadOnly(true);
+    const std::tuple<const char *, const char *, int> columns[] = {
+        {"TEMPLATECONFIGID", "#", 46},
+        {"TEMPLATECONFIGNAME", "Nazvanie shablona konfiguratsii", 250},
+        {"APPNAME", "Nazvanie prilozhenija", 186},
+        {"APPVERSION", "Versija prilozhenija", 108}};
+    for (const auto &[field, title, width] : columns) {
+        TPlusDBColumn *column = pdbgrTemplate->addColumn(QString::fromLatin1(field));
+        column->setCaption(TranslateEnText(QString::fromLatin1(title)));
+        column->setWidth(width);
+    }
+    buildBasement(m_splitter);
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    box->insertWidget(0, barTemplate);
+    box->insertWidget(1, m_splitter, 1);
+
+    createActions();
+    tmBasement = new QTimer(this);
+    tmBasement->setSingleShot(true);
+    tmBasement->setInterval(500);
+    connect(tmBasement, &QTimer::timeout, this, [this] { guarded([this] { ShowBasement(); }); });
+    const auto recordChanged = [this](db::DataSet &) {
+        UpdateActions();
+        if (acViewBasement->isChecked())
+            tmBasement->start();
+    };
+    OraQuery1->setAfterScroll(recordChanged);
+    OraQuery1->setAfterOpen(recordChanged);
+    pdbgrTemplate->Mark()->OnAfterMark = [this](QObject *) { UpdateActions(); };
+    connect(pdbgrTemplate, &QAbstractItemView::doubleClicked, this, [this] {
+        guarded([this] {
+            if (acEditReadOnly->isEnabled())
+                EditTemplate(TfmTemplateEdit::ModeView);
+        });
+    });
+}
+
+void TfmTemplate::buildBasement(QSplitter *splitter)
+{
+    pnlBasement = new QWidget(splitter);
+    pnlBasement->setObjectName(QStringLiteral("pnlBasement"));
+    pnlBasement->setMinimumHeight(31);
+    auto *form = new QFormLayout(pnlBasement);
+    edDateCreate = new QLineEdit(pnlBasement);
+    edDateCreate->setReadOnly(true);
+    reTemplateDesc = new QPlainTextEdit(pnlBasement);
+    reTemplateDesc->setReadOnly(true);
+    reAppDesc = new QPlainTextEdit(pnlBasement);
+    reAppDesc->setReadOnly(true);
+    form->addRow(TranslateEnText(QStringLiteral("Data sozdanija")), edDateCreate);
+    form->addRow(TranslateEnText(QStringLiteral("Opisanie shablona")), reTemplateDesc);
+    form->addRow(TranslateEnText(QStringLiteral("Opisanie prilozhenija")), reAppDesc);
+    splitter->setStretchFactor(0, 1);
+    splitter->setCollapsible(1, false);
+}
+
+void TfmTemplate::createActions()
+{
+    const auto make = [this](const char *name, const char *text, const QKeySequence &key, auto run) {
+        auto *action = new QAction(TranslateEnText(QString::fromLatin1(text)), this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, run] { guarded([this, run] { run(); }); });
+        return action;
+    };
+    acInsert = make("acInsert", "Sozdat' shablon", QKeySequence(Qt::Key_Insert),
+                    [this] { EditTemplate(TfmTemplateEdit::ModeCreate); });
+    acCopy = make("acCopy", "Skopirovat' shablon", QKeySequence(Qt::CTRL | Qt::Key_C),
+                  [this] { EditTemplate(TfmTemplateEdit::ModeCopy); });
+    acUpdate = make("acUpdate", "Izmenit' shablon", QKeySequence(Qt::Key_F4),
+                    [this] { EditTemplate(TfmTemplateEdit::ModeChange); });
+    acDelete = make("acDelete", "Udalit' shablon(y)", QKeySequence(Qt::Key_Delete), [this] { acDeleteExecute(); });
+    acEditReadOnly = make("acEditReadOnly", "Prosmotret' shablon", QKeySequence(Qt::Key_F3),
+                          [this] { EditTemplate(TfmTemplateEdit::ModeView); });
+    acMarked = make("acMarked", "0", QKeySequence(), [this] { acMarkedExecute(); });
+    acViewBasement = new QAction(TranslateEnText(QStringLiteral("Dopolnitel'naja informatsija")), this);
+    acViewBasement->setObjectName(QStringLiteral("acViewBasement"));
+    acViewBasement->setCheckable(true);
+    acViewBasement->setChecked(true);
+    connect(acViewBasement, &QAction::toggled, this, [this](bool on) {
+        pnlBasement->setVisible(on);
+        if (on && OraQuery1->isActive())
+            tmBasement->start();
+    });
+    barTemplate->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
+    barTemplate->addSeparator();
+    barTemplate->addActions({acInsert, acCopy, acUpdate, acDelete, acEditReadOnly});
+    barTemplate->addSeparator();
+    barTemplate->addActions({acMarked, acViewBasement});
+}
+
+void TfmTemplate::FormCreate()
+{
+    TKivMainBaseForm::FormCreate();
+    TranslateServiceBars(this);
+    SetupServiceGrid(pdbgrTemplate, actEventKeyDownEsc);
+}
+
+void TfmTemplate::InitAccessList()
+{
+    FuncAccessList()->Add([this](bool on) { CanCopyChange = on; });
+    FuncAccessList()->Add([this](bool on) { CanCreate = on; });
+    FuncAccessList()->Add([this](bool on) { CanDelete = on; });
+    FuncAccessList()->Add([this](bool on) { CanEditBody = on; });
+    FuncAccessList()->Add([this](bool on) { CanChangeVersion = on; });
+}
+
+void TfmTemplate::InitForm()
+{
+    TKivMainBaseForm::InitForm();
+    OraQuery1->open();
+    SetCurrentQuery(OraQuery1);
+    UpdateEditActions();
+}
+
+void TfmTemplate::FormHide()
+{
+    TKivMainBaseForm::FormHide();
+    OraQuery1->close();
+}
+
+bool TfmTemplate::HasRecords() const
+{
+    return OraQuery1->isActive() && !OraQuery1->isEmpty();
+}
+
+int TfmTemplate::CurrentTemplateId() const
+{
+    return OraQuery1->value(QStringLiteral("TEMPLATECONFIGID")).toInt();
+}
+
+// The enabling rules: by emptiness and rights first, then by marks.
+void TfmTemplate::UpdateActions()
+{
+    const bool records = HasRecords();
+    const bool marked = pdbgrTemplate->GetCount() > 0;
+    acInsert->setEnabled(CanCreate);
+    acEditReadOnly->setEnabled(records && !marked);
+    acMarked->setEnabled(records);
+    acMarked->setText(QString::number(pdbgrTemplate->GetCount()));
+    acCopy->setEnabled(records && CanCopyChange && !marked);
+    acUpdate->setEnabled(records && CanCopyChange && !marked);
+    acDelete->setEnabled(records && CanDelete);
+    acViewBasement->setEnabled(records);
+}
+
+void TfmTemplate::UpdateEditActions()
+{
+    UpdateActions();
+    const bool records = HasRecords();
+    m_splitter->widget(1)->setVisible(records && acViewBasement->isChecked());
+    pdbgrTemplate->setFocus();
+}
+
+void TfmTemplate::ShowBasement()
+{
+    if (!HasRecords() || !pnlBasement->isVisible())
+        return;
+    edDateCreate->setText(OraQuery1->value(QStringLiteral("DATECREATE")).toDateTime().toString(
+        QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    reTemplateDesc->setPlainText(OraQuery1->value(QStringLiteral("TEMPLATECONFIGDESC")).toString());
+    reAppDesc->setPlainText(OraQuery1->value(QStringLiteral("APPDESC")).toString());
+}
+
+QVariantList TfmTemplate::CurrentRecord() const
+{
+    QVariantList record;
+    for (const char *field : {"TEMPLATECONFIGID", "TEMPLATECONFIGNAME", "TEMPLATECONFIGDESC", "DATECREATE", "APPNAME",
+                              "APPDESC", "APPVERSION", "APPLICATIONVERSIONID"})
+        record << OraQuery1->value(QString::fromLatin1(field));
+    return record;
+}
+
+void TfmTemplate::EditTemplate(int Mode)
+{
+    std::unique_ptr<TfmTemplateEdit> dialog(CreateForm<TfmTemplateEdit>(this, FormShema(), FormSession()));
+    if (Mode != TfmTemplateEdit::ModeCreate) {
+        if (!HasRecords())
+            return;
+        dialog->Record = CurrentRecord();
+    }
+    dialog->ViewOnly = Mode == TfmTemplateEdit::ModeView;
+    dialog->CopyMode = Mode == TfmTemplateEdit::ModeCopy;
+    if (win::Dialogs::instance().exec(dialog.get()) == QDialog::Accepted) {
+        OraQuery1->refresh();
+        LocateTemplate(dialog->TemplateId);
+    }
+    UpdateEditActions();
+}
+
+void TfmTemplate::LocateTemplate(int TemplateId)
+{
+    OraQuery1->locate(QStringLiteral("TEMPLATECONFIGID"), TemplateId);
+}
+
+bool TfmTemplate::HasConfigurations(int TemplateId)
+{
+    return db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".pck_Template.f_ExistConfig"),
+                                QVariantMap{{QStringLiteral("ACONFIG"), TemplateId}})
+               .toInt()
+        != 0;
+}
+
+void TfmTemplate::DeleteTemplate(int TemplateId)
+{
+    db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".pck_Template.p_DelTemplate"),
+                         QVariantMap{{QStringLiteral("AID"), TemplateId}});
+}
+
+// Marked templates with configurations are skipped and stay marked; a single one is
+// refused with a message. Nothing is committed here.
+void TfmTemplate::acDeleteExecute()
+{
+    if (win::Dialogs::instance().messageBox(this, tr_(u"Удалить шаблоны?"), tr_(u"Удаление записи"),
+                                            win::MessageBoxFlag::YesNo | win::MessageBoxFlag::IconQuestion)
+        != int(win::DialogAnswer::Yes))
+        return;
+    if (pdbgrTemplate->GetCount() > 0) {
+        for (int n = pdbgrTemplate->GetCount() - 1; n >= 0; --n) {
+            const int id = pdbgrTemplate->Mark()->entry(n).values().value(0).toInt();
+            if (HasConfigurations(id))
+                continue;
+            DeleteTemplate(id);
+            pdbgrTemplate->DeleteMark(n);
+        }
+    } else {
+        const int id = CurrentTemplateId();
+        if (HasConfigurations(id)) {
+            QString text = tr_(u"Удаление шаблона № %s \"%s\" невозможно, т.к. есть конфигурации, основанные на нем!");
+            for (const QString &value : {QString::number(id), OraQuery1->value(QStringLiteral("TEMPLATECONFIGNAME")).toString()})
+                if (const int at = text.indexOf(QStringLiteral("%s")); at >= 0)
+                    text.replace(at, 2, value);
+            ShowText(text, tr_(u"Ошибка"), 1);
+            return;
+        }
+        DeleteTemplate(id);
+    }
+    OraQuery1->refresh();
+    UpdateEditActions();
+}
+
+void TfmTemplate::acMarkedExecute()
+{
+    if (!HasRecords())
+        return;
+    for (OraQuery1->first(); !OraQuery1->isEof(); OraQuery1->next()) {
+        const int index = pdbgrTemplate->IndexMark();
+        if (index >= 0)
+            pdbgrTemplate->DeleteMark(index);
+        else
+            pdbgrTemplate->AddMark();
+    }
+    UpdateActions();
+}
