@@ -20,6 +20,15 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QXmlStreamWriter>
+#include <QtDesigner/QDesignerComponents>
+#include <QtDesigner/QDesignerFormEditorInterface>
+#include <QtDesigner/QDesignerFormWindowInterface>
+#include <QtDesigner/QDesignerFormWindowManagerInterface>
+#include <QtDesigner/QDesignerIntegration>
+#include <QtDesigner/QDesignerPropertySheetExtension>
+#include <QtDesigner/QDesignerTaskMenuExtension>
+#include <QtDesigner/QExtensionManager>
+#include <QtGui/QUndoStack>
 #include <QtTest/QtTest>
 #include <QtUiTools/QUiLoader>
 #include <QtWidgets/QCheckBox>
@@ -49,6 +58,7 @@ private slots:
     void titlePicture();
     void verbs_data();
     void verbs();
+    void inTheDesigner();
 };
 
 static QStringList fieldNames(const TPlusDBGrid &grid)
@@ -594,6 +604,48 @@ void tst_MarkTableEditors::verbs()
     action->trigger();
     QCOMPARE(shown, caption);
     QCOMPARE(dialogs.remaining(), 0);
+}
+
+// The plugin in a real form designer: a grid of a loaded form gets the PLUS group, and a
+// verb's changes become property commands, so the form stores them and Undo takes them back.
+void tst_MarkTableEditors::inTheDesigner()
+{
+    QCoreApplication::addLibraryPath(QStringLiteral(KIV_BIN_DIR));
+    std::unique_ptr<QDesignerFormEditorInterface> core(QDesignerComponents::createFormEditor(nullptr));
+    QDesignerComponents::initializePlugins(core.get());
+    QDesignerIntegration integration(core.get());
+    std::unique_ptr<QDesignerFormWindowInterface> form(core->formWindowManager()->createFormWindow(nullptr));
+    form->setContents(QStringLiteral("<ui version=\"4.0\"><class>Form</class>"
+                                     "<widget class=\"QWidget\" name=\"Form\">"
+                                     "<widget class=\"TPlusDBGrid\" name=\"G\"/></widget></ui>"));
+    auto *grid = form->mainContainer() ? form->mainContainer()->findChild<TPlusDBGrid *>() : nullptr;
+    QVERIFY2(grid, "the designer did not make the grid through the plugin");
+
+    auto *sheet = qt_extension<QDesignerPropertySheetExtension *>(core->extensionManager(), grid);
+    QVERIFY(sheet);
+    const int mark = sheet->indexOf(QStringLiteral("Mark"));
+    QVERIFY(mark >= 0);
+    QCOMPARE(sheet->propertyGroup(mark), QStringLiteral("PLUS"));
+    QCOMPARE(sheet->propertyGroup(sheet->indexOf(QStringLiteral("TitleGrid"))), QStringLiteral("PLUS"));
+    QVERIFY(sheet->propertyGroup(sheet->indexOf(QStringLiteral("Columns"))) != QLatin1String("PLUS"));
+    QVERIFY(!sheet->isChanged(mark));
+
+    auto *verbs = qt_extension<QDesignerTaskMenuExtension *>(core->extensionManager(), grid);
+    QVERIFY(verbs);
+    win::ScriptedDialogs dialogs;
+    dialogs.runDialog([](QDialog *dialog) {
+        setControl(dialog, QStringLiteral("AllowQnt"), 5);
+        dialog->accept();
+        return dialog->result();
+    });
+    verbs->taskActions().at(5)->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(grid->Mark()->AllowQnt(), 5);
+    QVERIFY(sheet->isChanged(mark));
+    QVERIFY(form->isDirty());
+
+    form->commandHistory()->undo();
+    QCOMPARE(grid->Mark()->AllowQnt(), 0);
 }
 
 QTEST_MAIN(tst_MarkTableEditors)
