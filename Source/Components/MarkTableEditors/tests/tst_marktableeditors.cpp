@@ -384,6 +384,7 @@ void tst_MarkTableEditors::settingsDialogs_data()
     row("mark key fields", 5, "PrimaryField", QStringLiteral("ID,NAME"), "Mark", "PrimaryField", QStringLiteral("ID;NAME"));
     row("mark colour", 5, "Color", QColor(Qt::red), "Mark", "Color", QStringLiteral("#ff0000"));
     row("mark shortcut", 5, "ShortCut", QKeySequence(QStringLiteral("Ctrl+F")), "Mark", "ShortCut", scCtrl | 'F');
+    row("mark shortcut cleared", 5, "ShortCut", QKeySequence(Qt::Key_Backspace), "Mark", "ShortCut", 0);
     cancelled("mark cancelled", 5, "AllowQnt", 5, "Mark");
     row("search style", 6, "fsItalic", true, "Search", "TextStyle", QJsonArray{"fsBold", "fsItalic"});
     row("search enabled", 6, "Enable", true, "Search", "Enable", true);
