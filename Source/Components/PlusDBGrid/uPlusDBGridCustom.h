@@ -38,6 +38,14 @@ class MARKTABLECORE_EXPORT TPlusDBGridCustom : public QTableView, public IZavDat
     // What a form description stores of the grid beyond QTableView's own properties.
     // The columns and each settings object travel as JSON text (empty: the defaults),
     // so a form loaded at run time without generated code gets them back.
+    Q_PROPERTY(int RowsHeight READ RowsHeight WRITE setRowsHeight)
+    Q_PROPERTY(bool ShowTruncText READ ShowTruncText WRITE setShowTruncText)
+    Q_PROPERTY(bool FlatBorder READ FlatBorder WRITE setFlatBorder)
+    Q_PROPERTY(bool ShowGlyphs READ ShowGlyphs WRITE setShowGlyphs)
+    Q_PROPERTY(bool DefaultDrawing READ DefaultDrawing WRITE setDefaultDrawing)
+    Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE setMultiSelect)
+    Q_PROPERTY(bool ClearSelection READ ClearSelection WRITE setClearSelection)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
     Q_PROPERTY(PlusDBGridEnums::TDefaultEditor DefaultEditor READ DefaultEditor WRITE setDefaultEditor)
     Q_PROPERTY(QString Columns READ columnsText WRITE setColumnsText)
     Q_PROPERTY(QString Mark READ markText WRITE setMarkText)

@@ -152,11 +152,11 @@ void tst_MarkTableEditors::settingsSurvive()
     QVERIFY(!f.grid->isColumnHidden(1));
 }
 
-using TextProperties = QList<std::pair<QString, QString>>;
+using FormProperties = QList<std::pair<QString, QVariant>>;
 
-// A form file holding a grid named G as Qt Designer writes one: text properties as
-// <string>, in the order given, and DefaultEditor as an <enum> spelt as given.
-static QByteArray formFile(const TextProperties &texts, const QString &defaultEditor)
+// A form file holding a grid named G as Qt Designer writes one: properties as <string>,
+// <number> or <bool>, in the order given, and DefaultEditor as an <enum> spelt as given.
+static QByteArray formFile(const FormProperties &properties, const QString &defaultEditor)
 {
     QByteArray ui;
     QXmlStreamWriter xml(&ui);
@@ -176,8 +176,14 @@ static QByteArray formFile(const TextProperties &texts, const QString &defaultEd
         xml.writeEndElement();
     };
     property(QStringLiteral("DefaultEditor"), QStringLiteral("enum"), defaultEditor);
-    for (const auto &[name, text] : texts)
-        property(name, QStringLiteral("string"), text);
+    for (const auto &[name, value] : properties) {
+        const int type = value.typeId();
+        property(name,
+                 type == QMetaType::Bool  ? QStringLiteral("bool")
+                 : type == QMetaType::Int ? QStringLiteral("number")
+                                          : QStringLiteral("string"),
+                 value.toString());
+    }
     xml.writeEndDocument();
     return ui;
 }
@@ -228,15 +234,24 @@ void tst_MarkTableEditors::formFileRoundTrip()
     grid.ColumnActions()->setFixedCols(1);
     grid.Select()->setFocusRectHeight(4);
 
-    TextProperties texts;
-    for (const char *name : {"Columns", "Mark", "Search", "Sort", "Select", "ColumnActions", "TitleGrid"})
-        texts.append({QLatin1String(name), grid.property(name).toString()});
+    grid.setRowsHeight(25);
+    grid.setFlatBorder(true);
+    grid.setMultiSelect(true);
+    grid.setReadOnly(false);
+    FormProperties texts;
+    for (const char *name : {"RowsHeight", "FlatBorder", "MultiSelect", "ReadOnly", "Columns", "Mark", "Search", "Sort",
+                             "Select", "ColumnActions", "TitleGrid"})
+        texts.append({QLatin1String(name), grid.property(name)});
     const std::unique_ptr<QWidget> form = loadForm(formFile(texts, defaultEditor));
     QVERIFY(form);
     auto *copy = form->findChild<TPlusDBGrid *>(QStringLiteral("G"));
     QVERIFY2(copy, "the plugin did not make the grid");
 
     QCOMPARE(copy->DefaultEditor(), TDefaultEditor::deSortEditor);
+    QCOMPARE(copy->RowsHeight(), 25);
+    QVERIFY(copy->FlatBorder());
+    QVERIFY(copy->MultiSelect());
+    QVERIFY(!copy->ReadOnly());
     QCOMPARE(fieldNames(*copy), QStringList({"ID", "NAME"}));
     QCOMPARE(copy->Columns(0)->Caption(), QStringLiteral("Key <&\"quoted\">"));
     QCOMPARE(copy->Columns(0)->Width(), 77);
