@@ -309,7 +309,9 @@ void TAbout::LoadAboutSettings()
         m_movie = new QMovie(animation, QByteArray(), this);
         Animate1->setMovie(m_movie);
         m_movie->start();
-    } else {
+    }
+    // A file the player cannot decode shows nothing: the panel goes as for a missing one.
+    if (!m_movie || !m_movie->isValid()) {
         Pan_3->hide();
     }
     if (showPan == QLatin1String("0")) {

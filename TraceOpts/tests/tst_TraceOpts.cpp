@@ -5,6 +5,7 @@
 #include "systemfolders.h"
 #include "testserver.h"
 #include "uFrmCnfTraceOpts.h"
+#include "uFrmGridSettings.h"
 #include "uFrmODACSettings.h"
 #include "uFrmTraceOpts.h"
 #include "uSettingsFile.h"
@@ -12,6 +13,7 @@
 #include "uTraceOptsModule.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
@@ -19,6 +21,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTableView>
 
@@ -360,6 +364,80 @@ private slots:
         QVERIFY(!seen.next);
         QCOMPARE(seen.recNo, 1000);
         QVERIFY(!window.WorkDS()); // the copy goes with the closed statement
+    }
+
+    void fixedWidthsAndStoppingTheWalk_data() { kivtest::addEngineRows(); }
+    void fixedWidthsAndStoppingTheWalk()
+    {
+        QFETCH(QString, engine);
+        kivtest::TestServer server(engine);
+        KIV_REQUIRE_SERVER(server);
+        auto session = server.connectAdmin();
+        enableTracing(QStringLiteral("1"));
+        setting(QStringLiteral("TpLst"), QStringLiteral("1"));
+        setting(QStringLiteral("TmOutALst"), QStringLiteral("3000"));
+        TFrmTraceOpts window;
+        TestQuery q(nullptr, QStringLiteral("Q"), session.get());
+        q.setSql(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300) SELECT x AS A, 'x' AS B FROM c"));
+        struct Seen
+        {
+            QList<int> widths;
+            int numberWidth = 0;
+            QString hint;
+            bool walking = false, stopped = false;
+        } seen;
+        win::ScriptedDialogs dialogs;
+        dialogs.runDialog([&](QDialog *d) {
+            auto *w = qobject_cast<TFrmTraceOpts *>(d);
+            w->show();
+            w->actOpenWorkDS->trigger();
+            const int numberWidth = w->DBGRD->columnWidth(0);
+            w->menuitemGrdResultAlignClick(w->FixedWidths[1]);
+            seen.widths = {w->DBGRD->columnWidth(1), w->DBGRD->columnWidth(2)};
+            seen.numberWidth = w->DBGRD->columnWidth(0) - numberWidth;
+            seen.hint = w->actGrdResultAlign->toolTip();
+            // A step of one with a long pause: stopping ends the walk at once.
+            w->spnedtRecCountOfFixed->setValue(1);
+            w->actCreateThreadFetchExecute();
+            QTest::qWait(50);
+            seen.walking = w->IsFetching();
+            w->actCancelThreadFetchExecute();
+            seen.stopped = !w->IsFetching() && w->StopFetch();
+            w->hide();
+            return int(QDialog::Accepted);
+        });
+        q.open();
+        QCOMPARE(dialogs.remaining(), 0);
+        QCOMPARE(seen.widths, QList<int>({60, 60}));
+        QCOMPARE(seen.numberWidth, 0);
+        QCOMPARE(seen.hint, QStringLiteral("Выровнять: 60"));
+        QVERIFY(seen.walking);
+        QVERIFY(seen.stopped);
+    }
+
+    void gridSettingsDialog()
+    {
+        setting(QStringLiteral("UsedDefRecCntFix"), QStringLiteral("1"));
+        int applied = 0;
+        TFrmGridSettings dialog([&] { ++applied; });
+        QVERIFY(!dialog.spnRecCntFix->isEnabled());
+        dialog.chkDefault->setChecked(false);
+        QVERIFY(dialog.spnRecCntFix->isEnabled());
+        QVERIFY(dialog.laRecCntFix->isEnabled());
+        QTest::keyClick(dialog.spnRecCntFix, Qt::Key_Minus);
+        QCOMPARE(dialog.spnRecCntFix->value(), 25);
+        dialog.spnRecCntFix->setValue(40);
+        dialog.trkPause->setValue(600);
+        QCOMPARE(dialog.spnPause->value(), 600);
+        dialog.rbFixedBlock->setChecked(true);
+        dialog.btnApply->click();
+        QCOMPARE(applied, 1);
+        const TraceSettings::GridSettings g = TraceSettings::ReadGridSettings();
+        QCOMPARE(g.StepRule, 1);
+        QCOMPARE(g.RecCntFix, 40);
+        QVERIFY(!g.UsedDefRecCntFix);
+        QCOMPARE(g.TmOutALst, 600);
+        QCOMPARE(TraceSettings::FixedBlock(g), 40);
     }
 
     void updateStatementGetsNoResult_data() { kivtest::addEngineRows(); }

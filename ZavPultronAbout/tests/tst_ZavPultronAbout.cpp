@@ -190,6 +190,29 @@ private slots:
         });
     }
 
+    void animationPanel_data()
+    {
+        QTest::addColumn<QString>("aviFile");
+        QTest::addColumn<QByteArray>("content"); // empty: the file is not there
+        QTest::addColumn<bool>("shown");
+        const QByteArray gif = QByteArray::fromHex("474946383961010001008000000000" "00ffffff21f90401000000002c0000"
+                                                   "0000010001000002024401003b");
+        QTest::newRow("an animation") << "anim.gif" << gif << true;
+        QTest::newRow("a file that is no animation") << "anim.avi" << QByteArray("not a movie") << false;
+        QTest::newRow("a missing file") << "missing.gif" << QByteArray() << false;
+        QTest::newRow("no AviFile") << "" << QByteArray() << false;
+    }
+    void animationPanel()
+    {
+        QFETCH(QString, aviFile);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, shown);
+        writeIni(QStringLiteral("Data/PultronCfg.ini"), QStringLiteral("About"), QStringLiteral("AviFile"), aviFile);
+        if (!content.isEmpty())
+            writeFile(path(QStringLiteral("Data/") + aviFile), content);
+        showAbout(9, false, [&](TAbout *a) { QCOMPARE(!a->Pan_3->isHidden(), shown); });
+    }
+
     void autoUpdateFollowsTheSelectedProduct()
     {
         writeFile(path(QStringLiteral("AutoUpdate")), "x");
