@@ -4,6 +4,9 @@
 
 #include "dataset.h"
 #include "field.h"
+#include "query.h"
+
+#include <QtGui/QAction>
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QGroupBox>
@@ -27,6 +30,25 @@ db::Field *activityField(const db::DataSet *DataSet)
 QString EmployePackRoutine(const QString &Schema, const char *Routine)
 {
     return Schema + QStringLiteral(".EMPLOYE_PACK.") + QLatin1String(Routine);
+}
+
+void SetListQuery(db::Query *Query, const char *View)
+{
+    Query->setSql(QStringLiteral("SELECT &FIELD FROM &shema.%1 ORDER BY &ORDER").arg(QLatin1String(View)));
+    Query->setMacro(QStringLiteral("FIELD"), QStringLiteral("*"));
+    Query->setMacro(QStringLiteral("ORDER"), QStringLiteral("ID"));
+    Query->addClientField(QStringLiteral("RCHECK"), db::FieldType::String, 1);
+}
+
+QAction *AddFormAction(QWidget *Form, const char *Name, const QString &Text, const QKeySequence &Key,
+                       std::function<void()> Run)
+{
+    auto *action = new QAction(Text, Form);
+    action->setObjectName(QString::fromLatin1(Name));
+    action->setShortcut(Key);
+    Form->addAction(action);
+    QObject::connect(action, &QAction::triggered, Form, std::move(Run));
+    return action;
 }
 
 void RefreshAndLocate(db::DataSet *DataSet, const QString &KeyField, const QVariant &Key)

@@ -10,16 +10,27 @@
 
 #include <functional>
 
+class QAction;
 class QButtonGroup;
+class QKeySequence;
 class QGroupBox;
 class QWidget;
 class TPlusDBGrid;
 namespace db {
 class DataSet;
+class Query;
 }
 
 // The name of a routine of the staff package in Schema, as the stored-procedure calls take it.
 QString EmployePackRoutine(const QString &Schema, const char *Routine);
+
+// A list over View (a name of ours): every field, ordered by ID through the ORDER macro,
+// with the mark field RCHECK.
+void SetListQuery(db::Query *Query, const char *View);
+
+// A form action with its name, text and shortcut, running Run when triggered.
+QAction *AddFormAction(QWidget *Form, const char *Name, const QString &Text, const QKeySequence &Key,
+                       std::function<void()> Run);
 
 // Re-reads the list with its controls disabled and goes to the record whose KeyField
 // holds Key; the list stays where the refresh left it when no record does.

@@ -32,10 +32,7 @@ TFormJobTitle::TFormJobTitle(const QString &AccessMode, const char16_t *IconName
 {
     setObjectName(QStringLiteral("FormJobTitle"));
     qJobTitle = new TOraQuery(this, QStringLiteral("qJobTitle"));
-    qJobTitle->setSql(QStringLiteral("SELECT &FIELD FROM &shema.V_JOBTITLE ORDER BY &ORDER"));
-    qJobTitle->setMacro(QStringLiteral("FIELD"), QStringLiteral("*"));
-    qJobTitle->setMacro(QStringLiteral("ORDER"), QStringLiteral("ID"));
-    qJobTitle->addClientField(QStringLiteral("RCHECK"), db::FieldType::String, 1);
+    SetListQuery(qJobTitle, "V_JOBTITLE");
     m_source = std::make_unique<db::DataSource>(qJobTitle);
 
     barJobTitle = new QToolBar(this);
@@ -52,12 +49,7 @@ TFormJobTitle::TFormJobTitle(const QString &AccessMode, const char16_t *IconName
     box->insertWidget(1, grdJobTitle, 1);
 
     const auto make = [this](const char *name, const QString &text, Qt::Key key, void (TFormJobTitle::*run)()) {
-        auto *action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(QKeySequence(key));
-        addAction(action);
-        connect(action, &QAction::triggered, this, [this, run] { guarded([this, run] { (this->*run)(); }); });
-        return action;
+        return AddFormAction(this, name, text, key, [this, run] { guarded([this, run] { (this->*run)(); }); });
     };
     ActionAddJobTitle = make("ActionAddJobTitle", tr_(u"Добавить"), Qt::Key_Insert, &TFormJobTitle::ActionAddJobTitleExecute);
     ActionEditJobTitle = make("ActionEditJobTitle", tr_(u"Изменить"), Qt::Key_F4, &TFormJobTitle::ActionEditJobTitleExecute);
