@@ -61,6 +61,27 @@ private:
         setting(QStringLiteral("TraceFlg"), flags);
     }
 
+    // Opens the traced query; its window shows the copy's rows and check runs on it.
+    static void showRows(TestQuery &q, const std::function<void(TFrmTraceOpts *)> &check)
+    {
+        win::ScriptedDialogs dialogs;
+        dialogs.runDialog([&](QDialog *d) {
+            auto *w = qobject_cast<TFrmTraceOpts *>(d);
+            w->show();
+            w->actOpenWorkDS->trigger();
+            check(w);
+            w->hide();
+            return int(QDialog::Accepted);
+        });
+        q.open();
+        QCOMPARE(dialogs.remaining(), 0);
+    }
+    static QString countTo(int n)
+    {
+        return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                              "SELECT x AS A, 'x' AS B FROM c").arg(n);
+    }
+
 private slots:
     void init()
     {
@@ -322,7 +343,7 @@ private slots:
         setting(QStringLiteral("TmOutALst"), QStringLiteral("500"));
         TFrmTraceOpts window;
         TestQuery q(nullptr, QStringLiteral("Q"), session.get());
-        q.setSql(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) SELECT x FROM c"));
+        q.setSql(countTo(1000));
         struct Seen
         {
             int step = 0;
@@ -330,11 +351,7 @@ private slots:
             bool walked = false, endReached = false, prior = false, next = true;
             int recNo = 0;
         } seen;
-        win::ScriptedDialogs dialogs;
-        dialogs.runDialog([&](QDialog *d) {
-            auto *w = qobject_cast<TFrmTraceOpts *>(d);
-            w->show();
-            w->actOpenWorkDS->trigger();
+        showRows(q, [&](TFrmTraceOpts *w) {
             seen.step = w->spnedtRecCountOfFixed->value();
             seen.nextHint = w->actNextPage->toolTip();
             seen.repeatHint = w->actCreateThreadFetch->toolTip();
@@ -349,11 +366,7 @@ private slots:
             seen.prior = w->actPriorPage->isEnabled();
             seen.next = w->actNextPage->isEnabled();
             seen.recNo = w->WorkDS()->recNo();
-            w->hide();
-            return int(QDialog::Accepted);
         });
-        q.open();
-        QCOMPARE(dialogs.remaining(), 0);
         QCOMPARE(seen.step, 200);
         QCOMPARE(seen.nextHint, QStringLiteral("Перейти: +200 зп."));
         QCOMPARE(seen.repeatHint, QStringLiteral("Перейти: +200*n зп.\nделать паузу: 500 млсек."));
@@ -378,7 +391,7 @@ private slots:
         setting(QStringLiteral("TmOutALst"), QStringLiteral("3000"));
         TFrmTraceOpts window;
         TestQuery q(nullptr, QStringLiteral("Q"), session.get());
-        q.setSql(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300) SELECT x AS A, 'x' AS B FROM c"));
+        q.setSql(countTo(300));
         struct Seen
         {
             QList<int> widths;
@@ -386,11 +399,7 @@ private slots:
             QString hint;
             bool walking = false, stopped = false;
         } seen;
-        win::ScriptedDialogs dialogs;
-        dialogs.runDialog([&](QDialog *d) {
-            auto *w = qobject_cast<TFrmTraceOpts *>(d);
-            w->show();
-            w->actOpenWorkDS->trigger();
+        showRows(q, [&](TFrmTraceOpts *w) {
             const int numberWidth = w->DBGRD->columnWidth(0);
             w->menuitemGrdResultAlignClick(w->FixedWidths[1]);
             seen.widths = {w->DBGRD->columnWidth(1), w->DBGRD->columnWidth(2)};
@@ -403,11 +412,7 @@ private slots:
             seen.walking = w->IsFetching();
             w->actCancelThreadFetchExecute();
             seen.stopped = !w->IsFetching() && w->StopFetch();
-            w->hide();
-            return int(QDialog::Accepted);
         });
-        q.open();
-        QCOMPARE(dialogs.remaining(), 0);
         QCOMPARE(seen.widths, QList<int>({60, 60}));
         QCOMPARE(seen.numberWidth, 0);
         QCOMPARE(seen.hint, QStringLiteral("Выровнять: 60"));
