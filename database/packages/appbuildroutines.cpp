@@ -173,6 +173,75 @@ void delAppVersion(RoutineCall &c)
         refuse(c, QStringLiteral("version %1 does not exist").arg(version));
 }
 
+// ---- pck_TerminalConfig: which files of its build a configuration loads ----------
+
+QVariantMap configFileKey(RoutineCall &c)
+{
+    return {{QStringLiteral("C"), c.argInt(QStringLiteral("ACONFIG"))}, {QStringLiteral("F"), c.argInt(QStringLiteral("AFILE"))}};
+}
+
+// A file the configuration has no row for is not exported.
+void getAppBuildFileValue(RoutineCall &c)
+{
+    const QVariant v = c.value(QStringLiteral("SELECT FILEEXPORT FROM &schema.CONFIGFILE WHERE TERMINALCONFIGID = :C "
+                                              "AND FILEID = :F"),
+                               configFileKey(c));
+    c.setResult(v.isNull() ? 0 : v.toInt());
+}
+
+void setFileExport(RoutineCall &c, const QVariantMap &key, int value)
+{
+    QVariantMap row = key;
+    row[QStringLiteral("E")] = value;
+    if (c.exec(QStringLiteral("UPDATE &schema.CONFIGFILE SET FILEEXPORT = :E WHERE TERMINALCONFIGID = :C AND FILEID = :F"),
+               row)
+        == 0)
+        c.exec(QStringLiteral("INSERT INTO &schema.CONFIGFILE (TERMINALCONFIGID, FILEID, FILEEXPORT) VALUES (:C, :F, :E)"), row);
+}
+
+void updConfigBuildFile(RoutineCall &c)
+{
+    const QVariantMap key = configFileKey(c);
+    const QVariant v = c.value(QStringLiteral("SELECT FILEEXPORT FROM &schema.CONFIGFILE WHERE TERMINALCONFIGID = :C "
+                                              "AND FILEID = :F"),
+                               key);
+    setFileExport(c, key, v.isNull() || v.toInt() == 0 ? 1 : 0);
+}
+
+// The files of the groups below a synchronised group follow the group's own files.
+void synchInheritGroup(RoutineCall &c)
+{
+    const QVariantMap node{{QStringLiteral("B"), c.argInt(QStringLiteral("ABUILD"))},
+                           {QStringLiteral("V"), c.argInt(QStringLiteral("AVER"))},
+                           {QStringLiteral("NODE"), c.argInt(QStringLiteral("AGROUP"))}};
+    const QString filesOf = QStringLiteral("SELECT FILEID FROM &schema.BUILDFILE_VER WHERE APPBUILDID = :B "
+                                           "AND APPLICATIONVERSIONID = :V AND GROUPID = :NODE ORDER BY FILEID");
+    const QList<qint64> own = idsOf(c, filesOf, node);
+    if (own.isEmpty())
+        return;
+    const qint64 config = c.argInt(QStringLiteral("ACONFIG"));
+    const int value = c.value(QStringLiteral("SELECT COALESCE(MAX(FILEEXPORT), 0) FROM &schema.CONFIGFILE "
+                                             "WHERE TERMINALCONFIGID = :C AND FILEID = :F"),
+                              {{QStringLiteral("C"), config}, {QStringLiteral("F"), own.first()}})
+                          .toInt();
+    const QString groupsOf = QStringLiteral("SELECT GROUPID FROM &schema.FILEGROUP_VER WHERE APPBUILDID = :B "
+                                            "AND APPLICATIONVERSIONID = :V AND PARENTID = :NODE");
+    QList<qint64> groups = idsOf(c, groupsOf, node);
+    // Parents come from the import's tree; the walk stops at a group seen before.
+    QList<qint64> seen{node.value(QStringLiteral("NODE")).toLongLong()};
+    while (!groups.isEmpty()) {
+        const qint64 group = groups.takeFirst();
+        if (seen.contains(group))
+            continue;
+        seen << group;
+        QVariantMap child = node;
+        child[QStringLiteral("NODE")] = group;
+        for (qint64 file : idsOf(c, filesOf, child))
+            setFileExport(c, {{QStringLiteral("C"), config}, {QStringLiteral("F"), file}}, value);
+        groups += idsOf(c, groupsOf, child);
+    }
+}
+
 // ---- PCK_HELPERS ------------------------------------------------------------------
 
 // Fresh planner statistics for the tables a first parameter import filled.
@@ -200,5 +269,10 @@ QList<PackageRoutine> appBuildRoutines()
         packageProcedure(xml, "P_DELAPPBUILDFROMALLVERSIONS", {in("ABUILD")}, delAppBuildFromAllVersions),
         packageProcedure(xml, "P_DELAPPVERSION", {in("AVERSION")}, delAppVersion),
         packageProcedure("PCK_HELPERS", "p_compute_stats", {}, computeStats),
+        packageFunction("pck_TerminalConfig", "f_GetAppBuildFileValue", FieldType::Integer, {in("ACONFIG"), in("AFILE")},
+                        getAppBuildFileValue),
+        packageProcedure("pck_TerminalConfig", "p_UpdConfigBuildFile", {in("ACONFIG"), in("AFILE")}, updConfigBuildFile),
+        packageProcedure("pck_TerminalConfig", "p_SynchInheritGroup",
+                         {in("ACONFIG"), in("ABUILD"), in("AVER"), in("AGROUP")}, synchInheritGroup),
     };
 }

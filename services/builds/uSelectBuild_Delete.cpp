@@ -1,5 +1,6 @@
 #include "uSelectBuild_Delete.h"
 
+#include "uBuildBodyEdit.h"
 #include "uComFunctions.h"
 #include "uOraQuery.h"
 #include "uPlusDBColumn.h"
@@ -137,9 +138,7 @@ void TfmSelectBuild_Delete::createActions()
         if (on)
             m_descTimer->start();
     });
-    // The content opens in the build viewer, which this list does not carry yet.
-    acViewBuildBody = make("acViewBuildBody", "Soderzhimoe reliza PO", nullptr);
-    acViewBuildBody->setEnabled(false);
+    acViewBuildBody = make("acViewBuildBody", "Soderzhimoe reliza PO", &TfmSelectBuild_Delete::acViewBuildBodyExecute);
     acDeleteBuild = make("acDeleteBuild", "Udalenie reliza", &TfmSelectBuild_Delete::acDeleteBuildExecute);
     acDeleteBuildFromAllVersions = make("acDeleteBuildFromAllVersions", "Udalenie reliza iz vsekh versij",
                                         &TfmSelectBuild_Delete::acDeleteBuildFromAllVersionsExecute);
@@ -227,6 +226,13 @@ void TfmSelectBuild_Delete::updateOk()
 {
     const bool any = BuildCount() > 0;
     OkBtn->setEnabled(any);
+    acViewBuildBody->setEnabled(any);
+}
+
+void TfmSelectBuild_Delete::acViewBuildBodyExecute()
+{
+    if (BuildCount() > 0)
+        ShowBuildBody(FormSession(), FormShema(), CurrentBuildId(), -1, element(Param, 1).toInt());
 }
 
 void TfmSelectBuild_Delete::pickCurrent()
@@ -244,7 +250,7 @@ void TfmSelectBuild_Delete::Choose()
         if (OkBtn->isEnabled())
             pickCurrent();
     } else if (acViewBuildBody->isEnabled()) {
-        acViewBuildBody->trigger();
+        acViewBuildBodyExecute();
     }
 }
 

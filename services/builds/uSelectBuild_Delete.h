@@ -46,6 +46,8 @@ public:
     int BuildCount() const;
     int CurrentBuildId() const;
 
+    // The current build's content in the build viewer.
+    void acViewBuildBodyExecute();
     void acDeleteBuildExecute();
     void acDeleteBuildFromAllVersionsExecute();
     // Double click (without Ctrl) and Ctrl+Enter: OK in pick mode, the content in view mode.

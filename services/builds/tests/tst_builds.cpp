@@ -1,7 +1,12 @@
 // The build list in pick and view mode, the deletion of builds from a version and from
 // every version, and the build routines behind them, on a small data set of both engines.
 
+#include "uBuildBodyEdit.h"
 #include "uSelectBuild_Delete.h"
+
+#include "inspector.h"
+#include "uOverloadInspClass.h"
+#include "uTreeItems.h"
 
 #include "testserver.h"
 
@@ -16,7 +21,10 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeWidget>
 #include <QtTest/QTest>
 
 namespace {
@@ -46,6 +54,41 @@ const char *const s_fixture[] = {
     "VALUES (71, 61, 11, 32, 0)",
 };
 
+// The content of build 31 in version 11: sections S1 > S2 (a Boolean and a two-line
+// text parameter), S3 empty and S4 > S5 empty; groups G1 (loaded together) > G2, G3
+// (one by one, three files) and G4 (fixed). Configuration 72 runs the build and loads
+// files 51, 53, 55 and 57.
+const char *const s_content[] = {
+    "INSERT INTO &schema.BUILDSECTION (BSECTIONID, APPID, CONFIGID) VALUES (81, 1, 1)",
+    "INSERT INTO &schema.BUILDSECTION (BSECTIONID, APPID, CONFIGID) VALUES (82, 1, 2)",
+    "INSERT INTO &schema.BUILDSECTION (BSECTIONID, APPID, CONFIGID) VALUES (83, 1, 3)",
+    "INSERT INTO &schema.BUILDSECTION (BSECTIONID, APPID, CONFIGID) VALUES (86, 1, 6)",
+    "INSERT INTO &schema.BUILDSECTION (BSECTIONID, APPID, CONFIGID) VALUES (87, 1, 7)",
+    "INSERT INTO &schema.BUILDSECTION_VER (BSECTIONID, APPBUILDID, APPLICATIONVERSIONID, SECTIONNAME, SECTIONORDER) VALUES (81, 31, 11, 'S1', 1)",
+    "INSERT INTO &schema.BUILDSECTION_VER (BSECTIONID, APPBUILDID, APPLICATIONVERSIONID, SECTIONNAME, SECTIONORDER, PARENTID) VALUES (82, 31, 11, 'S2', 2, 81)",
+    "INSERT INTO &schema.BUILDSECTION_VER (BSECTIONID, APPBUILDID, APPLICATIONVERSIONID, SECTIONNAME, SECTIONORDER) VALUES (83, 31, 11, 'S3', 3)",
+    "INSERT INTO &schema.BUILDSECTION_VER (BSECTIONID, APPBUILDID, APPLICATIONVERSIONID, SECTIONNAME, SECTIONORDER) VALUES (86, 31, 11, 'S4', 4)",
+    "INSERT INTO &schema.BUILDSECTION_VER (BSECTIONID, APPBUILDID, APPLICATIONVERSIONID, SECTIONNAME, SECTIONORDER, PARENTID) VALUES (87, 31, 11, 'S5', 5, 86)",
+    "INSERT INTO &schema.BUILDPARAM (BPARAMID, APPID, CONFIGID) VALUES (84, 1, 1)",
+    "INSERT INTO &schema.BUILDPARAM (BPARAMID, APPID, CONFIGID) VALUES (85, 1, 2)",
+    "INSERT INTO &schema.BUILDPARAM_VER (BPARAMID, APPBUILDID, APPLICATIONVERSIONID, PARAMNAME, BSECTIONID, PARAMTYPE, PARAMVALUE, PARAMORDER) "
+    "VALUES (84, 31, 11, 'Flag', 82, 'BOOL', '1', 1)",
+    "INSERT INTO &schema.FILEGROUP (GROUPID, APPID, CONFIGID) VALUES (91, 1, 1)",
+    "INSERT INTO &schema.FILEGROUP (GROUPID, APPID, CONFIGID) VALUES (92, 1, 2)",
+    "INSERT INTO &schema.FILEGROUP (GROUPID, APPID, CONFIGID) VALUES (93, 1, 3)",
+    "INSERT INTO &schema.FILEGROUP (GROUPID, APPID, CONFIGID) VALUES (94, 1, 4)",
+    "INSERT INTO &schema.FILEGROUP_VER (GROUPID, APPBUILDID, APPLICATIONVERSIONID, GROUPNAME, SYNCH, GROUPORDER) VALUES (91, 31, 11, 'G1', '1', 1)",
+    "INSERT INTO &schema.FILEGROUP_VER (GROUPID, APPBUILDID, APPLICATIONVERSIONID, GROUPNAME, SYNCH, GROUPORDER, PARENTID) VALUES (92, 31, 11, 'G2', '1', 2, 91)",
+    "INSERT INTO &schema.FILEGROUP_VER (GROUPID, APPBUILDID, APPLICATIONVERSIONID, GROUPNAME, SYNCH, GROUPORDER) VALUES (93, 31, 11, 'G3', '0', 3)",
+    "INSERT INTO &schema.FILEGROUP_VER (GROUPID, APPBUILDID, APPLICATIONVERSIONID, GROUPNAME, SYNCH, GROUPORDER) VALUES (94, 31, 11, 'G4', '2', 4)",
+    "UPDATE &schema.BUILDFILE_VER SET GROUPID = 91, FILESEQ = '1' WHERE FILEID = 51",
+    "INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPLICATIONVERSIONID, APPBUILDID, LOADMODE) "
+    "VALUES (72, 61, 11, 31, 0)",
+};
+
+// File id, group, sequence and whether configuration 72 loads it.
+const int s_files[][4] = {{52, 91, 2, 0}, {53, 93, 3, 1}, {54, 93, 4, 0}, {55, 93, 5, 1}, {56, 94, 6, 0}, {57, 92, 7, 1}};
+
 struct Env
 {
     explicit Env(const QString &engine) : server(engine, kivtest::TestServer::Install)
@@ -62,11 +105,47 @@ struct Env
     }
     ~Env()
     {
+        viewer.reset();
         form.reset();
         ReleaseTranslationModule();
     }
 
     void exec(const QString &sql) { session->execute(sql); }
+    void addContent()
+    {
+        for (const char *sql : s_content)
+            exec(QString::fromUtf8(sql));
+        session->execute(QStringLiteral("INSERT INTO &schema.BUILDPARAM_VER (BPARAMID, APPBUILDID, APPLICATIONVERSIONID, "
+                                        "PARAMNAME, BSECTIONID, PARAMTYPE, PARAMVALUE, PARAMORDER) "
+                                        "VALUES (85, 31, 11, 'Text', 82, 'STRING', :V, 2)"),
+                         {{QStringLiteral("V"), QStringLiteral("a\rb")}});
+        exec(QStringLiteral("INSERT INTO &schema.CONFIGFILE (TERMINALCONFIGID, FILEID, FILEEXPORT) VALUES (72, 51, 1)"));
+        for (const auto &f : s_files) {
+            exec(QStringLiteral("INSERT INTO &schema.BUILDFILE (FILEID, APPID, CONFIGID) VALUES (%1, 1, %1)").arg(f[0]));
+            exec(QStringLiteral("INSERT INTO &schema.BUILDFILE_VER (FILEID, APPBUILDID, APPLICATIONVERSIONID, GROUPID, FILENAME, FILESEQ) "
+                                "VALUES (%1, 31, 11, %2, 'f%1', '%3')")
+                     .arg(f[0])
+                     .arg(f[1])
+                     .arg(f[2]));
+            exec(QStringLiteral("INSERT INTO &schema.CONFIGFILE (TERMINALCONFIGID, FILEID, FILEEXPORT) VALUES (72, %1, %2)")
+                     .arg(f[0])
+                     .arg(f[3]));
+        }
+        session->commit();
+    }
+    int fileExport(int file)
+    {
+        return int(count(QStringLiteral("SELECT FILEEXPORT FROM &schema.CONFIGFILE WHERE TERMINALCONFIGID = 72 AND FILEID = %1").arg(file)));
+    }
+    TfmBuildBodyEdit *openViewer(int config)
+    {
+        viewer.reset(CreateForm<TfmBuildBodyEdit>(nullptr, server.schema(), session.get()));
+        viewer->BuildId = 31;
+        viewer->AppVerId = 11;
+        viewer->ConfigId = config;
+        viewer->show();
+        return viewer.get();
+    }
     qint64 count(const QString &sql) { return session->singleValue(sql).toLongLong(); }
     bool buildInVersion(int build, int version)
     {
@@ -90,7 +169,42 @@ struct Env
     std::unique_ptr<db::Session> session;
     win::ScriptedDialogs dialogs;
     std::unique_ptr<TfmSelectBuild_Delete> form;
+    std::unique_ptr<TfmBuildBodyEdit> viewer;
 };
+
+// The captions of a node's children, depth first, each indented by its level.
+QStringList treeText(const QTreeWidgetItem *node, int level = 0)
+{
+    QStringList lines{QString(level, QLatin1Char(' ')) + node->text(0)};
+    for (int i = 0; i < node->childCount(); ++i)
+        lines += treeText(node->child(i), level + 1);
+    return lines;
+}
+
+// The texts of the inspector's rows of one class.
+template<typename Row>
+QStringList rowTexts(const Inspector *inspector)
+{
+    QStringList texts;
+    for (int i = 0; i < inspector->rowCount(); ++i) {
+        if (dynamic_cast<const Row *>(inspector->row(i)))
+            texts << inspector->row(i)->text();
+    }
+    return texts;
+}
+
+// Clicks the check box of the row that stands for a file.
+void clickFile(Inspector *inspector, int file)
+{
+    for (int i = 0; i < inspector->rowCount(); ++i) {
+        if (inspector->row(i)->tag() == file && dynamic_cast<TConfCheck *>(inspector->row(i))) {
+            QTreeWidgetItem *item = inspector->topLevelItem(i);
+            item->setCheckState(1, item->checkState(1) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            return;
+        }
+    }
+    QFAIL("no row for the file");
+}
 
 QTestData &engineRow(const QString &engine, const char *tag)
 {
@@ -124,6 +238,18 @@ private slots:
     void nodeNotEmpty();
     void deleteVersionRoutine_data();
     void deleteVersionRoutine();
+    void viewerTreeLeavesOutEmptyNodes_data() { kivtest::addEngineRows(); }
+    void viewerTreeLeavesOutEmptyNodes();
+    void viewerNavigation_data() { kivtest::addEngineRows(); }
+    void viewerNavigation();
+    void plainModeIsReadOnly_data() { kivtest::addEngineRows(); }
+    void plainModeIsReadOnly();
+    void synchronisedGroupChangesTogether_data() { kivtest::addEngineRows(); }
+    void synchronisedGroupChangesTogether();
+    void invertAndRules_data() { kivtest::addEngineRows(); }
+    void invertAndRules();
+    void applyAndCancel_data() { kivtest::addEngineRows(); }
+    void applyAndCancel();
 
 private:
     std::unique_ptr<QTemporaryDir> m_programDir;
@@ -389,6 +515,147 @@ void tst_Builds::deleteVersionRoutine()
     });
     QCOMPARE(code == 0, deleted);
     QCOMPARE(versionRows(), deleted ? qint64(0) : before);
+}
+
+void tst_Builds::viewerTreeLeavesOutEmptyNodes()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.addContent();
+    TfmBuildBodyEdit *viewer = env.openViewer(-1);
+    QCOMPARE(viewer->tvTree->topLevelItemCount(), 1);
+    const QStringList expected{QStringLiteral("Build A"), QStringLiteral(" Параметры"), QStringLiteral("  S1"),
+                               QStringLiteral("   S2"),  QStringLiteral(" Файлы"),     QStringLiteral("  G1"),
+                               QStringLiteral("   G2"),  QStringLiteral("  G3"),       QStringLiteral("  G4")};
+    QCOMPARE(treeText(viewer->tvTree->topLevelItem(0)), expected);
+    QVERIFY(viewer->windowTitle().endsWith(QStringLiteral("Приложение \"Kassa\" версии 1.00")));
+    // The sections folder is selected first, with its path below.
+    QCOMPARE(viewer->statbarPathTree->text(), QStringLiteral("Build A\\Параметры"));
+}
+
+void tst_Builds::viewerNavigation()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.addContent();
+    TfmBuildBodyEdit *viewer = env.openViewer(-1);
+    Inspector *inspector = viewer->dxinspArea;
+    viewer->tvTree->setCurrentItem(viewer->tvTree->topLevelItem(0));
+    QCOMPARE(inspector->rowCount(), 2);
+    QVERIFY(dynamic_cast<TConfBuild *>(inspector->row(0)));
+    viewer->OpenRow(inspector->row(1));
+    QCOMPARE(TTreeNode::ItemOf(viewer->tvTree->currentItem())->Kind, quint8(tikBuildGroups));
+    // Groups folder: back, then G1, G3, G4; open G3 (row 2) and come back to it.
+    QVERIFY(dynamic_cast<TConfBack *>(inspector->row(0)));
+    QVERIFY(dynamic_cast<TConfGroup *>(inspector->row(2)));
+    inspector->setFocusedRow(inspector->row(2));
+    viewer->OpenRow(inspector->row(2));
+    QCOMPARE(viewer->tvTree->currentItem()->text(0), QStringLiteral("G3"));
+    QCOMPARE(viewer->laHeader_Value->text(), QStringLiteral("Выгружать"));
+    viewer->GoBack();
+    QCOMPARE(TTreeNode::ItemOf(viewer->tvTree->currentItem())->Kind, quint8(tikBuildGroups));
+    QCOMPARE(inspector->indexOf(inspector->focusedRow()), 2);
+    // A section row with the tag of a group opens the section, not the group.
+    viewer->tvTree->setCurrentItem(viewer->FindNode(tikSection, 81));
+    viewer->OpenRow(inspector->row(1));
+    QCOMPARE(viewer->tvTree->currentItem()->text(0), QStringLiteral("S2"));
+    QCOMPARE(rowTexts<TConfCheck>(inspector), QStringList{QStringLiteral("1")});
+    const auto *text = dynamic_cast<TConfText *>(inspector->row(2));
+    QVERIFY(text);
+    QCOMPARE(text->LineCount(), 2);
+    QCOMPARE(viewer->laHeader_Name->text(), QStringLiteral("Название параметра"));
+}
+
+void tst_Builds::plainModeIsReadOnly()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.addContent();
+    TfmBuildBodyEdit *viewer = env.openViewer(-1);
+    QVERIFY(viewer->bEdit->isHidden());
+    QVERIFY(!viewer->OkBtn->isVisible());
+    viewer->tvTree->setCurrentItem(viewer->FindNode(tikFileGroup, 93));
+    QCOMPARE(rowTexts<TConfCheck>(viewer->dxinspArea), QStringList(3, QStringLiteral("1")));
+    for (int i = 1; i < viewer->dxinspArea->rowCount(); ++i)
+        QVERIFY(viewer->dxinspArea->row(i)->isReadOnly());
+    // Closing rolls the shared session back, also what was done before the viewer opened.
+    env.exec(QStringLiteral("DELETE FROM &schema.CONFIGFILE WHERE FILEID = 53"));
+    viewer->CancelBtn->click();
+    QCOMPARE(env.fileExport(53), 1);
+}
+
+void tst_Builds::synchronisedGroupChangesTogether()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.addContent();
+    TfmBuildBodyEdit *viewer = env.openViewer(72);
+    viewer->tvTree->setCurrentItem(viewer->FindNode(tikFileGroup, 91));
+    QCOMPARE(rowTexts<TConfCheck>(viewer->dxinspArea), (QStringList{QStringLiteral("1"), QStringLiteral("0")}));
+    QVERIFY(!viewer->acCheckInvert->isEnabled());
+    QVERIFY(viewer->acCheckTrue->isEnabled());
+    // Switching on file 52 switches the whole group on; the group below follows.
+    clickFile(viewer->dxinspArea, 52);
+    QCOMPARE(rowTexts<TConfCheck>(viewer->dxinspArea), (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+    QCOMPARE(env.fileExport(51), 1);
+    QCOMPARE(env.fileExport(52), 1);
+    // Switching file 51 off switches both off, and the file of the group below as well.
+    clickFile(viewer->dxinspArea, 51);
+    QCOMPARE(rowTexts<TConfCheck>(viewer->dxinspArea), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    QCOMPARE(env.fileExport(51), 0);
+    QCOMPARE(env.fileExport(52), 0);
+    QCOMPARE(env.fileExport(57), 0);
+    QVERIFY(viewer->OkBtn->isEnabled());
+}
+
+void tst_Builds::invertAndRules()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.addContent();
+    TfmBuildBodyEdit *viewer = env.openViewer(72);
+    viewer->tvTree->setCurrentItem(viewer->FindNode(tikFileGroup, 93));
+    QVERIFY(viewer->acCheckInvert->isEnabled());
+    QCOMPARE(rowTexts<TConfCheck>(viewer->dxinspArea), (QStringList{"1", "0", "1"}));
+    viewer->acCheckInvert->trigger();
+    QCOMPARE(rowTexts<TConfCheck>(viewer->dxinspArea), (QStringList{"0", "1", "0"}));
+    QCOMPARE(env.fileExport(53), 0);
+    QCOMPARE(env.fileExport(54), 1);
+    // One file on its own changes alone.
+    clickFile(viewer->dxinspArea, 55);
+    QCOMPARE(rowTexts<TConfCheck>(viewer->dxinspArea), (QStringList{"0", "1", "1"}));
+    // A fixed group can be neither clicked nor changed in bulk.
+    viewer->tvTree->setCurrentItem(viewer->FindNode(tikFileGroup, 94));
+    QVERIFY(viewer->dxinspArea->row(1)->isReadOnly());
+    QVERIFY(!viewer->acCheckTrue->isEnabled());
+    QVERIFY(!viewer->acCheckInvert->isEnabled());
+}
+
+void tst_Builds::applyAndCancel()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.addContent();
+    TfmBuildBodyEdit *viewer = env.openViewer(72);
+    QVERIFY(!viewer->OkBtn->isEnabled());
+    viewer->tvTree->setCurrentItem(viewer->FindNode(tikFileGroup, 93));
+    clickFile(viewer->dxinspArea, 53);
+    viewer->tvTree->setFocus();
+    viewer->OkBtn->click();
+    QVERIFY(viewer->isVisible());
+    QVERIFY(!viewer->OkBtn->isEnabled());
+    clickFile(viewer->dxinspArea, 54);
+    viewer->CancelBtn->click();
+    // Apply kept the first change; Cancel undid only the second.
+    QCOMPARE(env.fileExport(53), 0);
+    QCOMPARE(env.fileExport(54), 0);
+    QCOMPARE(viewer->result(), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(tst_Builds)
