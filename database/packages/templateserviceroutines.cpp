@@ -88,6 +88,46 @@ void setConfigCacheStatus(db::RoutineCall &c)
            {{QStringLiteral("T"), c.arg(QStringLiteral("ATEMPLATE"))}});
 }
 
+// Parameters of the template below a module, or in a section or any of its sub-sections.
+void existParamInModule(db::RoutineCall &c)
+{
+    c.setResult(firstValue(c, "SELECT COUNT(*) FROM &schema.V_TEMPLSECPARAMS WHERE TEMPLATECONFIGID = :T AND MODULEID = :M",
+                           {{"T", c.arg(QStringLiteral("ATEMPL"))}, {"M", c.arg(QStringLiteral("AMODULE"))}})
+                        .toLongLong()
+                    > 0
+                ? 1
+                : 0);
+}
+
+void existParamInTreeSection(db::RoutineCall &c)
+{
+    c.setResult(firstValue(c, "WITH RECURSIVE tree (SECTIONID) AS ("
+                              " SELECT SECTIONID FROM &schema.PARAMSECTION WHERE SECTIONID = :S"
+                              " UNION ALL SELECT ps.SECTIONID FROM &schema.PARAMSECTION ps"
+                              " JOIN tree ON ps.PARENTID = tree.SECTIONID) "
+                              "SELECT COUNT(*) FROM &schema.V_TEMPLSECPARAMS p JOIN tree ON tree.SECTIONID = p.SECTIONID "
+                              "WHERE p.TEMPLATECONFIGID = :T",
+                           {{"T", c.arg(QStringLiteral("ATEMPL"))}, {"S", c.arg(QStringLiteral("ASEC"))}})
+                        .toLongLong()
+                    > 0
+                ? 1
+                : 0);
+}
+
+// A value of a parameter the template does not hold is refused, not added.
+void updTemplBody(db::RoutineCall &c)
+{
+    const int rows = c.exec(QStringLiteral("UPDATE &schema.TEMPLATEPARAM SET PARAMVALUE = :V "
+                                           "WHERE TEMPLATECONFIGID = :T AND PARAMID = :P"),
+                            {{QStringLiteral("V"), c.argString(QStringLiteral("AVALUE"))},
+                             {QStringLiteral("T"), c.arg(QStringLiteral("ATEMPL"))},
+                             {QStringLiteral("P"), c.arg(QStringLiteral("APARAM"))}});
+    if (rows == 0)
+        throw db::Error(db::ErrorCode::NoDataFound, c.routineName(), QString(),
+                        QStringLiteral("template %1 has no parameter %2")
+                            .arg(c.arg(QStringLiteral("ATEMPL")).toString(), c.arg(QStringLiteral("APARAM")).toString()));
+}
+
 } // namespace
 
 QList<PackageRoutine> templateServiceRoutines()
@@ -100,6 +140,11 @@ QList<PackageRoutine> templateServiceRoutines()
         packageProcedure("PCK_TEMPLATE", "p_InsTemplateBody", {in("AVERSION"), in("ATEMPLATE")}, insTemplateBody),
         packageProcedure("PCK_TEMPLATE", "p_CopyTemplate", {in("P_SRC"), in("P_DEST")}, copyTemplate),
         packageProcedure("PCK_TEMPLATE", "p_UpdTemplate", {in("AID"), text("ANAME"), text("ADESC")}, updTemplate),
+        packageFunction("PCK_TEMPLATE", "f_ExistParamInModule", db::FieldType::Integer, {in("ATEMPL"), in("AMODULE")},
+                        existParamInModule),
+        packageFunction("PCK_TEMPLATE", "f_ExistParamInTreeSection", db::FieldType::Integer, {in("ATEMPL"), in("ASEC")},
+                        existParamInTreeSection),
+        packageProcedure("PCK_TEMPLATE", "p_UpdTemplBody", {in("APARAM"), in("ATEMPL"), text("AVALUE")}, updTemplBody),
         packageProcedure("PCK_HELPERS", "p_SetConfigCacheStatus", {in("ATEMPLATE")}, setConfigCacheStatus),
     };
 }

@@ -1,5 +1,6 @@
 #include "uTemplate.h"
 
+#include "uTemplateBodyEdit.h"
 #include "uTemplateEdit.h"
 
 #include "uOraQuery.h"
@@ -10,6 +11,7 @@
 #include "uTranslationModule.h"
 
 #include "datasource.h"
+#include "keystate.h"
 #include "dialogs.h"
 #include "session.h"
 #include "storedproc.h"
@@ -103,8 +105,8 @@ void TfmTemplate::buildForm()
     pdbgrTemplate->Mark()->OnAfterMark = [this](QObject *) { UpdateActions(); };
     connect(pdbgrTemplate, &QAbstractItemView::doubleClicked, this, [this] {
         guarded([this] {
-            if (acEditReadOnly->isEnabled())
-                EditTemplate(TfmTemplateEdit::ModeView);
+            if (acTemplateBody->isEnabled() && !win::isKeyDown(win::ModifierKey::Control))
+                acTemplateBodyExecute();
         });
     });
 }
@@ -147,6 +149,8 @@ void TfmTemplate::createActions()
     acDelete = make("acDelete", "Udalit' shablon(y)", QKeySequence(Qt::Key_Delete), [this] { acDeleteExecute(); });
     acEditReadOnly = make("acEditReadOnly", "Prosmotret' shablon", QKeySequence(Qt::Key_F3),
                           [this] { EditTemplate(TfmTemplateEdit::ModeView); });
+    acTemplateBody = make("acTemplateBody", "Soderzhimoe shablona(ov)", QKeySequence(Qt::CTRL | Qt::Key_Return),
+                          [this] { acTemplateBodyExecute(); });
     acMarked = make("acMarked", "0", QKeySequence(), [this] { acMarkedExecute(); });
     acViewBasement = new QAction(TranslateEnText(QStringLiteral("Dopolnitel'naja informatsija")), this);
     acViewBasement->setObjectName(QStringLiteral("acViewBasement"));
@@ -159,7 +163,7 @@ void TfmTemplate::createActions()
     });
     barTemplate->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
     barTemplate->addSeparator();
-    barTemplate->addActions({acInsert, acCopy, acUpdate, acDelete, acEditReadOnly});
+    barTemplate->addActions({acInsert, acCopy, acUpdate, acDelete, acEditReadOnly, acTemplateBody});
     barTemplate->addSeparator();
     barTemplate->addActions({acMarked, acViewBasement});
 }
@@ -216,6 +220,7 @@ void TfmTemplate::UpdateActions()
     acCopy->setEnabled(records && CanCopyChange && !marked);
     acUpdate->setEnabled(records && CanCopyChange && !marked);
     acDelete->setEnabled(records && CanDelete);
+    acTemplateBody->setEnabled(records && CanEditBody && pdbgrTemplate->GetCount() != 1);
     acViewBasement->setEnabled(records);
 }
 
@@ -326,4 +331,49 @@ void TfmTemplate::acMarkedExecute()
             pdbgrTemplate->AddMark();
     }
     UpdateActions();
+}
+
+// Marked templates are edited together only when they share one version.
+void TfmTemplate::acTemplateBodyExecute()
+{
+    const QString id = QStringLiteral("TEMPLATECONFIGID");
+    const QString version = QStringLiteral("APPLICATIONVERSIONID");
+    if (pdbgrTemplate->GetCount() == 0) {
+        EditTemplateBody(OraQuery1->value(id).toInt(), OraQuery1->value(QStringLiteral("TEMPLATECONFIGNAME")).toString(),
+                         OraQuery1->value(version).toInt(), {});
+        return;
+    }
+    QList<qint32> group;
+    int groupVersion = 0;
+    for (int n = pdbgrTemplate->GetCount() - 1; n >= 0; --n) {
+        pdbgrTemplate->GoToMark(n);
+        const int markVersion = OraQuery1->value(version).toInt();
+        if (!group.isEmpty() && markVersion != groupVersion) {
+            ShowText(tr_(u"Для группового редактирования выбранные шаблоны") + QStringLiteral("\n\r")
+                         + tr_(u"должны принадлежать одной версии приложения"),
+                     tr_(u"Шаблоны конфигурации"), 1);
+            return;
+        }
+        groupVersion = markVersion;
+        group << OraQuery1->value(id).toInt();
+    }
+    EditTemplateBody(group.last(), QString(), groupVersion, group);
+}
+
+void TfmTemplate::EditTemplateBody(int TemplateId, const QString &Name, int VersionId, const QList<qint32> &GroupIds)
+{
+    std::unique_ptr<TfmTemplateBodyEdit> editor(CreateForm<TfmTemplateBodyEdit>(nullptr, FormShema(), FormSession()));
+    editor->TemplateId = TemplateId;
+    editor->VersionId = VersionId;
+    editor->GroupIds = GroupIds;
+    editor->KeepFormCaption();
+    editor->setWindowTitle(GroupIds.isEmpty() ? tr_(u"Шаблон") + QStringLiteral(" \"%1\"").arg(Name)
+                                              : tr_(u"Группа шаблонов"));
+    editor->Saved = false;
+    win::Dialogs::instance().exec(editor.get());
+    if (!editor->Saved)
+        return;
+    for (qint32 templateId : GroupIds.isEmpty() ? QList<qint32>{TemplateId} : GroupIds)
+        db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".pck_HELPERS.p_SetConfigCacheStatus"),
+                             QVariantMap{{QStringLiteral("ATEMPLATE"), templateId}});
 }

@@ -44,6 +44,7 @@ public:
     QAction *acUpdate = nullptr;
     QAction *acDelete = nullptr;
     QAction *acEditReadOnly = nullptr;
+    QAction *acTemplateBody = nullptr;
     QAction *acMarked = nullptr;
     QAction *acViewBasement = nullptr;
     QWidget *pnlBasement = nullptr;
@@ -54,6 +55,9 @@ public:
     // Mode: TfmTemplateEdit::Mode.
     void EditTemplate(int Mode);
     void acDeleteExecute();
+    void acTemplateBodyExecute();
+    // Shows the body editor; GroupIds empty for one template.
+    void EditTemplateBody(int TemplateId, const QString &Name, int VersionId, const QList<qint32> &GroupIds);
     void acMarkedExecute();
     void LocateTemplate(int TemplateId);
     void UpdateEditActions();

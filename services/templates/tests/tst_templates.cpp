@@ -3,6 +3,11 @@
 
 #include "uTemplate.h"
 #include "uTemplateEdit.h"
+#include "uTemplateBodyEdit.h"
+
+#include "inspector.h"
+#include "uOverloadInspClass.h"
+#include "uTreeItems.h"
 
 #include "uSelectApp.h"
 #include "uSelectAppVer.h"
@@ -25,13 +30,16 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
 #include <QtTest/QTest>
 
 namespace {
 
-// Application 501 with versions 601 (parameters 520 and 521, defaults "5" and "x") and
-// 602; templates 700 "T1" (601, body 520 = "9"), 701 "T2" (601, a configuration
-// stands on it) and 702 "T3" (602).
+// Application 501 with versions 601 and 602. Version 601 has module 510 with section
+// 540 "Main" holding 520 (UINT16 0..100, default "5"), 521 (STRING, "x"), 522 (BOOL,
+// "0") and 523 (BINARY, "AB"); 602 only 521. Templates 700 "T1" (601, body 520 = "9",
+// the rest at their defaults), 701 "T2" (601, a configuration stands on it, body at the
+// defaults) and 702 "T3" (602, no body).
 struct Env
 {
     explicit Env(const QString &engine)
@@ -68,18 +76,34 @@ struct Env
             QStringLiteral("APPLICATION (APPID, APPNAME, APPDESC, APPTYPEID) VALUES (501, 'Alpha', 'about', 500)"),
             QStringLiteral("APPLICATIONVERSION (APPLICATIONVERSIONID, APPID, APPVERSION, VERSIONLETTER) VALUES (601, 501, '1.0', 'A')"),
             QStringLiteral("APPLICATIONVERSION (APPLICATIONVERSIONID, APPID, APPVERSION, VERSIONLETTER) VALUES (602, 501, '2.0', 'A')"),
-            QStringLiteral("MODULE (MODULEID, APPID, MODULECONFIGID) VALUES (510, 501, 1)"),
-            QStringLiteral("PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND) VALUES (520, 510, 1, 'S')"),
-            QStringLiteral("PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND) VALUES (521, 510, 2, 'S')"),
-            QStringLiteral("TYPEIF (TYPEIFID, PARAMID, SIGNATURE, DEFVAL) VALUES (530, 520, 'a', '5')"),
-            QStringLiteral("TYPEIF (TYPEIFID, PARAMID, SIGNATURE, DEFVAL) VALUES (531, 521, 'b', 'x')"),
+            QStringLiteral("MODULE (MODULEID, APPID, MODULECONFIGID, MODULENAME) VALUES (510, 501, 1, 'Core')"),
+            QStringLiteral("MODULE_VER (MODULEID, APPLICATIONVERSIONID) VALUES (510, 601)"),
+            QStringLiteral("PARAMSECTION (SECTIONID, MODULEID, SECTIONNAME, SECTIONORDER) VALUES (540, 510, 'Main', 1)"),
+            QStringLiteral("SECTION_VER (SECTIONID, APPLICATIONVERSIONID) VALUES (540, 601)"),
+            QStringLiteral("PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (520, 510, 1, 'P', 540, 'Count', 1)"),
+            QStringLiteral("PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (521, 510, 2, 'P', 540, 'Name', 2)"),
+            QStringLiteral("PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (522, 510, 3, 'P', 540, 'Flag', 3)"),
+            QStringLiteral("PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (523, 510, 4, 'P', 540, 'Key', 4)"),
+            QStringLiteral("TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL, MINVAL, MAXVAL) VALUES (530, 520, 'a', 5, '5', 0, 100)"),
+            QStringLiteral("TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (531, 521, 'b', 7, 'x')"),
+            QStringLiteral("TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (532, 522, 'c', 8, '0')"),
+            QStringLiteral("TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (533, 523, 'd', 9, 'AB')"),
             QStringLiteral("PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (520, 601, 530)"),
             QStringLiteral("PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (521, 601, 531)"),
+            QStringLiteral("PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (522, 601, 532)"),
+            QStringLiteral("PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (523, 601, 533)"),
             QStringLiteral("PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (521, 602, 531)"),
             QStringLiteral("TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (700, 'T1', 601)"),
             QStringLiteral("TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (701, 'T2', 601)"),
             QStringLiteral("TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (702, 'T3', 602)"),
             QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (700, 520, '9')"),
+            QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (700, 521, 'x')"),
+            QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (700, 522, '0')"),
+            QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (700, 523, 'AB')"),
+            QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (701, 520, '5')"),
+            QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (701, 521, 'x')"),
+            QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (701, 522, '0')"),
+            QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (701, 523, 'AB')"),
             QStringLiteral("TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPLICATIONVERSIONID) VALUES (800, 701, 601)"),
         };
         for (const QString &row : rows)
@@ -121,6 +145,42 @@ struct Env
     std::unique_ptr<TfmTemplate> form;
 };
 
+// A body editor shown on one template or a group, with its section chosen.
+std::unique_ptr<TfmTemplateBodyEdit> openBody(Env &env, const QList<qint32> &group = {})
+{
+    std::unique_ptr<TfmTemplateBodyEdit> editor(
+        CreateForm<TfmTemplateBodyEdit>(nullptr, env.server.schema(), env.session.get()));
+    editor->TemplateId = group.isEmpty() ? 700 : group.first();
+    editor->VersionId = 601;
+    editor->GroupIds = group;
+    editor->show();
+    return editor;
+}
+
+QTreeWidgetItem *sectionNode(TfmTemplateBodyEdit *editor)
+{
+    for (QTreeWidgetItemIterator it(editor->tvTree); *it; ++it)
+        if (const TTreeItem *item = TTreeNode::ItemOf(*it); item && item->Kind == tikSection)
+            return *it;
+    return nullptr;
+}
+
+int rowOf(Inspector *inspector, int paramId)
+{
+    for (int i = 0; i < inspector->rowCount(); ++i)
+        if (!inspector->row(i)->isCategory() && inspector->row(i)->tag() == paramId)
+            return i;
+    return -1;
+}
+
+// What the operator types into a row's value cell.
+void type(Inspector *inspector, int paramId, const QString &text)
+{
+    const int row = rowOf(inspector, paramId);
+    QVERIFY(row >= 0);
+    inspector->topLevelItem(row)->setText(1, text);
+}
+
 TfmTemplateEdit *editorOf(QDialog *dialog)
 {
     auto *editor = qobject_cast<TfmTemplateEdit *>(dialog);
@@ -149,6 +209,16 @@ private slots:
     void deleteTemplates();
     void failedSaveKeepsListWork_data() { kivtest::addEngineRows(); }
     void failedSaveKeepsListWork();
+    void bodyTreeAndRows_data() { kivtest::addEngineRows(); }
+    void bodyTreeAndRows();
+    void bodyTextEdits_data();
+    void bodyTextEdits();
+    void bodyApplyAndCancel_data() { kivtest::addEngineRows(); }
+    void bodyApplyAndCancel();
+    void bodyGroupEdit_data() { kivtest::addEngineRows(); }
+    void bodyGroupEdit();
+    void bodyGroupNeedsOneVersion_data() { kivtest::addEngineRows(); }
+    void bodyGroupNeedsOneVersion();
 };
 
 void tst_Templates::rightsEnableActions_data()
@@ -156,13 +226,15 @@ void tst_Templates::rightsEnableActions_data()
     kivtest::addEngineColumn();
     QTest::addColumn<QString>("access");
     QTest::addColumn<int>("marks");
-    QTest::addColumn<QString>("enabled"); // I create, C copy, U change, D delete, V view
+    QTest::addColumn<QString>("enabled"); // I create, C copy, U change, D delete, V view, B body
     for (const QString &engine : kivtest::engines()) {
         const auto row = [&](const char *tag) -> QTestData & { return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))); };
         row("first right: change and copy") << engine << QStringLiteral("110000") << 0 << QStringLiteral("CUV");
         row("second right: create") << engine << QStringLiteral("101000") << 0 << QStringLiteral("IV");
         row("third right: delete") << engine << QStringLiteral("100100") << 0 << QStringLiteral("DV");
-        row("marks stop change, copy and view") << engine << QStringLiteral("111111") << 1 << QStringLiteral("ID");
+        row("fourth right: body") << engine << QStringLiteral("100010") << 0 << QStringLiteral("VB");
+        row("one mark stops change, copy, view and body") << engine << QStringLiteral("111111") << 1 << QStringLiteral("ID");
+        row("two marks allow the group body") << engine << QStringLiteral("111111") << 2 << QStringLiteral("IDB");
     }
 }
 
@@ -176,12 +248,14 @@ void tst_Templates::rightsEnableActions()
     KIV_REQUIRE_SERVER(env.server);
     TfmTemplate *form = env.open(access);
     form->show();
-    for (int i = 0; i < marks; ++i)
+    for (int i = 0; i < marks; ++i) {
+        form->OraQuery1->locate(QStringLiteral("TEMPLATECONFIGID"), 700 + i);
         form->pdbgrTemplate->AddMark();
+    }
     form->UpdateEditActions();
     QString actual;
     const std::pair<QChar, QAction *> actions[] = {{u'I', form->acInsert}, {u'C', form->acCopy}, {u'U', form->acUpdate},
-                                                   {u'D', form->acDelete}, {u'V', form->acEditReadOnly}};
+                                                   {u'D', form->acDelete}, {u'V', form->acEditReadOnly}, {u'B', form->acTemplateBody}};
     for (const auto &[letter, action] : actions)
         if (action->isEnabled())
             actual += letter;
@@ -232,7 +306,7 @@ void tst_Templates::createTemplate()
              QStringList{QStringLiteral("New|made in a test|601")});
     QCOMPARE(env.committed(QStringLiteral("SELECT PARAMID, PARAMVALUE FROM &schema.TEMPLATEPARAM "
                                           "WHERE TEMPLATECONFIGID = ") + id + QStringLiteral(" ORDER BY PARAMID")),
-             QStringList({QStringLiteral("520|5"), QStringLiteral("521|x")}));
+             QStringList({QStringLiteral("520|5"), QStringLiteral("521|x"), QStringLiteral("522|0"), QStringLiteral("523|AB")}));
 }
 
 void tst_Templates::editModes_data()
@@ -292,8 +366,8 @@ void tst_Templates::editModes()
         QVERIFY(resultId != 700);
         QCOMPARE(env.committed(head.arg(resultId)), QStringList{QStringLiteral("T1|601")});
         QCOMPARE(env.committed(QStringLiteral("SELECT PARAMID, PARAMVALUE FROM &schema.TEMPLATEPARAM "
-                                              "WHERE TEMPLATECONFIGID = %1").arg(resultId)),
-                 QStringList{QStringLiteral("520|9")});
+                                              "WHERE TEMPLATECONFIGID = %1 ORDER BY PARAMID").arg(resultId)),
+                 QStringList({QStringLiteral("520|9"), QStringLiteral("521|x"), QStringLiteral("522|0"), QStringLiteral("523|AB")}));
     } else {
         QCOMPARE(resultId, 700);
         QCOMPARE(env.committed(head.arg(700)),
@@ -408,6 +482,137 @@ void tst_Templates::failedSaveKeepsListWork()
     QVERIFY(editor->isVisible());
     QCOMPARE(env.read(env.session.get(), QStringLiteral("SELECT COUNT(*) FROM &schema.TEMPLATECONFIG WHERE TEMPLATECONFIGID = 702")),
              QStringList{QStringLiteral("0")});
+}
+
+// The tree shows the application, its module and section; the module level offers only
+// its first section; the section lists its parameters by type.
+void tst_Templates::bodyTreeAndRows()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    auto editor = openBody(env);
+    QCOMPARE(editor->tvTree->topLevelItemCount(), 1);
+    QCOMPARE(editor->tvTree->topLevelItem(0)->text(0), QStringLiteral("Alpha 1.0A"));
+    QCOMPARE(TTreeNode::ItemOf(editor->tvTree->currentItem())->Kind, quint8(tikModule));
+    Inspector *inspector = editor->dxinspParams;
+    QCOMPARE(inspector->rowCount(), 2);
+    QVERIFY(dynamic_cast<TConfBack *>(inspector->row(0)));
+    QVERIFY(dynamic_cast<TConfSection *>(inspector->row(1)));
+    inspector->activateRow(inspector->row(1));
+    QCOMPARE(editor->lblPath->text(), QStringLiteral("Alpha 1.0A\\Core\\Main"));
+    QCOMPARE(inspector->rowCount(), 5);
+    QVERIFY(dynamic_cast<TConfText *>(inspector->row(rowOf(inspector, 520))));
+    QVERIFY(dynamic_cast<TConfText *>(inspector->row(rowOf(inspector, 521))));
+    QVERIFY(dynamic_cast<TConfCheck *>(inspector->row(rowOf(inspector, 522))));
+    QCOMPARE(inspector->row(rowOf(inspector, 520))->text(), QStringLiteral("9"));
+    inspector->activateRow(inspector->row(0));
+    QCOMPARE(TTreeNode::ItemOf(editor->tvTree->currentItem())->Kind, quint8(tikModule));
+    QVERIFY(!editor->OkBtn->isEnabled());
+}
+
+void tst_Templates::bodyTextEdits_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<QString>("stored");
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&](const char *tag) -> QTestData & { return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))); };
+        row("number in range") << engine << 520 << QStringLiteral("42") << QString() << QStringLiteral("42");
+        row("number above the maximum") << engine << 520 << QStringLiteral("150") << QStringLiteral("больше максимального допустимого")
+                                        << QStringLiteral("100");
+        row("no number") << engine << 520 << QStringLiteral("abc") << QStringLiteral("abc") << QStringLiteral("9");
+        row("text") << engine << 521 << QStringLiteral("hello") << QString() << QStringLiteral("hello");
+        row("binary of odd length") << engine << 523 << QStringLiteral("ABC")
+                                    << QStringLiteral("Длина бинарного значения \"ABC\" не кратна 2!") << QStringLiteral("AB");
+        row("binary") << engine << 523 << QStringLiteral("ABCD") << QString() << QStringLiteral("ABCD");
+    }
+}
+
+// A typed value is checked by the parameter's type and limits before it is written; a
+// refused one writes nothing.
+void tst_Templates::bodyTextEdits()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, param);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    auto editor = openBody(env);
+    editor->SelectNode(sectionNode(editor.get()));
+    if (!message.isEmpty())
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, message);
+    type(editor->dxinspParams, param, typed);
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.read(env.session.get(), QStringLiteral("SELECT PARAMVALUE FROM &schema.TEMPLATEPARAM "
+                                                        "WHERE TEMPLATECONFIGID = 700 AND PARAMID = %1").arg(param)),
+             QStringList{stored});
+}
+
+// Apply commits what was written; Cancel undoes what was written after it.
+void tst_Templates::bodyApplyAndCancel()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    auto editor = openBody(env);
+    editor->SelectNode(sectionNode(editor.get()));
+    type(editor->dxinspParams, 521, QStringLiteral("first"));
+    QVERIFY(editor->OkBtn->isEnabled());
+    editor->tvTree->setFocus();
+    editor->OkBtn->click();
+    QVERIFY(editor->Saved);
+    QVERIFY(!editor->OkBtn->isEnabled());
+    const int check = rowOf(editor->dxinspParams, 522);
+    editor->dxinspParams->topLevelItem(check)->setCheckState(1, Qt::Checked);
+    type(editor->dxinspParams, 521, QStringLiteral("second"));
+    editor->reject();
+    QCOMPARE(env.read(env.session.get(), QStringLiteral("SELECT PARAMID, PARAMVALUE FROM &schema.TEMPLATEPARAM "
+                                                        "WHERE TEMPLATECONFIGID = 700 AND PARAMID IN (521, 522) ORDER BY PARAMID")),
+             QStringList({QStringLiteral("521|first"), QStringLiteral("522|0")}));
+}
+
+// In a group, parameters not yet edited show their defaults; an edit reaches every
+// template and marks the section and its ancestors.
+void tst_Templates::bodyGroupEdit()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    auto editor = openBody(env, {700, 701});
+    QTreeWidgetItem *section = sectionNode(editor.get());
+    editor->SelectNode(section);
+    QCOMPARE(editor->dxinspParams->row(rowOf(editor->dxinspParams, 520))->text(), QStringLiteral("5"));
+    type(editor->dxinspParams, 521, QStringLiteral("both"));
+    QCOMPARE(env.read(env.session.get(), QStringLiteral("SELECT TEMPLATECONFIGID, PARAMVALUE FROM &schema.TEMPLATEPARAM "
+                                                        "WHERE PARAMID = 521 ORDER BY 1")),
+             QStringList({QStringLiteral("700|both"), QStringLiteral("701|both")}));
+    for (QTreeWidgetItem *node = section; node; node = node->parent())
+        QCOMPARE(TTreeNode::ItemOf(node)->Changed, quint8(1));
+    editor->SelectNode(section->parent());
+    editor->SelectNode(section);
+    QCOMPARE(editor->dxinspParams->row(rowOf(editor->dxinspParams, 521))->text(), QStringLiteral("both"));
+}
+
+void tst_Templates::bodyGroupNeedsOneVersion()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplate *form = env.open();
+    form->show();
+    for (int id : {700, 702}) {
+        QVERIFY(form->OraQuery1->locate(QStringLiteral("TEMPLATECONFIGID"), id));
+        form->pdbgrTemplate->AddMark();
+    }
+    form->UpdateEditActions();
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("должны принадлежать одной версии приложения"));
+    form->acTemplateBody->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
 }
 
 QTEST_MAIN(tst_Templates)

@@ -1,0 +1,74 @@
+#pragma once
+
+// Edits the parameter values of one template, or of a group of templates of one
+// version at once: the application, its modules and sections on the left, the rows of
+// the chosen node on the right. Every accepted edit is written at once; Apply commits,
+// Cancel rolls the session back.
+
+#include "uKivBaseUnit.h"
+#include "uKivDlgBaseForm.h"
+
+#include <QtCore/QSet>
+
+class Inspector;
+class InspectorRow;
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TConfText;
+
+class TfmTemplateBodyEdit : public TKivDlgBaseForm
+{
+    Q_OBJECT
+public:
+    TfmTemplateBodyEdit(QWidget *AOwner, const QString &Schema, db::Session *Session);
+    ~TfmTemplateBodyEdit() override;
+
+    qint32 TemplateId = 0;
+    qint32 VersionId = 0;
+    // The templates of a group edit; empty for one template.
+    QList<qint32> GroupIds;
+    // Set when Apply committed.
+    bool Saved = false;
+
+    QTreeWidget *tvTree = nullptr;
+    Inspector *dxinspParams = nullptr;
+    QLabel *lblDesc = nullptr;
+    QLabel *lblPath = nullptr;
+    QAction *acCloseOnSave = nullptr;
+
+    bool IsGroup() const { return !GroupIds.isEmpty(); }
+    void BuildTree();
+    void SelectNode(QTreeWidgetItem *Node);
+    // A text row's value as the operator typed it: checked, converted and written.
+    void AcceptText(TConfText *Row);
+    void accept() override;
+    void reject() override;
+
+protected:
+    void FormShow() override;
+
+private:
+    struct ParamInfo
+    {
+        TParamConfArr Defs;
+        TMinMaxInt64 Limits;
+        QString Shown;
+    };
+
+    void buildForm();
+    void addSections(QTreeWidgetItem *Parent, qint32 ModuleId, const QVariant &ParentSection);
+    bool exists(const char *Function, const char *Arg, qint32 Id);
+    void FillInspector(QTreeWidgetItem *Node);
+    void fillSection(QTreeWidgetItem *Node);
+    void addParamRow(const QVariantMap &Param);
+    TParamConfArr definitions(const QVariant &DefinitionId);
+    void ActivateRow(InspectorRow *Row);
+    void ChooseValue(InspectorRow *Row);
+    void WriteValue(InspectorRow *Row, const QString &Value);
+    QTreeWidgetItem *findNode(qint32 Id, quint8 Kind) const;
+    QString nodePath(QTreeWidgetItem *Node) const;
+
+    QHash<const InspectorRow *, ParamInfo> m_params;
+    QSet<qint32> m_edited;
+};
