@@ -68,7 +68,9 @@ TFormAccess::TFormAccess(const QString &AccessMode, const char16_t *IconName, co
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, splitter, 1);
     createActions();
 
-    const auto moved = [this](db::DataSet &) { StaffMoved(); };
+    // Errors of the list's events (a tree that cannot be built) are shown here, not left
+    // to the data set moving.
+    const auto moved = [this](db::DataSet &) { guarded([this] { StaffMoved(); }); };
     qEmploye->setAfterOpen(moved);
     qEmploye->setAfterScroll(moved);
     qEmploye->setAfterRefresh(moved);

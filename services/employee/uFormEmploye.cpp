@@ -91,7 +91,8 @@ TFormEmploye::TFormEmploye(const QString &AccessMode, const char16_t *IconName, 
     box->insertWidget(2, splitter, 1);
 
     createActions();
-    const auto changed = [this](db::DataSet &) { RecordChanged(); };
+    // Errors of the list's events are shown here, not left to the data set moving.
+    const auto changed = [this](db::DataSet &) { guarded([this] { RecordChanged(); }); };
     qEmploye->setAfterOpen(changed);
     qEmploye->setAfterScroll(changed);
     qEmploye->setAfterRefresh(changed);

@@ -91,6 +91,8 @@ private slots:
     void changeHiddenByFilterStays();
     void clearedJobTitleRefused_data() { kivtest::addEngineRows(); }
     void clearedJobTitleRefused();
+    void namesShownTranslated_data() { kivtest::addEngineRows(); }
+    void namesShownTranslated();
 };
 
 void tst_Employee::capitalFirstLetter_data()
@@ -339,6 +341,33 @@ void tst_Employee::clearedJobTitleRefused()
     QCOMPARE(jobTitle, 0);
     QVERIFY(!accepted);
     QCOMPARE(env.value(QStringLiteral("SELECT ID_JOBTITLE FROM &schema.V_EMPLOYE WHERE ID = 100")).toInt(), 101);
+}
+
+// An operator working in English sees the current member's names translated; the
+// database keeps them as they are.
+void tst_Employee::namesShownTranslated()
+{
+    QFETCH(QString, engine);
+    Env env(engine, s_guid, 9);
+    KIV_REQUIRE_SERVER(env.server);
+    for (const auto &[source, text] : {std::pair{"Петров", "Petrov"}, std::pair{"Петров И.С.", "Petrov I.S."}}) {
+        db::Query add(env.session.get());
+        add.setSql(QStringLiteral("INSERT INTO &schema.LANG_TRANSLATION (SOURCE_LANG_ID, SOURCE_TEXT, LANG_ID, LANG_SUB_ID, TEXT)"
+                                  " VALUES (25, :S, 9, 0, :T)"));
+        add.setMacro(QStringLiteral("schema"), env.server.schema());
+        add.setParamValue(QStringLiteral("S"), QString::fromUtf8(source));
+        add.setParamValue(QStringLiteral("T"), QString::fromUtf8(text));
+        add.execSql();
+    }
+    env.session->commit();
+    TFormEmploye *form = env.open(QStringLiteral("111"));
+    QVERIFY(form->qEmploye->locate(QStringLiteral("ID"), 100));
+    QCOMPARE(form->lblHeader->text(), QStringLiteral("[100] Petrov I.S."));
+    QCOMPARE(form->edLName->text(), QStringLiteral("Petrov"));
+    QCOMPARE(env.value(QStringLiteral("SELECT LNAME FROM &schema.V_EMPLOYE WHERE ID = 100")).toString(), QStringLiteral("Петров"));
+    form->qEmploye->refresh();
+    QVERIFY(form->qEmploye->locate(QStringLiteral("ID"), 100));
+    QCOMPARE(form->qEmploye->value(QStringLiteral("LNAME")).toString(), QStringLiteral("Petrov"));
 }
 
 QTEST_MAIN(tst_Employee)
