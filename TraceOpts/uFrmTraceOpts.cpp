@@ -446,6 +446,7 @@ bool TFrmTraceOpts::OpenWorkDS()
 
 void TFrmTraceOpts::AfterOpenWorkDS()
 {
+    m_model->SetLookAhead(VisibleRows());
     m_model->SetDataSet(m_workDS.get());
     DBGRD->setColumnWidth(NumberColumn, 20);
     pnlClient2->show();
@@ -762,6 +763,7 @@ bool TFrmTraceOpts::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (event->type() == QEvent::Resize) {
+            m_model->SetLookAhead(VisibleRows());
             UpdateEndState();
             RefreshRecCount(0);
         }

@@ -24,7 +24,10 @@ void TWorkDSModel::SyncRows()
 {
     if (!m_dataSet || !m_dataSet->isActive())
         return;
-    const int reached = m_dataSet->isAllFetched() ? m_dataSet->recordCount() : m_dataSet->recNo();
+    const int target = m_dataSet->recNo() + m_lookAhead;
+    if (!m_dataSet->isAllFetched())
+        m_dataSet->valueAt(target, 0); // fetches up to the target, or to the end before it
+    const int reached = m_dataSet->isAllFetched() ? qMin(target, m_dataSet->recordCount()) : target;
     if (reached > m_rows) {
         beginInsertRows({}, m_rows, reached - 1);
         m_rows = reached;

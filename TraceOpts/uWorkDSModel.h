@@ -18,9 +18,10 @@ public:
     // The copy shown (not owned); null shows nothing.
     void SetDataSet(db::DataSet *dataSet);
     db::DataSet *DataSet() const { return m_dataSet; }
-    // Grows the rows to what the copy has reached (its record number, or all its rows
-    // once it has fetched them) without fetching more.
+    // Grows the rows to the copy's record number and the look-ahead rows after it (a
+    // page of the grid), fetching no further than that.
     void SyncRows();
+    void SetLookAhead(int rows) { m_lookAhead = rows; }
     int KnownRows() const { return m_rows; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -32,4 +33,5 @@ private:
     db::DataSet *m_dataSet = nullptr;
     int m_rows = 0;
     int m_columns = 0;
+    int m_lookAhead = 0;
 };

@@ -1,4 +1,5 @@
 #include "inifile.h"
+#include "moduleloader.h"
 #include "query.h"
 #include "scripteddialogs.h"
 #include "session.h"
@@ -15,6 +16,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -76,10 +78,12 @@ private:
         q.open();
         QCOMPARE(dialogs.remaining(), 0);
     }
-    static QString countTo(int n)
+    // Rows x = 1..n with the given columns.
+    static QString countTo(int n, const QString &columns = QStringLiteral("x AS A, 'x' AS B"))
     {
-        return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                              "SELECT x AS A, 'x' AS B FROM c").arg(n);
+        return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) SELECT %2 FROM c")
+            .arg(n)
+            .arg(columns);
     }
 
 private slots:
@@ -418,6 +422,77 @@ private slots:
         QCOMPARE(seen.hint, QStringLiteral("Выровнять: 60"));
         QVERIFY(seen.walking);
         QVERIFY(seen.stopped);
+    }
+
+    void gridKeysAndNulls_data() { kivtest::addEngineRows(); }
+    void gridKeysAndNulls()
+    {
+        QFETCH(QString, engine);
+        kivtest::TestServer server(engine);
+        KIV_REQUIRE_SERVER(server);
+        auto session = server.connectAdmin();
+        enableTracing(QStringLiteral("1"));
+        TFrmTraceOpts window;
+        TestQuery q(nullptr, QStringLiteral("Q"), session.get());
+        q.setSql(countTo(50, QStringLiteral("x AS A, CASE WHEN x = 2 THEN NULL ELSE 'v' END AS B")));
+        struct Seen
+        {
+            QString nullText;
+            QColor nullColour;
+            int homeRecNo = 0, homeColumn = 0, leftColumn = -1, wheelRecNo = 0;
+        } seen;
+        showRows(q, [&](TFrmTraceOpts *w) {
+            const QModelIndex nullCell = w->DBGRD->model()->index(1, 2);
+            seen.nullText = nullCell.data().toString();
+            seen.nullColour = nullCell.data(Qt::ForegroundRole).value<QColor>();
+            w->MoveWorkDS(10);
+            w->RestorePosition(2);
+            QTest::keyClick(w->DBGRD, Qt::Key_Home);
+            seen.homeRecNo = w->WorkDS()->recNo();
+            seen.homeColumn = w->DBGRD->currentIndex().column();
+            QTest::keyClick(w->DBGRD, Qt::Key_Left);
+            seen.leftColumn = w->DBGRD->currentIndex().column();
+            w->MoveWorkDS(4);
+            QWheelEvent up(QPointF(5, 5), w->DBGRD->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w->DBGRD->viewport(), &up);
+            seen.wheelRecNo = w->WorkDS()->recNo();
+        });
+        QCOMPARE(seen.nullText, QStringLiteral("<NULL>"));
+        QCOMPARE(seen.nullColour, QColor(192, 192, 192));
+        QCOMPARE(seen.homeRecNo, 1);
+        QCOMPARE(seen.homeColumn, 1);
+        QCOMPARE(seen.leftColumn, 1);
+        QCOMPARE(seen.wheelRecNo, 4);
+    }
+
+    void exportsOfTheLibrary()
+    {
+        // The library as a program loads it: by name, from the program folder.
+        QVERIFY(QFile::copy(QStringLiteral(KIV_BIN_DIR "/TraceOpts.so"), m_dir->filePath(QStringLiteral("TraceOpts.so"))));
+        QVERIFY(LoadTraceOptsLib());
+        auto &loader = win::ModuleLoader::instance();
+        const auto module = loader.handleOf(QStringLiteral("TraceOpts.dll"));
+        auto isEnable = reinterpret_cast<bool (*)()>(loader.resolve(module, "_TraceOptsIsEnable"));
+        auto setBeforeReport = reinterpret_cast<void (*)(bool)>(loader.resolve(module, "_SetTraceOptsIsBeforeReport"));
+        auto optionsExt = reinterpret_cast<bool (*)(qint32 *)>(loader.resolve(module, "_CnfDebugOptionsExt"));
+        QVERIFY(isEnable && setBeforeReport && optionsExt);
+        setting(QStringLiteral("ENABLE"), QStringLiteral("1"));
+        QVERIFY(!isEnable());
+        qint32 value = 7;
+        QVERIFY(!optionsExt(&value));
+        QCOMPARE(value, 7);
+        setting(QStringLiteral("CAN"), QStringLiteral("1"));
+        QVERIFY(isEnable());
+        setBeforeReport(true);
+        QCOMPARE(stored(QStringLiteral("BfrRep")), QStringLiteral("1"));
+        // The shortcut's call reaches the library's options dialog.
+        win::ScriptedDialogs dialogs;
+        dialogs.runDialog([](QDialog *) { return int(QDialog::Rejected); });
+        setting(QStringLiteral("ENABLE"), QStringLiteral("0"));
+        CallCnfDebugOptions();
+        QCOMPARE(dialogs.remaining(), 0);
+        QCOMPARE(dialogs.log().value(0), QStringLiteral("form: TFrmCnfTraceOpts"));
     }
 
     void gridSettingsDialog()
