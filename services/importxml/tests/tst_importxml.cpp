@@ -4,6 +4,7 @@
 
 #include "uImportXMLForm.h"
 #include "uSelectBuild_Delete.h"
+#include "uServiceTable.h"
 #include "uViewImportXML.h"
 
 #include "testhost.h"
@@ -19,6 +20,8 @@
 #include "storedproc.h"
 #include "systemfolders.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QLibrary>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtWidgets/QGroupBox>
@@ -142,6 +145,7 @@ class tst_ImportXml : public QObject
 {
     Q_OBJECT
 private slots:
+    void moduleExports();
     void init();
     void cleanup();
     void parameterFileFilter_data();
@@ -158,6 +162,8 @@ private slots:
     void actionsFollowRights();
     void loadParamRepositions_data() { kivtest::addEngineRows(); }
     void loadParamRepositions();
+    void softwareErrorKeepsLists_data() { kivtest::addEngineRows(); }
+    void softwareErrorKeepsLists();
     void deleteVersion_data();
     void deleteVersion();
     void viewBuildsPassesRights_data();
@@ -166,6 +172,30 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_programDir;
 };
+
+// The module as the host finds it: loaded by file name, its exports looked up by name.
+void tst_ImportXml::moduleExports()
+{
+    QLibrary module(QDir(QStringLiteral(KIV_BIN_DIR)).filePath(QStringLiteral("KivImportXML.so")));
+    QVERIFY2(module.load(), qPrintable(module.errorString()));
+    const auto list = reinterpret_cast<const char16_t *const *(*)()>(module.resolve("GetServiceList"));
+    const auto attribute = reinterpret_cast<void (*)(TServiceAttribute &, const char16_t *)>(module.resolve("GetServiceAttribute"));
+    const auto access = reinterpret_cast<const TServiceAccess *(*)(const char16_t *)>(module.resolve("GetAccessList"));
+    QVERIFY(list && attribute && access && module.resolve("InitServiceForm"));
+    QCOMPARE(QString::fromUtf16(list()[0]), QString::fromUtf16(s_guid));
+    QCOMPARE(list()[1], nullptr);
+    TServiceAttribute attr;
+    attribute(attr, s_guid);
+    QCOMPARE(QString::fromUtf16(attr.Name), QStringLiteral("Загрузка файла параметров и ПО"));
+    QCOMPARE(QString::fromUtf16(attr.IconName), QStringLiteral("ICONLOADXML"));
+    // Rights are applied by position: the list runs 1 to 6 and then ends.
+    const TServiceAccess *rows = access(s_guid);
+    QVERIFY(rows);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(rows[i].ID, i + 1);
+    QCOMPARE(QString::fromUtf16(rows[5].Caption), QStringLiteral("Удаление релиза из всех версий приложения"));
+    QVERIFY(rows[6].ID <= 0);
+}
 
 void tst_ImportXml::init()
 {
@@ -360,6 +390,41 @@ void tst_ImportXml::loadParamRepositions()
     QCOMPARE(form->qApplication->value(QStringLiteral("APPNAME")).toString(), QStringLiteral("Касса Меридиан"));
     QCOMPARE(form->qVersion->recordCount(), 2);
     QCOMPARE(env.committed(s_appCount), qint64(2));
+}
+
+// A software file whose build is loaded already is refused: the window's error handling
+// shows why, nothing is imported and the lists stay where they were.
+void tst_ImportXml::softwareErrorKeepsLists()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.seedVersions();
+    TfmViewImportXML *form = env.openMain(QStringLiteral("1111111"));
+    const auto saveImport = [](QDialog *dialog) {
+        auto *import = qobject_cast<TfmImportXML *>(dialog);
+        if (!import)
+            return int(QDialog::Rejected);
+        import->acSave->trigger();
+        return int(QDialog::Accepted);
+    };
+    env.dialogs.answerOpenFile(fixture("soft/soft_terminal.xml"))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Продолжительность"))
+        .runDialog(saveImport);
+    form->acLoadPO->trigger();
+    QCOMPARE(form->qApplication->value(QStringLiteral("APPNAME")).toString(), QStringLiteral("Касса Меридиан"));
+    QVERIFY(form->qApplication->locate(QStringLiteral("APPID"), 1));
+    QVERIFY(form->qVersion->locate(QStringLiteral("APPLICATIONVERSIONID"), 12));
+    const QString builds = QStringLiteral("SELECT COUNT(*) FROM &schema.APPBUILD");
+    const qint64 before = env.committed(builds);
+
+    env.dialogs.answerOpenFile(fixture("soft/soft_terminal.xml"))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Данный релиз ПО загружен"));
+    form->acLoadPO->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(form->qApplication->value(QStringLiteral("APPID")).toInt(), 1);
+    QCOMPARE(form->qVersion->value(QStringLiteral("APPLICATIONVERSIONID")).toInt(), 12);
+    QCOMPARE(env.session->singleValue(builds).toLongLong(), before);
 }
 
 void tst_ImportXml::deleteVersion_data()
