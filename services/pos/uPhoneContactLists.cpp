@@ -12,6 +12,7 @@
 #include "storedproc.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QListWidget>
 
 const TListOwner PosListOwner{"P_POSID",
@@ -43,29 +44,52 @@ TPhoneContactLists::TPhoneContactLists(TBaseForm *Form, Guard RunGuarded, const 
     : QObject(Form), m_form(Form), m_guard(std::move(RunGuarded)), m_owner(Owner), m_phoneList(Phones),
       m_contactList(Contacts)
 {
-    actPhoneIns = addCommand(Phones, "actPhoneIns", QKeySequence(Qt::Key_Insert), &TPhoneContactLists::PhoneAdd);
-    actPhoneUpd = addCommand(Phones, "actPhoneUpd", QKeySequence(Qt::Key_F4), &TPhoneContactLists::PhoneChange);
-    actPhoneDel = addCommand(Phones, "actPhoneDel", QKeySequence(Qt::Key_Delete), &TPhoneContactLists::PhoneRemove);
-    actContactIns = addCommand(Contacts, "actContactIns", QKeySequence(Qt::Key_Insert), &TPhoneContactLists::ContactAdd);
-    actContactUpd = addCommand(Contacts, "actContactUpd", QKeySequence(Qt::Key_F4), &TPhoneContactLists::ContactChange);
-    actContactDel = addCommand(Contacts, "actContactDel", QKeySequence(Qt::Key_Delete), &TPhoneContactLists::ContactRemove);
+    actPhoneIns = addCommand(Phones, "actPhoneIns", &TPhoneContactLists::PhoneAdd);
+    actPhoneUpd = addCommand(Phones, "actPhoneUpd", &TPhoneContactLists::PhoneChange);
+    actPhoneDel = addCommand(Phones, "actPhoneDel", &TPhoneContactLists::PhoneRemove);
+    actContactIns = addCommand(Contacts, "actContactIns", &TPhoneContactLists::ContactAdd);
+    actContactUpd = addCommand(Contacts, "actContactUpd", &TPhoneContactLists::ContactChange);
+    actContactDel = addCommand(Contacts, "actContactDel", &TPhoneContactLists::ContactRemove);
     connect(Phones, &QListWidget::itemDoubleClicked, this, [this] { actPhoneUpd->trigger(); });
     connect(Contacts, &QListWidget::itemDoubleClicked, this, [this] { actContactUpd->trigger(); });
-    for (QListWidget *list : {Phones, Contacts})
+    for (QListWidget *list : {Phones, Contacts}) {
         connect(list, &QListWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+        list->installEventFilter(this);
+    }
     UpdateActions();
 }
 
-QAction *TPhoneContactLists::addCommand(QListWidget *List, const char *Name, const QKeySequence &Key,
-                                        void (TPhoneContactLists::*Run)())
+QAction *TPhoneContactLists::addCommand(QListWidget *List, const char *Name, void (TPhoneContactLists::*Run)())
 {
     auto *action = new QAction(List);
     action->setObjectName(QLatin1String(Name));
-    action->setShortcut(Key);
-    action->setShortcutContext(Qt::WidgetShortcut);
     List->addAction(action);
     connect(action, &QAction::triggered, this, [this, Run] { m_guard([this, Run] { (this->*Run)(); }); });
     return action;
+}
+
+bool TPhoneContactLists::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() != QEvent::KeyPress || (Watched != m_phoneList && Watched != m_contactList))
+        return QObject::eventFilter(Watched, Event);
+    const bool phones = Watched == m_phoneList;
+    QAction *command = nullptr;
+    switch (static_cast<QKeyEvent *>(Event)->key()) {
+    case Qt::Key_Insert:
+        command = phones ? actPhoneIns : actContactIns;
+        break;
+    case Qt::Key_Delete:
+        command = phones ? actPhoneDel : actContactDel;
+        break;
+    case Qt::Key_F4:
+        command = phones ? actPhoneUpd : actContactUpd;
+        break;
+    default:
+        return QObject::eventFilter(Watched, Event);
+    }
+    if (command->isVisible() && command->isEnabled())
+        command->trigger();
+    return true;
 }
 
 QString TPhoneContactLists::routine(const char *Name) const

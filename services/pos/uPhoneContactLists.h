@@ -72,8 +72,12 @@ public:
     QAction *actContactUpd = nullptr;
     QAction *actContactDel = nullptr;
 
+protected:
+    // Insert, Delete and F4 in a list box run its commands, while they are enabled.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
-    QAction *addCommand(QListWidget *List, const char *Name, const QKeySequence &Key, void (TPhoneContactLists::*Run)());
+    QAction *addCommand(QListWidget *List, const char *Name, void (TPhoneContactLists::*Run)());
     void showRows();
     void UpdateActions();
     QString selectedLine(QListWidget *List) const;

@@ -194,7 +194,9 @@ void TfrmPos::InitForm()
         state->setVisible(FInactive);
         state->setCaption(PosText(u"Состояние"));
     }
-    lblLegend->setText(PosText(u"Состояние: активна - ✓, неактивна - ✗"));
+    // The legend of the state pictures: a caption and one line per state.
+    lblLegend->setText(PosText(u"Состояние:") + QStringLiteral("\n\u2713 ") + PosText(u"активная")
+                       + QStringLiteral("\n\u2717 ") + PosText(u"неактивная"));
     lblLegend->setVisible(FInactive);
     grdPos->setFocus();
     UpdateActions();

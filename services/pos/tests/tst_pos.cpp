@@ -150,6 +150,10 @@ private slots:
     void addPointWithListsAndChecks();
     void editRewritesPhonesAndContacts_data() { kivtest::addEngineRows(); }
     void editRewritesPhonesAndContacts();
+    void keysOfEditor_data() { kivtest::addEngineRows(); }
+    void keysOfEditor();
+    void contactNeedsAllNames_data();
+    void contactNeedsAllNames();
     void sameDisplayLineActsOnFirst_data() { kivtest::addEngineRows(); }
     void sameDisplayLineActsOnFirst();
     void failedSaveRetriedWithoutDuplicate_data() { kivtest::addEngineRows(); }
@@ -358,6 +362,87 @@ void tst_Pos::editRewritesPhonesAndContacts()
     QCOMPARE(env.phonesOf(1), QStringList{QStringLiteral("+7 495 100-00-02")});
     QCOMPARE(env.contactsOf(1), QStringList{QStringLiteral("Иванова Мария Петровна/0")});
     QCOMPARE(form->qPos->value(QStringLiteral("POSID")).toInt(), 1);
+}
+
+// Delete sets a drop-down list to "--" and clears the address; in a list box Delete,
+// Insert and F4 remove, add and change.
+void tst_Pos::keysOfEditor()
+{
+    QFETCH(QString, engine);
+    ListEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmPos *form = env.open();
+    QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 1));
+    QStringList seen;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *editor = formOf<TfrmPosInsUpd>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        dialog->show();
+        QTest::keyClick(editor->cbSClass, Qt::Key_Delete);
+        QTest::keyClick(editor->cbLegalEntity, Qt::Key_Delete);
+        QTest::keyClick(editor->edLocation, Qt::Key_Delete);
+        seen << editor->cbSClass->currentText() << editor->cbLegalEntity->currentText() << editor->edLocation->text()
+             << QString::number(editor->LocationId());
+        editor->lbPhones->setFocus();
+        editor->lbPhones->setCurrentRow(0);
+        QTest::keyClick(editor->lbPhones, Qt::Key_Delete);
+        env.dialogs.runDialog(typePhone(QStringLiteral("999")));
+        QTest::keyClick(editor->lbPhones, Qt::Key_Insert);
+        editor->lbPhones->setCurrentRow(1);
+        env.dialogs.runDialog(typePhone(QStringLiteral("998")));
+        QTest::keyClick(editor->lbPhones, Qt::Key_F4);
+        seen << editor->Lists()->PhoneRows();
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Необходимо указать адрес !"));
+        editor->OkBtnClick();
+        return int(QDialog::Rejected);
+    });
+    form->actPosUpd->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(seen, (QStringList{QStringLiteral("--"), QStringLiteral("--"), QString(), QStringLiteral("0"),
+                                QStringLiteral("+7 495 100-00-02"), QStringLiteral("998")}));
+    QCOMPARE(env.phonesOf(1).size(), 2);
+}
+
+void tst_Pos::contactNeedsAllNames_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("middle");
+    QTest::addColumn<bool>("accepted");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":all names"))) << engine << QStringLiteral("Ким") << QStringLiteral("Ян") << QStringLiteral("Ли") << true;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":no middle name"))) << engine << QStringLiteral("Ким") << QStringLiteral("Ян") << QString() << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":no first name"))) << engine << QStringLiteral("Ким") << QString() << QStringLiteral("Ли") << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":no last name"))) << engine << QString() << QStringLiteral("Ян") << QStringLiteral("Ли") << false;
+    }
+}
+
+// A Russian-speaking operator gives all three names; a missing one is refused and the
+// dialog stays open.
+void tst_Pos::contactNeedsAllNames()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, last);
+    QFETCH(QString, first);
+    QFETCH(QString, middle);
+    QFETCH(bool, accepted);
+    PosEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.useTranslation();
+    if (!accepted)
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Фамилия, Имя и Отчество должны быть заполнены!"));
+    std::unique_ptr<TfrmContactFaceInsUpd> contact(
+        CreateForm<TfrmContactFaceInsUpd>(nullptr, env.server.schema(), env.session.get(), TContactRow{}));
+    QVERIFY(contact->rbFemale->isChecked());
+    QCOMPARE(contact->cbJobTitle->currentText(), QStringLiteral("--"));
+    contact->edLastName->setText(last);
+    contact->edFirstName->setText(first);
+    contact->edParentName->setText(middle);
+    contact->OkBtnClick();
+    QCOMPARE(contact->result(), accepted ? int(QDialog::Accepted) : 0);
+    QCOMPARE(env.dialogs.remaining(), 0);
 }
 
 void tst_Pos::sameDisplayLineActsOnFirst()
