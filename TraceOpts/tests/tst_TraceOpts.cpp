@@ -41,6 +41,25 @@ public:
     }
 };
 
+// A throw-away server with a session, a monitor window and a query named Q on it; the
+// window is made by start(), after the test has written its settings.
+struct TracedQuery
+{
+    explicit TracedQuery(const QString &engine) : server(engine) {}
+    void start(const QString &sql)
+    {
+        session = server.connectAdmin();
+        window = std::make_unique<TFrmTraceOpts>();
+        query = std::make_unique<TestQuery>(nullptr, QStringLiteral("Q"), session.get());
+        query->setSql(sql);
+    }
+
+    kivtest::TestServer server;
+    std::unique_ptr<db::Session> session;
+    std::unique_ptr<TFrmTraceOpts> window;
+    std::unique_ptr<TestQuery> query;
+};
+
 class tst_TraceOpts : public QObject
 {
     Q_OBJECT
@@ -314,13 +333,12 @@ private slots:
     void monitorIgnoresUntracedKindsAndStopsWhenSwitchedOff()
     {
         QFETCH(QString, engine);
-        kivtest::TestServer server(engine);
-        KIV_REQUIRE_SERVER(server);
-        auto session = server.connectAdmin();
         enableTracing(QStringLiteral("0"));
-        TFrmTraceOpts window;
-        TestQuery q(nullptr, QStringLiteral("Q"), session.get());
-        q.setSql(QStringLiteral("SELECT 1 AS A"));
+        TracedQuery t(engine);
+        KIV_REQUIRE_SERVER(t.server);
+        t.start(QStringLiteral("SELECT 1 AS A"));
+        TFrmTraceOpts &window = *t.window;
+        TestQuery &q = *t.query;
         win::ScriptedDialogs dialogs; // no window may open
         q.open();
         q.close();
@@ -339,15 +357,14 @@ private slots:
     void resultPaging()
     {
         QFETCH(QString, engine);
-        kivtest::TestServer server(engine);
-        KIV_REQUIRE_SERVER(server);
-        auto session = server.connectAdmin();
         enableTracing(QStringLiteral("1"));
         setting(QStringLiteral("TpLst"), QStringLiteral("1"));
         setting(QStringLiteral("TmOutALst"), QStringLiteral("500"));
-        TFrmTraceOpts window;
-        TestQuery q(nullptr, QStringLiteral("Q"), session.get());
-        q.setSql(countTo(1000));
+        TracedQuery t(engine);
+        KIV_REQUIRE_SERVER(t.server);
+        t.start(countTo(1000));
+        TFrmTraceOpts &window = *t.window;
+        TestQuery &q = *t.query;
         struct Seen
         {
             int step = 0;
@@ -387,15 +404,14 @@ private slots:
     void fixedWidthsAndStoppingTheWalk()
     {
         QFETCH(QString, engine);
-        kivtest::TestServer server(engine);
-        KIV_REQUIRE_SERVER(server);
-        auto session = server.connectAdmin();
         enableTracing(QStringLiteral("1"));
         setting(QStringLiteral("TpLst"), QStringLiteral("1"));
         setting(QStringLiteral("TmOutALst"), QStringLiteral("3000"));
-        TFrmTraceOpts window;
-        TestQuery q(nullptr, QStringLiteral("Q"), session.get());
-        q.setSql(countTo(300));
+        TracedQuery t(engine);
+        KIV_REQUIRE_SERVER(t.server);
+        t.start(countTo(300));
+        TFrmTraceOpts &window = *t.window;
+        TestQuery &q = *t.query;
         struct Seen
         {
             QList<int> widths;
@@ -428,13 +444,12 @@ private slots:
     void gridKeysAndNulls()
     {
         QFETCH(QString, engine);
-        kivtest::TestServer server(engine);
-        KIV_REQUIRE_SERVER(server);
-        auto session = server.connectAdmin();
         enableTracing(QStringLiteral("1"));
-        TFrmTraceOpts window;
-        TestQuery q(nullptr, QStringLiteral("Q"), session.get());
-        q.setSql(countTo(50, QStringLiteral("x AS A, CASE WHEN x = 2 THEN NULL ELSE 'v' END AS B")));
+        TracedQuery t(engine);
+        KIV_REQUIRE_SERVER(t.server);
+        t.start(countTo(50, QStringLiteral("x AS A, CASE WHEN x = 2 THEN NULL ELSE 'v' END AS B")));
+        TFrmTraceOpts &window = *t.window;
+        TestQuery &q = *t.query;
         struct Seen
         {
             QString nullText;
