@@ -17,6 +17,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QLoggingCategory>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -55,8 +56,9 @@ Member<T> number(const char *name, Get get, Set set, qint64 min, qint64 max)
 {
     return {name, [get](const T &o) { return QJsonValue(qint64((o.*get)())); },
             [set, min, max](T &o, const QJsonValue &v) {
-                const double value = v.toDouble(-1.0e300);
-                if (!v.isDouble() || value != qint64(value) || value < min || value > max)
+                // Checked as a double first: only a whole number in range converts safely.
+                const double value = v.toDouble();
+                if (!v.isDouble() || value < double(min) || value > double(max) || value != std::floor(value))
                     return false;
                 (o.*set)(qint64(value));
                 return true;
@@ -369,6 +371,10 @@ void TPlusDBGridCustom::setColumnsText(const QString &text)
         return;
     clearColumns();
     for (const QJsonValue &value : document.array()) {
+        if (!value.isObject()) {
+            qCWarning(lcGridProperties, "%s: a column that is no JSON object skipped", where);
+            continue;
+        }
         TPlusDBColumn *column = addColumn(value[QLatin1String("FieldName")].toString());
         applyValues(*column, value.toObject(), columnMembers(), where);
     }

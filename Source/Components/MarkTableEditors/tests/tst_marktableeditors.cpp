@@ -322,6 +322,10 @@ void tst_MarkTableEditors::storedTextErrors_data()
                                 << "\"Enable\" refused" << "{\"RecMinQnt\":5}";
     QTest::newRow("fraction") << QByteArray("Select") << QString() << "{\"FocusRectHeight\":2.5}"
                               << "\"FocusRectHeight\" refused" << QString();
+    QTest::newRow("huge number") << QByteArray("Select") << QString() << "{\"FocusRectHeight\":1e20}"
+                                 << "\"FocusRectHeight\" refused" << QString();
+    QTest::newRow("column no object") << QByteArray("Columns") << QString() << "[1,{\"FieldName\":\"ID\"}]"
+                                      << "no JSON object skipped" << idColumn;
     QTest::newRow("unknown style") << QByteArray("Search") << QString() << "{\"TextStyle\":[\"fsBold\",\"fsHeavy\"]}"
                                    << "\"TextStyle\" refused" << QString();
     QTest::newRow("no colour") << QByteArray("Search") << QString() << "{\"Color\":\"greenish\"}"
