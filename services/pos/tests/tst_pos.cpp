@@ -166,6 +166,8 @@ private slots:
     void deleteMarkedAsksTwice();
     void legalEntityPicker_data();
     void legalEntityPicker();
+    void rightsReachEditors_data();
+    void rightsReachEditors();
     void legalEntityInnCheck_data();
     void legalEntityInnCheck();
     void legalEntityEditKeepsLists_data() { kivtest::addEngineRows(); }
@@ -679,6 +681,61 @@ void tst_Pos::legalEntityPicker()
     QCOMPARE(caption, QStringLiteral("Юридические лица"));
     QCOMPARE(shown, 1);
     QCOMPARE(after, accepted ? 2 : 1);
+}
+
+void tst_Pos::rightsReachEditors_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("mode");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":all rights"))) << engine << QStringLiteral("111111");
+        QTest::newRow(qPrintable(engine + QStringLiteral(":INN checked"))) << engine << QStringLiteral("111110");
+        QTest::newRow(qPrintable(engine + QStringLiteral(":no inactive"))) << engine << QStringLiteral("111101");
+    }
+}
+
+// The right to work with inactive points shows the editor's active box; the right not to
+// check INNs reaches the legal-entity editor opened from the point's editor.
+void tst_Pos::rightsReachEditors()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, mode);
+    ListEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmPos *form = env.open(mode);
+    const bool innChecked = mode.at(5) == QLatin1Char('0');
+    const int before = env.count(QStringLiteral("LEGALENTITY"));
+    bool activeShown = false;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *editor = formOf<TfrmPosInsUpd>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        activeShown = editor->chbActive->isVisibleTo(editor);
+        env.dialogs.runDialog([&](QDialog *listDialog) {
+            auto *list = formOf<TfrmLegalEntity>(listDialog);
+            if (!list)
+                return int(QDialog::Rejected);
+            env.dialogs.runDialog([&](QDialog *legalDialog) {
+                auto *legal = formOf<TfrmLegalEntityInsUpd>(legalDialog);
+                if (!legal)
+                    return int(QDialog::Rejected);
+                legal->edInn->setText(QStringLiteral("1234567890"));
+                legal->SetLocation(3);
+                if (innChecked)
+                    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("ИНН задан не корректно!"));
+                legal->OkBtnClick();
+                return legal->result();
+            });
+            list->actIns->trigger();
+            return int(QDialog::Rejected);
+        });
+        editor->btnLegalEntityClick();
+        return int(QDialog::Rejected);
+    });
+    form->actPosIns->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(activeShown, mode.at(4) == QLatin1Char('1'));
+    QCOMPARE(env.count(QStringLiteral("LEGALENTITY")), before + (innChecked ? 0 : 1));
 }
 
 void tst_Pos::legalEntityInnCheck_data()
