@@ -5,6 +5,7 @@
 #include "uAboutTexts.h"
 #include "uShowAbout.h"
 
+#include <QtCore/QLibrary>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtTest/QtTest>
@@ -188,6 +189,30 @@ private slots:
             QCOMPARE(a->Pan_4->isHidden(), showPan == QLatin1String("0"));
             QVERIFY(a->Pan_3->isHidden()); // no animation file
         });
+    }
+
+    void exportsShowTheBox()
+    {
+        QLibrary library(QStringLiteral(KIV_BIN_DIR "/ZavPultronAbout.so"));
+        QVERIFY2(library.load(), qPrintable(library.errorString()));
+        auto show = reinterpret_cast<void (*)(int, bool)>(library.resolve("ShowAboutBoxLangSupport"));
+        auto showDefault = reinterpret_cast<void (*)()>(library.resolve("ShowAboutBox"));
+        QVERIFY(show && showDefault);
+        win::ScriptedDialogs dialogs;
+        QString caption;
+        dialogs.runDialog([&](QDialog *d) {
+            caption = d->windowTitle();
+            return int(QDialog::Accepted);
+        });
+        dialogs.runDialog([&](QDialog *d) {
+            caption += u'|' + d->windowTitle();
+            return int(QDialog::Accepted);
+        });
+        show(12, false);
+        // Language 0 has no texts: the box keeps the previous call's.
+        showDefault();
+        QCOMPARE(dialogs.remaining(), 0);
+        QCOMPARE(caption, QStringLiteral("A propos du programme|A propos du programme"));
     }
 
     void animationPanel_data()
