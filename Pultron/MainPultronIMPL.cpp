@@ -10,6 +10,7 @@
 #include "uComLanguages.h"
 #include "uPultronCfg.h"
 #include "uPultronFunctions.h"
+#include "uPultronPlugins.h"
 #include "uSplash.h"
 #include "uTrayIcon.h"
 #include "uZavResLib.h"
@@ -378,6 +379,9 @@ void TfmMain::CreateMenu()
     miLang = miFile->addMenu(QStringLiteral("Язык"));
     miLang->setObjectName(QStringLiteral("miLang"));
     miLang->menuAction()->setVisible(false);
+    miPlugins = miFile->addMenu(QStringLiteral("Модули расширения"));
+    miPlugins->setObjectName(QStringLiteral("miPlugins"));
+    miPlugins->menuAction()->setVisible(false);
     miFile->addSeparator();
     miFile->addAction(acRefreshCfg);
     miFile->addAction(acChgUser);
@@ -511,7 +515,29 @@ void TfmMain::BuildConfiguration()
     SetStatusPanel(2, QStringLiteral("Home%1").arg(DM->Home));
     SetStatusPanel(4, DM->GetUserName());
     SetStatusPanel(3, Scheme);
+    LoadPlugins();
     FitToScreen();
+}
+
+void TfmMain::LoadPlugins()
+{
+    const TPlgList &plugins = CreatePluginList(QDir(win::programFolder()).filePath(QStringLiteral("Plugins")));
+    miPlugins->menuAction()->setVisible(!plugins.empty());
+    for (size_t i = 0; i < plugins.size(); ++i) {
+        TPlgItem *plugin = plugins[i].get();
+        if (plugin->Active())
+            plugin->Start(Scheme, &DM->CommonSession());
+        if (!plugin->HasMenu())
+            continue;
+        QAction *entry = miPlugins->addAction(plugin->Caption());
+        entry->setProperty("tag", PluginTagBase - qint64(i));
+        entry->setVisible(!plugin->AdminOnly() || IsSysDba);
+        connect(entry, &QAction::triggered, this, [entry] {
+            const qint64 index = -entry->property("tag").toLongLong() + PluginTagBase;
+            if (index >= 0 && index < qint64(PluginList().size()))
+                PluginList()[size_t(index)]->Configure();
+        });
+    }
 }
 
 void TfmMain::AddAltHints()
@@ -570,6 +596,9 @@ void TfmMain::ClearConfiguration()
     m_ilSmall.Images = m_ilSmall.Images.mid(0, 11);
     m_manager.Clear();
     m_menuCfg.Clear();
+    FreePluginList();
+    miPlugins->clear();
+    miPlugins->menuAction()->setVisible(false);
 }
 
 void TfmMain::Rebuild()

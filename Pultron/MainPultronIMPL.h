@@ -49,6 +49,8 @@ public:
     QMenu *miFile = nullptr;
     QMenu *miHelp = nullptr;
     QMenu *miLang = nullptr;
+    // Entries of the plug-ins that ask for one; hidden while there are no plug-ins.
+    QMenu *miPlugins = nullptr;
 
     QAction *acConfig = nullptr, *acShowCnfg = nullptr, *acShemaCfg = nullptr, *acRefreshCfg = nullptr,
             *acChgUser = nullptr, *acExit = nullptr, *acFind = nullptr, *acSort = nullptr, *acReport = nullptr,
@@ -115,6 +117,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void BuildConfiguration();
+    void LoadPlugins();
     void AddAltHints();
     void ShowSchemeCfg();
     void ShowMenuConfig();

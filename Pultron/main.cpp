@@ -1,5 +1,6 @@
 #include "MainPultronIMPL.h"
 #include "schemainstaller.h"
+#include "uHostAdmin.h"
 #include "uPultronFunctions.h"
 #include "uStartup.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     // The shared forms library comes first: the host's prompts use it from the start.
     GridDialogsLoad();
     kivdb::registerDatabaseObjects();
+    InstallHostAdminWindows();
     QStringList parameters = app.arguments();
     parameters.removeFirst();
     int result = 0;

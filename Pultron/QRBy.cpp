@@ -1,0 +1,8 @@
+#include "QRBy.h"
+
+#include "UnitReport.h"
+
+void TQRByDataSet::Print()
+{
+    PrintDataSet(DataSet, Caption, Widths);
+}

@@ -1,0 +1,570 @@
+// The menu and access configuration editor on both engines: the tree built from the
+// menu views, commands on groups, entries and configurations, moves, rights, the
+// service selection dialog and the registered services page. Every answer comes from
+// the scripted dialog service; results are read back from the schema's tables.
+
+#include "RightsEditIMPL.h"
+#include "SelSrvIMPL.h"
+#include "ShowMenuCfgIMPL.h"
+#include "schemainstaller.h"
+#include "session.h"
+#include "storedproc.h"
+#include "testing/scripteddialogs.h"
+#include "testserver.h"
+#include "uCheckActions.h"
+#include "uMenu.h"
+#include "uSrvItemsPage.h"
+
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The tree as "text(child,child)".
+QString dump(const QTreeWidgetItem *node)
+{
+    QStringList children;
+    for (int i = 0; i < node->childCount(); ++i)
+        children.append(dump(node->child(i)));
+    return node->text(0) + (children.isEmpty() ? QString() : u'(' + children.join(u',') + u')');
+}
+
+// Access "Админы": group 1 holding group 2 (service A) and service B. Service C has
+// no rights and no menu entry; access "Прочие" has no menu.
+struct MenuFixture
+{
+    explicit MenuFixture(const QString &engine)
+        : server(engine, kivtest::TestServer::Install)
+    {
+        if (!server.isReady())
+            return;
+        session = server.connectOwner();
+        session->setSchema(server.schema());
+        admins = pack("INS_ACCESS", {0, s("Админы")}).toLongLong();
+        other = pack("INS_ACCESS", {0, s("Прочие")}).toLongLong();
+        svcA = service("{A}", "A.dll", "Сервис А", {"Просмотр", "Изменение", "Удаление"});
+        svcB = service("{B}", "B.dll", "Сервис Б", {"Просмотр"});
+        svcC = service("{C}", "C.dll", "Сервис В", {});
+        g1 = pack("INS_MENUGRP", {0, s("Группа 1"), 0, admins}).toLongLong();
+        g2 = pack("INS_MENUGRP", {0, s("Группа 2"), g1, admins}).toLongLong();
+        mA = pack("INS_MENUITEM", {0, g2, admins, svcA, s("1010")}).toLongLong();
+        mB = pack("INS_MENUITEM", {0, g1, admins, svcB, s("11")}).toLongLong();
+        session->commit();
+    }
+
+    QVariant pack(const char *routine, const QVariantList &args)
+    {
+        db::StoredProc proc(session.get());
+        proc.setStoredProcName(s("MENUPACK.") + s(routine));
+        proc.prepare();
+        proc.setArguments(args);
+        proc.execProc();
+        return proc.findParam(s("PID")) ? proc.paramByName(s("PID")).value() : QVariant();
+    }
+    qint64 service(const char *guid, const char *dll, const char *name, const QList<const char *> &rights)
+    {
+        const qint64 id = pack("INS_SRVITEM", {0, 1, s(guid), s(dll), s(name), 0}).toLongLong();
+        int n = 0;
+        for (const char *right : rights)
+            pack("INS_SRVITEM_MODE", {s(guid), ++n, s(right), 0});
+        return id;
+    }
+    int count(const QString &sql, const QVariantMap &params = {})
+    {
+        return session->singleValue(sql, params).toInt();
+    }
+    QVariant value(const QString &sql, const QVariantMap &params = {}) { return session->singleValue(sql, params); }
+    std::unique_ptr<TMenuConfig> editor()
+    {
+        auto e = std::make_unique<TMenuConfig>(server.schema(), session.get());
+        try {
+            e->Open();
+        } catch (const std::exception &ex) {
+            // Qt Test reports an escaping exception without its text.
+            qWarning("TMenuConfig::Open: %s", ex.what());
+            throw;
+        }
+        return e;
+    }
+
+    kivtest::TestServer server;
+    std::unique_ptr<db::Session> session;
+    qint64 admins = 0, other = 0, svcA = 0, svcB = 0, svcC = 0, g1 = 0, g2 = 0, mA = 0, mB = 0;
+};
+
+QTreeWidgetItem *node(TMenuConfig &editor, const char *text)
+{
+    const auto found = editor.tvMenu->findItems(s(text), Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void select(TMenuConfig &editor, const char *text)
+{
+    editor.tvMenu->setCurrentItem(node(editor, text));
+}
+
+const QString Tree = s("Конфигурация меню(Группа 1(Группа 2(Сервис А),Сервис Б))");
+
+} // namespace
+
+class tst_MenuConfig : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { kivdb::registerDatabaseObjects(); }
+    void buildsTree_data() { kivtest::addEngineRows(); }
+    void buildsTree();
+    void missingServiceStopsRebuild_data() { kivtest::addEngineRows(); }
+    void missingServiceStopsRebuild();
+    void actionsFollowNodeKind_data();
+    void actionsFollowNodeKind();
+    void addGroup_data();
+    void addGroup();
+    void deleteGroup_data();
+    void deleteGroup();
+    void moves_data();
+    void moves();
+    void addItems_data() { kivtest::addEngineRows(); }
+    void addItems();
+    void accessModes_data();
+    void accessModes();
+    void changeRights_data();
+    void changeRights();
+    void configurations_data() { kivtest::addEngineRows(); }
+    void configurations();
+    void deleteHeldConfiguration_data() { kivtest::addEngineRows(); }
+    void deleteHeldConfiguration();
+    void toolButtons_data() { kivtest::addEngineRows(); }
+    void toolButtons();
+    void deleteUsedService_data();
+    void deleteUsedService();
+};
+
+void tst_MenuConfig::buildsTree()
+{
+    QFETCH(QString, engine);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    QCOMPARE(editor->dbgAccess->count(), 2);
+    QCOMPARE(dump(editor->tvMenu->topLevelItem(0)), Tree);
+    select(*editor, "Сервис А");
+    QCOMPARE(editor->laDllName->text(), s("A.dll"));
+    QCOMPARE(editor->lvRightList->count(), 3);
+    editor->SelectConfiguration(1);
+    QCOMPARE(dump(editor->tvMenu->topLevelItem(0)), s("Конфигурация меню"));
+    QVERIFY(editor->laDllName->text().isEmpty());
+    QCOMPARE(dialogs.remaining(), 0);
+}
+
+// A menu row whose service is not in the services list the editor read stops the
+// rebuild with the row's ITEMID.
+void tst_MenuConfig::missingServiceStopsRebuild()
+{
+    QFETCH(QString, engine);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    const qint64 late = f.service("{LATE}", "L.dll", "Поздний", {});
+    f.pack("INS_MENUITEM", {0, f.g1, f.admins, late, s("1")});
+    f.session->commit();
+    try {
+        editor->RebuildTree();
+        QFAIL("the rebuild went through");
+    } catch (const std::exception &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("ItemID = %1 is not found").arg(late));
+    }
+}
+
+void tst_MenuConfig::actionsFollowNodeKind_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("nodeText");
+    QTest::addColumn<QStringList>("enabled");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + s(":root"))) << engine << s("Конфигурация меню") << QStringList{"acInsMenu"};
+        QTest::newRow(qPrintable(engine + s(":group")))
+            << engine << s("Группа 2") << QStringList{"acInsMenu", "acDelMenu", "acRenameMenu", "acAddService"};
+        QTest::newRow(qPrintable(engine + s(":service"))) << engine << s("Сервис А") << QStringList{"acDelService", "acChgRights"};
+    }
+}
+
+void tst_MenuConfig::actionsFollowNodeKind()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, nodeText);
+    QFETCH(QStringList, enabled);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    select(*editor, nodeText.toUtf8().constData());
+    QStringList shown;
+    for (QToolBar *bar : {editor->tlbrMenu, editor->tlbrAccess})
+        for (QAction *a : bar->actions())
+            if (a->isEnabled())
+                shown.append(a->objectName());
+    QCOMPARE(shown, enabled);
+    // The services page takes the tree's commands away; Del there deletes services.
+    editor->pcMain->setCurrentIndex(1);
+    QVERIFY(!editor->acInsMenu->isEnabled());
+    QVERIFY(!editor->acAddService->isEnabled());
+    QVERIFY(editor->acDelService->isEnabled());
+}
+
+void tst_MenuConfig::addGroup_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("under");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("tree");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + s(":under a group")))
+            << engine << s("Группа 2") << true << s("Конфигурация меню(Группа 1(Группа 2(Сервис А,Новая),Сервис Б))");
+        QTest::newRow(qPrintable(engine + s(":at the top")))
+            << engine << s("Конфигурация меню") << true << s("Конфигурация меню(Группа 1(Группа 2(Сервис А),Сервис Б),Новая)");
+        QTest::newRow(qPrintable(engine + s(":cancelled"))) << engine << s("Группа 2") << false << Tree;
+    }
+}
+
+void tst_MenuConfig::addGroup()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, under);
+    QFETCH(bool, accepted);
+    QFETCH(QString, tree);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    select(*editor, under.toUtf8().constData());
+    dialogs.answerInput(s("Новая"), accepted);
+    editor->acInsMenu->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(dump(editor->tvMenu->topLevelItem(0)), tree);
+    QCOMPARE(editor->Changed, accepted);
+    // Committed: another session sees it.
+    auto other = f.server.connectOwner();
+    other->setSchema(f.server.schema());
+    QCOMPARE(other->singleValue(s("SELECT COUNT(*) FROM &schema.T_MENUCFG WHERE MENUNAME = :N"), {{s("N"), s("Новая")}}).toInt(),
+             accepted ? 1 : 0);
+}
+
+void tst_MenuConfig::deleteGroup_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("rowsLeft");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + s(":yes"))) << engine << int(win::DialogAnswer::Yes) << 0;
+        QTest::newRow(qPrintable(engine + s(":no"))) << engine << int(win::DialogAnswer::No) << 4;
+    }
+}
+
+// The whole branch goes, the deepest rows first, each committed on its own.
+void tst_MenuConfig::deleteGroup()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, answer);
+    QFETCH(int, rowsLeft);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    select(*editor, "Группа 1");
+    dialogs.answerMessage(win::DialogAnswer(answer), s("Удалить меню \"Группа 1\"?"));
+    editor->acDelMenu->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(f.count(s("SELECT COUNT(*) FROM &schema.T_MENUCFG WHERE ACCESSID = :A"), {{s("A"), f.admins}}), rowsLeft);
+    QCOMPARE(editor->Changed, rowsLeft == 0);
+}
+
+void tst_MenuConfig::moves_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("groupSort");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("sort");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + s(":service onto the root is refused")))
+            << engine << s("Сервис Б") << s("Конфигурация меню") << 0 << false << s("g1") << 2;
+        QTest::newRow(qPrintable(engine + s(":group onto the root"))) << engine << s("Группа 2") << s("Конфигурация меню") << 0
+                                                                    << true << s("top") << 0;
+        QTest::newRow(qPrintable(engine + s(":into a top group with a sort order")))
+            << engine << s("Сервис А") << s("Группа 1") << 5 << true << s("g1") << 5;
+        QTest::newRow(qPrintable(engine + s(":beside a top group with sort order 0")))
+            << engine << s("Сервис А") << s("Группа 1") << 0 << true << s("top") << 0;
+        QTest::newRow(qPrintable(engine + s(":beside a nested entry"))) << engine << s("Группа 2") << s("Сервис Б") << 0 << true
+                                                                      << s("g1") << 2;
+        QTest::newRow(qPrintable(engine + s(":into its own branch is refused")))
+            << engine << s("Группа 1") << s("Сервис А") << 0 << false << s("top") << 0;
+    }
+}
+
+// The moved row's new owner and sort order; the rows of the start node are named by
+// the fixture (g1, g2, mA, mB).
+void tst_MenuConfig::moves()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, start);
+    QFETCH(QString, target);
+    QFETCH(int, groupSort);
+    QFETCH(bool, moved);
+    QFETCH(QString, owner);
+    QFETCH(int, sort);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    f.session->execute(s("UPDATE &schema.T_MENUCFG SET SORT_ORDER = :S WHERE ID_CFG = :ID"), {{s("S"), groupSort}, {s("ID"), f.g1}});
+    f.session->commit();
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    QTreeWidgetItem *from = node(*editor, start.toUtf8().constData());
+    const int row = TMenuConfig::ItemOf(from)->ID_CFG;
+    editor->SetDragStart(from);
+    editor->EndDrag(node(*editor, target.toUtf8().constData()));
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(editor->Changed, moved);
+    const QMap<QString, qint64> owners{{s("top"), 0}, {s("g1"), f.g1}, {s("g2"), f.g2}};
+    const QVariantMap id{{s("ID"), row}};
+    QCOMPARE(f.value(s("SELECT OWNER FROM &schema.T_MENUCFG WHERE ID_CFG = :ID"), id).toLongLong(), owners.value(owner));
+    QCOMPARE(f.value(s("SELECT SORT_ORDER FROM &schema.T_MENUCFG WHERE ID_CFG = :ID"), id).toInt(), sort);
+    if (moved)
+        QVERIFY(node(*editor, start.toUtf8().constData()));
+}
+
+void tst_MenuConfig::addItems()
+{
+    QFETCH(QString, engine);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    select(*editor, "Группа 2");
+    QStringList offered;
+    dialogs.runDialog([&](QDialog *dialog) {
+        auto *sel = qobject_cast<TSelSrv *>(dialog);
+        for (int i = 0; i < sel->OfferedCount(); ++i)
+            offered.append(sel->Offered(i).SrvName);
+        sel->ToggleService(0);
+        return int(QDialog::Accepted);
+    });
+    editor->acAddService->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    // Services already in this configuration's menu are not offered.
+    QCOMPARE(offered, QStringList{s("Сервис В")});
+    QCOMPARE(dump(editor->tvMenu->topLevelItem(0)), s("Конфигурация меню(Группа 1(Группа 2(Сервис А,Сервис В),Сервис Б))"));
+    QCOMPARE(f.value(s("SELECT ITEMMODE FROM &schema.T_MENUCFG WHERE ITEMID = :I"), {{s("I"), f.svcC}}).toString(), s("1"));
+    QVERIFY(editor->Changed);
+
+    // Nothing left to offer: said so, nothing added.
+    select(*editor, "Группа 1");
+    dialogs.answerMessage(win::DialogAnswer::Ok, s("Нет свободных сервисов"));
+    editor->acAddService->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+}
+
+void tst_MenuConfig::accessModes_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("sync");
+    QTest::addColumn<QStringList>("modes");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + s(":selection alone"))) << engine << false << QStringList{"1000", "10", "1"};
+        QTest::newRow(qPrintable(engine + s(":rights follow the selection"))) << engine << true << QStringList{"1111", "11", "1"};
+    }
+}
+
+// Selecting all, then inverting twice: with synchronisation the rights follow each
+// service's selection; without it they stay unchecked.
+void tst_MenuConfig::accessModes()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, sync);
+    QFETCH(QStringList, modes);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    TSelSrv dialog(f.session.get(), &editor->SrvItemTbl, {});
+    dialog.chRightsAll->setChecked(sync);
+    dialog.SelectServices(int(TCheckOp::Invert));
+    dialog.SelectServices(int(TCheckOp::Invert));
+    dialog.SelectServices(int(TCheckOp::Invert));
+    QCOMPARE(dialog.ChosenItems().size(), size_t(3));
+    QCOMPARE(dialog.ChosenModes(), modes);
+    // The shown rights are those of the current service.
+    dialog.DBGrid1->setCurrentCell(0, 1);
+    QCOMPARE(dialog.RightList->count(), 3);
+    QCOMPARE(dialog.RightList->item(0)->checkState(), sync ? Qt::Checked : Qt::Unchecked);
+    dialog.RightList->item(1)->setCheckState(sync ? Qt::Unchecked : Qt::Checked);
+    QCOMPARE(dialog.ChosenModes().first(), sync ? s("1101") : s("1010"));
+}
+
+void tst_MenuConfig::changeRights_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("stored");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + s(":ok"))) << engine << true << s("1110");
+        QTest::newRow(qPrintable(engine + s(":cancel"))) << engine << false << s("1010");
+    }
+}
+
+void tst_MenuConfig::changeRights()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, ok);
+    QFETCH(QString, stored);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    select(*editor, "Сервис А");
+    QStringList shown;
+    dialogs.runDialog([&](QDialog *dialog) {
+        auto *rights = qobject_cast<TRightsEdit *>(dialog);
+        for (int i = 0; i < rights->lvRightList->count(); ++i)
+            shown.append(rights->lvRightList->item(i)->text() + (rights->lvRightList->item(i)->checkState() == Qt::Checked ? s("+") : s("-")));
+        rights->lvRightList->item(0)->setCheckState(Qt::Checked);
+        ok ? rights->accept() : rights->reject();
+        return rights->result();
+    });
+    editor->acChgRights->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(shown, (QStringList{"Просмотр-", "Изменение+", "Удаление-"}));
+    QCOMPARE(f.value(s("SELECT ITEMMODE FROM &schema.T_MENUCFG WHERE ID_CFG = :I"), {{s("I"), f.mA}}).toString(), stored);
+    QCOMPARE(editor->Changed, ok);
+}
+
+void tst_MenuConfig::configurations()
+{
+    QFETCH(QString, engine);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    auto names = [&] {
+        QStringList list;
+        for (int i = 0; i < editor->dbgAccess->count(); ++i)
+            list.append(editor->dbgAccess->item(i)->text());
+        return list;
+    };
+    dialogs.answerInput(s("Бухгалтерия"));
+    editor->acInsAccess->trigger();
+    QCOMPARE(names(), (QStringList{"Админы", "Бухгалтерия", "Прочие"}));
+    QCOMPARE(editor->dbgAccess->currentItem()->text(), s("Бухгалтерия"));
+
+    // A copy takes the menu along; an empty name is refused.
+    editor->SelectConfiguration(0);
+    dialogs.answerInput(QString()).answerMessage(win::DialogAnswer::Ok, s("Отсутствуют данные в поле \"Название\""));
+    editor->acCreateLike->trigger();
+    QCOMPARE(names().size(), 3);
+    dialogs.answerInput(s("Копия"));
+    editor->acCreateLike->trigger();
+    QCOMPARE(editor->dbgAccess->currentItem()->text(), s("Копия"));
+    QCOMPARE(dump(editor->tvMenu->topLevelItem(0)), Tree);
+
+    dialogs.answerInput(s("Копия 2"));
+    editor->acUpdAccess->trigger();
+    QCOMPARE(editor->dbgAccess->currentItem()->text(), s("Копия 2"));
+
+    dialogs.answerMessage(win::DialogAnswer::Yes, s("Удалить запись \"Копия 2\"?"));
+    editor->acDelAccess->trigger();
+    QCOMPARE(names(), (QStringList{"Админы", "Бухгалтерия", "Прочие"}));
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(f.count(s("SELECT COUNT(*) FROM &schema.T_MENUCFG")), 4);
+}
+
+void tst_MenuConfig::deleteHeldConfiguration()
+{
+    QFETCH(QString, engine);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    f.session->execute(s("INSERT INTO &schema.T_SYSUSERS (ID, LOGIN, ACCESSID, IS_ADMIN) VALUES (7, 'CLERK', :A, 0)"), {{s("A"), f.admins}});
+    f.session->commit();
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    dialogs.answerMessage(win::DialogAnswer::Yes).answerMessage(win::DialogAnswer::Ok, s("Нельзя удалить, пока закреплены пользователи"));
+    editor->acDelAccess->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(editor->dbgAccess->count(), 2);
+    QCOMPARE(f.count(s("SELECT COUNT(*) FROM &schema.T_MENUCFG WHERE ACCESSID = :A"), {{s("A"), f.admins}}), 4);
+}
+
+// Toggling one service's button, then inverting twice: values of 0 and 1 come back,
+// any other value becomes 1.
+void tst_MenuConfig::toolButtons()
+{
+    QFETCH(QString, engine);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    f.session->execute(s("UPDATE &schema.T_SRVITEMS SET CREATEBTN = 7 WHERE ITEMID = :I"), {{s("I"), f.svcC}});
+    f.session->commit();
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    editor->pcMain->setCurrentIndex(1);
+    TSrvItemsPage *page = editor->Services;
+    auto button = [&](qint64 id) { return f.value(s("SELECT CREATEBTN FROM &schema.T_SRVITEMS WHERE ITEMID = :I"), {{s("I"), id}}).toInt(); };
+    page->ToggleButton(0);
+    QCOMPARE(button(f.svcA), 0);
+    page->SetButtons(-1);
+    QCOMPARE(button(f.svcC), 1);
+    page->SetButtons(-1);
+    QCOMPARE(button(f.svcA), 0);
+    QCOMPARE(button(f.svcB), 1);
+    QCOMPARE(button(f.svcC), 0);
+    QCOMPARE(page->dbgServices->item(0, 2)->checkState(), Qt::Unchecked);
+    QVERIFY(editor->Changed);
+    QCOMPARE(dialogs.remaining(), 0);
+}
+
+void tst_MenuConfig::deleteUsedService_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<int>("servicesLeft");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + s(":cancel keeps everything"))) << engine << int(win::DialogAnswer::Cancel) << 3;
+        QTest::newRow(qPrintable(engine + s(":ok deletes the entries too"))) << engine << int(win::DialogAnswer::Ok) << 2;
+    }
+}
+
+void tst_MenuConfig::deleteUsedService()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, second);
+    QFETCH(int, servicesLeft);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    editor->pcMain->setCurrentIndex(1);
+    editor->Services->dbgServices->setCurrentCell(0, 0);
+    dialogs.answerMessage(win::DialogAnswer::Yes, s("Удалить сервис \"Сервис А\"?"))
+        .answerMessage(win::DialogAnswer(second), s("2)  Удалить все вхождения сервиса \"Сервис А\" из меню?"));
+    editor->acDelService->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(f.count(s("SELECT COUNT(*) FROM &schema.T_SRVITEMS")), servicesLeft);
+    QCOMPARE(f.count(s("SELECT COUNT(*) FROM &schema.T_MENUCFG WHERE ITEMID = :I"), {{s("I"), f.svcA}}), servicesLeft == 3 ? 1 : 0);
+    QCOMPARE(editor->Services->dbgServices->rowCount(), servicesLeft);
+}
+
+QTEST_MAIN(tst_MenuConfig)
+#include "tst_MenuConfig.moc"

@@ -1,0 +1,4 @@
+#pragma once
+
+// Puts the host's administration windows behind the entries of HostWindows().
+void InstallHostAdminWindows();
