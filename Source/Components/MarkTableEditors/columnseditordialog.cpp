@@ -4,6 +4,7 @@
 #include "uPlusDBGridCustom.h"
 
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -27,6 +28,8 @@ public:
     void build();
     void buildList(QVBoxLayout *layout);
     void buildSettings(QVBoxLayout *layout);
+    void buildTexts(QFormLayout *form);
+    QComboBox *alignmentBox(QFormLayout *form, const char *name, void (TPlusDBColumn::*setter)(Qt::Alignment));
     void refreshList(int current);
     void showCurrent();
     TPlusDBColumn *current() const;
@@ -47,6 +50,9 @@ public:
     QCheckBox *canResize = nullptr;
     QCheckBox *canSearch = nullptr;
     QCheckBox *canRepresent = nullptr;
+    QLineEdit *hint = nullptr;
+    QComboBox *alignment = nullptr;
+    QComboBox *titleAlignment = nullptr;
 };
 
 void ColumnsEditorDialogPrivate::build()
@@ -102,6 +108,7 @@ void ColumnsEditorDialogPrivate::buildSettings(QVBoxLayout *layout)
     check(canResize, "CanResize", &TPlusDBColumn::setCanResize);
     check(canSearch, "CanSearch", &TPlusDBColumn::setCanSearch);
     check(canRepresent, "CanRepresent", &TPlusDBColumn::setCanRepresent);
+    buildTexts(form);
     QObject::connect(fieldName, &QLineEdit::textEdited, q, [this](const QString &text) {
         if (TPlusDBColumn *column = current()) {
             column->setFieldName(text.trimmed());
@@ -117,6 +124,41 @@ void ColumnsEditorDialogPrivate::buildSettings(QVBoxLayout *layout)
             column->setWidth(value);
     });
     layout->addLayout(form);
+}
+
+void ColumnsEditorDialogPrivate::buildTexts(QFormLayout *form)
+{
+    hint = new QLineEdit(q);
+    hint->setObjectName(QStringLiteral("Hint"));
+    form->addRow(QStringLiteral("Hint"), hint);
+    QObject::connect(hint, &QLineEdit::textEdited, q, [this](const QString &text) {
+        if (TPlusDBColumn *column = current())
+            column->setHint(text);
+    });
+    alignment = alignmentBox(form, "Alignment", &TPlusDBColumn::setAlignment);
+    titleAlignment = alignmentBox(form, "TitleAlignment", &TPlusDBColumn::setTitleAlignment);
+}
+
+// The three horizontal alignments of a cell or title text.
+QComboBox *ColumnsEditorDialogPrivate::alignmentBox(QFormLayout *form, const char *name,
+                                                    void (TPlusDBColumn::*setter)(Qt::Alignment))
+{
+    auto *box = new QComboBox(q);
+    box->setObjectName(QLatin1String(name));
+    box->addItem(QStringLiteral("taLeftJustify"), int(Qt::AlignLeft));
+    box->addItem(QStringLiteral("taRightJustify"), int(Qt::AlignRight));
+    box->addItem(QStringLiteral("taCenter"), int(Qt::AlignHCenter));
+    form->addRow(QLatin1String(name), box);
+    QObject::connect(box, &QComboBox::currentIndexChanged, q, [this, box, setter] {
+        if (TPlusDBColumn *column = current(); column && !showing)
+            (column->*setter)(Qt::Alignment(box->currentData().toInt()));
+    });
+    return box;
+}
+
+static void showAlignment(QComboBox *box, Qt::Alignment value)
+{
+    box->setCurrentIndex(qMax(0, box->findData(int(value & Qt::AlignHorizontal_Mask))));
 }
 
 QString ColumnsEditorDialogPrivate::itemText(int index) const
@@ -147,7 +189,9 @@ void ColumnsEditorDialogPrivate::showCurrent()
     for (QWidget *w : {static_cast<QWidget *>(fieldName), static_cast<QWidget *>(caption),
                        static_cast<QWidget *>(width), static_cast<QWidget *>(visible),
                        static_cast<QWidget *>(canSort), static_cast<QWidget *>(canResize),
-                       static_cast<QWidget *>(canSearch), static_cast<QWidget *>(canRepresent)})
+                       static_cast<QWidget *>(canSearch), static_cast<QWidget *>(canRepresent),
+                       static_cast<QWidget *>(hint), static_cast<QWidget *>(alignment),
+                       static_cast<QWidget *>(titleAlignment)})
         w->setEnabled(column != nullptr);
     if (column) {
         fieldName->setText(column->FieldName());
@@ -158,6 +202,9 @@ void ColumnsEditorDialogPrivate::showCurrent()
         canResize->setChecked(column->CanResize());
         canSearch->setChecked(column->CanSearch());
         canRepresent->setChecked(column->CanRepresent());
+        hint->setText(column->Hint());
+        showAlignment(alignment, column->Alignment());
+        showAlignment(titleAlignment, column->TitleAlignment());
     }
     showing = false;
 }

@@ -32,6 +32,7 @@
 #include <QtTest/QtTest>
 #include <QtUiTools/QUiLoader>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
@@ -44,6 +45,7 @@ private slots:
     void columnsEditor_data();
     void columnsEditor();
     void settingsSurvive();
+    void columnHintAndAlignment();
     void formFileRoundTrip_data();
     void formFileRoundTrip();
     void titleButtonsBeforeSort();
@@ -153,6 +155,26 @@ void tst_MarkTableEditors::settingsSurvive()
 }
 
 using FormProperties = QList<std::pair<QString, QVariant>>;
+
+void tst_MarkTableEditors::columnHintAndAlignment()
+{
+    TPlusDBGrid grid;
+    grid.addColumn(QStringLiteral("QTY"));
+    grid.addColumn(QStringLiteral("ID"))->setTitleAlignment(Qt::AlignHCenter);
+    ColumnsEditorDialog dialog(&grid);
+    dialog.setCurrentIndex(1);
+    QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("TitleAlignment"))->currentText(),
+             QStringLiteral("taCenter"));
+    QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("Hint")), QStringLiteral("Key"));
+    dialog.findChild<QComboBox *>(QStringLiteral("Alignment"))->setCurrentIndex(1);
+    dialog.accept();
+
+    QCOMPARE(grid.Columns(1)->Hint(), QStringLiteral("Key"));
+    QCOMPARE(grid.Columns(1)->Alignment(), Qt::AlignRight);
+    QCOMPARE(grid.Columns(1)->TitleAlignment(), Qt::AlignHCenter);
+    QCOMPARE(grid.Columns(0)->Hint(), QString());
+    QCOMPARE(grid.Columns(0)->Alignment(), Qt::AlignLeft);
+}
 
 // A form file holding a grid named G as Qt Designer writes one: properties as <string>,
 // <number> or <bool>, in the order given, and DefaultEditor as an <enum> spelt as given.
