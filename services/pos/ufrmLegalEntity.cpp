@@ -59,7 +59,9 @@ void TfrmLegalEntity::View(db::Session *Session, const QString &Schema, int Id)
     std::unique_ptr<TfrmLegalEntity> list(CreateForm<TfrmLegalEntity>(nullptr, Schema, Session));
     list->setWindowTitle(PosText(u"Просмотр юридического лица"));
     list->actLegalEntityReadOnly->setToolTip(PosText(u"Просмотр"));
-    list->RefreshAt(Id);
+    // A point without a legal entity has none to show; the list's first one is not it.
+    if (!list->qList->locate(QStringLiteral("LEGALENTITYID"), Id))
+        return;
     list->actLegalEntityReadOnly->trigger();
 }
 

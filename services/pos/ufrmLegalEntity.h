@@ -14,7 +14,8 @@ public:
     // The picker on Id: the chosen legal entity, or Id when the operator cancelled.
     // NoInnCheck is handed to every editor the list opens.
     static int Pick(QWidget *Owner, db::Session *Session, const QString &Schema, int Id, bool NoInnCheck);
-    // Shows the legal entity Id read-only, without showing the list.
+    // Shows the legal entity Id read-only, without showing the list; nothing for an Id
+    // that is no legal entity (0 for none).
     static void View(db::Session *Session, const QString &Schema, int Id);
 
     QAction *actLegalEntityReadOnly = nullptr;

@@ -160,6 +160,8 @@ private slots:
     void failedSaveRetriedWithoutDuplicate();
     void viewModeShowsLegalEntity_data() { kivtest::addEngineRows(); }
     void viewModeShowsLegalEntity();
+    void viewPointWithoutLegalEntity_data() { kivtest::addEngineRows(); }
+    void viewPointWithoutLegalEntity();
     void deleteCurrent_data();
     void deleteCurrent();
     void deleteMarkedAsksTwice_data() { kivtest::addEngineRows(); }
@@ -565,6 +567,29 @@ void tst_Pos::viewModeShowsLegalEntity()
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(legalEntityCaption, QStringLiteral("Просмотр юридического лица(Просмотр)/ООО «Ромашка»"));
     QVERIFY(legalEntityReadOnly);
+}
+
+// The legal-entity button of a point without one shows nothing, not another legal entity.
+void tst_Pos::viewPointWithoutLegalEntity()
+{
+    QFETCH(QString, engine);
+    ListEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmPos *form = env.open();
+    QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 3));
+    QString shown;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *editor = formOf<TfrmPosInsUpd>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        shown = editor->cbLegalEntity->currentText();
+        editor->btnLegalEntityClick();
+        return int(QDialog::Rejected);
+    });
+    form->actPosReadOnly->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(shown, QStringLiteral("--"));
+    QCOMPARE(env.dialogs.log().size(), 1);
 }
 
 void tst_Pos::deleteCurrent_data()
