@@ -8,6 +8,7 @@
 #include "uFrmGridSettings.h"
 #include "uFrmODACSettings.h"
 #include "uThreadFetchLastPage.h"
+#include "uWorkDSDelegate.h"
 #include "uWorkDSModel.h"
 
 #include <QtCore/QPointer>
@@ -182,7 +183,15 @@ QWidget *TFrmTraceOpts::createResultArea()
     m_model = new TWorkDSModel(this);
     DBGRD->setModel(m_model);
     DBGRD->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGRD->setItemDelegate(new TWorkDSDelegate(DBGRD));
     DBGRD->setAlternatingRowColors(true);
+    QPalette grid = DBGRD->palette();
+    grid.setColor(QPalette::Base, Qt::white);
+    grid.setColor(QPalette::AlternateBase, grid.color(QPalette::ToolTipBase));
+    grid.setColor(QPalette::Highlight, QColor(198, 244, 204));
+    grid.setColor(QPalette::HighlightedText, grid.color(QPalette::Text));
+    DBGRD->setPalette(grid);
+    DBGRD->horizontalHeader()->setFont(QFont(QStringLiteral("Courier New")));
     DBGRD->verticalHeader()->hide();
     DBGRD->installEventFilter(this);
     DBGRD->viewport()->installEventFilter(this);

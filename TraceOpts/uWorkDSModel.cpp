@@ -49,8 +49,15 @@ QVariant TWorkDSModel::data(const QModelIndex &index, int role) const
 {
     if (!m_dataSet || !index.isValid())
         return {};
-    if (index.column() == 0)
-        return role == Qt::DisplayRole ? QVariant(index.row() + 1) : QVariant();
+    if (index.column() == 0) {
+        // The record number, drawn as a fixed column.
+        switch (role) {
+        case Qt::DisplayRole: return index.row() + 1;
+        case Qt::BackgroundRole: return QColor(Qt::gray);
+        case Qt::ForegroundRole: return QColor(Qt::white);
+        default: return {};
+        }
+    }
     const QVariant value = m_dataSet->valueAt(index.row() + 1, index.column() - 1);
     switch (role) {
     case Qt::DisplayRole:
