@@ -32,6 +32,7 @@
 #include <QtTest/QtTest>
 #include <QtUiTools/QUiLoader>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -60,6 +61,8 @@ private slots:
     void titlePicture();
     void verbs_data();
     void verbs();
+    void customColour_data();
+    void customColour();
     void inTheDesigner();
 };
 
@@ -174,6 +177,37 @@ void tst_MarkTableEditors::columnHintAndAlignment()
     QCOMPARE(grid.Columns(1)->TitleAlignment(), Qt::AlignHCenter);
     QCOMPARE(grid.Columns(0)->Hint(), QString());
     QCOMPARE(grid.Columns(0)->Alignment(), Qt::AlignLeft);
+}
+
+void tst_MarkTableEditors::customColour_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("chosen") << true << QColor(0x12, 0x34, 0x56) << "#ff123456";
+    QTest::newRow("cancelled: the entry before stays") << false << QColor(Qt::yellow) << "clYellow";
+}
+
+void tst_MarkTableEditors::customColour()
+{
+    QFETCH(bool, ok);
+    ColorBox box(Qt::red);
+    box.setColor(Qt::yellow);
+    win::ScriptedDialogs dialogs;
+    dialogs.runDialog([ok](QDialog *dialog) {
+        auto *colours = qobject_cast<QColorDialog *>(dialog);
+        if (!colours)
+            return int(QDialog::Rejected);
+        colours->setCurrentColor(QColor(0x12, 0x34, 0x56));
+        ok ? colours->accept() : colours->reject();
+        return colours->result();
+    });
+    const int custom = box.count() - 1;
+    box.setCurrentIndex(custom);
+    emit box.activated(custom);
+    QCOMPARE(dialogs.remaining(), 0);
+    QTEST(box.color(), "expected");
+    QTEST(box.currentText(), "shown");
 }
 
 // A form file holding a grid named G as Qt Designer writes one: properties as <string>,
