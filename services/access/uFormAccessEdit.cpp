@@ -23,6 +23,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -197,14 +198,39 @@ void TFormAccessEdit::OkBtnClick()
     accept();
 }
 
+namespace {
+
+// The account change of the dialog and the record of the login stand or fall together:
+// an account whose login could not be recorded would otherwise be committed later with
+// the session.
+bool RunAndRecord(TFormAccessEdit *Dialog, db::Session *Session, const std::function<void()> &Record)
+{
+    const QString savepoint = QStringLiteral("ACCESS_RECORD");
+    Session->savepoint(savepoint);
+    try {
+        if (win::Dialogs::instance().exec(Dialog) != QDialog::Accepted) {
+            Session->releaseSavepoint(savepoint);
+            return false;
+        }
+        Record();
+    } catch (...) {
+        Session->rollbackToSavepoint(savepoint);
+        throw;
+    }
+    Session->releaseSavepoint(savepoint);
+    return true;
+}
+
+} // namespace
+
 bool TFormAccessEdit::Assign(int StaffId, db::Session *Session, const QString &Schema)
 {
     std::unique_ptr<TFormAccessEdit> dlg(CreateForm<TFormAccessEdit>(nullptr, Schema, Session, int(ModeAssign), StaffId));
-    if (win::Dialogs::instance().exec(dlg.get()) != QDialog::Accepted)
-        return false;
-    db::StoredProc::call(*Session, EmployePackRoutine(Schema, "INS_SYSUSER"),
-                         QVariantList{StaffId, dlg->edLogin->text().trimmed(), dlg->AccessId(), dlg->chkAdmin->isChecked() ? 1 : 0});
-    return true;
+    return RunAndRecord(dlg.get(), Session, [&] {
+        db::StoredProc::call(*Session, EmployePackRoutine(Schema, "INS_SYSUSER"),
+                             QVariantList{StaffId, dlg->edLogin->text().trimmed(), dlg->AccessId(),
+                                          dlg->chkAdmin->isChecked() ? 1 : 0});
+    });
 }
 
 bool TFormAccessEdit::Change(int StaffId, const QString &Login, int AccessId, bool Admin, db::Session *Session,
@@ -215,9 +241,8 @@ bool TFormAccessEdit::Change(int StaffId, const QString &Login, int AccessId, bo
     dlg->edLogin->setText(dlg->m_openedLogin);
     dlg->chkAdmin->setChecked(Admin);
     dlg->SetAccessId(AccessId);
-    if (win::Dialogs::instance().exec(dlg.get()) != QDialog::Accepted)
-        return false;
-    db::StoredProc::call(*Session, EmployePackRoutine(Schema, "UPD_SYSUSER"),
-                         QVariantList{StaffId, dlg->AccessId(), dlg->chkAdmin->isChecked() ? 1 : 0});
-    return true;
+    return RunAndRecord(dlg.get(), Session, [&] {
+        db::StoredProc::call(*Session, EmployePackRoutine(Schema, "UPD_SYSUSER"),
+                             QVariantList{StaffId, dlg->AccessId(), dlg->chkAdmin->isChecked() ? 1 : 0});
+    });
 }

@@ -117,6 +117,8 @@ private slots:
     void editorRefusals();
     void changeSetsPasswordAndType_data() { kivtest::addEngineRows(); }
     void changeSetsPasswordAndType();
+    void unrecordedLoginLeavesNoAccount_data() { kivtest::addEngineRows(); }
+    void unrecordedLoginLeavesNoAccount();
 };
 
 void tst_Access::passwordForm_data()
@@ -484,6 +486,34 @@ void tst_Access::changeSetsPasswordAndType()
     db::Session as;
     as.connect(env.server.server(), login, QStringLiteral("Other2"));
     QVERIFY(as.isConnected());
+}
+
+// Member 1 has a login already, so recording another one for it fails after the
+// account was made: the account must not survive to be committed with the session.
+void tst_Access::unrecordedLoginLeavesNoAccount()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const QString login = uniqueLogin("U");
+    env.logins << login;
+    env.open(QStringLiteral("1111"));
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *edit = dialogAs<TFormAccessEdit>(dialog);
+        if (!edit)
+            return int(QDialog::Rejected);
+        edit->edLogin->setText(login);
+        edit->edPassword->setText(QStringLiteral("pw"));
+        edit->edConfirm->setText(QStringLiteral("pw"));
+        edit->SetAccessId(1);
+        edit->OkBtnClick();
+        return dialog->result();
+    });
+    QVERIFY(kivtest::errorCodeOf([&] { TFormAccessEdit::Assign(1, env.session.get(), env.server.schema()); }) != 0);
+    QCOMPARE(env.dialogs.remaining(), 0);
+    env.session->commit();
+    QVERIFY(!db::Accounts(*env.session).userExists(login));
+    QCOMPARE(env.value(QStringLiteral("SELECT LOGIN FROM &schema.V_SYSUSERS WHERE ID = 1")).toString(), QStringLiteral("KIVADMIN"));
 }
 
 QTEST_MAIN(tst_Access)
