@@ -13,6 +13,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QDragMoveEvent>
 #include <QtGui/QDropEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -216,6 +217,16 @@ void TMenuConfig::CreateWidgets()
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);
 
+    // The tree's keys act where the tree has the focus (Del in the configurations
+    // deletes a configuration); on the services page Del deletes a service.
+    for (QAction *a : {acInsMenu, acRenameMenu, acDelMenu, acAddService, acDelService, acChgRights}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        removeAction(a);
+        tvMenu->addAction(a);
+    }
+    Services->addAction(acDelService);
+    dbgAccess->installEventFilter(this);
+
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int page) { ShowPage(page); });
     connect(dbgAccess, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_fillingAccess)
@@ -232,6 +243,15 @@ void TMenuConfig::CreateWidgets()
         if (QTreeWidgetItem *node = tvMenu->itemAt(at))
             PopupOf(KindOf(node))->popup(tvMenu->viewport()->mapToGlobal(at));
     });
+}
+
+bool TMenuConfig::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == dbgAccess && Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Delete) {
+        acDelAccess->trigger();
+        return true;
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TMenuConfig::showEvent(QShowEvent *Event)

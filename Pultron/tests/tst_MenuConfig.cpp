@@ -15,6 +15,9 @@
 #include "uMenu.h"
 #include "uSrvItemsPage.h"
 
+#include "systemfolders.h"
+
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -145,6 +148,10 @@ private slots:
     void configurations();
     void deleteHeldConfiguration_data() { kivtest::addEngineRows(); }
     void deleteHeldConfiguration();
+    void deleteKeyFollowsFocus_data() { kivtest::addEngineRows(); }
+    void deleteKeyFollowsFocus();
+    void registerServices_data() { kivtest::addEngineRows(); }
+    void registerServices();
     void toolButtons_data() { kivtest::addEngineRows(); }
     void toolButtons();
     void deleteUsedService_data();
@@ -506,6 +513,63 @@ void tst_MenuConfig::deleteHeldConfiguration()
     QCOMPARE(dialogs.remaining(), 0);
     QCOMPARE(editor->dbgAccess->count(), 2);
     QCOMPARE(f.count(s("SELECT COUNT(*) FROM &schema.T_MENUCFG WHERE ACCESSID = :A"), {{s("A"), f.admins}}), 4);
+}
+
+// Del in the configuration list asks about the configuration; in the tree, about the
+// selected entry.
+void tst_MenuConfig::deleteKeyFollowsFocus()
+{
+    QFETCH(QString, engine);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+    select(*editor, "Сервис Б");
+    editor->dbgAccess->setFocus();
+    dialogs.answerMessage(win::DialogAnswer::No, s("Удалить запись \"Админы\"?"));
+    QTest::keyClick(editor->dbgAccess, Qt::Key_Delete);
+    QCOMPARE(dialogs.remaining(), 0);
+    editor->tvMenu->setFocus();
+    dialogs.answerMessage(win::DialogAnswer::No, s("Удалить пункт меню \"Сервис Б\"?"));
+    QTest::keyClick(editor->tvMenu, Qt::Key_Delete);
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(dialogs.unexpected(), 0);
+}
+
+// New services of the program folder's modules are written with their rights; one of
+// them registered already is not offered again.
+void tst_MenuConfig::registerServices()
+{
+    QFETCH(QString, engine);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    QTemporaryDir folder;
+    QVERIFY(QFile::copy(QStringLiteral(KIV_BIN_DIR "/KivFixtureService.so"), folder.filePath(s("KivFixtureService.so"))));
+    win::setProgramFolder(folder.path());
+    f.service("6F1D2C3B-0A4E-4F5A-9B8C-7D6E5F4A3B22", "KivFixtureService.dll", "Второй сервис", {"Просмотр"});
+    f.session->commit();
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    editor->pcMain->setCurrentIndex(1);
+    dialogs.runDialog([](QDialog *dialog) {
+        dialog->accept();
+        return dialog->result();
+    });
+    editor->Services->acAddSrv->trigger();
+    win::setProgramFolder(QString());
+    QCOMPARE(dialogs.remaining(), 0);
+    const QVariantMap guid{{s("G"), s("{6F1D2C3B-0A4E-4F5A-9B8C-7D6E5F4A3B21}")}};
+    QCOMPARE(f.value(s("SELECT SRVNAME FROM &schema.T_SRVITEMS WHERE GUID = :G"), guid).toString(), s("Тестовый сервис"));
+    QCOMPARE(f.value(s("SELECT DLLNAME FROM &schema.T_SRVITEMS WHERE GUID = :G"), guid).toString(), s("KivFixtureService.dll"));
+    QCOMPARE(f.count(s("SELECT COUNT(*) FROM &schema.T_SRVITEMS_MODE M JOIN &schema.T_SRVITEMS S ON S.ITEMID = M.ITEMID "
+                       "WHERE S.GUID = :G"), guid),
+             3);
+    QCOMPARE(f.count(s("SELECT COUNT(*) FROM &schema.T_SRVITEMS")), 5);
+    QCOMPARE(editor->Services->dbgServices->rowCount(), 5);
+    QVERIFY(editor->Changed);
 }
 
 // Toggling one service's button, then inverting twice: values of 0 and 1 come back,
