@@ -339,7 +339,9 @@ void TAbout::ChBox_LocAutoUpdateClick()
     LabEd_DirLocAutoUpdate->setEnabled(ticked);
     setBaseColour(LabEd_DirLocAutoUpdate, palette().color(ticked ? QPalette::Base : QPalette::Button));
     btnLocUpdateDir->setEnabled(ListView1->topLevelItemCount() > 0 && ticked);
-    SetAutoUpdateEnabled(CurrentProduct, ticked);
+    // Settings belong to a product: before one is chosen there is nowhere to keep them.
+    if (!CurrentProduct.isEmpty())
+        SetAutoUpdateEnabled(CurrentProduct, ticked);
 }
 
 void TAbout::btnLocUpdateDirClick()
@@ -349,7 +351,8 @@ void TAbout::btnLocUpdateDirClick()
     if (folder.isEmpty())
         return;
     LabEd_DirLocAutoUpdate->setText(folder);
-    SetPathLocalUpdate(CurrentProduct, folder);
+    if (!CurrentProduct.isEmpty())
+        SetPathLocalUpdate(CurrentProduct, folder);
 }
 
 void TAbout::LabEd_DirLocAutoUpdateChange()

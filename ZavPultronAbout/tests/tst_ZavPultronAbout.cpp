@@ -276,6 +276,20 @@ private slots:
                  QStringLiteral("/srv/updates"));
     }
 
+    void withoutSelectionNothingIsStored()
+    {
+        writeFile(path(QStringLiteral("AutoUpdate")), "x");
+        writeFile(path(QStringLiteral("Data/a.ver")), record("Alpha", 1));
+        showAbout(9, false, [](TAbout *a) {
+            a->ChBox_LocAutoUpdate->setChecked(true);
+            QVERIFY(a->btnLocUpdateDir->isEnabled());
+            win::ScriptedDialogs folder;
+            folder.answerFolder(QStringLiteral("/srv/updates"));
+            a->btnLocUpdateDirClick();
+        });
+        QVERIFY(rtl::IniFile(path(QStringLiteral("AutoUpdate_s.ini"))).readSections().isEmpty());
+    }
+
     void emptyListDisablesTheUpdatePanel()
     {
         writeFile(path(QStringLiteral("AutoUpdate")), "x");
