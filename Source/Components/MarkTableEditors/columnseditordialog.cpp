@@ -1,5 +1,7 @@
 #include "columnseditordialog.h"
 
+#include "picturebox.h"
+
 #include "uPlusDBColumn.h"
 #include "uPlusDBGridCustom.h"
 
@@ -53,6 +55,7 @@ public:
     QLineEdit *hint = nullptr;
     QComboBox *alignment = nullptr;
     QComboBox *titleAlignment = nullptr;
+    PictureBox *image = nullptr;
 };
 
 void ColumnsEditorDialogPrivate::build()
@@ -137,6 +140,16 @@ void ColumnsEditorDialogPrivate::buildTexts(QFormLayout *form)
     });
     alignment = alignmentBox(form, "Alignment", &TPlusDBColumn::setAlignment);
     titleAlignment = alignmentBox(form, "TitleAlignment", &TPlusDBColumn::setTitleAlignment);
+    // A column's title picture may be as large as the title's glyphs.
+    image = new PictureBox(QSize(16, 16), QString::fromUtf8("Размер изображения не должен превышать 16х16"), q);
+    image->setObjectName(QStringLiteral("Image"));
+    form->addRow(QStringLiteral("Image"), image);
+    QObject::connect(image, &PictureBox::changed, q, [this] {
+        if (TPlusDBColumn *column = current()) {
+            column->setImage(image->picture());
+            showCurrent(); // the caption makes room for the picture or gives it back
+        }
+    });
 }
 
 // The three horizontal alignments of a cell or title text.
@@ -191,7 +204,7 @@ void ColumnsEditorDialogPrivate::showCurrent()
                        static_cast<QWidget *>(canSort), static_cast<QWidget *>(canResize),
                        static_cast<QWidget *>(canSearch), static_cast<QWidget *>(canRepresent),
                        static_cast<QWidget *>(hint), static_cast<QWidget *>(alignment),
-                       static_cast<QWidget *>(titleAlignment)})
+                       static_cast<QWidget *>(titleAlignment), static_cast<QWidget *>(image)})
         w->setEnabled(column != nullptr);
     if (column) {
         fieldName->setText(column->FieldName());
@@ -205,6 +218,7 @@ void ColumnsEditorDialogPrivate::showCurrent()
         hint->setText(column->Hint());
         showAlignment(alignment, column->Alignment());
         showAlignment(titleAlignment, column->TitleAlignment());
+        image->setPicture(column->Image());
     }
     showing = false;
 }

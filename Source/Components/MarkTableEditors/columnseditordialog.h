@@ -8,8 +8,8 @@ class TPlusDBGridCustom;
 class ColumnsEditorDialogPrivate;
 
 // The column editor of the grid: the grid's columns as a list to add to, delete from,
-// reorder and set up (field, caption, width, visibility, hint, alignments and the
-// grid's own four column flags). Works on a copy: only OK changes the grid; an empty list gives the
+// reorder and set up (field, caption, width, visibility, hint, alignments, title picture
+// and the grid's own four column flags). Works on a copy: only OK changes the grid; an empty list gives the
 // grid back its columns made from the data set's fields.
 class ColumnsEditorDialog : public QDialog
 {

@@ -46,7 +46,7 @@ private slots:
     void columnsEditor_data();
     void columnsEditor();
     void settingsSurvive();
-    void columnHintAndAlignment();
+    void columnHintAlignmentAndPicture();
     void formFileRoundTrip_data();
     void formFileRoundTrip();
     void titleButtonsBeforeSort();
@@ -159,7 +159,7 @@ void tst_MarkTableEditors::settingsSurvive()
 
 using FormProperties = QList<std::pair<QString, QVariant>>;
 
-void tst_MarkTableEditors::columnHintAndAlignment()
+void tst_MarkTableEditors::columnHintAlignmentAndPicture()
 {
     TPlusDBGrid grid;
     grid.addColumn(QStringLiteral("QTY"));
@@ -170,11 +170,21 @@ void tst_MarkTableEditors::columnHintAndAlignment()
              QStringLiteral("taCenter"));
     QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("Hint")), QStringLiteral("Key"));
     dialog.findChild<QComboBox *>(QStringLiteral("Alignment"))->setCurrentIndex(1);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("column.bmp"));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QVERIFY(picture.save(file, "BMP"));
+    win::ScriptedDialogs dialogs;
+    dialogs.answerOpenFile(file);
+    dialog.findChild<QPushButton *>(QStringLiteral("Vybor"))->click();
+    QCOMPARE(dialogs.remaining(), 0);
     dialog.accept();
 
     QCOMPARE(grid.Columns(1)->Hint(), QStringLiteral("Key"));
     QCOMPARE(grid.Columns(1)->Alignment(), Qt::AlignRight);
     QCOMPARE(grid.Columns(1)->TitleAlignment(), Qt::AlignHCenter);
+    QCOMPARE(grid.Columns(1)->Image().size(), QSize(16, 16));
     QCOMPARE(grid.Columns(0)->Hint(), QString());
     QCOMPARE(grid.Columns(0)->Alignment(), Qt::AlignLeft);
 }
