@@ -50,14 +50,21 @@ void insTemplate(db::RoutineCall &c)
     c.setResult(id);
 }
 
-// Every parameter of the version starts with its default value.
-void insTemplateBody(db::RoutineCall &c)
+// The parameters of version V that template T lacks, at their default values.
+void addMissingDefaults(db::RoutineCall &c, const QVariantMap &params)
 {
     c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) "
                           "SELECT :T, pv.PARAMID, ti.DEFVAL FROM &schema.PARAM_VER pv "
-                          "JOIN &schema.TYPEIF ti ON ti.TYPEIFID = pv.TYPEIFID WHERE pv.APPLICATIONVERSIONID = :V"),
-           {{QStringLiteral("T"), c.arg(QStringLiteral("ATEMPLATE"))},
-            {QStringLiteral("V"), c.arg(QStringLiteral("AVERSION"))}});
+                          "JOIN &schema.TYPEIF ti ON ti.TYPEIFID = pv.TYPEIFID WHERE pv.APPLICATIONVERSIONID = :V "
+                          "AND pv.PARAMID NOT IN (SELECT PARAMID FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = :T)"),
+           params);
+}
+
+// Every parameter of the version starts with its default value.
+void insTemplateBody(db::RoutineCall &c)
+{
+    addMissingDefaults(c, {{QStringLiteral("T"), c.arg(QStringLiteral("ATEMPLATE"))},
+                           {QStringLiteral("V"), c.arg(QStringLiteral("AVERSION"))}});
 }
 
 void copyTemplate(db::RoutineCall &c)
@@ -128,6 +135,30 @@ void updTemplBody(db::RoutineCall &c)
                             .arg(c.arg(QStringLiteral("ATEMPL")).toString(), c.arg(QStringLiteral("APARAM")).toString()));
 }
 
+// Moves a template to another version of its application: values of parameters both
+// versions have stay, parameters new to the version start at their defaults, the others
+// go. A version of another application is refused.
+void templateCompare(db::RoutineCall &c)
+{
+    const QVariantMap params{{QStringLiteral("T"), c.arg(QStringLiteral("LAST_TEMPLID"))},
+                             {QStringLiteral("V"), c.arg(QStringLiteral("NEW_VERSIONID"))}};
+    const qint64 sameApp = c.value(QStringLiteral("SELECT COUNT(*) FROM &schema.TEMPLATECONFIG t "
+                                                  "JOIN &schema.APPLICATIONVERSION o ON o.APPLICATIONVERSIONID = t.APPLICATIONVERSIONID "
+                                                  "JOIN &schema.APPLICATIONVERSION n ON n.APPID = o.APPID "
+                                                  "WHERE t.TEMPLATECONFIGID = :T AND n.APPLICATIONVERSIONID = :V"),
+                                   params)
+                               .toLongLong();
+    if (sameApp == 0)
+        throw db::Error(db::ErrorCode::NoDataFound, c.routineName(), QString(),
+                        QStringLiteral("no template %1 of the application of version %2")
+                            .arg(params.value(QStringLiteral("T")).toString(), params.value(QStringLiteral("V")).toString()));
+    c.exec(QStringLiteral("UPDATE &schema.TEMPLATECONFIG SET APPLICATIONVERSIONID = :V WHERE TEMPLATECONFIGID = :T"), params);
+    c.exec(QStringLiteral("DELETE FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = :T AND PARAMID NOT IN "
+                          "(SELECT PARAMID FROM &schema.PARAM_VER WHERE APPLICATIONVERSIONID = :V)"),
+           params);
+    addMissingDefaults(c, params);
+}
+
 } // namespace
 
 QList<PackageRoutine> templateServiceRoutines()
@@ -145,6 +176,8 @@ QList<PackageRoutine> templateServiceRoutines()
         packageFunction("PCK_TEMPLATE", "f_ExistParamInTreeSection", db::FieldType::Integer, {in("ATEMPL"), in("ASEC")},
                         existParamInTreeSection),
         packageProcedure("PCK_TEMPLATE", "p_UpdTemplBody", {in("APARAM"), in("ATEMPL"), text("AVALUE")}, updTemplBody),
+        packageProcedure("PCK_TEMPLATECOMPARE", "P_TEMPLATECOMPARE",
+                         {in("LAST_TEMPLID"), in("NEW_VERSIONID"), in("ABUILDID")}, templateCompare),
         packageProcedure("PCK_HELPERS", "p_SetConfigCacheStatus", {in("ATEMPLATE")}, setConfigCacheStatus),
     };
 }

@@ -6,14 +6,16 @@
 
 #include <QtWidgets/QPushButton>
 
-TfmSelectAppVer::TfmSelectAppVer(QWidget *AOwner, const QString &Schema, db::Session *Session, qint32 AppID)
+TfmSelectAppVer::TfmSelectAppVer(QWidget *AOwner, const QString &Schema, db::Session *Session, qint32 AppID,
+                                 qint32 ExcludedVersionID)
     : TParamPicker(AOwner, Schema, Session)
 {
     setObjectName(QStringLiteral("fmSelectAppVer"));
     SetAplTranslation(true);
     qList->setSql(QStringLiteral("SELECT APPLICATIONVERSIONID, APPID, APPVER, DATECREATE FROM &shema.V_FULLAPPVERSION "
-                                 "WHERE APPID = :ID ORDER BY DATECREATE, APPVER"));
+                                 "WHERE APPID = :ID AND APPLICATIONVERSIONID <> :EXCLUDED ORDER BY DATECREATE, APPVER"));
     qList->setParamValue(QStringLiteral("ID"), AppID);
+    qList->setParamValue(QStringLiteral("EXCLUDED"), ExcludedVersionID);
     AddColumn(QStringLiteral("APPVER"), QStringLiteral("Versija"), 70);
     AddColumn(QStringLiteral("DATECREATE"), QStringLiteral("Data sozdanija"), 120);
     OkBtn->setText(QStringLiteral("Vybrat'"));
@@ -23,9 +25,9 @@ TfmSelectAppVer::TfmSelectAppVer(QWidget *AOwner, const QString &Schema, db::Ses
 TfmSelectAppVer::~TfmSelectAppVer() = default;
 
 bool TfmSelectAppVer::Choose(QWidget *Owner, const QString &Schema, db::Session *Session, qint32 AppID,
-                             const QString &Caption, qint32 &VersionID, QString &AppVer)
+                             const QString &Caption, qint32 &VersionID, QString &AppVer, qint32 ExcludedVersionID)
 {
-    std::unique_ptr<TfmSelectAppVer> picker(CreateForm<TfmSelectAppVer>(Owner, Schema, Session, AppID));
+    std::unique_ptr<TfmSelectAppVer> picker(CreateForm<TfmSelectAppVer>(Owner, Schema, Session, AppID, ExcludedVersionID));
     if (!Caption.isEmpty()) {
         picker->KeepFormCaption();
         picker->setWindowTitle(Caption);

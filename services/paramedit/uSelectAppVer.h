@@ -8,7 +8,10 @@ class TfmSelectAppVer : public TParamPicker
 {
     Q_OBJECT
 public:
-    TfmSelectAppVer(QWidget *AOwner, const QString &Schema, db::Session *Session, qint32 AppID);
+    // ExcludedVersionID: a version left out of the list (a template's own version when it
+    // moves to another); -1 for none.
+    TfmSelectAppVer(QWidget *AOwner, const QString &Schema, db::Session *Session, qint32 AppID,
+                    qint32 ExcludedVersionID = -1);
     ~TfmSelectAppVer() override;
 
     qint32 ApplicationVersionID() const { return m_versionId; }
@@ -16,7 +19,7 @@ public:
 
     // Shows the picker; true with the results set when the operator chose a version.
     static bool Choose(QWidget *Owner, const QString &Schema, db::Session *Session, qint32 AppID,
-                       const QString &Caption, qint32 &VersionID, QString &AppVer);
+                       const QString &Caption, qint32 &VersionID, QString &AppVer, qint32 ExcludedVersionID = -1);
 
 protected:
     void FormShow() override;

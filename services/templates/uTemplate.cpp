@@ -3,7 +3,10 @@
 #include "uTemplateBodyEdit.h"
 #include "uTemplateEdit.h"
 
+#include "GIF_frm.h"
 #include "uOraQuery.h"
+#include "uSelectAppVer.h"
+#include "uSelectBuild_Delete.h"
 #include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridMark.h"
@@ -15,6 +18,7 @@
 #include "dialogs.h"
 #include "session.h"
 #include "storedproc.h"
+#include "windowregistry.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -151,6 +155,8 @@ void TfmTemplate::createActions()
                           [this] { EditTemplate(TfmTemplateEdit::ModeView); });
     acTemplateBody = make("acTemplateBody", "Soderzhimoe shablona(ov)", QKeySequence(Qt::CTRL | Qt::Key_Return),
                           [this] { acTemplateBodyExecute(); });
+    acViewBuilds = make("acViewBuilds", "Relizy PO shablona", QKeySequence(), [this] { acViewBuildsExecute(); });
+    acChangeVersion = make("acChangeVersion", "Smena versii", QKeySequence(), [this] { acChangeVersionExecute(); });
     acMarked = make("acMarked", "0", QKeySequence(), [this] { acMarkedExecute(); });
     acViewBasement = new QAction(TranslateEnText(QStringLiteral("Dopolnitel'naja informatsija")), this);
     acViewBasement->setObjectName(QStringLiteral("acViewBasement"));
@@ -164,6 +170,7 @@ void TfmTemplate::createActions()
     barTemplate->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
     barTemplate->addSeparator();
     barTemplate->addActions({acInsert, acCopy, acUpdate, acDelete, acEditReadOnly, acTemplateBody});
+    barTemplate->addActions({acViewBuilds, acChangeVersion});
     barTemplate->addSeparator();
     barTemplate->addActions({acMarked, acViewBasement});
 }
@@ -171,6 +178,7 @@ void TfmTemplate::createActions()
 void TfmTemplate::FormCreate()
 {
     TKivMainBaseForm::FormCreate();
+    m_updateConfigsMessage = win::WindowRegistry::instance().registerWindowMessage(QStringLiteral("UpdateConfigs broadcast message"));
     TranslateServiceBars(this);
     SetupServiceGrid(pdbgrTemplate, actEventKeyDownEsc);
 }
@@ -221,6 +229,8 @@ void TfmTemplate::UpdateActions()
     acUpdate->setEnabled(records && CanCopyChange && !marked);
     acDelete->setEnabled(records && CanDelete);
     acTemplateBody->setEnabled(records && CanEditBody && pdbgrTemplate->GetCount() != 1);
+    acViewBuilds->setEnabled(records && !marked && OraQuery1->value(QStringLiteral("EXISTFILE")).toInt() == 1);
+    acChangeVersion->setEnabled(records && CanChangeVersion && !marked);
     acViewBasement->setEnabled(records);
 }
 
@@ -376,4 +386,67 @@ void TfmTemplate::EditTemplateBody(int TemplateId, const QString &Name, int Vers
     for (qint32 templateId : GroupIds.isEmpty() ? QList<qint32>{TemplateId} : GroupIds)
         db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".pck_HELPERS.p_SetConfigCacheStatus"),
                              QVariantMap{{QStringLiteral("ATEMPLATE"), templateId}});
+}
+
+void TfmTemplate::acViewBuildsExecute()
+{
+    ShowBuildList({QVariant(), OraQuery1->value(QStringLiteral("APPLICATIONVERSIONID")),
+                   OraQuery1->value(QStringLiteral("APPNAME")), OraQuery1->value(QStringLiteral("APPVERSION")), 0},
+                  OraQuery1->session(), FormShema());
+}
+
+// A version with several builds asks which one; with one or none no build is passed.
+bool TfmTemplate::SelectBuild(int Version, QVariant &Build)
+{
+    std::unique_ptr<TfmSelectBuild_Delete> picker(CreateForm<TfmSelectBuild_Delete>(this, FormShema(), FormSession()));
+    picker->Mode = TfmSelectBuild_Delete::ModePick;
+    picker->Param = {QVariant(), Version, OraQuery1->value(QStringLiteral("APPNAME")), QVariant(), 0};
+    picker->SetListFilter(Version, 0);
+    picker->qBuilds->open();
+    if (picker->BuildCount() <= 1)
+        return true;
+    if (win::Dialogs::instance().exec(picker.get()) != QDialog::Accepted)
+        return false;
+    Build = picker->Param.value(0);
+    return true;
+}
+
+// The configurations window refreshes its list when told, before the send returns.
+bool TfmTemplate::MoveToVersion(int TemplateId, int Version, const QVariant &Build)
+{
+    std::unique_ptr<TGIFFrm> wait(ShowGIF(tr_(u"Идет обновление версии приложения.")));
+    try {
+        db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".PCK_TEMPLATECOMPARE.P_TEMPLATECOMPARE"),
+                             QVariantMap{{QStringLiteral("LAST_TEMPLID"), TemplateId},
+                                         {QStringLiteral("NEW_VERSIONID"), Version},
+                                         {QStringLiteral("ABUILDID"), Build}});
+        OraQuery1->refresh();
+    } catch (const std::exception &e) {
+        wait.reset();
+        writeLog(objectName() + QStringLiteral(": ") + ExceptionText(e));
+        ShowText(tr_(u"Выполнить обновление не удалось."), tr_(u"Шаблоны конфигурации"), 2);
+        return false;
+    }
+    wait.reset();
+    FormSession()->commit();
+    win::WindowRegistry &windows = win::WindowRegistry::instance();
+    if (const auto configurations = windows.findWindow(QString(), tr_(u"Конфигурации")))
+        windows.sendMessage(configurations, m_updateConfigsMessage, 0, 0);
+    ShowText(tr_(u"Обновление версии приложения успешно завершено."), tr_(u"Обновление версии приложения"), 2);
+    return true;
+}
+
+void TfmTemplate::acChangeVersionExecute()
+{
+    const int templateId = CurrentTemplateId();
+    const int current = OraQuery1->value(QStringLiteral("APPLICATIONVERSIONID")).toInt();
+    qint32 version = 0;
+    QString versionText;
+    const bool chosen = TfmSelectAppVer::Choose(this, FormShema(), FormSession(), OraQuery1->value(QStringLiteral("APPID")).toInt(),
+                                                tr_(u"Версии") + OraQuery1->value(QStringLiteral("APPNAME")).toString(),
+                                                version, versionText, current);
+    QVariant build;
+    if (chosen && SelectBuild(version, build) && MoveToVersion(templateId, version, build))
+        LocateTemplate(templateId);
+    RefreshLayout();
 }

@@ -45,6 +45,8 @@ public:
     QAction *acDelete = nullptr;
     QAction *acEditReadOnly = nullptr;
     QAction *acTemplateBody = nullptr;
+    QAction *acViewBuilds = nullptr;
+    QAction *acChangeVersion = nullptr;
     QAction *acMarked = nullptr;
     QAction *acViewBasement = nullptr;
     QWidget *pnlBasement = nullptr;
@@ -56,6 +58,8 @@ public:
     void EditTemplate(int Mode);
     void acDeleteExecute();
     void acTemplateBodyExecute();
+    void acViewBuildsExecute();
+    void acChangeVersionExecute();
     // Shows the body editor; GroupIds empty for one template.
     void EditTemplateBody(int TemplateId, const QString &Name, int VersionId, const QList<qint32> &GroupIds);
     void acMarkedExecute();
@@ -80,6 +84,11 @@ private:
     QVariantList CurrentRecord() const;
     bool HasConfigurations(int TemplateId);
     void DeleteTemplate(int TemplateId);
+    // False when the operator cancelled the build choice; Build stays null without a choice.
+    bool SelectBuild(int Version, QVariant &Build);
+    bool MoveToVersion(int TemplateId, int Version, const QVariant &Build);
+
+    quint32 m_updateConfigsMessage = 0;
 
     std::unique_ptr<db::DataSource> m_source;
     struct GridGuard

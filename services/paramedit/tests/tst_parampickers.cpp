@@ -285,10 +285,13 @@ void tst_ParamPickers::versionChoice_data()
 {
     kivtest::addEngineColumn();
     QTest::addColumn<int>("app");
-    QTest::addColumn<bool>("confirmable");
+    QTest::addColumn<int>("excluded");
+    QTest::addColumn<int>("lastVersion"); // 0: nothing to confirm
     for (const QString &engine : kivtest::engines()) {
-        QTest::newRow(qPrintable(engine + QStringLiteral(":with versions"))) << engine << AppWithVersions << true;
-        QTest::newRow(qPrintable(engine + QStringLiteral(":without versions"))) << engine << AppWithoutVersions << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":with versions"))) << engine << AppWithVersions << -1 << Version11;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":own version left out"))) << engine << AppWithVersions << Version11
+                                                                                   << Version10;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":without versions"))) << engine << AppWithoutVersions << -1 << 0;
     }
 }
 
@@ -298,18 +301,20 @@ void tst_ParamPickers::versionChoice()
 {
     QFETCH(QString, engine);
     QFETCH(int, app);
-    QFETCH(bool, confirmable);
+    QFETCH(int, excluded);
+    QFETCH(int, lastVersion);
+    const bool confirmable = lastVersion != 0;
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    auto picker = env.create<TfmSelectAppVer>(app);
+    auto picker = env.create<TfmSelectAppVer>(app, excluded);
     picker->show();
     QCOMPARE(picker->OkBtn->isEnabled(), confirmable);
     if (confirmable) {
         picker->qList->last();
         picker->ConfirmCurrent();
         QCOMPARE(picker->result(), int(QDialog::Accepted));
-        QCOMPARE(picker->ApplicationVersionID(), Version11);
-        QCOMPARE(picker->AppVer(), QStringLiteral("1.1B"));
+        QCOMPARE(picker->ApplicationVersionID(), lastVersion);
+        QCOMPARE(picker->AppVer(), lastVersion == Version11 ? QStringLiteral("1.1B") : QStringLiteral("1.0A"));
     } else {
         picker->ConfirmCurrent();
         picker->actConfirm->trigger();

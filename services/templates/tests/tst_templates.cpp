@@ -24,6 +24,8 @@
 #include "session.h"
 #include "storedproc.h"
 #include "systemfolders.h"
+#include "windowhandle.h"
+#include "windowregistry.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
@@ -219,6 +221,8 @@ private slots:
     void bodyGroupEdit();
     void bodyGroupNeedsOneVersion_data() { kivtest::addEngineRows(); }
     void bodyGroupNeedsOneVersion();
+    void versionChange_data();
+    void versionChange();
 };
 
 void tst_Templates::rightsEnableActions_data()
@@ -613,6 +617,63 @@ void tst_Templates::bodyGroupNeedsOneVersion()
     env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("должны принадлежать одной версии приложения"));
     form->acTemplateBody->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
+}
+
+void tst_Templates::versionChange_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("chosen");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":moved"))) << engine << true;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":picker cancelled"))) << engine << false;
+    }
+}
+
+// The version picker leaves the template's own version out; a move keeps the values of
+// parameters both versions have, is committed and tells the configurations window.
+void tst_Templates::versionChange()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, chosen);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    win::WindowHandle configurations(QStringLiteral("TfmConfiguration"));
+    configurations.setTitle(QStringLiteral("Конфигурации"));
+    const quint32 updateMessage = win::WindowRegistry::instance().registerWindowMessage(QStringLiteral("UpdateConfigs broadcast message"));
+    int told = 0;
+    configurations.setHandler([&](quint32 msg, quintptr, qintptr) {
+        told += msg == updateMessage ? 1 : 0;
+        return qintptr(0);
+    });
+    TfmTemplate *form = env.open();
+    form->show();
+    QVERIFY(form->OraQuery1->locate(QStringLiteral("TEMPLATECONFIGID"), 700));
+    env.exec(QStringLiteral("UPDATE &schema.TEMPLATEPARAM SET PARAMVALUE = 'kept' WHERE TEMPLATECONFIGID = 700 AND PARAMID = 521"));
+    QList<int> offered;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *versions = qobject_cast<TfmSelectAppVer *>(dialog);
+        if (!versions)
+            return int(QDialog::Rejected);
+        versions->show();
+        for (versions->qList->first(); !versions->qList->isEof(); versions->qList->next())
+            offered << versions->qList->value(QStringLiteral("APPLICATIONVERSIONID")).toInt();
+        if (!chosen)
+            return int(QDialog::Rejected);
+        versions->qList->first();
+        versions->OkBtn->click();
+        return dialog->result();
+    });
+    if (chosen)
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Обновление версии приложения успешно завершено."));
+    form->acChangeVersion->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(offered, QList<int>{602});
+    QCOMPARE(told, chosen ? 1 : 0);
+    QCOMPARE(env.committed(QStringLiteral("SELECT APPLICATIONVERSIONID FROM &schema.TEMPLATECONFIG WHERE TEMPLATECONFIGID = 700")),
+             QStringList{chosen ? QStringLiteral("602") : QStringLiteral("601")});
+    if (chosen)
+        QCOMPARE(env.committed(QStringLiteral("SELECT PARAMID, PARAMVALUE FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = 700")),
+                 QStringList{QStringLiteral("521|kept")});
 }
 
 QTEST_MAIN(tst_Templates)
