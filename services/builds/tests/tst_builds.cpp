@@ -22,6 +22,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
@@ -230,6 +231,8 @@ private slots:
     void pickReturnsCurrentBuild();
     void deleteFromVersion_data();
     void deleteFromVersion();
+    void viewerUndoesListDeletions_data() { kivtest::addEngineRows(); }
+    void viewerUndoesListDeletions();
     void deleteFromAllVersions_data() { kivtest::addEngineRows(); }
     void deleteFromAllVersions();
     void deleteButtonsFollowRights_data();
@@ -316,6 +319,11 @@ void tst_Builds::pickReturnsCurrentBuild()
     KIV_REQUIRE_SERVER(env.server);
     TfmSelectBuild_Delete *form = env.open(TfmSelectBuild_Delete::ModePick, versionParam(11, 0, 32));
     QVERIFY(form->OkBtn->isVisible());
+    // The lower panel starts hidden; shown, it holds the current build's description.
+    QVERIFY(form->reDesc->isHidden());
+    form->acViewBasement->toggle();
+    form->ShowDescription();
+    QCOMPARE(form->reDesc->toPlainText(), QStringLiteral("Second"));
     form->OkBtn->click();
     QCOMPARE(form->result(), int(QDialog::Accepted));
     QCOMPARE(form->Param.size(), 4);
@@ -369,6 +377,34 @@ void tst_Builds::deleteFromVersion()
     // Nothing is committed by the list.
     env.session->rollback();
     QVERIFY(env.buildInVersion(build, 11));
+}
+
+// The viewer opened from the list rolls the shared session back when it is closed, and
+// with it a deletion made in the list before.
+void tst_Builds::viewerUndoesListDeletions()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmSelectBuild_Delete *form = env.open(TfmSelectBuild_Delete::ModeView, versionParam(11, 0, 31));
+    env.dialogs.answerMessage(win::DialogAnswer::Yes).answerMessage(win::DialogAnswer::Ok, QStringLiteral("Релиз успешно удален!"));
+    form->acDeleteBuildExecute();
+    QVERIFY(!env.buildInVersion(31, 11));
+    QCOMPARE(form->CurrentBuildId(), 32);
+    int shownBuild = 0;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *viewer = qobject_cast<TfmBuildBodyEdit *>(dialog);
+        if (!viewer)
+            return int(QDialog::Rejected);
+        viewer->show();
+        shownBuild = viewer->BuildId;
+        viewer->CancelBtn->click();
+        return viewer->result();
+    });
+    form->Choose();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(shownBuild, 32);
+    QVERIFY(env.buildInVersion(31, 11));
 }
 
 void tst_Builds::deleteFromAllVersions()

@@ -156,6 +156,10 @@ private slots:
     void saveKeepsImport();
     void pendingImportUndone_data();
     void pendingImportUndone();
+    void statisticsKeepPendingImport_data() { kivtest::addEngineRows(); }
+    void statisticsKeepPendingImport();
+    void labelsFollowTheirFields_data() { kivtest::addEngineRows(); }
+    void labelsFollowTheirFields();
     void softwareImportHidesCounters_data() { kivtest::addEngineRows(); }
     void softwareImportHidesCounters();
     void actionsFollowRights_data();
@@ -313,6 +317,40 @@ void tst_ImportXml::pendingImportUndone()
     QCOMPARE(env.session->singleValue(s_appCount).toInt(), 0);
     QCOMPARE(form->lboxVersion->count(), 0);
     QVERIFY(form->edAppName->text().isEmpty());
+}
+
+// Refreshing statistics after a first import neither ends nor commits the run.
+void tst_ImportXml::statisticsKeepPendingImport()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmImportXML *form = env.openImport();
+    env.scriptParamImport();
+    form->acImportParamExecute();
+    QVERIFY(form->IsPending());
+    QVERIFY(!form->IsSingleAppVersion());
+    form->ComputeStats();
+    QCOMPARE(env.session->singleValue(s_appCount).toInt(), 1);
+    QCOMPARE(env.committed(s_appCount), qint64(0));
+    form->acUnDo->trigger();
+    QCOMPARE(env.session->singleValue(s_appCount).toInt(), 0);
+}
+
+// A label whose text grew ends 5 pixels left of its field; one without a field beside
+// it stays.
+void tst_ImportXml::labelsFollowTheirFields()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmImportXML *form = env.openImport();
+    const QPoint versions = form->laVersions->pos();
+    form->laAppName->setText(QStringLiteral("A much longer caption:"));
+    form->AlignLabels();
+    QCOMPARE(form->laAppName->x() + form->laAppName->width(), form->edAppName->x() - 5);
+    // The versions label has no field beside it.
+    QCOMPARE(form->laVersions->pos(), versions);
 }
 
 void tst_ImportXml::softwareImportHidesCounters()
