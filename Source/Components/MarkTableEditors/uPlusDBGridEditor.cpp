@@ -28,8 +28,13 @@ const char *const kVerbs[] = {
 };
 constexpr int kVerbCount = int(std::size(kVerbs));
 
-// The verb each DefaultEditor value stands for, in the enumeration's order.
-constexpr int kVerbOfDefaultEditor[] = {0, 2, 3, 5, 6, 7, 8, 9, 10};
+// The verb a DefaultEditor value stands for; the column editor for a value out of range.
+int verbOf(TDefaultEditor editor)
+{
+    constexpr int verbs[] = {0, 2, 3, 5, 6, 7, 8, 9, 10}; // in the enumeration's order
+    const int index = int(editor);
+    return index >= 0 && index < int(std::size(verbs)) ? verbs[index] : 0;
+}
 
 } // namespace
 
@@ -62,15 +67,10 @@ void TPlusDBGridEditor::ExecuteVerb(int index)
         tellDesigner(before, QString(GetVerb(index)).remove(QLatin1Char('&')));
 }
 
-void TPlusDBGridEditor::Edit()
-{
-    ExecuteVerb(kVerbOfDefaultEditor[int(m_grid->DefaultEditor())]);
-}
-
 QAction *TPlusDBGridEditor::preferredEditAction() const
 {
     // Read at each double click: DefaultEditor may have changed since.
-    return m_verbs.value(kVerbOfDefaultEditor[int(m_grid->DefaultEditor())]);
+    return m_verbs.value(verbOf(m_grid->DefaultEditor()));
 }
 
 QList<QAction *> TPlusDBGridEditor::taskActions() const

@@ -23,8 +23,6 @@ public:
     static int GetVerbCount();
     static QString GetVerb(int index);
     void ExecuteVerb(int index);
-    // The double click.
-    void Edit();
 
     QAction *preferredEditAction() const override;
     QList<QAction *> taskActions() const override;
