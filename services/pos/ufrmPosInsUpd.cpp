@@ -165,7 +165,8 @@ void TfrmPosInsUpd::ReadRecord()
     selectId(cbLegalEntity, value("LEGALENTITYID").toInt());
     selectId(cbSClass, value("STRUCTURALCLASSID").toInt());
     mmPosDesc->setPlainText(value("POSDESC").toString());
-    chbActive->setChecked(value("ISACTIVE").toInt() == 1);
+    m_storedActive = value("ISACTIVE").toInt();
+    chbActive->setChecked(m_storedActive == 1);
     edDateCreate->setText(value("DATECREATE").toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
     SetLocation(value("LOCATIONID").toInt());
     Lists()->Load(m_posId);
@@ -204,13 +205,23 @@ QList<QComboBox *> TfrmPosInsUpd::DropDowns() const
     return {cbLegalEntity, cbSClass};
 }
 
+// An operator who does not see the active box keeps the point's state as it is: the box
+// shows only 1 as checked, so another stored state would otherwise become 0 and take the
+// point out of that operator's list.
+int TfrmPosInsUpd::activeValue() const
+{
+    if (!m_showActive && EditMode() == ModeEdit)
+        return m_storedActive;
+    return chbActive->isChecked() ? 1 : 0;
+}
+
 QVariantMap TfrmPosInsUpd::FieldValues() const
 {
     return {{QStringLiteral("P_STRUCTURALCLASSID"), nullIfZero(SClassId())},
             {QStringLiteral("P_TRADEMARKNAME"), nullIfEmpty(edTradeMarkName->text())},
             {QStringLiteral("P_LEGALENTITYID"), nullIfZero(LegalEntityId())},
             {QStringLiteral("P_POSDESC"), nullIfEmpty(mmPosDesc->toPlainText())},
-            {QStringLiteral("P_ISACTIVE"), chbActive->isChecked() ? 1 : 0},
+            {QStringLiteral("P_ISACTIVE"), activeValue()},
             {QStringLiteral("P_LOCATIONID"), nullIfZero(LocationId())}};
 }
 

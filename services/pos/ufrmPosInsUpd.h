@@ -54,9 +54,11 @@ private:
     void FillSClasses();
     void ReadRecord();
     QVariantMap FieldValues() const;
+    int activeValue() const;
 
     db::DataSet *m_record;
     bool m_noInnCheck;
     bool m_showActive;
+    int m_storedActive = 1;
     int m_posId = 0;
 };

@@ -154,6 +154,8 @@ private slots:
     void keysOfEditor();
     void contactNeedsAllNames_data();
     void contactNeedsAllNames();
+    void hiddenActiveBoxKeepsState_data();
+    void hiddenActiveBoxKeepsState();
     void sameDisplayLineActsOnFirst_data() { kivtest::addEngineRows(); }
     void sameDisplayLineActsOnFirst();
     void failedSaveRetriedWithoutDuplicate_data() { kivtest::addEngineRows(); }
@@ -447,6 +449,46 @@ void tst_Pos::contactNeedsAllNames()
     contact->OkBtnClick();
     QCOMPARE(contact->result(), accepted ? int(QDialog::Accepted) : 0);
     QCOMPARE(env.dialogs.remaining(), 0);
+}
+
+void tst_Pos::hiddenActiveBoxKeepsState_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("saved");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":box hidden"))) << engine << QStringLiteral("111101") << 2 << 2;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":box shown"))) << engine << QStringLiteral("111111") << 2 << 0;
+    }
+}
+
+// A state other than 0 and 1 survives an edit by an operator who cannot see the box.
+void tst_Pos::hiddenActiveBoxKeepsState()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, mode);
+    QFETCH(int, stored);
+    QFETCH(int, saved);
+    ListEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    db::Query update(env.session.get());
+    update.setSql(QStringLiteral("UPDATE &schema.POS SET ISACTIVE = :S WHERE POSID = 2"));
+    update.setMacro(QStringLiteral("schema"), env.server.schema());
+    update.setParamValue(QStringLiteral("S"), stored);
+    update.execSql();
+    TfrmPos *form = env.open(mode);
+    QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 2));
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *editor = formOf<TfrmPosInsUpd>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->OkBtnClick();
+        return editor->result();
+    });
+    form->actPosUpd->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.value(QStringLiteral("SELECT ISACTIVE FROM &schema.POS WHERE POSID = 2")).toInt(), saved);
 }
 
 void tst_Pos::sameDisplayLineActsOnFirst()
