@@ -4,6 +4,7 @@
 #include "error.h"
 #include "query.h"
 #include "sqlmonitor.h"
+#include "storedproc.h"
 #include "uFrmFileVerInfo.h"
 #include "uFrmGridSettings.h"
 #include "uFrmODACSettings.h"
@@ -67,6 +68,52 @@ void ensureListener()
 QString withoutAmpersand(const QString &caption)
 {
     return QString(caption).remove(u'&');
+}
+
+// A copy of a traced query or routine call: its statement or routine, parameters and
+// session, not its rows. Null for data sets of other kinds.
+std::unique_ptr<db::DataSet> workCopy(const db::DataSet *source)
+{
+    if (const auto *query = dynamic_cast<const db::Query *>(source)) {
+        auto copy = std::make_unique<db::Query>();
+        copy->assign(*query);
+        return copy;
+    }
+    if (const auto *proc = dynamic_cast<const db::StoredProc *>(source)) {
+        auto copy = std::make_unique<db::StoredProc>(proc->session());
+        copy->setStoredProcName(proc->storedProcName());
+        auto &from = const_cast<db::StoredProc &>(*proc);
+        for (int i = 0; i < from.paramCount(); ++i)
+            if ((from.param(i).direction() == db::ParamDirection::In || from.param(i).direction() == db::ParamDirection::InOut)
+                && !from.param(i).isNull())
+                copy->setParamValue(from.param(i).name(), from.param(i).value());
+        return copy;
+    }
+    return nullptr;
+}
+
+// Prepares the copy; true when running it gives rows (a query's rows or a cursor).
+bool prepareCopy(db::DataSet *copy)
+{
+    if (auto *query = dynamic_cast<db::Query *>(copy)) {
+        if (!query->isPrepared())
+            query->prepare();
+        return query->returnsRows();
+    }
+    auto *proc = dynamic_cast<db::StoredProc *>(copy);
+    if (!proc)
+        return true;
+    if (!proc->isPrepared())
+        proc->prepare();
+    for (int i = 0; i < proc->paramCount(); ++i)
+        if (proc->param(i).dataType() == db::FieldType::Cursor)
+            return true;
+    return false;
+}
+
+QString copyKind(const db::DataSet *copy)
+{
+    return dynamic_cast<const db::StoredProc *>(copy) ? QStringLiteral("StoredProc") : QStringLiteral("Query");
 }
 
 QString pageHint(const char *format, int n)
@@ -378,10 +425,18 @@ void TFrmTraceOpts::SQLMonitorExecute(const db::MonitorEvent &event)
     setWindowTitle(CaptionFor(event, m_level));
     pnlTxt->setText(QStringLiteral("  Перед исполнением [") + TraceSettings::TraceKindName(int(event.kind)) + u']');
     memInfo1->setPlainText(event.text);
-    if (const auto *query = event.dataSet ? dynamic_cast<const db::Query *>(event.dataSet) : nullptr) {
-        m_workDS = std::make_unique<db::Query>();
-        m_workDS->assign(*query);
-        m_workDS->setName(query->name());
+    if (event.dataSet) {
+        PauseMonitor();
+        try {
+            m_workDS = workCopy(event.dataSet);
+        } catch (const db::Error &) {
+            // A call whose routine cannot be copied is shown without its rows.
+            m_workDS.reset();
+        }
+        ResumeMonitor();
+    }
+    if (m_workDS) {
+        m_workDS->setName(event.dataSet->name());
         m_workDS->setFetchRows(TraceSettings::DefaultFixedBlock);
         if (PrepareWorkDS()) {
             m_resultBound = true;
@@ -415,9 +470,9 @@ void TFrmTraceOpts::SQLMonitorExecute(const db::MonitorEvent &event)
 bool TFrmTraceOpts::PrepareWorkDS()
 {
     PauseMonitor();
+    bool rows = false;
     try {
-        if (!m_workDS->isPrepared())
-            m_workDS->prepare();
+        rows = prepareCopy(m_workDS.get());
     } catch (const db::Error &) {
         // A statement that does not prepare is shown in red, with nothing to open.
         imgKind->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16));
@@ -428,7 +483,7 @@ bool TFrmTraceOpts::PrepareWorkDS()
         return false;
     }
     ResumeMonitor();
-    return m_workDS->returnsRows();
+    return rows;
 }
 
 bool TFrmTraceOpts::OpenWorkDS()
@@ -443,7 +498,7 @@ bool TFrmTraceOpts::OpenWorkDS()
         ResumeMonitor();
         m_resultBound = false;
         win::Dialogs::instance().messageDlg(QStringLiteral("Ошибка при попытке открытия набора данных ") + m_workDS->name()
-                                                + QStringLiteral(" (Query)\n") + QString::fromUtf8(e.what())
+                                                + QStringLiteral(" (") + copyKind(m_workDS.get()) + QStringLiteral(")\n") + QString::fromUtf8(e.what())
                                                 + QStringLiteral("\nНеобходим анализ для исправления ошибки."),
                                             win::MessageDlgType::Error, {win::DialogAnswer::Ok}, this);
         actListUpdate();

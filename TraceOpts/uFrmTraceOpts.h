@@ -56,7 +56,7 @@ public:
     static QString CaptionFor(const db::MonitorEvent &event, int level);
 
     // The work copy of the traced data set and its result area.
-    db::Query *WorkDS() const { return m_workDS.get(); }
+    db::DataSet *WorkDS() const { return m_workDS.get(); }
     bool ResultBound() const { return m_resultBound; }
     bool PrepareWorkDS();
     bool OpenWorkDS();
@@ -139,7 +139,7 @@ private:
     bool m_monitorActive = false;
     int m_pauseCount = 0;
     bool m_globLock = false;
-    std::unique_ptr<db::Query> m_workDS;
+    std::unique_ptr<db::DataSet> m_workDS;
     TWorkDSModel *m_model = nullptr;
     bool m_resultBound = false;
     int m_alignMode = 0;

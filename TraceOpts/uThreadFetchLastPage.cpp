@@ -2,7 +2,6 @@
 
 #include "dataset.h"
 #include "dialogs.h"
-#include "query.h"
 #include "uFrmTraceOpts.h"
 
 #include <QtCore/QFile>

@@ -1,6 +1,10 @@
 #include "inifile.h"
 #include "moduleloader.h"
+#include "package.h"
+#include "packageregistry.h"
 #include "query.h"
+#include "routinecall.h"
+#include "storedproc.h"
 #include "scripteddialogs.h"
 #include "session.h"
 #include "systemfolders.h"
@@ -60,6 +64,19 @@ struct TracedQuery
     std::unique_ptr<TestQuery> query;
 };
 
+// A routine that returns rows through a cursor, and one that returns none.
+class TracePack : public db::Package
+{
+public:
+    TracePack() : db::Package("tst_trace")
+    {
+        addFunction("ROWS", db::FieldType::Cursor, {{"P_N", db::FieldType::Integer}}, [](db::RoutineCall &c) {
+            c.setCursor("RESULT", "SELECT :N AS N", {{"N", c.arg("P_N")}});
+        });
+        addProcedure("NOTHING", {{"P_N", db::FieldType::Integer}}, [](db::RoutineCall &) {});
+    }
+};
+
 class tst_TraceOpts : public QObject
 {
     Q_OBJECT
@@ -106,6 +123,11 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        if (!db::PackageRegistry::instance().contains("TST_TRACE"))
+            db::PackageRegistry::instance().add(std::make_unique<TracePack>());
+    }
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -557,6 +579,44 @@ private slots:
         q.execSql();
         QCOMPARE(dialogs.remaining(), 0);
         QVERIFY(!openable);
+    }
+
+    void routineWithCursorGetsRows_data()
+    {
+        kivtest::addEngineColumn();
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("firstValue"); // empty: no result grid
+        QTest::newRow("sqlite:cursor") << "sqlite" << "TST_TRACE.ROWS" << "7";
+        QTest::newRow("postgres:cursor") << "postgres" << "TST_TRACE.ROWS" << "7";
+        QTest::newRow("sqlite:no cursor") << "sqlite" << "TST_TRACE.NOTHING" << "";
+        QTest::newRow("postgres:no cursor") << "postgres" << "TST_TRACE.NOTHING" << "";
+    }
+    void routineWithCursorGetsRows()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, routine);
+        QFETCH(QString, firstValue);
+        enableTracing(QStringLiteral("1"));
+        kivtest::TestServer server(engine);
+        KIV_REQUIRE_SERVER(server);
+        auto session = server.connectAdmin();
+        TFrmTraceOpts window;
+        db::StoredProc proc(session.get());
+        proc.setStoredProcName(routine);
+        proc.setParamValue(QStringLiteral("P_N"), 7);
+        win::ScriptedDialogs dialogs;
+        QString shown;
+        dialogs.runDialog([&](QDialog *d) {
+            auto *w = qobject_cast<TFrmTraceOpts *>(d);
+            if (w->actOpenWorkDS->isEnabled()) {
+                w->actOpenWorkDS->trigger();
+                shown = w->DBGRD->model()->index(0, 1).data().toString();
+            }
+            return int(QDialog::Accepted);
+        });
+        proc.execProc();
+        QCOMPARE(dialogs.remaining(), 0);
+        QCOMPARE(shown, firstValue);
     }
 
     void savedBoundsOutsideTheScreenCentre_data()
