@@ -26,6 +26,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QStyle>
@@ -265,6 +266,12 @@ QWidget *TFrmTraceOpts::createResultArea()
     connect(actCancelThreadFetch, &QAction::triggered, this, &TFrmTraceOpts::actCancelThreadFetchExecute);
     connect(spnedtRecCountOfFixed, &QSpinBox::valueChanged, this, [this](int n) { SetRecCount(n); });
     connect(spdbtnGrdSettings, &QToolButton::clicked, this, [this] { EditGridSettings([this] { ApplyGridSettings(); }, this); });
+    // The grid holds the rows fetched so far: its bottom is the copy's last page.
+    connect(DBGRD->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderToMaximum)
+            ShowLastPage();
+        UpdateEndState();
+    });
     connect(DBGRD->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (m_workDS && m_workDS->isActive() && current.isValid() && !m_workDS->controlsDisabled()
             && m_workDS->recNo() != current.row() + 1)

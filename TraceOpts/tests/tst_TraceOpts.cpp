@@ -28,6 +28,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTableView>
@@ -476,7 +477,7 @@ private slots:
         {
             QString nullText;
             QColor nullColour;
-            int homeRecNo = 0, homeColumn = 0, leftColumn = -1, wheelRecNo = 0;
+            int homeRecNo = 0, homeColumn = 0, leftColumn = -1, wheelRecNo = 0, bottomRecNo = 0, bottomRows = 0;
         } seen;
         showRows(q, [&](TFrmTraceOpts *w) {
             const QModelIndex nullCell = w->DBGRD->model()->index(1, 2);
@@ -494,6 +495,9 @@ private slots:
                            Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(w->DBGRD->viewport(), &up);
             seen.wheelRecNo = w->WorkDS()->recNo();
+            w->DBGRD->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+            seen.bottomRecNo = w->WorkDS()->recNo();
+            seen.bottomRows = w->DBGRD->model()->rowCount();
         });
         QCOMPARE(seen.nullText, QStringLiteral("<NULL>"));
         QCOMPARE(seen.nullColour, QColor(192, 192, 192));
@@ -501,6 +505,8 @@ private slots:
         QCOMPARE(seen.homeColumn, 1);
         QCOMPARE(seen.leftColumn, 1);
         QCOMPARE(seen.wheelRecNo, 4);
+        QCOMPARE(seen.bottomRecNo, 50);
+        QCOMPARE(seen.bottomRows, 50);
     }
 
     void exportsOfTheLibrary()
