@@ -271,6 +271,20 @@ TParamConfArr TfmTemplateBodyEdit::definitions(const QVariant &DefinitionId)
     return defs;
 }
 
+QString TfmTemplateBodyEdit::itemName(qint32 ParamTypeId, const QString &Index)
+{
+    bool number = false;
+    const qint64 index = Index.toLongLong(&number);
+    if (!number)
+        return Index;
+    const QList<QVariantMap> items =
+        rowsOf(FormSession(), FormShema(),
+               QStringLiteral("SELECT ITEMNAME FROM &shema.V_ITEM WHERE TYPEID = :T AND APPLICATIONVERSIONID = :V "
+                              "AND ITEMINDEX = :I"),
+               {{QStringLiteral("T"), ParamTypeId}, {QStringLiteral("V"), VersionId}, {QStringLiteral("I"), index}});
+    return items.isEmpty() ? Index : items.first().value(QStringLiteral("ITEMNAME")).toString();
+}
+
 void TfmTemplateBodyEdit::addParamRow(const QVariantMap &Param)
 {
     const qint32 paramId = Param.value(QStringLiteral("PARAMID")).toInt();
@@ -288,7 +302,7 @@ void TfmTemplateBodyEdit::addParamRow(const QVariantMap &Param)
     if (Param.value(QStringLiteral("ISENUM")).toInt() != 0) {
         auto *button = dxinspParams->add<TConfBtn>();
         button->setReadOnly(true);
-        button->setText(value);
+        button->setText(itemName(Param.value(QStringLiteral("PARAMTYPEID")).toInt(), value));
         row = button;
         values = button;
     } else if (baseType == BaseBool) {

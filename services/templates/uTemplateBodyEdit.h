@@ -63,6 +63,8 @@ private:
     void fillSection(QTreeWidgetItem *Node);
     void addParamRow(const QVariantMap &Param);
     TParamConfArr definitions(const QVariant &DefinitionId);
+    // The item name of a stored enumeration index; the index itself when no item has it.
+    QString itemName(qint32 ParamTypeId, const QString &Index);
     void ActivateRow(InspectorRow *Row);
     void ChooseValue(InspectorRow *Row);
     void WriteValue(InspectorRow *Row, const QString &Value);

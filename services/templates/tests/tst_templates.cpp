@@ -11,6 +11,7 @@
 
 #include "uSelectApp.h"
 #include "uSelectAppVer.h"
+#include "uSelectItemVal.h"
 
 #include "testserver.h"
 
@@ -39,9 +40,10 @@ namespace {
 
 // Application 501 with versions 601 and 602. Version 601 has module 510 with section
 // 540 "Main" holding 520 (UINT16 0..100, default "5"), 521 (STRING, "x"), 522 (BOOL,
-// "0") and 523 (BINARY, "AB"); 602 only 521. Templates 700 "T1" (601, body 520 = "9",
+// "0"), 523 (BINARY, "AB") and 524 (enumeration 550: 0 "Off", 1 "On"; default "0");
+// 602 only 521. Templates 700 "T1" (601, body 520 = "9",
 // the rest at their defaults), 701 "T2" (601, a configuration stands on it, body at the
-// defaults) and 702 "T3" (602, no body).
+// defaults) and 702 "T3" (602, no body); 524 is "1" in 700.
 struct Env
 {
     explicit Env(const QString &engine)
@@ -95,6 +97,14 @@ struct Env
             QStringLiteral("PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (522, 601, 532)"),
             QStringLiteral("PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (523, 601, 533)"),
             QStringLiteral("PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (521, 602, 531)"),
+            QStringLiteral("PARAMTYPE (TYPEID, TYPENAME, APPTYPEID, TYPEKIND, BASETYPE) VALUES (550, 'MODE', 500, 'ENUM', 2)"),
+            QStringLiteral("ITEM (ITEMID, TYPEID, ITEMINDEX, ITEMNAME) VALUES (551, 550, 0, 'Off')"),
+            QStringLiteral("ITEM (ITEMID, TYPEID, ITEMINDEX, ITEMNAME) VALUES (552, 550, 1, 'On')"),
+            QStringLiteral("ITEM_VER (ITEMID, APPLICATIONVERSIONID) VALUES (551, 601)"),
+            QStringLiteral("ITEM_VER (ITEMID, APPLICATIONVERSIONID) VALUES (552, 601)"),
+            QStringLiteral("PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (524, 510, 5, 'P', 540, 'Mode', 5)"),
+            QStringLiteral("TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (534, 524, 'e', 550, '0')"),
+            QStringLiteral("PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (524, 601, 534)"),
             QStringLiteral("TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (700, 'T1', 601)"),
             QStringLiteral("TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (701, 'T2', 601)"),
             QStringLiteral("TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (702, 'T3', 602)"),
@@ -102,6 +112,8 @@ struct Env
             QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (700, 521, 'x')"),
             QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (700, 522, '0')"),
             QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (700, 523, 'AB')"),
+            QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (700, 524, '1')"),
+            QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (701, 524, '0')"),
             QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (701, 520, '5')"),
             QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (701, 521, 'x')"),
             QStringLiteral("TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (701, 522, '0')"),
@@ -221,6 +233,8 @@ private slots:
     void bodyGroupEdit();
     void bodyGroupNeedsOneVersion_data() { kivtest::addEngineRows(); }
     void bodyGroupNeedsOneVersion();
+    void bodyEnumValue_data() { kivtest::addEngineRows(); }
+    void bodyEnumValue();
     void versionChange_data();
     void versionChange();
 };
@@ -310,7 +324,8 @@ void tst_Templates::createTemplate()
              QStringList{QStringLiteral("New|made in a test|601")});
     QCOMPARE(env.committed(QStringLiteral("SELECT PARAMID, PARAMVALUE FROM &schema.TEMPLATEPARAM "
                                           "WHERE TEMPLATECONFIGID = ") + id + QStringLiteral(" ORDER BY PARAMID")),
-             QStringList({QStringLiteral("520|5"), QStringLiteral("521|x"), QStringLiteral("522|0"), QStringLiteral("523|AB")}));
+             QStringList({QStringLiteral("520|5"), QStringLiteral("521|x"), QStringLiteral("522|0"), QStringLiteral("523|AB"),
+                          QStringLiteral("524|0")}));
 }
 
 void tst_Templates::editModes_data()
@@ -371,7 +386,8 @@ void tst_Templates::editModes()
         QCOMPARE(env.committed(head.arg(resultId)), QStringList{QStringLiteral("T1|601")});
         QCOMPARE(env.committed(QStringLiteral("SELECT PARAMID, PARAMVALUE FROM &schema.TEMPLATEPARAM "
                                               "WHERE TEMPLATECONFIGID = %1 ORDER BY PARAMID").arg(resultId)),
-                 QStringList({QStringLiteral("520|9"), QStringLiteral("521|x"), QStringLiteral("522|0"), QStringLiteral("523|AB")}));
+                 QStringList({QStringLiteral("520|9"), QStringLiteral("521|x"), QStringLiteral("522|0"), QStringLiteral("523|AB"),
+                              QStringLiteral("524|1")}));
     } else {
         QCOMPARE(resultId, 700);
         QCOMPARE(env.committed(head.arg(700)),
@@ -505,7 +521,7 @@ void tst_Templates::bodyTreeAndRows()
     QVERIFY(dynamic_cast<TConfSection *>(inspector->row(1)));
     inspector->activateRow(inspector->row(1));
     QCOMPARE(editor->lblPath->text(), QStringLiteral("Alpha 1.0A\\Core\\Main"));
-    QCOMPARE(inspector->rowCount(), 5);
+    QCOMPARE(inspector->rowCount(), 6);
     QVERIFY(dynamic_cast<TConfText *>(inspector->row(rowOf(inspector, 520))));
     QVERIFY(dynamic_cast<TConfText *>(inspector->row(rowOf(inspector, 521))));
     QVERIFY(dynamic_cast<TConfCheck *>(inspector->row(rowOf(inspector, 522))));
@@ -617,6 +633,38 @@ void tst_Templates::bodyGroupNeedsOneVersion()
     env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("должны принадлежать одной версии приложения"));
     form->acTemplateBody->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
+}
+
+// An enumeration shows its item's name; the value picker opens on it and the chosen
+// item's index is what is written.
+void tst_Templates::bodyEnumValue()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    auto editor = openBody(env);
+    editor->SelectNode(sectionNode(editor.get()));
+    InspectorRow *mode = editor->dxinspParams->row(rowOf(editor->dxinspParams, 524));
+    QVERIFY(dynamic_cast<TConfBtn *>(mode));
+    QCOMPARE(mode->text(), QStringLiteral("On"));
+    QString openedOn;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *picker = qobject_cast<TfmSelectItemVal *>(dialog);
+        if (!picker)
+            return int(QDialog::Rejected);
+        picker->show();
+        openedOn = picker->qList->value(QStringLiteral("ITEMNAME")).toString();
+        picker->qList->first();
+        picker->OkBtn->click();
+        return dialog->result();
+    });
+    editor->dxinspParams->pressButton(mode);
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(openedOn, QStringLiteral("On"));
+    QCOMPARE(mode->text(), QStringLiteral("Off"));
+    QCOMPARE(env.read(env.session.get(), QStringLiteral("SELECT PARAMVALUE FROM &schema.TEMPLATEPARAM "
+                                                        "WHERE TEMPLATECONFIGID = 700 AND PARAMID = 524")),
+             QStringList{QStringLiteral("0")});
 }
 
 void tst_Templates::versionChange_data()
