@@ -1,4 +1,9 @@
 #include "dataset_p.h"
+#include "field_p.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "datasource.h"
 #include "error.h"
@@ -34,6 +39,7 @@ bool DataSetPrivate::fetchOne()
     if (!source->fetch(row.values)) {
         allFetched = true;
         savedMarks.clear();
+        releaseSource();
         return false;
     }
     for (int i = 0; i < clientFields.size(); ++i)
@@ -51,7 +57,7 @@ bool DataSetPrivate::fetchOne()
     return true;
 }
 
-bool DataSetPrivate::ensure(int viewIndex)
+bool DataSetPrivate::fetchUntil(int viewIndex)
 {
     while (viewSize() <= viewIndex) {
         if (!fetchOne())
@@ -182,28 +188,36 @@ void DataSetPrivate::openSource()
     }
 }
 
-void DataSetPrivate::checkActive(const QString &where) const
+// Once the last row is taken the engine's copy of the result is of no more use. Where the
+// engine kept all of it (rows.size() small blocks below the data set's own rows), freeing
+// it leaves its pages in the process unless they are handed back; a few large values were
+// mapped on their own and go back by themselves.
+void DataSetPrivate::releaseSource()
 {
-    if (!active)
-        throw datasetError(where, QStringLiteral("data set %1 is closed").arg(name));
+    const bool heldWhole = source && source->holdsWholeResult();
+    source.reset();
+#ifdef __GLIBC__
+    constexpr size_t kManyRows = 10000;
+    if (heldWhole && rows.size() >= kManyRows)
+        malloc_trim(0);
+#endif
 }
 
-void DataSetPrivate::checkBrowseMode()
+void DataSetPrivate::throwClosed(const char *where) const
 {
-    if (state == DataSetState::Edit || state == DataSetState::Insert) {
-        if (modified.isEmpty() && state == DataSetState::Insert)
-            q->cancel();
-        else if (modified.isEmpty())
-            q->cancel();
-        else
-            q->post();
-    }
+    throw datasetError(QLatin1String(where), QStringLiteral("data set %1 is closed").arg(name));
 }
 
-void DataSetPrivate::setCurrent(int viewIndex)
+void DataSetPrivate::leaveEditing()
 {
-    if (viewIndex == cur)
-        return;
+    if (modified.isEmpty())
+        q->cancel();
+    else
+        q->post();
+}
+
+void DataSetPrivate::moveCurrent(int viewIndex)
+{
     if (beforeScroll && !q->runHandler(beforeScroll))
         return;
     cur = viewIndex;
@@ -336,7 +350,7 @@ void DataSet::setActive(bool active) { active ? open() : close(); }
 
 void DataSet::refresh()
 {
-    d->checkActive(QStringLiteral("DataSet::refresh"));
+    d->checkActive("DataSet::refresh");
     d->checkBrowseMode();
     if (d->beforeRefresh && !runHandler(d->beforeRefresh))
         return;
@@ -432,7 +446,7 @@ QVariant DataSet::value(const QString &fieldName) const { return fieldByName(fie
 
 void DataSet::first()
 {
-    d->checkActive(QStringLiteral("DataSet::first"));
+    d->checkActive("DataSet::first");
     d->checkBrowseMode();
     d->setCurrent(d->ensure(0) ? 0 : -1);
     d->bof = true;
@@ -441,7 +455,7 @@ void DataSet::first()
 
 void DataSet::last()
 {
-    d->checkActive(QStringLiteral("DataSet::last"));
+    d->checkActive("DataSet::last");
     d->checkBrowseMode();
     d->fetchAllRows();
     d->setCurrent(d->viewSize() - 1);
@@ -451,7 +465,7 @@ void DataSet::last()
 
 void DataSet::next()
 {
-    d->checkActive(QStringLiteral("DataSet::next"));
+    d->checkActive("DataSet::next");
     d->checkBrowseMode();
     if (d->ensure(d->cur + 1)) {
         d->setCurrent(d->cur + 1);
@@ -464,7 +478,7 @@ void DataSet::next()
 
 void DataSet::prior()
 {
-    d->checkActive(QStringLiteral("DataSet::prior"));
+    d->checkActive("DataSet::prior");
     d->checkBrowseMode();
     if (d->cur > 0) {
         d->setCurrent(d->cur - 1);
@@ -500,7 +514,7 @@ int DataSet::recNo() const { return d->cur + 1; }
 
 void DataSet::setRecNo(int recNo)
 {
-    d->checkActive(QStringLiteral("DataSet::setRecNo"));
+    d->checkActive("DataSet::setRecNo");
     d->checkBrowseMode();
     if (recNo < 1 || !d->ensure(recNo - 1))
         return;
@@ -525,7 +539,7 @@ DataSetState DataSet::state() const { return d->state; }
 
 void DataSet::edit()
 {
-    d->checkActive(QStringLiteral("DataSet::edit"));
+    d->checkActive("DataSet::edit");
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
         return;
     if (d->cur < 0) {
@@ -544,7 +558,7 @@ void DataSet::edit()
 
 void DataSet::insert()
 {
-    d->checkActive(QStringLiteral("DataSet::insert"));
+    d->checkActive("DataSet::insert");
     d->checkBrowseMode();
     if (d->beforeInsert && !runHandler(d->beforeInsert))
         return;
@@ -562,7 +576,7 @@ void DataSet::insert()
 
 void DataSet::append()
 {
-    d->checkActive(QStringLiteral("DataSet::append"));
+    d->checkActive("DataSet::append");
     d->checkBrowseMode();
     d->fetchAllRows();
     insert();
@@ -630,7 +644,7 @@ void DataSet::cancel()
 
 void DataSet::deleteRecord()
 {
-    d->checkActive(QStringLiteral("DataSet::deleteRecord"));
+    d->checkActive("DataSet::deleteRecord");
     if (d->state == DataSetState::Insert) {
         cancel();
         return;
@@ -674,7 +688,7 @@ bool DataSet::locate(const QString &fields, const QVariant &values, LocateOption
 
 bool DataSet::locate(const QStringList &fields, const QVariantList &values, LocateOptions options)
 {
-    d->checkActive(QStringLiteral("DataSet::locate"));
+    d->checkActive("DataSet::locate");
     d->checkBrowseMode();
     const int found = d->findRow(fields, values, options);
     if (found < 0)
@@ -686,7 +700,7 @@ bool DataSet::locate(const QStringList &fields, const QVariantList &values, Loca
 
 QVariant DataSet::lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields)
 {
-    d->checkActive(QStringLiteral("DataSet::lookup"));
+    d->checkActive("DataSet::lookup");
     const QStringList names = keyFields.split(u';', Qt::SkipEmptyParts);
     const QVariantList values = names.size() == 1 ? QVariantList{keyValues} : keyValues.toList();
     const QList<int> resultIdx = d->fieldIndexes(resultFields.split(u';', Qt::SkipEmptyParts));
@@ -725,7 +739,7 @@ int viewIndexOf(DataSetPrivate *d, qint64 rowId)
 
 void DataSet::gotoBookmark(const Bookmark &bookmark)
 {
-    d->checkActive(QStringLiteral("DataSet::gotoBookmark"));
+    d->checkActive("DataSet::gotoBookmark");
     d->checkBrowseMode();
     int v = viewIndexOf(d.get(), bookmark.rowId);
     if (v < 0 && !bookmark.keyText.isEmpty() && !d->keyFields.isEmpty()) {
@@ -902,32 +916,48 @@ QList<DataSource *> DataSet::dataSources() const { return d->sources; }
 
 namespace {
 // The value handed out for a stored one: dates kept as the engine's text become values.
-// Takes the stored value by reference so that a read costs one copy.
-QVariant typedValue(const QVariantList &values, int i, const Field *field)
+// Takes the stored value by reference so that a read costs one copy; the type is looked at
+// first, as most reads are of numbers and texts that are handed out as stored.
+Q_ALWAYS_INLINE QVariant typedValue(const QVariantList &values, int i, FieldType type)
 {
-    if (i < 0 || i >= values.size())
+    if (uint(i) >= uint(values.size()))
         return QVariant();
     const QVariant &raw = values.at(i);
+    if (const qint64 *integer = variant::integerIn(raw))
+        return QVariant(*integer); // cheaper than the general copy
+    if (type != FieldType::DateTime && type != FieldType::Date && type != FieldType::Time)
+        return raw;
     if (!variant::textIn(raw))
         return raw;
-    const FieldType type = field->dataType();
-    if (type == FieldType::DateTime || type == FieldType::Date || type == FieldType::Time) {
-        bool ok = true;
-        QVariant v = convertValue(raw, type, &ok);
-        return ok ? v : raw;
-    }
-    return raw;
+    bool ok = true;
+    QVariant v = convertValue(raw, type, &ok);
+    return ok ? v : raw;
+}
+
+QVariant typedValue(const QVariantList &values, int i, const Field *field)
+{
+    return typedValue(values, i, field->dataType());
 }
 } // namespace
 
-QVariant DataSet::fieldValue(const Field *field) const
+QVariant DataSet::fieldValue(const Field *field) const { return fieldValue(field->index(), field->dataType()); }
+
+// Here rather than with the field's other members: it is the read every loop over the rows
+// makes, and here it reaches the current record without a further call.
+QVariant Field::value() const { return DataSetPrivate::get(d->dataSet)->currentValue(d->index, d->type); }
+
+QVariant DataSet::fieldValue(int index, FieldType type) const { return d->currentValue(index, type); }
+
+QVariant DataSetPrivate::currentValue(int index, FieldType type) const
 {
-    const int i = field->index();
-    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
-        return typedValue(d->editValues, i, field);
-    if (!d->active || d->cur < 0)
-        return QVariant();
-    return typedValue(const_cast<DataSetPrivate *>(d.get())->rowAt(d->cur).values, i, field);
+    if (state == DataSetState::Browse) {
+        if (cur < 0)
+            return QVariant();
+        return typedValue(rows[rowIndex(cur)].values, index, type);
+    }
+    if (state == DataSetState::Edit || state == DataSetState::Insert)
+        return typedValue(editValues, index, type);
+    return QVariant();
 }
 
 QVariant DataSet::valueAt(int recNo, int fieldIndex) const
@@ -957,7 +987,7 @@ QVariant DataSet::fieldOldValue(const Field *field) const
 
 void DataSet::setFieldValue(Field *field, const QVariant &value)
 {
-    d->checkActive(QStringLiteral("Field::setValue"));
+    d->checkActive("Field::setValue");
     if (field->isReadOnly())
         throw datasetError(QStringLiteral("Field::setValue"), QStringLiteral("field %1 cannot be modified").arg(field->fieldName()));
     if (d->state == DataSetState::Browse)

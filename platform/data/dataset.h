@@ -156,6 +156,7 @@ public:
 
     // The field layer's access to the current record.
     QVariant fieldValue(const Field *field) const;
+    QVariant fieldValue(int index, FieldType type) const; // the same, for a field's own index and type
     QVariant fieldOldValue(const Field *field) const;
     void setFieldValue(Field *field, const QVariant &value);
 

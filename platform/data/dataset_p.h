@@ -35,7 +35,14 @@ public:
     int rowIndex(int viewIndex) const { return filtered ? view[viewIndex] : viewIndex; }
     Row &rowAt(int viewIndex) { return rows[rowIndex(viewIndex)]; }
     bool fetchOne();
-    bool ensure(int viewIndex); // fetches until the view holds viewIndex
+    // Fetches until the view holds viewIndex; scrolling over fetched rows stays inline.
+    bool ensure(int viewIndex)
+    {
+        if (viewIndex < viewSize())
+            return viewIndex >= 0;
+        return fetchUntil(viewIndex);
+    }
+    bool fetchUntil(int viewIndex);
     void fetchAllRows();
     bool passes(const Row &row) const;
     void rebuildView();
@@ -45,10 +52,34 @@ public:
     int findRow(const QStringList &fields, const QVariantList &values, LocateOptions options);
     QList<int> fieldIndexes(const QStringList &names) const;
     void openSource();
+    void releaseSource();
 
-    void checkActive(const QString &where) const;
-    void checkBrowseMode();
-    void setCurrent(int viewIndex);
+    // Called on every move: the texts of the error are built only when it is thrown.
+    void checkActive(const char *where) const
+    {
+        if (!active)
+            throwClosed(where);
+    }
+    [[noreturn]] void throwClosed(const char *where) const;
+    // Posts or cancels a pending edit before the cursor moves.
+    void checkBrowseMode()
+    {
+        if (state == DataSetState::Edit || state == DataSetState::Insert)
+            leaveEditing();
+    }
+    void leaveEditing();
+    // Moves the cursor; the handlers and the linked controls hear of it only when there are any.
+    Q_ALWAYS_INLINE void setCurrent(int viewIndex)
+    {
+        if (viewIndex == cur)
+            return;
+        if (!beforeScroll && !afterScroll && (disableCount > 0 || sources.isEmpty()))
+            cur = viewIndex;
+        else
+            moveCurrent(viewIndex);
+    }
+    void moveCurrent(int viewIndex);
+    QVariant currentValue(int index, FieldType type) const;
     void setState(DataSetState newState);
     void notifyRecord();
     void notifyData(Field *field);

@@ -90,7 +90,10 @@ public:
     virtual QVariant toDb(const QVariant &value) const;
     virtual QString rewriteStatement(const QString &sql) const;
     virtual Error makeError(const QSqlError &error, const QString &where, const QString &what) const = 0;
-    virtual bool forwardOnlyFetch() const = 0;
+    // True when a result must be read to its end before the next statement runs on the
+    // connection: the driver then reads a data set's result whole, and the data set lets
+    // that copy go as soon as it has taken the last row.
+    virtual bool readsResultsWhole() const = 0;
     // Runs a statement that returns no rows when the engine sends its values better than
     // the driver would (large byte arrays as they are, not as text); sql has ":NAME"
     // placeholders, values are in their order. False leaves the statement to the driver;

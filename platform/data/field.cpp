@@ -1,4 +1,5 @@
 #include "field.h"
+#include "field_p.h"
 
 #include "dataset.h"
 #include "error.h"
@@ -6,21 +7,6 @@
 #include <QtCore/QLocale>
 
 namespace db {
-
-struct Field::Data
-{
-    DataSet *dataSet = nullptr;
-    QString name;
-    FieldType type = FieldType::Unknown;
-    int size = 0;
-    FieldKind kind = FieldKind::Data;
-    int index = -1;
-    QString label;
-    bool visible = true;
-    quint16 tag = 0;
-    bool readOnly = false;
-    bool required = false;
-};
 
 Field::Field(DataSet *dataSet, const QString &name, FieldType type, int size, FieldKind kind)
     : d(std::make_unique<Data>())
@@ -52,7 +38,6 @@ void Field::setReadOnly(bool readOnly) { d->readOnly = readOnly; }
 bool Field::isRequired() const { return d->required; }
 void Field::setRequired(bool required) { d->required = required; }
 
-QVariant Field::value() const { return d->dataSet->fieldValue(this); }
 QVariant Field::oldValue() const { return d->dataSet->fieldOldValue(this); }
 
 void Field::setValue(const QVariant &value)

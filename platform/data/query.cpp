@@ -361,16 +361,19 @@ std::unique_ptr<RowSource> Query::openRows()
         Param *param = findParam(name);
         return param ? param->value() : QVariant();
     }, this, true, &rows);
+    std::unique_ptr<RowSource> source;
     if (rows) {
-        q->prepared = true;
         auto columns = p->engine->describe(rows->record(), text);
-        return std::make_unique<DirectRowSource>(std::move(rows), std::move(columns));
+        source = std::make_unique<DirectRowSource>(std::move(rows), std::move(columns));
+    } else {
+        if (!result.isSelect())
+            p->fail(Error(ErrorCode::InvalidSql, QStringLiteral("Query::open"), QStringLiteral("the statement returns no rows")));
+        auto columns = p->engine->describe(result.record(), text);
+        source = std::make_unique<QueryRowSource>(std::move(result), std::move(columns));
     }
-    if (!result.isSelect())
-        p->fail(Error(ErrorCode::InvalidSql, QStringLiteral("Query::open"), QStringLiteral("the statement returns no rows")));
     q->prepared = true;
-    auto columns = p->engine->describe(result.record(), text);
-    return std::make_unique<QueryRowSource>(std::move(result), std::move(columns));
+    source->setHoldsWholeResult(p->engine->readsResultsWhole());
+    return source;
 }
 
 namespace {

@@ -19,6 +19,12 @@ public:
     virtual QList<ColumnInfo> columns() const = 0;
     // Appends the next row's values converted to the column types; false at the end.
     virtual bool fetch(QVariantList &row) = 0;
+    // True when the engine holds the whole result in memory until the source is freed.
+    bool holdsWholeResult() const { return m_holdsWhole; }
+    void setHoldsWholeResult(bool whole) { m_holdsWhole = whole; }
+
+private:
+    bool m_holdsWhole = false;
 };
 
 class QueryRowSource : public RowSource

@@ -152,7 +152,9 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
     timer.start();
 
     QSqlQuery query(engine->database());
-    query.setForwardOnly(!keepRows || engine->forwardOnlyFetch());
+    // A result the engine cannot keep open (see readsResultsWhole) is read whole by the
+    // driver, so that statements run meanwhile (the savepoint's release) leave it intact.
+    query.setForwardOnly(!keepRows || !engine->readsResultsWhole());
     QSqlError directError;
     const bool direct = writes ? engine->execDirect(text, values, &rowsAffected, &directError)
                                : directRows && readDirect(where, text, values, directRows, &directError, wrap);

@@ -457,11 +457,12 @@ Error PostgresEngine::makeError(const QSqlError &error, const QString &where, co
     return Error(code, where, what, text, state, engineName());
 }
 
-bool PostgresEngine::forwardOnlyFetch() const
+bool PostgresEngine::readsResultsWhole() const
 {
     // The driver drops the unread rows of a forward-only result as soon as another
-    // statement runs on the connection; a data set must keep its rows.
-    return false;
+    // statement runs on the connection, and a scrollable one keeps the whole result in the
+    // client library until the data set has taken the last row.
+    return true;
 }
 
 bool PostgresEngine::execDirect(const QString &sql, const QVariantList &values, int *rowsAffected, QSqlError *error)

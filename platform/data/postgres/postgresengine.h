@@ -45,7 +45,7 @@ public:
     QVariant toDb(const QVariant &value) const override;
     QString rewriteStatement(const QString &sql) const override;
     Error makeError(const QSqlError &error, const QString &where, const QString &what) const override;
-    bool forwardOnlyFetch() const override;
+    bool readsResultsWhole() const override;
     bool execDirect(const QString &sql, const QVariantList &values, int *rowsAffected, QSqlError *error) override;
     DirectRun queryDirect(const QString &sql, const QVariantList &values, std::unique_ptr<DirectRows> *rows,
                           QSqlError *error) override;

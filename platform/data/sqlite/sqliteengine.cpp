@@ -373,7 +373,7 @@ Error SqliteEngine::makeError(const QSqlError &error, const QString &where, cons
     return Error(code, where, what, text, native, engineName());
 }
 
-bool SqliteEngine::forwardOnlyFetch() const { return true; }
+bool SqliteEngine::readsResultsWhole() const { return false; }
 
 QList<ColumnInfo> SqliteEngine::describe(const QSqlRecord &record, const QString &sql) const
 {

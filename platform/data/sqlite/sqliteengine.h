@@ -40,7 +40,7 @@ public:
     QVariant toDb(const QVariant &value) const override;
     QString rewriteStatement(const QString &sql) const override;
     Error makeError(const QSqlError &error, const QString &where, const QString &what) const override;
-    bool forwardOnlyFetch() const override;
+    bool readsResultsWhole() const override;
     QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const override;
 
     bool objectExists(const QString &schema, const QString &name) override;
