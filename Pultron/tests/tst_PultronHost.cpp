@@ -16,11 +16,13 @@
 #include "testserver.h"
 #include "uPultronCfg.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
@@ -111,6 +113,8 @@ private slots:
     void loginWindow();
     void menuAndServices_data() { kivtest::addEngineRows(); }
     void menuAndServices();
+    void plugins_data();
+    void plugins();
     void menuPackRefusesOthers_data() { kivtest::addEngineRows(); }
     void menuPackRefusesOthers();
 };
@@ -245,6 +249,71 @@ void tst_PultronHost::loginWindow()
     QVERIFY(!DM->Login(GetActiveScheme(), QStringLiteral("25")));
     QCOMPARE(dialogs.remaining(), 0);
     QVERIFY(!DM->LoggedIn);
+}
+
+void tst_PultronHost::plugins_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("admin");
+    for (const QString &engine : kivtest::engines()) {
+        kivtest::addEngineRow(engine, QStringLiteral("administrator"));
+        QTest::newRow(qPrintable(engine + QStringLiteral(":clerk"))) << engine;
+    }
+}
+
+// The plug-ins of the folder "Plugins" start with each configuration build and stop
+// with it; the administrators-only entry is made for everyone and shown to
+// administrators only.
+void tst_PultronHost::plugins()
+{
+    QFETCH(QString, engine);
+    const bool admin = QString::fromUtf8(QTest::currentDataTag()).endsWith(QStringLiteral("administrator"));
+    HostFixture host(engine);
+    KIV_REQUIRE_SERVER(host.server);
+    auto owner = host.server.connectOwner();
+    owner->setSchema(host.server.schema());
+    fillMenu(*owner, host.server.adminUser());
+    QString user = host.server.adminUser();
+    QString password = host.server.adminPassword();
+    if (!admin) {
+        user = QStringLiteral("KIVCLERK%1").arg(QCoreApplication::applicationPid());
+        password = QStringLiteral("pw1");
+        host.server.createLogin(user, password);
+        owner->execute(QStringLiteral("INSERT INTO &schema.T_SYSUSERS (ID, LOGIN, ACCESSID, IS_ADMIN) VALUES (5, :L, 1, 0)"),
+                       {{QStringLiteral("L"), user.toUpper()}});
+        owner->commit();
+    }
+    const QString plugins = host.folder.filePath(QStringLiteral("Plugins"));
+    QDir().mkpath(plugins);
+    for (const char *name : {"full.plg", "nocaption.plg"})
+        QVERIFY(QFile::copy(QStringLiteral(PLUGINS_DIR "/") + QString::fromLatin1(name), plugins + u'/' + QString::fromLatin1(name)));
+    const QString logFile = host.folder.filePath(QStringLiteral("plugin.log"));
+    qputenv("KIV_PLUGIN_LOG", logFile.toLocal8Bit());
+    win::ScriptedDialogs dialogs;
+    host.login(user, password);
+    QVERIFY(DM->Login(GetActiveScheme(), QStringLiteral("25")));
+    // The menu's two services without modules are not what this test looks at.
+    TMenuCfg::ShowNotLoaded = [](const TBaseServiceList &) {};
+    {
+        TfmMain main;
+        main.Scheme = host.server.schema().toUpper();
+        QVERIFY(main.Build());
+        QVERIFY(main.miPlugins->menuAction()->isVisible());
+        QStringList entries;
+        for (QAction *a : main.miPlugins->actions())
+            entries.append(a->text() + (a->isVisible() ? QStringLiteral(" shown") : QStringLiteral(" hidden")));
+        QCOMPARE(entries, (QStringList{QStringLiteral("Настройка модуля") + (admin ? " shown" : " hidden"), " shown"}));
+        main.miPlugins->actions().first()->trigger();
+        main.Rebuild();
+    }
+    TMenuCfg::ShowNotLoaded = {};
+    qunsetenv("KIV_PLUGIN_LOG");
+    QFile log(logFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString start = QStringLiteral("start %1 session").arg(host.server.schema().toUpper());
+    QCOMPARE(QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts),
+             (QStringList{start, start, "config", "stop", "stop", start, start, "stop", "stop"}));
+    QCOMPARE(dialogs.remaining(), 0);
 }
 
 void tst_PultronHost::menuAndServices()
