@@ -66,7 +66,7 @@ double ms(const std::function<void()> &work)
 
 // The best of several runs, for work on rows already in memory: one run takes a few
 // milliseconds, well within the noise of a busy machine.
-constexpr int kRuns = 7;
+constexpr int kRuns = 15;
 
 double bestOf(int runs, const std::function<void()> &work)
 {
