@@ -485,6 +485,10 @@ void TfmBuildBodyEdit::OkBtnClick()
 
 bool TfmBuildBodyEdit::eventFilter(QObject *watched, QEvent *event)
 {
+    // Entering the inspector starts at its first row, with that row's description.
+    if (watched == dxinspArea && event->type() == QEvent::FocusIn && dxinspArea->rowCount() > 1
+        && !dxinspArea->focusedRow())
+        dxinspArea->setFocusedRow(dxinspArea->row(0));
     if (watched == dxinspArea && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Up && (key->modifiers() & Qt::AltModifier)) {

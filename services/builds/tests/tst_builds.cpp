@@ -11,6 +11,7 @@
 #include "testserver.h"
 
 #include "uOraQuery.h"
+#include "uPlusDBGrid.h"
 #include "uTranslationModule.h"
 
 #include "dialogs.h"
@@ -227,7 +228,7 @@ private slots:
     void cleanup();
     void listOfVersion_data();
     void listOfVersion();
-    void pickReturnsCurrentBuild_data() { kivtest::addEngineRows(); }
+    void pickReturnsCurrentBuild_data();
     void pickReturnsCurrentBuild();
     void deleteFromVersion_data();
     void deleteFromVersion();
@@ -312,9 +313,20 @@ void tst_Builds::listOfVersion()
     QCOMPARE(form->OkBtn->isEnabled(), !builds.isEmpty());
 }
 
+void tst_Builds::pickReturnsCurrentBuild_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("byKey");
+    for (const QString &engine : kivtest::engines()) {
+        engineRow(engine, "OK") << false;
+        engineRow(engine, "Ctrl+Enter") << true;
+    }
+}
+
 void tst_Builds::pickReturnsCurrentBuild()
 {
     QFETCH(QString, engine);
+    QFETCH(bool, byKey);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
     TfmSelectBuild_Delete *form = env.open(TfmSelectBuild_Delete::ModePick, versionParam(11, 0, 32));
@@ -324,7 +336,10 @@ void tst_Builds::pickReturnsCurrentBuild()
     form->acViewBasement->toggle();
     form->ShowDescription();
     QCOMPARE(form->reDesc->toPlainText(), QStringLiteral("Second"));
-    form->OkBtn->click();
+    if (byKey)
+        QTest::keyRelease(form->grBuilds, Qt::Key_Return, Qt::ControlModifier);
+    else
+        form->OkBtn->click();
     QCOMPARE(form->result(), int(QDialog::Accepted));
     QCOMPARE(form->Param.size(), 4);
     QCOMPARE(form->Param.at(0).toInt(), 32);
