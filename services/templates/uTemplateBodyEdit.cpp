@@ -82,6 +82,10 @@ void TfmTemplateBodyEdit::buildForm()
     lblDesc->setWordWrap(true);
     lblDesc->setMinimumHeight(31);
     lblDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblRules = new QLabel(right);
+    lblRules->setObjectName(QStringLiteral("lblRules"));
+    lblRules->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblRules->hide();
     splitter->setStretchFactor(1, 1);
     right->setStretchFactor(0, 1);
     lblPath = new QLabel(this);
@@ -95,7 +99,7 @@ void TfmTemplateBodyEdit::buildForm()
 
     connect(tvTree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *node) { guarded([this, node] { FillInspector(node); }); });
-    dxinspParams->onRowFocused = [this](InspectorRow *row) { lblDesc->setText(row->hint()); };
+    dxinspParams->onRowFocused = [this](InspectorRow *row) { ShowRowDescription(row); };
     dxinspParams->onRowActivated = [this](InspectorRow *row) { guarded([this, row] { ActivateRow(row); }); };
     dxinspParams->onButtonClick = [this](InspectorRow *row) { guarded([this, row] { ChooseValue(row); }); };
     dxinspParams->onEdited = [this](InspectorRow *row) {
@@ -215,10 +219,41 @@ QString TfmTemplateBodyEdit::nodePath(QTreeWidgetItem *Node) const
     return names.join(QLatin1Char('\\'));
 }
 
+QString TfmTemplateBodyEdit::RulesText(const TParamConfArr &Defs)
+{
+    if (Defs.isEmpty())
+        return QString();
+    QStringList lines;
+    const auto listRules = [&](const char16_t *title, const QString &area) {
+        lines << tr_(title);
+        for (const TParamConf &d : Defs)
+            if (d.ActionArea == area)
+                lines << (d.DefineType == QLatin1String("RANGE") ? d.ColumnFirst + QStringLiteral(" - ") + d.ColumnSecond
+                                                                  : d.ColumnFirst);
+    };
+    listRules(u"-- Допустимые значения --", QStringLiteral("ACCEPT"));
+    listRules(u"-- Недопустимые значения --", QStringLiteral("EXCEPT"));
+    lines << tr_(u"-- Представления значений --");
+    for (const TParamConf &d : Defs)
+        if (d.ActionArea == QLatin1String("NOTAT") && d.DefineType == QLatin1String("NOTAT"))
+            lines << d.ColumnFirst + tr_(u" в виде ") + d.ColumnSecond;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TfmTemplateBodyEdit::ShowRowDescription(InspectorRow *Row)
+{
+    lblDesc->setText(Row->hint());
+    const auto info = m_params.constFind(Row);
+    const QString rules = info != m_params.cend() ? RulesText(info->Defs) : QString();
+    lblRules->setText(rules);
+    lblRules->setVisible(!rules.isEmpty());
+}
+
 void TfmTemplateBodyEdit::FillInspector(QTreeWidgetItem *Node)
 {
     dxinspParams->clearRows();
     m_params.clear();
+    lblRules->hide();
     const TTreeItem *item = TTreeNode::ItemOf(Node);
     if (!item)
         return;

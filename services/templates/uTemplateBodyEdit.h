@@ -34,10 +34,14 @@ public:
     QTreeWidget *tvTree = nullptr;
     Inspector *dxinspParams = nullptr;
     QLabel *lblDesc = nullptr;
+    // The rules of the focused parameter's definitions; hidden when it has none.
+    QLabel *lblRules = nullptr;
     QLabel *lblPath = nullptr;
     QAction *acCloseOnSave = nullptr;
 
     bool IsGroup() const { return !GroupIds.isEmpty(); }
+    // The allowed, refused and notation rules of a definition, one per line.
+    static QString RulesText(const TParamConfArr &Defs);
     void BuildTree();
     void SelectNode(QTreeWidgetItem *Node);
     // A text row's value as the operator typed it: checked, converted and written.
@@ -66,6 +70,7 @@ private:
     // The item name of a stored enumeration index; the index itself when no item has it.
     QString itemName(qint32 ParamTypeId, const QString &Index);
     void ActivateRow(InspectorRow *Row);
+    void ShowRowDescription(InspectorRow *Row);
     void ChooseValue(InspectorRow *Row);
     void WriteValue(InspectorRow *Row, const QString &Value);
     QTreeWidgetItem *findNode(qint32 Id, quint8 Kind) const;

@@ -88,7 +88,14 @@ struct Env
             QStringLiteral("PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (521, 510, 2, 'P', 540, 'Name', 2)"),
             QStringLiteral("PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (522, 510, 3, 'P', 540, 'Flag', 3)"),
             QStringLiteral("PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (523, 510, 4, 'P', 540, 'Key', 4)"),
-            QStringLiteral("TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL, MINVAL, MAXVAL) VALUES (530, 520, 'a', 5, '5', 0, 100)"),
+            QStringLiteral("DEFINITION (DEFINEID) VALUES (560)"),
+            QStringLiteral("DEFINEELEMENT (ELEMENTID, ACTIONAREA, DEFINETYPE, COLUMNFIRST, COLUMNSECOND) VALUES (561, 'ACCEPT', 'RANGE', '0', '50')"),
+            QStringLiteral("DEFINEELEMENT (ELEMENTID, ACTIONAREA, DEFINETYPE, COLUMNFIRST) VALUES (562, 'EXCEPT', 'VALUE', '13')"),
+            QStringLiteral("DEFINEELEMENT (ELEMENTID, ACTIONAREA, DEFINETYPE, COLUMNFIRST, COLUMNSECOND) VALUES (563, 'NOTAT', 'NOTAT', '0', 'zero')"),
+            QStringLiteral("DEFINITION_ELEMENT (DEFINEID, ELEMENTID, ELEMENTORDER) VALUES (560, 561, 1)"),
+            QStringLiteral("DEFINITION_ELEMENT (DEFINEID, ELEMENTID, ELEMENTORDER) VALUES (560, 562, 2)"),
+            QStringLiteral("DEFINITION_ELEMENT (DEFINEID, ELEMENTID, ELEMENTORDER) VALUES (560, 563, 3)"),
+            QStringLiteral("TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL, MINVAL, MAXVAL, DEFINEID) VALUES (530, 520, 'a', 5, '5', 0, 100, 560)"),
             QStringLiteral("TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (531, 521, 'b', 7, 'x')"),
             QStringLiteral("TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (532, 522, 'c', 8, '0')"),
             QStringLiteral("TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (533, 523, 'd', 9, 'AB')"),
@@ -526,6 +533,11 @@ void tst_Templates::bodyTreeAndRows()
     QVERIFY(dynamic_cast<TConfText *>(inspector->row(rowOf(inspector, 521))));
     QVERIFY(dynamic_cast<TConfCheck *>(inspector->row(rowOf(inspector, 522))));
     QCOMPARE(inspector->row(rowOf(inspector, 520))->text(), QStringLiteral("9"));
+    inspector->setFocusedRow(inspector->row(rowOf(inspector, 520)));
+    QCOMPARE(editor->lblRules->text(), QStringLiteral("-- Допустимые значения --\n0 - 50\n-- Недопустимые значения --\n13\n"
+                                                      "-- Представления значений --\n0 в виде zero"));
+    inspector->setFocusedRow(inspector->row(rowOf(inspector, 521)));
+    QVERIFY(editor->lblRules->text().isEmpty());
     inspector->activateRow(inspector->row(0));
     QCOMPARE(TTreeNode::ItemOf(editor->tvTree->currentItem())->Kind, quint8(tikModule));
     QVERIFY(!editor->OkBtn->isEnabled());
@@ -544,6 +556,7 @@ void tst_Templates::bodyTextEdits_data()
         row("number above the maximum") << engine << 520 << QStringLiteral("150") << QStringLiteral("больше максимального допустимого")
                                         << QStringLiteral("100");
         row("no number") << engine << 520 << QStringLiteral("abc") << QStringLiteral("abc") << QStringLiteral("9");
+        row("notation to the stored form") << engine << 520 << QStringLiteral("zero") << QString() << QStringLiteral("0");
         row("text") << engine << 521 << QStringLiteral("hello") << QString() << QStringLiteral("hello");
         row("binary of odd length") << engine << 523 << QStringLiteral("ABC")
                                     << QStringLiteral("Длина бинарного значения \"ABC\" не кратна 2!") << QStringLiteral("AB");
