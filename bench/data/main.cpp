@@ -251,13 +251,26 @@ void run(const QString &server)
         for (q.first(); !q.isEof(); q.next())
             sum += q.field(0)->value().toLongLong();
     });
+    // The same on a scrollable QSqlQuery whose rows are all read, and against a plain list
+    // of the rows in memory, the least any cursor can cost.
+    QSqlQuery scrollable(raw);
+    scrollable.exec(plainSql);
+    scrollable.last();
     qint64 rawSum = 0;
     const double rawScroll = bestMs([&] {
         rawSum = 0;
-        for (const QVariantList &r : rawRows)
-            rawSum += r[0].toLongLong();
+        for (scrollable.first(); scrollable.isValid(); scrollable.next())
+            rawSum += scrollable.value(0).toLongLong();
     });
+    qint64 listSum = 0;
+    const double listScroll = bestMs([&] {
+        listSum = 0;
+        for (const QVariantList &r : rawRows)
+            listSum += r[0].toLongLong();
+    });
+    scrollable.finish();
     rows.append({"scroll end to end", scroll, rawScroll});
+    rows.append({"  the same against a list in memory", scroll, listScroll});
 
     const QString lastCode = QStringLiteral("C%1").arg(kRows, 6, 10, QLatin1Char('0'));
     const double locateKey = bestMs([&] { q.locate("CODE", lastCode); });
@@ -301,7 +314,7 @@ void run(const QString &server)
     rows.append(blobs);
 
     print(rows);
-    std::printf("checks: sum %lld/%lld, filter %d/%d rows\n", sum, rawSum, matches, rawMatches);
+    std::printf("checks: sum %lld/%lld/%lld, filter %d/%d rows\n", sum, rawSum, listSum, matches, rawMatches);
     std::printf("memory: data set %ld KB, plain rows %ld KB, ratio %.2f\n", setKb, rawKb,
                 rawKb > 0 ? double(setKb) / rawKb : 0.0);
     q.close();
