@@ -1,6 +1,7 @@
 // The reference lists of the points-of-sale service (business kinds and contact job
 // titles): pickers, editors and deletion with its refusals, on the demo database of
-// both engines with scripted dialogs. Also the taxpayer-number check they rely on.
+// both engines with scripted dialogs. Also the taxpayer-number check, the keys of new
+// rows and what a deletion takes along, as the routines do them.
 
 #include "posfixture.h"
 
@@ -25,6 +26,10 @@ private slots:
     void initTestCase() { kivdb::registerDatabaseObjects(); }
     void checkInn_data();
     void checkInn();
+    void newKeyStepsOverTakenId_data() { kivtest::addEngineRows(); }
+    void newKeyStepsOverTakenId();
+    void deleteTakesPhonesAndContacts_data();
+    void deleteTakesPhonesAndContacts();
     void pickerResult_data();
     void pickerResult();
     void editorRefusesEmptyName_data();
@@ -71,6 +76,68 @@ void tst_PosRefs::checkInn()
                                   QVariantMap{{QStringLiteral("AINN"), inn}})
                  .toBool(),
              valid);
+}
+
+// Reference rows brought in by a script keep their ids, which may be ones the key
+// sequence has not reached yet: a new row takes the next free one.
+void tst_PosRefs::newKeyStepsOverTakenId()
+{
+    QFETCH(QString, engine);
+    PosEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    db::Query insert(env.session.get());
+    insert.setSql(QStringLiteral("INSERT INTO &schema.STRUCTURALCLASS (STRUCTURALCLASSID, STRUCTURALCLASSNAME) VALUES (1000, 'Ввезённый')"));
+    insert.setMacro(QStringLiteral("schema"), env.server.schema());
+    insert.execSql();
+    const int id = env.call(QStringLiteral("PCK_POS.SCLASS_INS"),
+                            {{QStringLiteral("P_NAME"), QStringLiteral("Новый")}, {QStringLiteral("P_DESCRIPTION"), QString()}})
+                       .toInt();
+    QVERIFY(id > 1000);
+    QCOMPARE(env.value(QStringLiteral("SELECT NAME FROM &schema.V_SCLASS WHERE ID = 1000")).toString(), QStringLiteral("Ввезённый"));
+    QCOMPARE(env.value(QStringLiteral("SELECT NAME FROM &schema.V_SCLASS WHERE ID = :ID"), {{QStringLiteral("ID"), id}}).toString(),
+             QStringLiteral("Новый"));
+}
+
+void tst_PosRefs::deleteTakesPhonesAndContacts_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("routine");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("owner");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":point of sale")))
+            << engine << QStringLiteral("PCK_POS.DELETE_POS") << QStringLiteral("P_POSID") << 1;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":legal entity")))
+            << engine << QStringLiteral("PCK_LEGALENTITY.DELETE_LEGALENTITY") << QStringLiteral("P_LEGALENTITYID") << 1;
+    }
+}
+
+// The phones and contact persons of a deleted owner go with it (the demo owners have both).
+void tst_PosRefs::deleteTakesPhonesAndContacts()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, routine);
+    QFETCH(QString, key);
+    QFETCH(int, owner);
+    PosEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const bool pos = key == QLatin1String("P_POSID");
+    db::Query detach(env.session.get());
+    detach.setSql(pos ? QStringLiteral("UPDATE &schema.LS_TERMINAL SET POSID = NULL WHERE POSID = :O")
+                      : QStringLiteral("UPDATE &schema.POS SET LEGALENTITYID = NULL WHERE LEGALENTITYID = :O"));
+    detach.setMacro(QStringLiteral("schema"), env.server.schema());
+    detach.setParamValue(QStringLiteral("O"), owner);
+    detach.execSql();
+    const QString phones = pos ? QStringLiteral("V_POSPHONE WHERE POSID = :O") : QStringLiteral("V_LEGALENTITYPHONE WHERE LEGALENTITYID = :O");
+    const QString contacts = pos ? QStringLiteral("V_POSCONTACTFACE WHERE POSID = :O")
+                                 : QStringLiteral("V_LEGALENTITYCONTACTFACE WHERE LEGALENTITYID = :O");
+    const QVariantMap o{{QStringLiteral("O"), owner}};
+    QVERIFY(env.count(phones, o) > 0);
+    QVERIFY(env.count(contacts, o) > 0);
+    env.call(routine, {{key, owner}});
+    QCOMPARE(env.count(phones, o), 0);
+    QCOMPARE(env.count(contacts, o), 0);
+    QCOMPARE(env.count(pos ? QStringLiteral("POS WHERE POSID = :O") : QStringLiteral("LEGALENTITY WHERE LEGALENTITYID = :O"), o), 0);
 }
 
 void tst_PosRefs::pickerResult_data()
