@@ -55,7 +55,8 @@ public:
         m_dataSet.first();
         while (true) {
             double y = Header(p, page.width());
-            while (!m_dataSet.isEof() && y + row < page.height() - 8 * m_mm) {
+            // At least one row a page, so a page too small for a row cannot loop.
+            for (int onPage = 0; !m_dataSet.isEof() && (onPage == 0 || y + row < page.height() - 8 * m_mm); ++onPage) {
                 for (const TReportColumn &c : m_layout.Columns)
                     p.drawText(QRectF(c.Left * m_mm, y, c.Width * m_mm, row), int(c.Align | Qt::AlignVCenter),
                                m_dataSet.fieldByName(c.Name)->asString());

@@ -70,6 +70,7 @@ private slots:
     void registration_data();
     void registration();
     void registrationRefusesEmptyChoice();
+    void notLoadedList();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -377,6 +378,31 @@ void tst_HostWindows::registrationRefusesEmptyChoice()
     dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Новые сервисы не обнаружены"));
     QVERIFY(!RegisterServices(list, [](const QString &) { return true; }));
     QCOMPARE(dialogs.remaining(), 0);
+}
+
+// One row per service that failed to load: its name, the reason kept as its
+// description, its file and identifier.
+void tst_HostWindows::notLoadedList()
+{
+    TBaseServiceList services;
+    auto service = std::make_unique<TBaseService>();
+    service->SetCaption(QStringLiteral("Нет модуля"));
+    service->SetDescription(QStringLiteral("файл не найден"));
+    service->DLLName = QStringLiteral("NoSuchModule.dll");
+    service->GUID = QStringLiteral("{X}");
+    services.push_back(std::move(service));
+    win::ScriptedDialogs dialogs;
+    QStringList row;
+    dialogs.runDialog([&](QDialog *dialog) {
+        QTreeWidgetItem *item = qobject_cast<TSrvList *>(dialog)->ListView->topLevelItem(0);
+        for (int c = 0; c < 4; ++c)
+            row.append(item->text(c));
+        return int(QDialog::Accepted);
+    });
+    ShowNotLoaded(services);
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(row, (QStringList{"Нет модуля", "файл не найден", "NoSuchModule.dll", "{X}"}));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, TSrvList(nullptr));
 }
 
 QTEST_MAIN(tst_HostWindows)

@@ -17,7 +17,10 @@
 
 #include "systemfolders.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtPrintSupport/QPrintPreviewDialog>
+#include <QtPrintSupport/QPrinter>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -152,6 +155,8 @@ private slots:
     void deleteKeyFollowsFocus();
     void registerServices_data() { kivtest::addEngineRows(); }
     void registerServices();
+    void printServices_data() { kivtest::addEngineRows(); }
+    void printServices();
     void toolButtons_data() { kivtest::addEngineRows(); }
     void toolButtons();
     void deleteUsedService_data();
@@ -570,6 +575,34 @@ void tst_MenuConfig::registerServices()
     QCOMPARE(f.count(s("SELECT COUNT(*) FROM &schema.T_SRVITEMS")), 5);
     QCOMPARE(editor->Services->dbgServices->rowCount(), 5);
     QVERIFY(editor->Changed);
+}
+
+// The services print as a table in the preview; the list keeps its current row.
+void tst_MenuConfig::printServices()
+{
+    QFETCH(QString, engine);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    for (int i = 0; i < 80; ++i)
+        f.service(qPrintable(QStringLiteral("{P%1}").arg(i)), "P.dll", qPrintable(QStringLiteral("Печать %1").arg(i)), {});
+    f.session->commit();
+    win::ScriptedDialogs dialogs;
+    auto editor = f.editor();
+    editor->pcMain->setCurrentIndex(1);
+    editor->Services->dbgServices->setCurrentCell(2, 0);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(s("services.pdf"));
+    dialogs.runDialog([&](QDialog *dialog) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        emit qobject_cast<QPrintPreviewDialog *>(dialog)->paintRequested(&printer);
+        return int(QDialog::Rejected);
+    });
+    editor->Services->acPrint->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QCOMPARE(editor->SrvItemTbl.recNo(), 3);
 }
 
 // Toggling one service's button, then inverting twice: values of 0 and 1 come back,
