@@ -22,6 +22,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -152,6 +153,8 @@ private slots:
     void editRewritesPhonesAndContacts();
     void keysOfEditor_data() { kivtest::addEngineRows(); }
     void keysOfEditor();
+    void openListTakesOkAndCancel_data() { kivtest::addEngineRows(); }
+    void openListTakesOkAndCancel();
     void contactNeedsAllNames_data();
     void contactNeedsAllNames();
     void hiddenActiveBoxKeepsState_data();
@@ -408,6 +411,40 @@ void tst_Pos::keysOfEditor()
     QCOMPARE(seen, (QStringList{QStringLiteral("--"), QStringLiteral("--"), QString(), QStringLiteral("0"),
                                 QStringLiteral("+7 495 100-00-02"), QStringLiteral("998")}));
     QCOMPARE(env.phonesOf(1).size(), 2);
+}
+
+// With a drop-down list open, OK takes the highlighted entry and Cancel keeps the
+// chosen one; either only closes the list.
+void tst_Pos::openListTakesOkAndCancel()
+{
+    QFETCH(QString, engine);
+    ListEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmPos *form = env.open();
+    QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 1));
+    QStringList seen;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *editor = formOf<TfrmPosInsUpd>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        dialog->show();
+        QComboBox *kinds = editor->cbSClass;
+        const auto highlight = [kinds](int id) {
+            kinds->showPopup();
+            kinds->view()->setCurrentIndex(kinds->model()->index(kinds->findData(id), 0));
+        };
+        highlight(3);
+        editor->OkBtnClick();
+        seen << kinds->currentText() << QString::number(kinds->view()->isVisible()) << QString::number(editor->isVisible());
+        highlight(2);
+        editor->CancelBtnClick();
+        seen << kinds->currentText() << QString::number(kinds->view()->isVisible()) << QString::number(editor->isVisible());
+        return int(QDialog::Rejected);
+    });
+    form->actPosUpd->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(seen, (QStringList{QStringLiteral("Аптека"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Аптека"),
+                                QStringLiteral("0"), QStringLiteral("1")}));
 }
 
 void tst_Pos::contactNeedsAllNames_data()
