@@ -16,6 +16,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -110,23 +111,36 @@ void TfmBuildBodyEdit::buildForm()
     auto *right = new QWidget(split);
     auto *column = new QVBoxLayout(right);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QHBoxLayout;
-    laHeader_Name = new QLabel(right);
+    // The value header stands over the values: it follows the inspector's divider.
+    auto *header = new QWidget(right);
+    header->setFixedHeight(20);
+    laHeader_Name = new QLabel(header);
     laHeader_Name->setObjectName(QStringLiteral("laHeader_Name"));
-    laHeader_Value = new QLabel(right);
+    laHeader_Name->move(4, 2);
+    laHeader_Value = new QLabel(header);
     laHeader_Value->setObjectName(QStringLiteral("laHeader_Value"));
-    header->addWidget(laHeader_Name);
-    header->addWidget(laHeader_Value);
-    column->addLayout(header);
+    column->addWidget(header);
     auto *rightSplit = new QSplitter(Qt::Vertical, right);
     dxinspArea = new Inspector(rightSplit);
     dxinspArea->setObjectName(QStringLiteral("dxinspArea"));
     dxinspArea->installEventFilter(this);
+    const auto followDivider = [this] {
+        laHeader_Value->move(dxinspArea->header()->sectionSize(0) + 21, 2);
+    };
+    connect(dxinspArea->header(), &QHeaderView::sectionResized, this, followDivider);
+    followDivider();
     reDesc = new QPlainTextEdit(rightSplit);
     reDesc->setObjectName(QStringLiteral("reDesc"));
     reDesc->setReadOnly(true);
     column->addWidget(rightSplit, 1);
     split->setStretchFactor(1, 1);
+    // Splitters stop short of hiding a panel.
+    for (QSplitter *splitter : {split, rightSplit}) {
+        for (int i = 0; i < splitter->count(); ++i) {
+            splitter->widget(i)->setMinimumSize(31, 31);
+            splitter->setCollapsible(i, false);
+        }
+    }
 
     paLegend = new QLabel(QStringLiteral("Fajl mozhet byt' zagruzhen udalenno"), this);
     paLegend->setObjectName(QStringLiteral("paLegend"));
@@ -397,6 +411,8 @@ void TfmBuildBodyEdit::setHeaders(quint8 Kind, quint8 Synch)
 {
     laHeader_Name->setText(Kind == tikSection ? tr_(u"Название параметра") : Kind == tikFileGroup ? tr_(u"Название файла") : QString());
     laHeader_Value->setText(Kind == tikSection ? tr_(u"Значение параметра") : Kind == tikFileGroup ? tr_(u"Выгружать") : QString());
+    laHeader_Name->adjustSize();
+    laHeader_Value->adjustSize();
     const bool files = Kind == tikFileGroup && IsConfigMode();
     acCheckTrue->setEnabled(files && Synch != 2);
     acCheckFalse->setEnabled(files && Synch != 2);

@@ -22,6 +22,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -617,6 +618,9 @@ void tst_Builds::viewerNavigation()
     QVERIFY(text);
     QCOMPARE(text->LineCount(), 2);
     QCOMPARE(viewer->laHeader_Name->text(), QStringLiteral("Название параметра"));
+    // The value header follows the divider.
+    viewer->dxinspArea->header()->resizeSection(0, 150);
+    QCOMPARE(viewer->laHeader_Value->x(), 171);
 }
 
 void tst_Builds::plainModeIsReadOnly()
