@@ -1,6 +1,365 @@
 #include "configurationroutines.h"
 
+#include "error.h"
+#include "query.h"
+#include "routinecall.h"
+
+// A configuration's body is what the export writes: its modules, pools, resolved
+// parameter values and files (LOADSERVER.md). These routines make, copy, move and drop
+// it; none of them commits.
+
+namespace {
+
+using db::FieldType;
+using db::ParamDirection;
+using db::ParamSpec;
+using db::RoutineCall;
+
+const char *const s_package = "PCK_TERMINALCONFIG";
+
+ParamSpec in(const char *name, FieldType type = FieldType::Integer)
+{
+    return {QLatin1String(name), type, ParamDirection::In, {}, false};
+}
+
+ParamSpec out(const char *name, FieldType type = FieldType::Integer)
+{
+    return {QLatin1String(name), type, ParamDirection::Out, {}, false};
+}
+
+QString arg(const char *name)
+{
+    return QLatin1String(name);
+}
+
+[[noreturn]] void refuse(const RoutineCall &call, int code, const QString &what)
+{
+    throw db::Error(code, call.routineName(), what);
+}
+
+// The application version of a configuration; 1403 when there is no such configuration.
+qint64 versionOfConfig(RoutineCall &c, qint64 config)
+{
+    const QVariant v = c.value(QStringLiteral("SELECT APPLICATIONVERSIONID FROM &schema.TERMINALCONFIG "
+                                              "WHERE TERMINALCONFIGID = :C"),
+                               {{QStringLiteral("C"), config}});
+    if (v.isNull())
+        refuse(c, db::ErrorCode::NoDataFound, QStringLiteral("configuration %1 does not exist").arg(config));
+    return v.toLongLong();
+}
+
+// ---- the body --------------------------------------------------------------------
+
+// The modules and pools of the version, and its plain parameters with the values of the
+// configuration's template (the version's default where the template has none), in
+// the shape the export reads. The base type is the type's own name for a
+// base type, else its parent's (an enumeration is sent as its base type).
+void fillBody(RoutineCall &c, qint64 config, qint64 version)
+{
+    const QVariantMap ids{{QStringLiteral("C"), config}, {QStringLiteral("V"), version}};
+    c.exec(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID) "
+                          "SELECT :C, MODULEID FROM &schema.MODULE_VER WHERE APPLICATIONVERSIONID = :V"),
+           ids);
+    c.exec(QStringLiteral("INSERT INTO &schema.CONFIGPOOL (TERMINALCONFIGID, MODULEID, POOLID, UNLOAD) "
+                          "SELECT :C, ph.MODULEID, ph.POOLID, 1 FROM &schema.POOLHEADER ph "
+                          "JOIN &schema.POOL_VER pv ON pv.POOLID = ph.POOLID AND pv.APPLICATIONVERSIONID = :V "
+                          "JOIN &schema.MODULE_VER mv ON mv.MODULEID = ph.MODULEID AND mv.APPLICATIONVERSIONID = :V"),
+           ids);
+    c.exec(QStringLiteral(
+               "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, POOLID_REAL, "
+               "POOLHEADERINDEX, POOLHEADERBITINDEX, TYPIFICATIONCLASS, INARRAY, BASETYPE, LENGTHVALUE, PARAMVALUE) "
+               "SELECT :C, p.MODULEID, p.PARAMID, p.CONFIGID, COALESCE(ph.POOLID, -1), COALESCE(t.POOLIND, -1), "
+               "COALESCE(t.POOLBITIND, -1), 'PARAM', 0, COALESCE(parent.TYPENAME, pt.TYPENAME, t.TYPENAME), t.LENVAL, "
+               "CASE WHEN tp.PARAMID IS NULL THEN t.DEFVAL ELSE tp.PARAMVALUE END "
+               "FROM &schema.PARAM p "
+               "JOIN &schema.PARAM_VER v ON v.PARAMID = p.PARAMID AND v.APPLICATIONVERSIONID = :V "
+               "JOIN &schema.TYPEIF t ON t.TYPEIFID = v.TYPEIFID "
+               "JOIN &schema.MODULE_VER mv ON mv.MODULEID = p.MODULEID AND mv.APPLICATIONVERSIONID = :V "
+               "LEFT JOIN &schema.PARAMTYPE pt ON pt.TYPEID = t.TYPEID "
+               "LEFT JOIN &schema.PARAMTYPE parent ON parent.TYPEID = pt.PARENTTYPEID AND pt.TYPEKIND <> 'BASE' "
+               "LEFT JOIN &schema.POOLHEADER ph ON ph.MODULEID = p.MODULEID AND ph.POOLCONFIGID = t.POOLID "
+               "LEFT JOIN &schema.TERMINALCONFIG tc ON tc.TERMINALCONFIGID = :C "
+               "LEFT JOIN &schema.TEMPLATEPARAM tp ON tp.TEMPLATECONFIGID = tc.TEMPLATECONFIGID AND tp.PARAMID = p.PARAMID "
+               "WHERE p.PARAMKIND = 'P' AND p.PARENTID IS NULL AND p.INARRAY = 0"),
+           ids);
+}
+
+void dropBody(RoutineCall &c, qint64 config)
+{
+    const QVariantMap id{{QStringLiteral("C"), config}};
+    for (const char *table : {"CONFIGFILE", "CONFIGARRAYROW", "CONFIGPARAM", "CONFIGPOOL", "CONFIGMODULE"})
+        c.exec(QStringLiteral("DELETE FROM &schema.%1 WHERE TERMINALCONFIGID = :C").arg(QLatin1String(table)), id);
+}
+
+// The files of the configuration's build in its version, every one exported.
+void fillFiles(RoutineCall &c, qint64 config)
+{
+    const QVariantMap id{{QStringLiteral("C"), config}};
+    c.exec(QStringLiteral("DELETE FROM &schema.CONFIGFILE WHERE TERMINALCONFIGID = :C"), id);
+    c.exec(QStringLiteral("INSERT INTO &schema.CONFIGFILE (TERMINALCONFIGID, FILEID, FILEEXPORT) "
+                          "SELECT tc.TERMINALCONFIGID, bv.FILEID, 1 FROM &schema.TERMINALCONFIG tc "
+                          "JOIN &schema.BUILDFILE_VER bv ON bv.APPBUILDID = tc.APPBUILDID "
+                          "AND bv.APPLICATIONVERSIONID = tc.APPLICATIONVERSIONID "
+                          "WHERE tc.TERMINALCONFIGID = :C"),
+           id);
+}
+
+// ---- routines ----------------------------------------------------------------------
+
+void insConfig(RoutineCall &c)
+{
+    const qint64 templ = c.argInt(arg("ATEMPL"));
+    const QVariant version = c.value(QStringLiteral("SELECT APPLICATIONVERSIONID FROM &schema.TEMPLATECONFIG "
+                                                    "WHERE TEMPLATECONFIGID = :T"),
+                                     {{QStringLiteral("T"), templ}});
+    if (version.isNull())
+        refuse(c, db::ErrorCode::NoDataFound, QStringLiteral("template %1 does not exist").arg(templ));
+    const qint64 id = c.nextId(QStringLiteral("SQ_TERMINALCONFIG"));
+    c.exec(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPLICATIONVERSIONID, "
+                          "LOADMODE, TERMINALCONFIGDESC, DATECREATE) VALUES (:ID, :T, :V, 0, :D, CURRENT_TIMESTAMP)"),
+           {{QStringLiteral("ID"), id},
+            {QStringLiteral("T"), templ},
+            {QStringLiteral("V"), version},
+            {QStringLiteral("D"), c.arg(arg("ADESC"))}});
+    c.setOut(arg("AVER"), version);
+    c.setResult(id);
+}
+
+void insConfigBody(RoutineCall &c)
+{
+    const qint64 config = c.argInt(arg("ACONFIG"));
+    const qint64 version = c.argInt(arg("AVERSION"));
+    if (versionOfConfig(c, config) != version)
+        refuse(c, db::ErrorCode::CheckViolated,
+               QStringLiteral("configuration %1 does not belong to version %2").arg(config).arg(version));
+    dropBody(c, config);
+    fillBody(c, config, version);
+}
+
+// The destination takes the source's body; rows that hold one terminal's value stay
+// with the source's terminals, which the destination does not have.
+void copyConfig(RoutineCall &c)
+{
+    const qint64 src = c.argInt(arg("P_SRC"));
+    const qint64 dest = c.argInt(arg("P_DEST"));
+    if (versionOfConfig(c, src) != versionOfConfig(c, dest))
+        refuse(c, db::ErrorCode::CheckViolated,
+               QStringLiteral("configurations %1 and %2 belong to different versions").arg(src).arg(dest));
+    dropBody(c, dest);
+    const QVariantMap ids{{QStringLiteral("S"), src}, {QStringLiteral("D"), dest}};
+    c.exec(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID) "
+                          "SELECT :D, MODULEID FROM &schema.CONFIGMODULE WHERE TERMINALCONFIGID = :S"),
+           ids);
+    c.exec(QStringLiteral("INSERT INTO &schema.CONFIGPOOL (TERMINALCONFIGID, MODULEID, POOLID, UNLOAD) "
+                          "SELECT :D, MODULEID, POOLID, UNLOAD FROM &schema.CONFIGPOOL WHERE TERMINALCONFIGID = :S"),
+           ids);
+    c.exec(QStringLiteral(
+               "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, POOLID_REAL, "
+               "POOLID_REAL_APOOL, POOLHEADERINDEX, POOLHEADERBITINDEX, POOLHEADERINDEX_APOOL, TYPIFICATIONCLASS, "
+               "INARRAY, BASETYPE, LENGTHVALUE, PARAMVALUE) "
+               "SELECT :D, MODULEID, PARAMID, PARAMID_CONFIG, POOLID_REAL, POOLID_REAL_APOOL, POOLHEADERINDEX, "
+               "POOLHEADERBITINDEX, POOLHEADERINDEX_APOOL, TYPIFICATIONCLASS, INARRAY, BASETYPE, LENGTHVALUE, PARAMVALUE "
+               "FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = :S"),
+           ids);
+    c.exec(QStringLiteral(
+               "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, PARENTLINKID, TERMINALID, ROWNUMBER, "
+               "CELLSEQ, TYPIFICATIONCLASS, PARAMID, PARAMID_CONFIG, ARRRLINKID, POOLHEADERINDEX, BASETYPE, CELLVALUE, "
+               "LENGTHVALUE, BITINDEX, ISINCINDEX) "
+               "SELECT :D, ARRAYPARAMID, PARENTLINKID, NULL, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
+               "PARAMID_CONFIG, ARRRLINKID, POOLHEADERINDEX, BASETYPE, CELLVALUE, LENGTHVALUE, BITINDEX, ISINCINDEX "
+               "FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = :S AND TERMINALID IS NULL"),
+           ids);
+}
+
+void updConfig(RoutineCall &c)
+{
+    const qint64 mode = c.argInt(arg("ALOADMODE"));
+    if (mode < 0 || mode > 3)
+        refuse(c, db::ErrorCode::CheckViolated, QStringLiteral("load mode %1 is not 0, 1, 2 or 3").arg(mode));
+    const int changed = c.exec(QStringLiteral("UPDATE &schema.TERMINALCONFIG SET TERMINALCONFIGDESC = :D, LOADMODE = :M, "
+                                              "ISFULLLOADPARAM = :F WHERE TERMINALCONFIGID = :C"),
+                               {{QStringLiteral("D"), c.arg(arg("ADESC"))},
+                                {QStringLiteral("M"), mode},
+                                {QStringLiteral("F"), c.argInt(arg("AFULLLOAD")) != 0 ? 1 : 0},
+                                {QStringLiteral("C"), c.argInt(arg("ACONFIG"))}});
+    if (changed == 0)
+        refuse(c, db::ErrorCode::NoDataFound,
+               QStringLiteral("configuration %1 does not exist").arg(c.argInt(arg("ACONFIG"))));
+}
+
+// Sets the release (null removes it) and the files it exports. A release of another
+// version is refused, since the export would find none of its files. CHANGEBUILD tells
+// the list that the release differs from the one set before.
+void linkBuild(RoutineCall &c, qint64 config, qint64 version, const QVariant &build)
+{
+    if (!build.isNull()
+        && c.value(QStringLiteral("SELECT COUNT(*) FROM &schema.APPBUILD_VER WHERE APPBUILDID = :B "
+                                  "AND APPLICATIONVERSIONID = :V"),
+                   {{QStringLiteral("B"), build}, {QStringLiteral("V"), version}})
+                   .toInt()
+               == 0)
+        refuse(c, db::ErrorCode::CheckViolated,
+               QStringLiteral("release %1 does not belong to version %2").arg(build.toLongLong()).arg(version));
+    const QVariant before = c.value(QStringLiteral("SELECT APPBUILDID FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = :C"),
+                                    {{QStringLiteral("C"), config}});
+    const bool changed = before.isNull() != build.isNull() || (!build.isNull() && before.toLongLong() != build.toLongLong());
+    if (!changed)
+        return;
+    c.exec(QStringLiteral("UPDATE &schema.TERMINALCONFIG SET APPBUILDID = :B, CHANGEBUILD = 1 WHERE TERMINALCONFIGID = :C"),
+           {{QStringLiteral("B"), build}, {QStringLiteral("C"), config}});
+    fillFiles(c, config);
+}
+
+QVariant buildArg(const RoutineCall &c, const char *name)
+{
+    return c.isNull(arg(name)) ? QVariant() : QVariant(c.argInt(arg(name)));
+}
+
+void insConfigBuildLink(RoutineCall &c)
+{
+    const qint64 config = c.argInt(arg("ACONFIG"));
+    const qint64 version = versionOfConfig(c, config);
+    if (!c.isNull(arg("AVER")) && c.argInt(arg("AVER")) != version)
+        refuse(c, db::ErrorCode::CheckViolated,
+               QStringLiteral("configuration %1 does not belong to version %2").arg(config).arg(c.argInt(arg("AVER"))));
+    linkBuild(c, config, version, buildArg(c, "ABUILD"));
+}
+
+// The export flags of the files both configurations have.
+void copyConfigBuildFile(RoutineCall &c)
+{
+    const qint64 dest = c.argInt(arg("P_DEST"));
+    auto q = c.query(QStringLiteral("SELECT FILEID, FILEEXPORT FROM &schema.CONFIGFILE WHERE TERMINALCONFIGID = :S"),
+                     {{QStringLiteral("S"), c.argInt(arg("P_SRC"))}});
+    q->open();
+    for (; !q->isEof(); q->next())
+        c.exec(QStringLiteral("UPDATE &schema.CONFIGFILE SET FILEEXPORT = :E WHERE TERMINALCONFIGID = :D AND FILEID = :F"),
+               {{QStringLiteral("E"), q->value(QStringLiteral("FILEEXPORT"))},
+                {QStringLiteral("D"), dest},
+                {QStringLiteral("F"), q->value(QStringLiteral("FILEID"))}});
+}
+
+// Terminals of the configuration that another configuration of the same application
+// already loads (load mode above 0): the load server would take only one of them.
+void checkTerminalsPresent(RoutineCall &c)
+{
+    auto q = c.query(QStringLiteral(
+                         "SELECT DISTINCT g.TERMINALID FROM &schema.TERMINALGROUP g "
+                         "JOIN &schema.TERMINALCONFIG tc ON tc.TERMINALCONFIGID = g.TERMINALCONFIGID "
+                         "JOIN &schema.APPLICATIONVERSION v ON v.APPLICATIONVERSIONID = tc.APPLICATIONVERSIONID "
+                         "JOIN &schema.TERMINALGROUP og ON og.TERMINALID = g.TERMINALID "
+                         "AND og.TERMINALCONFIGID <> g.TERMINALCONFIGID "
+                         "JOIN &schema.TERMINALCONFIG otc ON otc.TERMINALCONFIGID = og.TERMINALCONFIGID AND otc.LOADMODE > 0 "
+                         "JOIN &schema.APPLICATIONVERSION ov ON ov.APPLICATIONVERSIONID = otc.APPLICATIONVERSIONID "
+                         "AND ov.APPID = v.APPID "
+                         "WHERE g.TERMINALCONFIGID = :C ORDER BY g.TERMINALID"),
+                     {{QStringLiteral("C"), c.argInt(arg("ATerminalConfigId"))}});
+    q->open();
+    QStringList terminals;
+    for (; !q->isEof(); q->next())
+        terminals << q->value(QStringLiteral("TERMINALID")).toString();
+    c.setOut(arg("ATermList"), terminals.join(QLatin1Char(',')));
+    c.setResult(terminals.isEmpty() ? 0 : 1);
+}
+
+// 1 when a terminal of the configuration never loaded its parameters, so its first
+// parameter load has to carry all of them.
+void changeConfig(RoutineCall &c)
+{
+    c.setResult(c.value(QStringLiteral("SELECT COUNT(*) FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = :C "
+                                       "AND LASTDATEEXPORT IS NULL"),
+                        {{QStringLiteral("C"), c.argInt(arg("ACONFIG"))}})
+                            .toInt()
+                        > 0
+                    ? 1
+                    : 0);
+}
+
+// 1 when the application has configurations of a version other than AVER.
+void changeVersion(RoutineCall &c)
+{
+    c.setResult(c.value(QStringLiteral("SELECT COUNT(*) FROM &schema.TERMINALCONFIG tc "
+                                       "JOIN &schema.APPLICATIONVERSION v ON v.APPLICATIONVERSIONID = tc.APPLICATIONVERSIONID "
+                                       "WHERE v.APPID = :A AND tc.APPLICATIONVERSIONID <> :V"),
+                        {{QStringLiteral("A"), c.argInt(arg("AAPP"))}, {QStringLiteral("V"), c.argInt(arg("AVER"))}})
+                            .toInt()
+                        > 0
+                    ? 1
+                    : 0);
+}
+
+// The configuration goes with its body, its terminal group and its download tasks.
+void delConfig(RoutineCall &c)
+{
+    const qint64 config = c.argInt(arg("ACONFIG"));
+    versionOfConfig(c, config);
+    dropBody(c, config);
+    const QVariantMap id{{QStringLiteral("C"), config}};
+    for (const char *table : {"KIVTASK", "TERMINALGROUP", "TERMINALCONFIG"})
+        c.exec(QStringLiteral("DELETE FROM &schema.%1 WHERE TERMINALCONFIGID = :C").arg(QLatin1String(table)), id);
+}
+
+// Moves the configuration to another template of the same application: the body is
+// made again for the template's version, keeping the values of the parameters both
+// versions have; the release becomes ABUILDID (null: none). Current cached documents
+// become stale.
+void templateChange(RoutineCall &c)
+{
+    const qint64 config = c.argInt(arg("TERMCONFID"));
+    const qint64 templ = c.argInt(arg("NEW_TEMPLID"));
+    versionOfConfig(c, config);
+    const QVariantMap ids{{QStringLiteral("C"), config}, {QStringLiteral("T"), templ}};
+    const QVariant version = c.value(QStringLiteral(
+                                         "SELECT nt.APPLICATIONVERSIONID FROM &schema.TEMPLATECONFIG nt "
+                                         "JOIN &schema.APPLICATIONVERSION nv ON nv.APPLICATIONVERSIONID = nt.APPLICATIONVERSIONID "
+                                         "JOIN &schema.TERMINALCONFIG tc ON tc.TERMINALCONFIGID = :C "
+                                         "JOIN &schema.APPLICATIONVERSION ov ON ov.APPLICATIONVERSIONID = tc.APPLICATIONVERSIONID "
+                                         "WHERE nt.TEMPLATECONFIGID = :T AND nv.APPID = ov.APPID"),
+                                     ids);
+    if (version.isNull())
+        refuse(c, db::ErrorCode::CheckViolated,
+               QStringLiteral("template %1 is not a template of the configuration's application").arg(templ));
+    auto kept = c.query(QStringLiteral("SELECT PARAMID, PARAMVALUE FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = :C"),
+                        {{QStringLiteral("C"), config}});
+    kept->open();
+    QList<QPair<QVariant, QVariant>> values;
+    for (; !kept->isEof(); kept->next())
+        values.append({kept->value(QStringLiteral("PARAMID")), kept->value(QStringLiteral("PARAMVALUE"))});
+    dropBody(c, config);
+    c.exec(QStringLiteral("UPDATE &schema.TERMINALCONFIG SET TEMPLATECONFIGID = :T, APPLICATIONVERSIONID = :V, "
+                          "APPBUILDID = NULL WHERE TERMINALCONFIGID = :C"),
+           {{QStringLiteral("C"), config}, {QStringLiteral("T"), templ}, {QStringLiteral("V"), version}});
+    fillBody(c, config, version.toLongLong());
+    for (const auto &[param, value] : values)
+        c.exec(QStringLiteral("UPDATE &schema.CONFIGPARAM SET PARAMVALUE = :VAL WHERE TERMINALCONFIGID = :C AND PARAMID = :P"),
+               {{QStringLiteral("VAL"), value}, {QStringLiteral("C"), config}, {QStringLiteral("P"), param}});
+    linkBuild(c, config, version.toLongLong(), buildArg(c, "ABUILDID"));
+    c.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHESTATE = 2 WHERE TERMINALCONFIGID = :C AND CACHESTATE = 1"),
+           {{QStringLiteral("C"), config}});
+}
+
+} // namespace
+
 QList<PackageRoutine> configurationRoutines()
 {
-    return {};
+    return {
+        packageFunction(s_package, "f_InsConfig", FieldType::Integer, {in("ATEMPL"), in("ADESC", FieldType::String), out("AVER")},
+                        insConfig),
+        packageProcedure(s_package, "p_InsConfigBody", {in("AVERSION"), in("ACONFIG")}, insConfigBody),
+        packageProcedure(s_package, "p_CopyConfig", {in("P_SRC"), in("P_DEST")}, copyConfig),
+        packageProcedure(s_package, "p_UpdConfig",
+                         {in("ACONFIG"), in("ATERM"), in("ADESC", FieldType::String), in("ALOADMODE"), in("AFULLLOAD")},
+                         updConfig),
+        packageProcedure(s_package, "p_InsConfigBuildLink", {in("ACONFIG"), in("ABUILD"), in("AVER")}, insConfigBuildLink),
+        packageProcedure(s_package, "p_CopyConfigBuildFile", {in("P_SRC"), in("P_DEST")}, copyConfigBuildFile),
+        packageFunction(s_package, "f_CheckTerminalsPresent", FieldType::Integer,
+                        {in("ATerminalConfigId"), out("ATermList", FieldType::String)}, checkTerminalsPresent),
+        packageFunction(s_package, "f_ChangeConfig", FieldType::Integer, {in("ATERM"), in("AAPP"), in("ACONFIG")},
+                        changeConfig),
+        packageFunction(s_package, "f_ChangeVersion", FieldType::Integer, {in("ATERM"), in("AAPP"), in("AVER")},
+                        changeVersion),
+        packageProcedure(s_package, "P_DELCONFIG", {in("ACONFIG")}, delConfig),
+        packageProcedure(s_package, "P_TEMPLATECHANGE", {in("TERMCONFID"), in("NEW_TEMPLID"), in("ABUILDID")},
+                         templateChange),
+    };
 }

@@ -1,0 +1,83 @@
+#pragma once
+
+// What the configurations tests share: a demo server of one engine, its administrator's
+// session working in Russian with the module's translation module, scripted dialogs,
+// and a program folder of the test's own (forms keep layouts and cache files there).
+
+#include "testserver.h"
+
+#include "uTranslationModule.h"
+
+#include "field.h"
+#include "query.h"
+#include "scripteddialogs.h"
+#include "session.h"
+#include "storedproc.h"
+#include "systemfolders.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+struct ConfigEnv
+{
+    explicit ConfigEnv(const QString &engine) : server(engine, kivtest::TestServer::InstallDemo)
+    {
+        if (!server.isReady())
+            return;
+        session = server.connectAdmin();
+        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
+                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
+        session->commit();
+        CreateComLanguages(server.schema(), session.get());
+    }
+    ~ConfigEnv()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReleaseTranslationModule();
+    }
+
+    // The first value of a query; "&schema" is the test's schema.
+    QVariant value(const QString &sql, const QVariantMap &params = {}) const
+    {
+        db::Query q(session.get());
+        q.setSql(sql);
+        q.setMacro(QStringLiteral("schema"), server.schema());
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.setParamValue(it.key(), it.value());
+        q.open();
+        return q.isEmpty() ? QVariant() : q.field(0)->value();
+    }
+    void exec(const QString &sql) const { session->execute(QString(sql).replace(QStringLiteral("&schema"), server.schema())); }
+    int count(const QString &table, int config) const
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM &schema.%1 WHERE TERMINALCONFIGID = :C").arg(table),
+                     {{QStringLiteral("C"), config}})
+            .toInt();
+    }
+    int configCount() const { return value(QStringLiteral("SELECT COUNT(*) FROM &schema.TERMINALCONFIG")).toInt(); }
+
+    kivtest::TestServer server;
+    std::unique_ptr<db::Session> session;
+    win::ScriptedDialogs dialogs;
+};
+
+// Each test function gets a program folder of its own.
+class ProgramFolder
+{
+public:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        win::setProgramFolder(m_dir->path());
+    }
+    void cleanup()
+    {
+        win::setProgramFolder(QString());
+        m_dir.reset();
+    }
+    QString path() const { return m_dir ? m_dir->path() : QString(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};

@@ -1,0 +1,651 @@
+// The configuration routines, the configuration dialog and its template and release
+// pickers, driven on the demo database of both engines with scripted dialogs.
+//
+// Demo data used: application 100 with versions 110 and 111; templates 50 and 500 of
+// 111, 501 of 110; release 170 of 111 with two files; configuration 100 (version 111,
+// release 170, load mode 3, terminals 10001 and 10002) and 500 (version 110, none).
+
+#include "uConfigEdit.h"
+#include "uSelectBuild.h"
+#include "uSelectTemplate.h"
+
+#include "configfixture.h"
+
+#include "uOraQuery.h"
+
+#include "error.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtTest/QTest>
+
+namespace {
+
+struct Env : ConfigEnv
+{
+    using ConfigEnv::ConfigEnv;
+
+    QVariant call(const QString &routine, const QVariantMap &args) const
+    {
+        return db::StoredProc::call(*session, server.schema() + QStringLiteral(".PCK_TERMINALCONFIG.") + routine, args);
+    }
+    // A new configuration of the template with its body, as the dialog makes one.
+    int create(int templ) const
+    {
+        db::StoredProc proc(session.get());
+        proc.setStoredProcName(server.schema() + QStringLiteral(".PCK_TERMINALCONFIG.f_InsConfig"));
+        proc.prepare();
+        proc.setParamValue(QStringLiteral("ATEMPL"), templ);
+        proc.setParamValue(QStringLiteral("ADESC"), QStringLiteral("test"));
+        proc.execProc();
+        const int id = proc.result().toInt();
+        call(QStringLiteral("p_InsConfigBody"),
+             {{QStringLiteral("AVERSION"), proc.paramByName(QStringLiteral("AVER")).value()}, {QStringLiteral("ACONFIG"), id}});
+        return id;
+    }
+};
+
+TfmConfigEdit *openDialog(Env &env)
+{
+    return CreateForm<TfmConfigEdit>(nullptr, env.server.schema(), env.session.get());
+}
+
+// The input the list gives for configuration 100.
+TConfigEditInput inputOf100(Env &env)
+{
+    TConfigEditInput in;
+    in.TerminalConfigID = 100;
+    in.AppID = 100;
+    in.AppName = QStringLiteral("Касса Меридиан");
+    in.AppVer = QStringLiteral("1.01");
+    in.TemplateConfigID = 50;
+    in.TemplateConfigName = QStringLiteral("Меридиан стандарт");
+    in.TerminalConfigDesc = env.value(QStringLiteral("SELECT TERMINALCONFIGDESC FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = 100"));
+    in.LoadMode = 3;
+    in.IsFullLoadParam = 0;
+    in.ApplicationVersionID = 111;
+    in.AppBuildID = 170;
+    in.AppBuildName = QStringLiteral("Меридиан 1.01 сборка 17");
+    return in;
+}
+
+// Runs the template picker shown by the dialog and accepts the given template.
+std::function<int(QDialog *)> pickTemplate(int templ, QList<int> *listed = nullptr)
+{
+    return [templ, listed](QDialog *dialog) {
+        auto *picker = qobject_cast<TfmSelectTemplate *>(dialog);
+        if (!picker)
+            return int(QDialog::Rejected);
+        picker->show();
+        if (listed) {
+            picker->qList->fetchAll();
+            for (picker->qList->first(); !picker->qList->isEof(); picker->qList->next())
+                listed->append(picker->qList->value(QStringLiteral("TEMPLATECONFIGID")).toInt());
+        }
+        if (!picker->qList->locate(QStringLiteral("TEMPLATECONFIGID"), templ))
+            return int(QDialog::Rejected);
+        picker->OkBtnClick();
+        return picker->result();
+    };
+}
+
+} // namespace
+
+class tst_ConfigEdit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_programDir.init(); }
+    void cleanup() { m_programDir.cleanup(); }
+
+    void bodyFromTemplateVersion_data() { kivtest::addEngineRows(); }
+    void bodyFromTemplateVersion();
+    void refusedCalls_data();
+    void refusedCalls();
+    void copyKeepsValuesNotTerminalRows_data() { kivtest::addEngineRows(); }
+    void copyKeepsValuesNotTerminalRows();
+    void releaseLinkSetsFiles_data() { kivtest::addEngineRows(); }
+    void releaseLinkSetsFiles();
+    void terminalsLoadedElsewhere_data() { kivtest::addEngineRows(); }
+    void terminalsLoadedElsewhere();
+    void deleteDropsEverything_data() { kivtest::addEngineRows(); }
+    void deleteDropsEverything();
+    void templateChangeKeepsValues_data() { kivtest::addEngineRows(); }
+    void templateChangeKeepsValues();
+
+    void templatePickerLists_data();
+    void templatePickerLists();
+    void releasePickerFitsTerminals_data() { kivtest::addEngineRows(); }
+    void releasePickerFitsTerminals();
+
+    void createNeedsTemplate_data() { kivtest::addEngineRows(); }
+    void createNeedsTemplate();
+    void createFromPickedTemplate_data() { kivtest::addEngineRows(); }
+    void createFromPickedTemplate();
+    void copyOffersSourceVersionAndKeepsRelease_data() { kivtest::addEngineRows(); }
+    void copyOffersSourceVersionAndKeepsRelease();
+    void otherVersionClearsReleaseAndMode_data() { kivtest::addEngineRows(); }
+    void otherVersionClearsReleaseAndMode();
+    void refusedLoadModes_data();
+    void refusedLoadModes();
+    void changeCaptionAndClearedRelease_data() { kivtest::addEngineRows(); }
+    void changeCaptionAndClearedRelease();
+    void failedOkTakesBackItsWrites_data() { kivtest::addEngineRows(); }
+    void failedOkTakesBackItsWrites();
+
+private:
+    ProgramFolder m_programDir;
+};
+
+void tst_ConfigEdit::bodyFromTemplateVersion()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const int id = env.create(501);
+    QVERIFY(id >= 1000);
+    QCOMPARE(env.value(QStringLiteral("SELECT APPLICATIONVERSIONID FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = :C"),
+                       {{QStringLiteral("C"), id}})
+                 .toInt(),
+             110);
+    QCOMPARE(env.count(QStringLiteral("CONFIGMODULE"), id), 1);
+    QCOMPARE(env.count(QStringLiteral("CONFIGPOOL"), id), 1);
+    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), id), 3);
+    // Template 501 keeps the version's defaults; an enumeration goes as its base type, a
+    // parameter's pool is the model's pool of its pool number.
+    const auto param = [&](int paramId, const char *column) {
+        return env.value(QStringLiteral("SELECT %1 FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = :C AND PARAMID = :P")
+                             .arg(QLatin1String(column)),
+                         {{QStringLiteral("C"), id}, {QStringLiteral("P"), paramId}});
+    };
+    QCOMPARE(param(162, "PARAMVALUE").toString(), QStringLiteral("19200"));
+    QCOMPARE(param(162, "POOLID_REAL").toInt(), 141);
+    QCOMPARE(param(164, "POOLID_REAL").toInt(), -1);
+    QCOMPARE(param(160, "BASETYPE").toString(), QStringLiteral("UINT8"));
+    QCOMPARE(param(164, "LENGTHVALUE").toInt(), 15);
+    QCOMPARE(param(160, "PARAMID_CONFIG").toInt(), 100);
+    // The template's own value wins over the version's default.
+    const int modem = env.create(500);
+    QCOMPARE(env.value(QStringLiteral("SELECT PARAMVALUE FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = :C AND PARAMID = 160"),
+                       {{QStringLiteral("C"), modem}})
+                 .toString(),
+             QStringLiteral("0"));
+}
+
+void tst_ConfigEdit::refusedCalls_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("routine");
+    QTest::addColumn<QVariantMap>("args");
+    QTest::addColumn<int>("code");
+    const auto row = [](const QString &engine, const char *tag, const char *routine, const QVariantMap &args, int code) {
+        QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag)))
+            << engine << QString::fromLatin1(routine) << args << code;
+    };
+    for (const QString &engine : kivtest::engines()) {
+        row(engine, "unknown template", "f_InsConfig",
+            {{QStringLiteral("ATEMPL"), 999}, {QStringLiteral("ADESC"), QStringLiteral("x")}}, db::ErrorCode::NoDataFound);
+        row(engine, "body of another version", "p_InsConfigBody",
+            {{QStringLiteral("AVERSION"), 110}, {QStringLiteral("ACONFIG"), 100}}, db::ErrorCode::CheckViolated);
+        row(engine, "load mode 4", "p_UpdConfig",
+            {{QStringLiteral("ACONFIG"), 100}, {QStringLiteral("ATERM"), QVariant()}, {QStringLiteral("ADESC"), QString()},
+             {QStringLiteral("ALOADMODE"), 4}, {QStringLiteral("AFULLLOAD"), 0}},
+            db::ErrorCode::CheckViolated);
+        row(engine, "change of an unknown configuration", "p_UpdConfig",
+            {{QStringLiteral("ACONFIG"), 999}, {QStringLiteral("ATERM"), QVariant()}, {QStringLiteral("ADESC"), QString()},
+             {QStringLiteral("ALOADMODE"), 1}, {QStringLiteral("AFULLLOAD"), 0}},
+            db::ErrorCode::NoDataFound);
+        row(engine, "release of another version", "p_InsConfigBuildLink",
+            {{QStringLiteral("ACONFIG"), 500}, {QStringLiteral("ABUILD"), 170}, {QStringLiteral("AVER"), 110}},
+            db::ErrorCode::CheckViolated);
+        row(engine, "copy across versions", "p_CopyConfig", {{QStringLiteral("P_SRC"), 100}, {QStringLiteral("P_DEST"), 500}},
+            db::ErrorCode::CheckViolated);
+        row(engine, "delete unknown", "P_DELCONFIG", {{QStringLiteral("ACONFIG"), 999}}, db::ErrorCode::NoDataFound);
+        row(engine, "template change to a template of another application", "P_TEMPLATECHANGE",
+            {{QStringLiteral("TERMCONFID"), 100}, {QStringLiteral("NEW_TEMPLID"), 999}, {QStringLiteral("ABUILDID"), QVariant()}},
+            db::ErrorCode::CheckViolated);
+    }
+}
+
+// Each refusal leaves the configurations as they were.
+void tst_ConfigEdit::refusedCalls()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, routine);
+    QFETCH(QVariantMap, args);
+    QFETCH(int, code);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const int configs = env.configCount();
+    const int params = env.count(QStringLiteral("CONFIGPARAM"), 100);
+    QCOMPARE(kivtest::errorCodeOf([&] { env.call(routine, args); }), code);
+    QCOMPARE(env.configCount(), configs);
+    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), 100), params);
+}
+
+void tst_ConfigEdit::copyKeepsValuesNotTerminalRows()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.session->execute(QStringLiteral("UPDATE %1.CONFIGPARAM SET PARAMVALUE = '9600' WHERE TERMINALCONFIGID = 100 "
+                                        "AND PARAMID = 162").arg(env.server.schema()));
+    for (const char *terminal : {"NULL", "10001"})
+        env.session->execute(QStringLiteral("INSERT INTO %1.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, TERMINALID, "
+                                            "ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, PARAMID_CONFIG, CELLVALUE) "
+                                            "VALUES (100, 164, %2, 1, 1, 'PARAM', 164, 102, 'x')")
+                                 .arg(env.server.schema(), QLatin1String(terminal)));
+    const int copy = env.create(50);
+    env.call(QStringLiteral("p_CopyConfig"), {{QStringLiteral("P_SRC"), 100}, {QStringLiteral("P_DEST"), copy}});
+    QCOMPARE(env.value(QStringLiteral("SELECT PARAMVALUE FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = :C AND PARAMID = 162"),
+                       {{QStringLiteral("C"), copy}})
+                 .toString(),
+             QStringLiteral("9600"));
+    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), copy), env.count(QStringLiteral("CONFIGPARAM"), 100));
+    QCOMPARE(env.count(QStringLiteral("CONFIGARRAYROW"), copy), 1);
+    QVERIFY(env.value(QStringLiteral("SELECT TERMINALID FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = :C"),
+                      {{QStringLiteral("C"), copy}})
+                .isNull());
+}
+
+void tst_ConfigEdit::releaseLinkSetsFiles()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const int id = env.create(50);
+    const auto link = [&](const QVariant &build) {
+        env.call(QStringLiteral("p_InsConfigBuildLink"),
+                 {{QStringLiteral("ACONFIG"), id}, {QStringLiteral("ABUILD"), build}, {QStringLiteral("AVER"), 111}});
+    };
+    const auto changeBuild = [&] {
+        return env.value(QStringLiteral("SELECT CHANGEBUILD FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = :C"),
+                         {{QStringLiteral("C"), id}})
+            .toInt();
+    };
+    link(QVariant());
+    QCOMPARE(changeBuild(), 0);
+    link(170);
+    QCOMPARE(env.count(QStringLiteral("CONFIGFILE"), id), 2);
+    QCOMPARE(changeBuild(), 1);
+    // The copy of the export flags takes the source's choice for the same files.
+    env.session->execute(QStringLiteral("UPDATE %1.CONFIGFILE SET FILEEXPORT = 0 WHERE TERMINALCONFIGID = 100 AND FILEID = 174")
+                             .arg(env.server.schema()));
+    env.call(QStringLiteral("p_CopyConfigBuildFile"), {{QStringLiteral("P_SRC"), 100}, {QStringLiteral("P_DEST"), id}});
+    QCOMPARE(env.value(QStringLiteral("SELECT FILEEXPORT FROM &schema.CONFIGFILE WHERE TERMINALCONFIGID = :C AND FILEID = 174"),
+                       {{QStringLiteral("C"), id}})
+                 .toInt(),
+             0);
+    link(QVariant());
+    QCOMPARE(env.count(QStringLiteral("CONFIGFILE"), id), 0);
+    QVERIFY(env.value(QStringLiteral("SELECT APPBUILDID FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = :C"),
+                      {{QStringLiteral("C"), id}})
+                .isNull());
+}
+
+void tst_ConfigEdit::terminalsLoadedElsewhere()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const int id = env.create(500);
+    const auto check = [&](QString &list) {
+        db::StoredProc proc(env.session.get());
+        proc.setStoredProcName(env.server.schema() + QStringLiteral(".PCK_TERMINALCONFIG.f_CheckTerminalsPresent"));
+        proc.prepare();
+        proc.setParamValue(QStringLiteral("ATerminalConfigId"), id);
+        proc.execProc();
+        list = proc.paramByName(QStringLiteral("ATermList")).value().toString();
+        return proc.result().toInt();
+    };
+    QString list;
+    QCOMPARE(check(list), 0);
+    for (int terminal : {10002, 10001})
+        env.session->execute(QStringLiteral("INSERT INTO %1.TERMINALGROUP (TERMINALCONFIGID, TERMINALID) VALUES (%2, %3)")
+                                 .arg(env.server.schema())
+                                 .arg(id)
+                                 .arg(terminal));
+    QCOMPARE(check(list), 1);
+    QCOMPARE(list, QStringLiteral("10001,10002"));
+    // Configuration 100 no longer loads anything: the terminals are free.
+    env.session->execute(QStringLiteral("UPDATE %1.TERMINALCONFIG SET LOADMODE = 0 WHERE TERMINALCONFIGID = 100")
+                             .arg(env.server.schema()));
+    QCOMPARE(check(list), 0);
+    QCOMPARE(list, QString());
+}
+
+void tst_ConfigEdit::deleteDropsEverything()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.call(QStringLiteral("P_DELCONFIG"), {{QStringLiteral("ACONFIG"), 100}});
+    for (const char *table : {"TERMINALCONFIG", "TERMINALGROUP", "CONFIGMODULE", "CONFIGPOOL", "CONFIGPARAM", "CONFIGFILE"})
+        QCOMPARE(env.count(QLatin1String(table), 100), 0);
+    QCOMPARE(env.count(QStringLiteral("TERMINALCONFIG"), 500), 1);
+    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), 500), 3);
+}
+
+void tst_ConfigEdit::templateChangeKeepsValues()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.session->execute(QStringLiteral("UPDATE %1.CONFIGPARAM SET PARAMVALUE = '9600' WHERE TERMINALCONFIGID = 100 "
+                                        "AND PARAMID = 162").arg(env.server.schema()));
+    env.session->execute(QStringLiteral("UPDATE %1.TERMINALGROUP SET CACHESTATE = 1 WHERE TERMINALCONFIGID = 100 "
+                                        "AND TERMINALID = 10001").arg(env.server.schema()));
+    env.call(QStringLiteral("P_TEMPLATECHANGE"),
+             {{QStringLiteral("TERMCONFID"), 100}, {QStringLiteral("NEW_TEMPLID"), 501}, {QStringLiteral("ABUILDID"), QVariant()}});
+    const auto config = [&](const char *column) {
+        return env.value(QStringLiteral("SELECT %1 FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = 100")
+                             .arg(QLatin1String(column)));
+    };
+    QCOMPARE(config("TEMPLATECONFIGID").toInt(), 501);
+    QCOMPARE(config("APPLICATIONVERSIONID").toInt(), 110);
+    QVERIFY(config("APPBUILDID").isNull());
+    QCOMPARE(env.count(QStringLiteral("CONFIGFILE"), 100), 0);
+    QCOMPARE(env.value(QStringLiteral("SELECT PARAMVALUE FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = 100 AND PARAMID = 162"))
+                 .toString(),
+             QStringLiteral("9600"));
+    QCOMPARE(env.value(QStringLiteral("SELECT CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 100 "
+                                      "AND TERMINALID = 10001"))
+                 .toInt(),
+             2);
+    QCOMPARE(env.count(QStringLiteral("TERMINALGROUP"), 100), 2);
+}
+
+void tst_ConfigEdit::templatePickerLists_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QVariant>("version");
+    QTest::addColumn<int>("terminalType");
+    QTest::addColumn<QVariant>("toShow");
+    QTest::addColumn<QList<int>>("listed");
+    QTest::addColumn<int>("current");
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&engine](const char *tag) -> QTestData & {
+            return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))) << engine;
+        };
+        row("every version") << QVariant() << 0 << QVariant(500) << QList<int>{50, 500, 501} << 500;
+        row("one version") << QVariant(110) << 0 << QVariant() << QList<int>{501} << 501;
+        row("a model of the application type") << QVariant() << 120 << QVariant(501) << QList<int>{50, 500, 501} << 501;
+        row("a model of no application type") << QVariant() << 999 << QVariant() << QList<int>{} << 0;
+        row("template to show not listed") << QVariant(111) << 0 << QVariant(501) << QList<int>{50, 500} << 50;
+    }
+}
+
+void tst_ConfigEdit::templatePickerLists()
+{
+    QFETCH(QString, engine);
+    QFETCH(QVariant, version);
+    QFETCH(int, terminalType);
+    QFETCH(QVariant, toShow);
+    QFETCH(QList<int>, listed);
+    QFETCH(int, current);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    std::unique_ptr<TfmSelectTemplate> picker(
+        CreateForm<TfmSelectTemplate>(nullptr, env.server.schema(), env.session.get()));
+    picker->AppVersionFilter = version;
+    picker->TerminalTypeId = terminalType;
+    picker->TemplateToShow = toShow;
+    picker->show();
+    QCOMPARE(picker->OkBtn->isEnabled(), !listed.isEmpty());
+    const int currentShown = picker->qList->isEmpty() ? 0 : picker->qList->value(QStringLiteral("TEMPLATECONFIGID")).toInt();
+    QList<int> ids;
+    picker->qList->fetchAll();
+    for (picker->qList->first(); !picker->qList->isEof(); picker->qList->next())
+        ids << picker->qList->value(QStringLiteral("TEMPLATECONFIGID")).toInt();
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, listed);
+    QCOMPARE(currentShown, current);
+    if (listed.isEmpty()) {
+        // OK on an empty list neither closes nor gives a result.
+        picker->OkBtnClick();
+        QVERIFY(picker->Result.isEmpty());
+        QVERIFY(picker->isVisible());
+    }
+}
+
+// A release is offered only when it runs on every terminal's model of the configuration.
+void tst_ConfigEdit::releasePickerFitsTerminals()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const auto listed = [&](int config) {
+        std::unique_ptr<TfmSelectBuild> picker(CreateForm<TfmSelectBuild>(nullptr, env.server.schema(), env.session.get()));
+        picker->Record = {170, 111, QVariant(), QVariant(), 0, config};
+        picker->show();
+        return picker->qList->isEmpty() ? 0 : picker->qList->value(QStringLiteral("APPBUILDID")).toInt();
+    };
+    QCOMPARE(listed(0), 170);
+    QCOMPARE(listed(100), 170);
+    env.session->execute(QStringLiteral("DELETE FROM %1.APPBUILD_TT WHERE APPBUILDID = 170 AND TERMINALTYPEID = 3")
+                             .arg(env.server.schema()));
+    QCOMPARE(listed(100), 0);
+    QCOMPARE(listed(0), 170);
+}
+
+void tst_ConfigEdit::createNeedsTemplate()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    std::unique_ptr<TfmConfigEdit> dialog(openDialog(env));
+    dialog->show();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Создание конфигурации"));
+    QVERIFY(dialog->acSelectTemplate->isEnabled());
+    QVERIFY(!dialog->acSelectBuild->isEnabled());
+    QVERIFY(!dialog->gbLoad->isVisibleTo(dialog.get()));
+    const int configs = env.configCount();
+    env.dialogs.answerMessage(win::DialogAnswer::Ok,
+                              QStringLiteral("Укажите шаблон - конфигурация должна быть создана на основе шаблона конфигурации"));
+    dialog->OkBtn->click();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(env.configCount(), configs);
+}
+
+void tst_ConfigEdit::createFromPickedTemplate()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    std::unique_ptr<TfmConfigEdit> dialog(openDialog(env));
+    dialog->show();
+    QList<int> offered;
+    env.dialogs.runDialog(pickTemplate(500, &offered)).runDialog([](QDialog *d) {
+        auto *picker = qobject_cast<TfmSelectBuild *>(d);
+        if (!picker)
+            return int(QDialog::Rejected);
+        picker->show();
+        picker->OkBtnClick();
+        return picker->result();
+    });
+    dialog->acSelectTemplate->trigger();
+    std::sort(offered.begin(), offered.end());
+    QCOMPARE(offered, (QList<int>{50, 500, 501}));
+    QCOMPARE(dialog->edTemplName->text(), QStringLiteral("Меридиан модем"));
+    QCOMPARE(dialog->VersionId, 111);
+    QVERIFY(dialog->acSelectBuild->isEnabled());
+    dialog->acSelectBuild->trigger();
+    QCOMPARE(dialog->BuildId.toInt(), 170);
+    dialog->reDesc->setText(QStringLiteral("Новая"));
+    dialog->OkBtn->click();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    // Committed: another session sees it.
+    auto other = env.server.connectAdmin();
+    db::Query q(other.get());
+    q.setSql(QStringLiteral("SELECT TEMPLATECONFIGID, APPBUILDID, TERMINALCONFIGDESC, LOADMODE FROM %1.TERMINALCONFIG "
+                            "WHERE TERMINALCONFIGID = :C").arg(env.server.schema()));
+    q.setParamValue(QStringLiteral("C"), dialog->ConfigId);
+    q.open();
+    QVERIFY(!q.isEmpty());
+    QCOMPARE(q.value(QStringLiteral("TEMPLATECONFIGID")).toInt(), 500);
+    QCOMPARE(q.value(QStringLiteral("APPBUILDID")).toInt(), 170);
+    QCOMPARE(q.value(QStringLiteral("TERMINALCONFIGDESC")).toString(), QStringLiteral("Новая"));
+    QCOMPARE(q.value(QStringLiteral("LOADMODE")).toInt(), 0);
+    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), dialog->ConfigId), 3);
+}
+
+void tst_ConfigEdit::copyOffersSourceVersionAndKeepsRelease()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.session->execute(QStringLiteral("UPDATE %1.CONFIGFILE SET FILEEXPORT = 0 WHERE TERMINALCONFIGID = 100 AND FILEID = 175")
+                             .arg(env.server.schema()));
+    std::unique_ptr<TfmConfigEdit> dialog(openDialog(env));
+    dialog->Input = inputOf100(env);
+    dialog->HasInput = true;
+    dialog->IsCopy = true;
+    dialog->show();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Копирование конфигурации № 100"));
+    QVERIFY(dialog->pchUseCurrentBuild->isVisibleTo(dialog.get()));
+    QVERIFY(dialog->pchUseCurrentBuild->isChecked());
+    QList<int> offered;
+    env.dialogs.runDialog(pickTemplate(500, &offered));
+    dialog->acSelectTemplate->trigger();
+    std::sort(offered.begin(), offered.end());
+    QCOMPARE(offered, (QList<int>{50, 500}));
+    QCOMPARE(dialog->BuildId.toInt(), 170);
+    dialog->OkBtn->click();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    const int copy = dialog->ConfigId;
+    QVERIFY(copy != 100);
+    QCOMPARE(env.value(QStringLiteral("SELECT FILEEXPORT FROM &schema.CONFIGFILE WHERE TERMINALCONFIGID = :C AND FILEID = 175"),
+                       {{QStringLiteral("C"), copy}})
+                 .toInt(),
+             0);
+    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), copy), 3);
+}
+
+void tst_ConfigEdit::otherVersionClearsReleaseAndMode()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    std::unique_ptr<TfmConfigEdit> dialog(openDialog(env));
+    dialog->Input = inputOf100(env);
+    dialog->HasInput = true;
+    dialog->show();
+    QCOMPARE(dialog->cbLoadMode->currentIndex(), 3);
+    // Choosing a template is offered in create and copy mode only; the rule is the same.
+    env.dialogs.runDialog(pickTemplate(501));
+    dialog->acSelectTemplateExecute();
+    QCOMPARE(dialog->VersionId, 110);
+    QVERIFY(!dialog->HasSoftware);
+    QCOMPARE(dialog->BuildId.toInt(), 0);
+    QVERIFY(dialog->edBuildName->text().isEmpty());
+    QCOMPARE(dialog->cbLoadMode->currentIndex(), 0);
+    QCOMPARE(dialog->LastLoadModeIndex, 0);
+    QVERIFY(!dialog->acClearBuild->isEnabled());
+}
+
+void tst_ConfigEdit::refusedLoadModes_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("loadedElsewhere");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("message");
+    const QString noRelease = QStringLiteral("Невозможно установить данный режим загрузки, т.к. для конфигурации не указан релиз ПО!");
+    const QString loaded = QStringLiteral("Для терминала №10002 уже установлен статус загрузки");
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&engine](const char *tag) -> QTestData & {
+            return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))) << engine;
+        };
+        row("software without a release") << false << 2 << noRelease;
+        row("both without a release") << false << 3 << noRelease;
+        row("parameters, terminal loaded elsewhere") << true << 1 << loaded;
+        row("both, terminal loaded elsewhere") << true << 3 << loaded;
+    }
+}
+
+// A refused mode is named and the mode accepted before comes back.
+void tst_ConfigEdit::refusedLoadModes()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, loadedElsewhere);
+    QFETCH(int, mode);
+    QFETCH(QString, message);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    // A configuration of its own, without a release; with terminal 10002, which
+    // configuration 100 of the same application already loads, when asked.
+    const int id = env.create(50);
+    if (loadedElsewhere)
+        env.exec(QStringLiteral("INSERT INTO &schema.TERMINALGROUP (TERMINALCONFIGID, TERMINALID) VALUES (%1, 10002)").arg(id));
+    std::unique_ptr<TfmConfigEdit> dialog(openDialog(env));
+    dialog->Input = inputOf100(env);
+    dialog->Input.TerminalConfigID = id;
+    dialog->Input.AppBuildID = QVariant();
+    dialog->Input.LoadMode = loadedElsewhere ? 0 : 1;
+    dialog->HasInput = true;
+    dialog->show();
+    const int before = dialog->cbLoadMode->currentIndex();
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, message);
+    dialog->cbLoadMode->setCurrentIndex(mode);
+    dialog->cbLoadModeChange();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(dialog->cbLoadMode->currentIndex(), before);
+    QCOMPARE(dialog->LastLoadModeIndex, before);
+}
+
+void tst_ConfigEdit::changeCaptionAndClearedRelease()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    std::unique_ptr<TfmConfigEdit> dialog(openDialog(env));
+    dialog->Input = inputOf100(env);
+    dialog->Input.LoadMode = 1;
+    dialog->HasInput = true;
+    dialog->show();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Изменение конфигурации № 100"));
+    QVERIFY(!dialog->acSelectTemplate->isVisible());
+    QVERIFY(dialog->acClearBuild->isEnabled());
+    dialog->acClearBuild->trigger();
+    dialog->OkBtn->click();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(dialog->ConfigId, 100);
+    QVERIFY(env.value(QStringLiteral("SELECT APPBUILDID FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = 100")).isNull());
+    QCOMPARE(env.value(QStringLiteral("SELECT LOADMODE FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = 100")).toInt(), 1);
+    QCOMPARE(env.count(QStringLiteral("CONFIGFILE"), 100), 0);
+}
+
+// A write that fails takes back what the same OK wrote before it, keeps the dialog
+// open and leaves what others left pending in the shared transaction.
+void tst_ConfigEdit::failedOkTakesBackItsWrites()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.session->execute(QStringLiteral("UPDATE %1.TERMINALCONFIG SET TERMINALCONFIGDESC = 'pending' WHERE TERMINALCONFIGID = 500")
+                             .arg(env.server.schema()));
+    const int configs = env.configCount();
+    std::unique_ptr<TfmConfigEdit> dialog(openDialog(env));
+    dialog->show();
+    env.dialogs.runDialog(pickTemplate(500));
+    dialog->acSelectTemplate->trigger();
+    // A release the version does not have: the last write of OK is refused.
+    dialog->SetBuild(99999);
+    env.dialogs.answerMessage(win::DialogAnswer::Ok);
+    dialog->OkBtn->click();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->ConfigId, 0);
+    QCOMPARE(env.configCount(), configs);
+    QCOMPARE(env.value(QStringLiteral("SELECT TERMINALCONFIGDESC FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = 500"))
+                 .toString(),
+             QStringLiteral("pending"));
+}
+
+QTEST_MAIN(tst_ConfigEdit)
+#include "tst_configedit.moc"

@@ -1,0 +1,464 @@
+// The configurations main window on the demo database of both engines: rights and
+// marks, deletion, the template change, the terminal filter and the refresh announced
+// by the template service.
+//
+// Demo data used: configuration 100 (version 111, template 50, release 170, terminals
+// 10001 and 10002) and 500 (version 110, template 501, no terminals); templates 50 and
+// 500 of version 111.
+
+#include "uConfigEdit.h"
+#include "uConfiguration.h"
+#include "uSelectTemplate.h"
+#include "uTerminalGoupView.h"
+
+#include "configfixture.h"
+
+#include "uOraQuery.h"
+#include "uPlusDBGrid.h"
+#include "uServiceFormTexts.h"
+
+#include "windowregistry.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QPushButton>
+#include <QtTest/QTest>
+
+namespace {
+
+const QString s_allRights = QStringLiteral("1111111111");
+
+struct Env : ConfigEnv
+{
+    using ConfigEnv::ConfigEnv;
+    ~Env() { form.reset(); }
+
+    TfmConfiguration *open(const QString &mode = s_allRights)
+    {
+        form.reset(CreateForm<TfmConfiguration>(nullptr, server.schema(), session.get(), mode));
+        return form.get();
+    }
+    // Copies of configuration 500, so that the list holds enough rows to mark.
+    QList<int> addConfigs(int n) const
+    {
+        QList<int> ids;
+        for (int i = 0; i < n; ++i) {
+            const int id = 600 + i;
+            exec(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPLICATIONVERSIONID, "
+                                "LOADMODE) VALUES (%1, 501, 110, 0)")
+                     .arg(id));
+            ids << id;
+        }
+        return ids;
+    }
+
+    std::unique_ptr<TfmConfiguration> form;
+};
+
+void mark(TfmConfiguration *form, const QList<int> &ids)
+{
+    for (int id : ids) {
+        QVERIFY(form->LocateConfig(id));
+        form->pdbgConfig->AddMark();
+    }
+    form->UpdateActionStates();
+}
+
+} // namespace
+
+class tst_Configuration : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_programDir.init(); }
+    void cleanup() { m_programDir.cleanup(); }
+
+    void pluralForm_data();
+    void pluralForm();
+    void actionsFollowRightsAndMarks_data();
+    void actionsFollowRightsAndMarks();
+    void listShowsConfigurations_data() { kivtest::addEngineRows(); }
+    void listShowsConfigurations();
+    void deleteMarkedAsksWithCount_data();
+    void deleteMarkedAsksWithCount();
+    void deleteCurrentNotCommitted_data() { kivtest::addEngineRows(); }
+    void deleteCurrentNotCommitted();
+    void updateMessageRefreshes_data() { kivtest::addEngineRows(); }
+    void updateMessageRefreshes();
+    void changeDialogGetsRowAndRefreshes_data() { kivtest::addEngineRows(); }
+    void changeDialogGetsRowAndRefreshes();
+    void templateChangeOffersSiblings_data() { kivtest::addEngineRows(); }
+    void templateChangeOffersSiblings();
+    void templateChangeFailureKeepsConfig_data() { kivtest::addEngineRows(); }
+    void templateChangeFailureKeepsConfig();
+    void searchByTerminal_data() { kivtest::addEngineRows(); }
+    void searchByTerminal();
+    void cacheOneTerminal_data() { kivtest::addEngineRows(); }
+    void cacheOneTerminal();
+    void groupCacheReportsPreparedTerminal_data() { kivtest::addEngineRows(); }
+    void groupCacheReportsPreparedTerminal();
+    void deleteTerminalCache_data();
+    void deleteTerminalCache();
+    void terminalListOfEmptyGroup_data() { kivtest::addEngineRows(); }
+    void terminalListOfEmptyGroup();
+
+private:
+    ProgramFolder m_programDir;
+};
+
+void tst_Configuration::pluralForm_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("form");
+    for (int n : {1, 21, 101})
+        QTest::addRow("%d", n) << n << QStringLiteral("one");
+    for (int n : {2, 3, 4, 22})
+        QTest::addRow("%d", n) << n << QStringLiteral("few");
+    for (int n : {0, 5, 11, 12, 14, 20, 25, 111})
+        QTest::addRow("%d", n) << n << QStringLiteral("many");
+}
+
+void tst_Configuration::pluralForm()
+{
+    QFETCH(int, n);
+    QFETCH(QString, form);
+    QCOMPARE(TfmConfiguration::GetPluralForm(n, QStringLiteral("one"), QStringLiteral("few"), QStringLiteral("many")), form);
+}
+
+void tst_Configuration::actionsFollowRightsAndMarks_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("marks");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":all rights"))) << engine << s_allRights << 0;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":view only"))) << engine << QStringLiteral("1000000000") << 0;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":all rights, two marks"))) << engine << s_allRights << 2;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":create and delete, one mark")))
+            << engine << QStringLiteral("1100100000") << 1;
+    }
+}
+
+void tst_Configuration::actionsFollowRightsAndMarks()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, mode);
+    QFETCH(int, marks);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmConfiguration *form = env.open(mode);
+    mark(form, QList<int>{100, 500}.mid(0, marks));
+    const auto right = [&mode](int n) { return mode.at(n) == QLatin1Char('1'); };
+    const bool noMarks = marks == 0;
+    QCOMPARE(form->acInsert->isEnabled(), right(1));
+    QCOMPARE(form->acUpdate->isEnabled(), right(2) && noMarks);
+    QCOMPARE(form->acCopy->isEnabled(), right(3) && noMarks);
+    QCOMPARE(form->acDelete->isEnabled(), right(4));
+    QCOMPARE(form->acChangeTemplate->isEnabled(), right(9) && noMarks);
+    QCOMPARE(form->acEditReadOnly->isEnabled(), noMarks);
+    QCOMPARE(form->acMarked->text(), QString::number(marks));
+}
+
+void tst_Configuration::listShowsConfigurations()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmConfiguration *form = env.open();
+    QCOMPARE(form->windowTitle(), QStringLiteral("Группы конфигураций"));
+    QVERIFY(form->LocateConfig(100));
+    QCOMPARE(form->OraQuery1->value(QStringLiteral("STRLOADMODE")).toString(), TranslateEnText(QStringLiteral("Parametry+PO")));
+    QCOMPARE(form->OraQuery1->value(QStringLiteral("TERMINALCNT")).toInt(), 2);
+    QCOMPARE(form->OraQuery1->value(QStringLiteral("TGCACHESTATE")).toInt(), 3);
+    QCOMPARE(form->OraQuery1->value(QStringLiteral("TEMPLATECONFIGNAME")).toString(), QStringLiteral("Меридиан стандарт"));
+    QVERIFY(form->OraQuery1->value(QStringLiteral("EXISTFILE")).toInt() > 0);
+    QVERIFY(form->LocateConfig(500));
+    QCOMPARE(form->OraQuery1->value(QStringLiteral("STRLOADMODE")).toString(), QString());
+    QCOMPARE(form->OraQuery1->value(QStringLiteral("TERMINALCNT")).toInt(), 0);
+    QCOMPARE(form->OraQuery1->value(QStringLiteral("EXISTFILE")).toInt(), 0);
+    form->acViewBasement->setChecked(true);
+    form->ShowBasement();
+    QVERIFY(form->lblBasement->text().contains(QStringLiteral("Кассы на версии 1.00")));
+}
+
+void tst_Configuration::deleteMarkedAsksWithCount_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("marks");
+    QTest::addColumn<QString>("question");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":1"))) << engine << 1 << QStringLiteral("Удалить 1 конфигурацию?");
+        QTest::newRow(qPrintable(engine + QStringLiteral(":3"))) << engine << 3 << QStringLiteral("Удалить 3 конфигурации?");
+        QTest::newRow(qPrintable(engine + QStringLiteral(":5"))) << engine << 5 << QStringLiteral("Удалить 5 конфигураций?");
+    }
+}
+
+void tst_Configuration::deleteMarkedAsksWithCount()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, marks);
+    QFETCH(QString, question);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const QList<int> added = env.addConfigs(5);
+    TfmConfiguration *form = env.open();
+    mark(form, added.mid(0, marks));
+    const int before = env.configCount();
+    env.dialogs.answerMessage(win::DialogAnswer::No, question);
+    form->acDelete->trigger();
+    QCOMPARE(env.configCount(), before);
+    QCOMPARE(form->pdbgConfig->GetCount(), marks);
+    env.dialogs.answerMessage(win::DialogAnswer::Yes, question);
+    form->acDelete->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().last().caption, QStringLiteral("Удаление записи"));
+    QCOMPARE(env.configCount(), before - marks);
+    QCOMPARE(form->pdbgConfig->GetCount(), 0);
+    QVERIFY(form->LocateConfig(100));
+}
+
+void tst_Configuration::deleteCurrentNotCommitted()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(500));
+    env.dialogs.answerMessage(win::DialogAnswer::Yes, QStringLiteral("Удалить конфигурацию?"));
+    form->acDelete->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(!form->LocateConfig(500));
+    env.session->rollback();
+    QCOMPARE(env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = 500")).toInt(), 1);
+}
+
+void tst_Configuration::updateMessageRefreshes()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->UpdateConfigsMessage() >= win::WindowRegistry::FirstRegisteredMessage);
+    QVERIFY(form->LocateConfig(500));
+    env.addConfigs(1);
+    win::WindowRegistry &registry = win::WindowRegistry::instance();
+    registry.sendMessage(form->WindowHandle(), form->UpdateConfigsMessage(), form->WindowHandle(), 0);
+    QVERIFY(!form->LocateConfig(600));
+    registry.sendMessage(form->WindowHandle(), form->UpdateConfigsMessage(), 0, 0);
+    QVERIFY(form->LocateConfig(600));
+    QCOMPARE(registry.findWindow(QStringLiteral("TfmConfiguration"), form->windowTitle()), form->WindowHandle());
+}
+
+void tst_Configuration::changeDialogGetsRowAndRefreshes()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(100));
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *edit = qobject_cast<TfmConfigEdit *>(dialog);
+        if (!edit)
+            return int(QDialog::Rejected);
+        [&] {
+            QVERIFY(form->InEditDialog);
+            QVERIFY(!edit->IsView && !edit->IsCopy);
+            QCOMPARE(edit->Input.TerminalConfigID.toInt(), 100);
+            QCOMPARE(edit->Input.AppBuildID.toInt(), 170);
+            QCOMPARE(edit->Input.TemplateConfigID.toInt(), 50);
+            QCOMPARE(edit->Input.LoadMode.toInt(), 3);
+        }();
+        env.exec(QStringLiteral("UPDATE &schema.TERMINALCONFIG SET TERMINALCONFIGDESC = 'changed' WHERE TERMINALCONFIGID = 100"));
+        return int(QDialog::Accepted);
+    });
+    form->acUpdate->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(!form->InEditDialog);
+    QCOMPARE(form->OraQuery1->value(QStringLiteral("TERMINALCONFIGDESC")).toString(), QStringLiteral("changed"));
+}
+
+void tst_Configuration::templateChangeOffersSiblings()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(500));
+    QList<int> offered;
+    env.dialogs
+        .runDialog([&](QDialog *dialog) {
+            auto *picker = qobject_cast<TfmSelectTemplate *>(dialog);
+            if (!picker)
+                return int(QDialog::Rejected);
+            picker->show();
+            picker->qList->fetchAll();
+            for (picker->qList->first(); !picker->qList->isEof(); picker->qList->next())
+                offered << picker->qList->value(QStringLiteral("TEMPLATECONFIGID")).toInt();
+            picker->qList->locate(QStringLiteral("TEMPLATECONFIGID"), 500);
+            picker->OkBtnClick();
+            return picker->result();
+        })
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Обновление шаблона успешно завершено."));
+    form->acChangeTemplate->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    std::sort(offered.begin(), offered.end());
+    // Every version of the same application, without the configuration's own template.
+    QCOMPARE(offered, (QList<int>{50, 500}));
+    // Version 111 has one release: it is taken without asking.
+    auto other = env.server.connectAdmin();
+    db::Query q(other.get());
+    q.setSql(QStringLiteral("SELECT TEMPLATECONFIGID, APPLICATIONVERSIONID, APPBUILDID FROM %1.TERMINALCONFIG "
+                            "WHERE TERMINALCONFIGID = 500").arg(env.server.schema()));
+    q.open();
+    QCOMPARE(q.value(QStringLiteral("TEMPLATECONFIGID")).toInt(), 500);
+    QCOMPARE(q.value(QStringLiteral("APPLICATIONVERSIONID")).toInt(), 111);
+    QCOMPARE(q.value(QStringLiteral("APPBUILDID")).toInt(), 170);
+    QCOMPARE(form->CurrentConfigId(), 500);
+    QCOMPARE(form->OraQuery1->value(QStringLiteral("APPBUILDID")).toInt(), 170);
+}
+
+void tst_Configuration::templateChangeFailureKeepsConfig()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(500));
+    env.dialogs
+        .runDialog([&](QDialog *dialog) {
+            auto *picker = qobject_cast<TfmSelectTemplate *>(dialog);
+            if (!picker)
+                return int(QDialog::Rejected);
+            picker->show();
+            picker->qList->locate(QStringLiteral("TEMPLATECONFIGID"), 50);
+            picker->OkBtnClick();
+            // The template goes away before the change is made.
+            env.exec(QStringLiteral("DELETE FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = 50"));
+            env.exec(QStringLiteral("DELETE FROM &schema.TEMPLATECONFIG WHERE TEMPLATECONFIGID = 50"));
+            return picker->result();
+        })
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Сменить шаблон конфигурации не удалось."));
+    form->acChangeTemplate->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.value(QStringLiteral("SELECT TEMPLATECONFIGID FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = 500")).toInt(),
+             501);
+    QCOMPARE(env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = 500")).toInt(), 3);
+}
+
+void tst_Configuration::searchByTerminal()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->SearchTerminal(10002));
+    form->OraQuery1->fetchAll();
+    QCOMPARE(form->OraQuery1->recordCount(), 1);
+    QCOMPARE(form->CurrentConfigId(), 100);
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Конфигурации для терминала №1 не найдено"));
+    QVERIFY(!form->SearchTerminal(1));
+    QCOMPARE(env.dialogs.remaining(), 0);
+    form->OraQuery1->fetchAll();
+    QCOMPARE(form->OraQuery1->recordCount(), 2);
+}
+
+// A configuration with one terminal caches for it without showing the terminal list;
+// a second run finds the document current.
+void tst_Configuration::cacheOneTerminal()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("INSERT INTO &schema.TERMINALGROUP (TERMINALCONFIGID, TERMINALID) VALUES (500, 10001)"));
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(500));
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Кэширование конфигурации прошло успешно!"))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Конфигурация уже кэширована!"));
+    form->acCacheAdd->trigger();
+    QCOMPARE(env.value(QStringLiteral("SELECT CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 500")).toInt(), 1);
+    QVERIFY(!env.value(QStringLiteral("SELECT CACHEBLOB FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 500")).isNull());
+    QCOMPARE(form->CurrentConfigId(), 500);
+    QCOMPARE(form->OraQuery1->value(QStringLiteral("TGCACHESTATE")).toInt(), 1);
+    form->acCache->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+}
+
+// The export writes no file for a terminal whose document is current, so a group run
+// reports it among the failures and stores the others.
+void tst_Configuration::groupCacheReportsPreparedTerminal()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHESTATE = 1 WHERE TERMINALCONFIGID = 100 AND TERMINALID = 10001"));
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(100));
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("закэшировать не удалось: №№10001"));
+    form->acGroupCacheAdd->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().last().text.endsWith(QStringLiteral("10001")), true);
+    QCOMPARE(env.value(QStringLiteral("SELECT CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 100 "
+                                      "AND TERMINALID = 10002"))
+                 .toInt(),
+             1);
+}
+
+void tst_Configuration::deleteTerminalCache_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("state");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":current"))) << engine << 1;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":stale"))) << engine << 2;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":none"))) << engine << 3;
+    }
+}
+
+// The operator picks one of several terminals; whatever its state, success is reported
+// and the terminal has no cached document afterwards.
+void tst_Configuration::deleteTerminalCache()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, state);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHESTATE = %1 WHERE TERMINALCONFIGID = 100").arg(state));
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(100));
+    env.dialogs
+        .runDialog([](QDialog *dialog) {
+            auto *list = qobject_cast<TfTerminalGoupView *>(dialog);
+            if (!list || !list->qTerminals->locate(QStringLiteral("TERMINALID"), 10002))
+                return int(QDialog::Rejected);
+            list->OkBtn->click();
+            return list->result();
+        })
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Удаление кэшированной конфигурации прошло успешно!"));
+    form->acCacheDel->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.value(QStringLiteral("SELECT CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 100 "
+                                      "AND TERMINALID = 10002"))
+                 .toInt(),
+             3);
+    QCOMPARE(env.value(QStringLiteral("SELECT CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 100 "
+                                      "AND TERMINALID = 10001"))
+                 .toInt(),
+             state);
+}
+
+void tst_Configuration::terminalListOfEmptyGroup()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(500));
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Нет доступных терминалов"))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Нет доступных терминалов"));
+    form->acViewTerminalGroup->trigger();
+    form->acExportXML->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(!form->InEditDialog);
+}
+
+QTEST_MAIN(tst_Configuration)
+#include "tst_configuration.moc"
