@@ -46,6 +46,7 @@ class MARKTABLECORE_EXPORT TPlusDBGridCustom : public QTableView, public IZavDat
     Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE setMultiSelect)
     Q_PROPERTY(bool ClearSelection READ ClearSelection WRITE setClearSelection)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
+    Q_PROPERTY(PlusDBGridEnums::TDBGridOptions Options READ Options WRITE setOptions)
     Q_PROPERTY(PlusDBGridEnums::TDefaultEditor DefaultEditor READ DefaultEditor WRITE setDefaultEditor)
     Q_PROPERTY(QString Columns READ columnsText WRITE setColumnsText)
     Q_PROPERTY(QString Mark READ markText WRITE setMarkText)

@@ -49,6 +49,14 @@ enum class FontStyle { Bold = 0x1, Italic = 0x2, Underline = 0x4, StrikeOut = 0x
 Q_DECLARE_FLAGS(TFontStyles, FontStyle)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
 
+enum class GridDrawFlag { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
+Q_DECLARE_FLAGS(TGridDrawState, GridDrawFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
+
+// The grid's options and what a double click on it opens in the form designer, registered
+// with the meta-object system so that form descriptions store them by name.
+namespace PlusDBGridEnums {
+Q_NAMESPACE_EXPORT(MARKTABLECORE_EXPORT)
 enum class DBGridOption {
     dgEditing = 0x1,
     dgAlwaysShowEditor = 0x2,
@@ -65,16 +73,7 @@ enum class DBGridOption {
     dgMultiSelect = 0x1000
 };
 Q_DECLARE_FLAGS(TDBGridOptions, DBGridOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
-
-enum class GridDrawFlag { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
-Q_DECLARE_FLAGS(TGridDrawState, GridDrawFlag)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
-
-// What a double click on the grid opens in the form designer. Registered with the
-// meta-object system so that form descriptions store it by name.
-namespace PlusDBGridEnums {
-Q_NAMESPACE_EXPORT(MARKTABLECORE_EXPORT)
+Q_FLAG_NS(TDBGridOptions)
 enum class TDefaultEditor {
     deColumnsEditor,
     deConfigProps,
@@ -88,6 +87,9 @@ enum class TDefaultEditor {
 };
 Q_ENUM_NS(TDefaultEditor)
 } // namespace PlusDBGridEnums
+Q_DECLARE_OPERATORS_FOR_FLAGS(PlusDBGridEnums::TDBGridOptions)
+using PlusDBGridEnums::DBGridOption;
+using PlusDBGridEnums::TDBGridOptions;
 using PlusDBGridEnums::TDefaultEditor;
 
 MARKTABLECORE_EXPORT TShortCut ShortCut(quint16 key, TShiftState shift);

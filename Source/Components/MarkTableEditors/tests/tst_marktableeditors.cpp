@@ -244,6 +244,15 @@ static QByteArray formFile(const FormProperties &properties, const QString &defa
     property(QStringLiteral("DefaultEditor"), QStringLiteral("enum"), defaultEditor);
     for (const auto &[name, value] : properties) {
         const int type = value.typeId();
+        if (type == QMetaType::fromType<TDBGridOptions>().id()) {
+            // Designer names each flag with its scope, joined by '|'.
+            const QMetaEnum flags = QMetaEnum::fromType<TDBGridOptions>();
+            QStringList keys;
+            for (const QByteArray &key : QByteArray(flags.valueToKeys(value.value<TDBGridOptions>().toInt())).split('|'))
+                keys << QStringLiteral("PlusDBGridEnums::") + QLatin1String(key);
+            property(name, QStringLiteral("set"), keys.join(QLatin1Char('|')));
+            continue;
+        }
         property(name,
                  type == QMetaType::Bool  ? QStringLiteral("bool")
                  : type == QMetaType::Int ? QStringLiteral("number")
@@ -304,8 +313,11 @@ void tst_MarkTableEditors::formFileRoundTrip()
     grid.setFlatBorder(true);
     grid.setMultiSelect(true);
     grid.setReadOnly(false);
+    const TDBGridOptions options = DBGridOption::dgTitles | DBGridOption::dgRowSelect | DBGridOption::dgColLines
+                                   | DBGridOption::dgMultiSelect;
+    grid.setOptions(options);
     FormProperties texts;
-    for (const char *name : {"RowsHeight", "FlatBorder", "MultiSelect", "ReadOnly", "Columns", "Mark", "Search", "Sort",
+    for (const char *name : {"RowsHeight", "FlatBorder", "MultiSelect", "ReadOnly", "Options", "Columns", "Mark", "Search", "Sort",
                              "Select", "ColumnActions", "TitleGrid"})
         texts.append({QLatin1String(name), grid.property(name)});
     const std::unique_ptr<QWidget> form = loadForm(formFile(texts, defaultEditor));
@@ -318,6 +330,7 @@ void tst_MarkTableEditors::formFileRoundTrip()
     QVERIFY(copy->FlatBorder());
     QVERIFY(copy->MultiSelect());
     QVERIFY(!copy->ReadOnly());
+    QCOMPARE(copy->Options(), options);
     QCOMPARE(fieldNames(*copy), QStringList({"ID", "NAME"}));
     QCOMPARE(copy->Columns(0)->Caption(), QStringLiteral("Key <&\"quoted\">"));
     QCOMPARE(copy->Columns(0)->Width(), 77);
