@@ -75,6 +75,16 @@ struct ListEnv : PosEnv
         return lines;
     }
 
+    // The next modal form is the point-of-sale editor, driven by Run; Run's answer is
+    // the editor's result.
+    void onEditor(std::function<int(TfrmPosInsUpd *)> run)
+    {
+        dialogs.runDialog([run](QDialog *dialog) {
+            auto *editor = formOf<TfrmPosInsUpd>(dialog);
+            return editor ? run(editor) : int(QDialog::Rejected);
+        });
+    }
+
     TestCallback callback;
     std::unique_ptr<TfrmPos> form;
 };
@@ -295,10 +305,7 @@ void tst_Pos::addPointWithListsAndChecks()
     TfrmPos *form = env.open();
     const int before = env.count(QStringLiteral("POS"));
     QStringList state;
-    env.dialogs.runDialog([&](QDialog *dialog) {
-        auto *editor = formOf<TfrmPosInsUpd>(dialog);
-        if (!editor)
-            return int(QDialog::Rejected);
+    env.onEditor([&](TfrmPosInsUpd *editor) {
         state << editor->windowTitle() << editor->cbLegalEntity->currentText() << editor->cbSClass->currentText()
               << QString::number(editor->chbActive->isChecked()) << QString::number(editor->edDateCreate->isVisibleTo(editor));
         env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Необходимо заполнить поле \"Название\""));
@@ -345,10 +352,7 @@ void tst_Pos::editRewritesPhonesAndContacts()
     TfrmPos *form = env.open();
     QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 1));
     QStringList loaded;
-    env.dialogs.runDialog([&](QDialog *dialog) {
-        auto *editor = formOf<TfrmPosInsUpd>(dialog);
-        if (!editor)
-            return int(QDialog::Rejected);
+    env.onEditor([&](TfrmPosInsUpd *editor) {
         loaded = editor->Lists()->PhoneRows();
         loaded << editor->lbContacts->item(0)->text() << editor->cbSClass->currentText() << editor->edLocation->text();
         editor->lbPhones->setCurrentRow(1);
@@ -383,11 +387,8 @@ void tst_Pos::keysOfEditor()
     TfrmPos *form = env.open();
     QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 1));
     QStringList seen;
-    env.dialogs.runDialog([&](QDialog *dialog) {
-        auto *editor = formOf<TfrmPosInsUpd>(dialog);
-        if (!editor)
-            return int(QDialog::Rejected);
-        dialog->show();
+    env.onEditor([&](TfrmPosInsUpd *editor) {
+        editor->show();
         QTest::keyClick(editor->cbSClass, Qt::Key_Delete);
         QTest::keyClick(editor->cbLegalEntity, Qt::Key_Delete);
         QTest::keyClick(editor->edLocation, Qt::Key_Delete);
@@ -423,11 +424,8 @@ void tst_Pos::openListTakesOkAndCancel()
     TfrmPos *form = env.open();
     QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 1));
     QStringList seen;
-    env.dialogs.runDialog([&](QDialog *dialog) {
-        auto *editor = formOf<TfrmPosInsUpd>(dialog);
-        if (!editor)
-            return int(QDialog::Rejected);
-        dialog->show();
+    env.onEditor([&](TfrmPosInsUpd *editor) {
+        editor->show();
         QComboBox *kinds = editor->cbSClass;
         const auto highlight = [kinds](int id) {
             kinds->showPopup();
@@ -516,10 +514,7 @@ void tst_Pos::hiddenActiveBoxKeepsState()
     update.execSql();
     TfrmPos *form = env.open(mode);
     QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 2));
-    env.dialogs.runDialog([&](QDialog *dialog) {
-        auto *editor = formOf<TfrmPosInsUpd>(dialog);
-        if (!editor)
-            return int(QDialog::Rejected);
+    env.onEditor([&](TfrmPosInsUpd *editor) {
         editor->OkBtnClick();
         return editor->result();
     });
@@ -536,10 +531,7 @@ void tst_Pos::sameDisplayLineActsOnFirst()
     TfrmPos *form = env.open();
     QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 2));
     bool shownMale = false;
-    env.dialogs.runDialog([&](QDialog *dialog) {
-        auto *editor = formOf<TfrmPosInsUpd>(dialog);
-        if (!editor)
-            return int(QDialog::Rejected);
+    env.onEditor([&](TfrmPosInsUpd *editor) {
         const auto lena = [](bool male) {
             return typeContact(QStringLiteral("Лена"), QStringLiteral("Лена"), QStringLiteral("Лена"), 0, male);
         };
@@ -576,10 +568,7 @@ void tst_Pos::failedSaveRetriedWithoutDuplicate()
     const int job = env.call(QStringLiteral("PCK_CONTACTFACE.CREATE_JOBTITLE"), {{QStringLiteral("P_NAME"), QStringLiteral("Временная")}})
                         .toInt();
     QList<int> results;
-    env.dialogs.runDialog([&](QDialog *dialog) {
-        auto *editor = formOf<TfrmPosInsUpd>(dialog);
-        if (!editor)
-            return int(QDialog::Rejected);
+    env.onEditor([&](TfrmPosInsUpd *editor) {
         editor->edTradeMarkName->setText(QStringLiteral("Кофейня"));
         editor->SetLocation(1);
         env.dialogs.runDialog(typeContact(QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"), job, true));
@@ -612,11 +601,8 @@ void tst_Pos::viewModeShowsLegalEntity()
     QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 1));
     QString legalEntityCaption;
     bool legalEntityReadOnly = false;
-    env.dialogs.runDialog([&](QDialog *dialog) {
-        auto *editor = formOf<TfrmPosInsUpd>(dialog);
-        if (!editor)
-            return int(QDialog::Rejected);
-        dialog->show();
+    env.onEditor([&](TfrmPosInsUpd *editor) {
+        editor->show();
         [&] {
             QCOMPARE(editor->windowTitle(), QStringLiteral("Просмотр точки обслуживания"));
             QVERIFY(editor->OkBtn->isHidden());
@@ -657,10 +643,7 @@ void tst_Pos::viewPointWithoutLegalEntity()
     TfrmPos *form = env.open();
     QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 3));
     QString shown;
-    env.dialogs.runDialog([&](QDialog *dialog) {
-        auto *editor = formOf<TfrmPosInsUpd>(dialog);
-        if (!editor)
-            return int(QDialog::Rejected);
+    env.onEditor([&](TfrmPosInsUpd *editor) {
         shown = editor->cbLegalEntity->currentText();
         editor->btnLegalEntityClick();
         return int(QDialog::Rejected);
@@ -763,10 +746,7 @@ void tst_Pos::legalEntityPicker()
     int shown = -1;
     int after = -1;
     QString caption;
-    env.dialogs.runDialog([&](QDialog *dialog) {
-        auto *editor = formOf<TfrmPosInsUpd>(dialog);
-        if (!editor)
-            return int(QDialog::Rejected);
+    env.onEditor([&](TfrmPosInsUpd *editor) {
         env.dialogs.runDialog([&](QDialog *listDialog) {
             auto *list = formOf<TfrmLegalEntity>(listDialog);
             if (!list)
@@ -810,10 +790,7 @@ void tst_Pos::rightsReachEditors()
     const bool innChecked = mode.at(5) == QLatin1Char('0');
     const int before = env.count(QStringLiteral("LEGALENTITY"));
     bool activeShown = false;
-    env.dialogs.runDialog([&](QDialog *dialog) {
-        auto *editor = formOf<TfrmPosInsUpd>(dialog);
-        if (!editor)
-            return int(QDialog::Rejected);
+    env.onEditor([&](TfrmPosInsUpd *editor) {
         activeShown = editor->chbActive->isVisibleTo(editor);
         env.dialogs.runDialog([&](QDialog *listDialog) {
             auto *list = formOf<TfrmLegalEntity>(listDialog);
