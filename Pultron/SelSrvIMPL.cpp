@@ -35,6 +35,7 @@ TSelSrv::TSelSrv(db::Session *Session, db::DataSet *Services, std::function<bool
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->installEventFilter(this);
+    WheelMovesCurrentRow(DBGrid1);
     RightList = new QListWidget(this);
     RightList->setObjectName(QStringLiteral("RightList"));
     laRights = new QLabel(HostText("Права доступа"), this);

@@ -5,8 +5,9 @@
 #include "dialogs.h"
 #include "session.h"
 #include "storedproc.h"
-#include "uMenu.h"
+#include "uCheckActions.h"
 #include "uHostTexts.h"
+#include "uMenu.h"
 #include "uPultronFunctions.h"
 #include "uSrvItemsPage.h"
 
@@ -21,6 +22,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
@@ -226,6 +228,8 @@ void TMenuConfig::CreateWidgets()
     }
     Services->addAction(acDelService);
     dbgAccess->installEventFilter(this);
+    WheelMovesCurrentRow(dbgAccess);
+    WheelMovesCurrentRow(Services->dbgServices);
 
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int page) { ShowPage(page); });
     connect(dbgAccess, &QListWidget::currentRowChanged, this, [this](int row) {

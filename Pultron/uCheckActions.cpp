@@ -3,10 +3,37 @@
 #include "uPultronFunctions.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
+
+namespace {
+
+class TWheelRows : public QObject
+{
+public:
+    explicit TWheelRows(QAbstractItemView *view) : QObject(view), m_view(view) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        const QModelIndex current = m_view->currentIndex();
+        const int row = (current.isValid() ? current.row() : 0) + (delta > 0 ? -1 : 1);
+        if (delta != 0 && m_view->model() && row >= 0 && row < m_view->model()->rowCount())
+            m_view->setCurrentIndex(m_view->model()->index(row, current.isValid() ? current.column() : 0));
+        return true;
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+} // namespace
 
 int ApplyCheckOp(TCheckOp Op, int Current)
 {
@@ -52,4 +79,9 @@ QHBoxLayout *OkCancelRow(QPushButton *Ok, QPushButton *Cancel)
     row->addWidget(Ok);
     row->addWidget(Cancel);
     return row;
+}
+
+void WheelMovesCurrentRow(QAbstractItemView *View)
+{
+    View->viewport()->installEventFilter(new TWheelRows(View));
 }

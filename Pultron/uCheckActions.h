@@ -33,3 +33,8 @@ QHBoxLayout *OkCancelRow(QPushButton *Ok, QPushButton *Cancel);
 // Three actions on Owner with the shared texts as caption and hint and the shortcuts
 // Ctrl+S, Ctrl+U and Ctrl+I; each calls Run with its operation.
 TCheckActions CreateCheckActions(QWidget *Owner, const std::function<void(TCheckOp)> &Run);
+
+class QAbstractItemView;
+// The wheel on View moves the current row instead of scrolling: away from the user to
+// the previous row, towards the user to the next.
+void WheelMovesCurrentRow(QAbstractItemView *View);

@@ -22,6 +22,7 @@
 #include <QtPrintSupport/QPrintPreviewDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtGui/QAction>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -178,6 +179,11 @@ void tst_MenuConfig::buildsTree()
     editor->SelectConfiguration(1);
     QCOMPARE(dump(editor->tvMenu->topLevelItem(0)), s("Конфигурация меню"));
     QVERIFY(editor->laDllName->text().isEmpty());
+    // The wheel turned away from the user goes to the previous configuration.
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(editor->dbgAccess->viewport(), &wheel);
+    QCOMPARE(editor->dbgAccess->currentRow(), 0);
+    QCOMPARE(dump(editor->tvMenu->topLevelItem(0)), Tree);
     QCOMPARE(dialogs.remaining(), 0);
 }
 
