@@ -15,9 +15,9 @@
 #include "dialogs.h"
 #include "field.h"
 #include "session.h"
+#include "systemfolders.h"
 #include "storedproc.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtGui/QAction>
 #include <QtGui/QPainter>
@@ -74,7 +74,7 @@ TfmViewImportXML::TfmViewImportXML(const QString &AccessMode, const char16_t *Ic
 // paths relative to the program's folder.
 TfmViewImportXML::~TfmViewImportXML()
 {
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    QDir::setCurrent(win::programFolder());
 }
 
 TfmViewImportXML::GridGuard::~GridGuard()

@@ -11,9 +11,9 @@
 #include "field.h"
 #include "query.h"
 #include "session.h"
+#include "systemfolders.h"
 #include "storedproc.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
 #include <QtGui/QAction>
@@ -81,7 +81,7 @@ TfmImportXML::TfmImportXML(QWidget *AOwner, const QString &Schema, db::Session *
 // paths relative to the program's folder.
 TfmImportXML::~TfmImportXML()
 {
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    QDir::setCurrent(win::programFolder());
 }
 
 void TfmImportXML::buildForm()

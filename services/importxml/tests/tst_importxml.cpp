@@ -150,6 +150,8 @@ private slots:
     void cleanup();
     void parameterFileFilter_data();
     void parameterFileFilter();
+    void destroyingRestoresProgramFolder_data() { kivtest::addEngineRows(); }
+    void destroyingRestoresProgramFolder();
     void cancelledDialogImportsNothing_data() { kivtest::addEngineRows(); }
     void cancelledDialogImportsNothing();
     void saveKeepsImport_data() { kivtest::addEngineRows(); }
@@ -175,6 +177,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_programDir;
+    QString m_currentDir;
 };
 
 // The module as the host finds it: loaded by file name, its exports looked up by name.
@@ -206,10 +209,12 @@ void tst_ImportXml::init()
     m_programDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_programDir->isValid());
     win::setProgramFolder(m_programDir->path());
+    m_currentDir = QDir::currentPath();
 }
 
 void tst_ImportXml::cleanup()
 {
+    QDir::setCurrent(m_currentDir);
     win::setProgramFolder(QString());
     m_programDir.reset();
 }
@@ -239,6 +244,25 @@ void tst_ImportXml::parameterFileFilter()
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(env.dialogs.fileRequests().first().filter, filter);
     QCOMPARE(env.dialogs.fileRequests().first().title, QStringLiteral("Выбор файла параметров приложения"));
+}
+
+// The file dialogs may leave another current folder; the host loads its modules by
+// paths relative to the program folder, so both windows put it back when they go.
+void tst_ImportXml::destroyingRestoresProgramFolder()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    QTemporaryDir elsewhere;
+    const QString program = QDir(m_programDir->path()).canonicalPath();
+    QDir::setCurrent(elsewhere.path());
+    env.openImport();
+    env.import.reset();
+    QCOMPARE(QDir::current().canonicalPath(), program);
+    QDir::setCurrent(elsewhere.path());
+    env.openMain(QStringLiteral("1111111"));
+    env.main.reset();
+    QCOMPARE(QDir::current().canonicalPath(), program);
 }
 
 // A second attempt whose dialog is cancelled leaves the first run's results alone.
