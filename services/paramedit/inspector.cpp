@@ -27,9 +27,18 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const InspectorRow *row = m_inspector->row(index.row());
-        if (row && row->style() == InspectorRow::Style::Memo)
-            return new QPlainTextEdit(parent);
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget *editor = row && row->style() == InspectorRow::Style::Memo
+                              ? new QPlainTextEdit(parent)
+                              : QStyledItemDelegate::createEditor(parent, option, index);
+        // The view filters the editor's events through this delegate: eventFilter below.
+        editor->setProperty(RowProperty, index.row());
+        return editor;
+    }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && refuses(object, static_cast<QKeyEvent *>(event)))
+            return true;
+        return QStyledItemDelegate::eventFilter(object, event);
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
@@ -47,6 +56,21 @@ public:
     }
 
 private:
+    static constexpr const char *RowProperty = "inspectorRow";
+
+    bool refuses(QObject *editor, const QKeyEvent *key) const
+    {
+        const QVariant index = editor->property(RowProperty);
+        InspectorRow *row = index.isValid() ? m_inspector->row(index.toInt()) : nullptr;
+        if (!row || !m_inspector->onKeyFilter || key->key() == Qt::Key_Backspace || key->text().isEmpty()
+            || !key->text().at(0).isPrint())
+            return false;
+        for (const QChar c : key->text())
+            if (!m_inspector->onKeyFilter(row, c))
+                return true;
+        return false;
+    }
+
     Inspector *m_inspector;
 };
 

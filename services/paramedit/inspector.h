@@ -48,6 +48,8 @@ public:
     RowHandler onButtonClick;
     // After the operator changed a row's value (typed text or a toggled check box).
     RowHandler onEdited;
+    // A character typed into a row's editor; false swallows it. Backspace always passes.
+    std::function<bool(InspectorRow *, QChar)> onKeyFilter;
 
     // Rows call it when one of their properties changed.
     void updateRow(InspectorRow *row);

@@ -100,6 +100,7 @@ void TfmTemplateBodyEdit::buildForm()
     connect(tvTree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *node) { guarded([this, node] { FillInspector(node); }); });
     dxinspParams->onRowFocused = [this](InspectorRow *row) { ShowRowDescription(row); };
+    dxinspParams->onKeyFilter = [this](InspectorRow *row, QChar key) { return AcceptKey(row, key); };
     dxinspParams->onRowActivated = [this](InspectorRow *row) { guarded([this, row] { ActivateRow(row); }); };
     dxinspParams->onButtonClick = [this](InspectorRow *row) { guarded([this, row] { ChooseValue(row); }); };
     dxinspParams->onEdited = [this](InspectorRow *row) {
@@ -238,6 +239,29 @@ QString TfmTemplateBodyEdit::RulesText(const TParamConfArr &Defs)
         if (d.ActionArea == QLatin1String("NOTAT") && d.DefineType == QLatin1String("NOTAT"))
             lines << d.ColumnFirst + tr_(u" в виде ") + d.ColumnSecond;
     return lines.join(QLatin1Char('\n'));
+}
+
+bool TfmTemplateBodyEdit::AcceptKey(InspectorRow *Row, QChar Key)
+{
+    const auto *text = dynamic_cast<TConfText *>(Row);
+    if (!text)
+        return true;
+    if (const TParamConfArr &defs = m_params.value(Row).Defs; !defs.isEmpty()) {
+        QChar key = Key;
+        if (!CheckNotationKey(defs, key))
+            return true;
+        if (key.isNull())
+            return false;
+    }
+    const bool digit = Key >= QLatin1Char('0') && Key <= QLatin1Char('9');
+    switch (text->BaseType.Code) {
+    case BaseUInt:
+        return digit;
+    case BaseInt:
+        return digit || Key == QLatin1Char('-');
+    default:
+        return true;
+    }
 }
 
 void TfmTemplateBodyEdit::ShowRowDescription(InspectorRow *Row)

@@ -71,6 +71,8 @@ private:
     QString itemName(qint32 ParamTypeId, const QString &Index);
     void ActivateRow(InspectorRow *Row);
     void ShowRowDescription(InspectorRow *Row);
+    // Number rows take digits (and "-" when signed); notation forms come first.
+    bool AcceptKey(InspectorRow *Row, QChar Key);
     void ChooseValue(InspectorRow *Row);
     void WriteValue(InspectorRow *Row, const QString &Value);
     QTreeWidgetItem *findNode(qint32 Id, quint8 Kind) const;

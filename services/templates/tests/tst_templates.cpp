@@ -240,6 +240,8 @@ private slots:
     void bodyGroupEdit();
     void bodyGroupNeedsOneVersion_data() { kivtest::addEngineRows(); }
     void bodyGroupNeedsOneVersion();
+    void bodyKeyFilter_data();
+    void bodyKeyFilter();
     void bodyEnumValue_data() { kivtest::addEngineRows(); }
     void bodyEnumValue();
     void versionChange_data();
@@ -646,6 +648,43 @@ void tst_Templates::bodyGroupNeedsOneVersion()
     env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("должны принадлежать одной версии приложения"));
     form->acTemplateBody->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
+}
+
+void tst_Templates::bodyKeyFilter_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("kept");
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&](const char *tag) -> QTestData & { return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))); };
+        // 520 is unsigned; its notation stores "0", which is typed as "zero" and so swallowed.
+        row("unsigned takes digits only") << engine << 520 << QStringLiteral("a-7z5") << QStringLiteral("75");
+        row("stored notation form swallowed") << engine << 520 << QStringLiteral("105") << QStringLiteral("15");
+        row("text takes anything") << engine << 521 << QStringLiteral("a-7") << QStringLiteral("a-7");
+    }
+}
+
+// What the operator can type into a row's editor.
+void tst_Templates::bodyKeyFilter()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, param);
+    QFETCH(QString, keys);
+    QFETCH(QString, kept);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    auto editor = openBody(env);
+    editor->SelectNode(sectionNode(editor.get()));
+    Inspector *inspector = editor->dxinspParams;
+    QTreeWidgetItem *item = inspector->topLevelItem(rowOf(inspector, param));
+    inspector->setCurrentItem(item, 1);
+    inspector->editItem(item, 1);
+    auto *box = inspector->findChild<QPlainTextEdit *>();
+    QVERIFY(box);
+    box->clear();
+    QTest::keyClicks(box, keys);
+    QCOMPARE(box->toPlainText(), kept);
 }
 
 // An enumeration shows its item's name; the value picker opens on it and the chosen
