@@ -8,7 +8,7 @@
 //  3. A parameter document of 20,000 parameters against writing the same values with
 //     libxml2's writer directly.
 //
-//   kivbench_loadserver [--agents N] [--rounds R]
+//   kivbench_loadserver [--agents N] [--rounds R] [--export-only] [--repeats N]
 
 #include "agentcycle.h"
 #include "agentserver.h"
@@ -47,6 +47,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -302,51 +304,26 @@ void benchBigBody(const KivTaskEnvironment &env, int repeats)
                 sizeNs / 1e6 / repeats);
 }
 
-void benchExport(db::Session &s, const QString &schema, int params)
+qint64 elapsedNs(const std::function<void()> &fn)
 {
-    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPLICATIONVERSIONID, "
-                             "LOADMODE) VALUES (300, 50, 10, 1)"));
-    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALGROUP (TERMINALCONFIGID, TERMINALID) VALUES (300, %1)").arg(FirstTerminal));
-    s.execute(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID) VALUES (300, 1)"));
-    for (int p = 0; p < params; ++p)
-        s.execute(QStringLiteral("INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, "
-                                 "TYPIFICATIONCLASS, BASETYPE, LENGTHVALUE, PARAMVALUE) VALUES (300, 1, :P, :P, 'PARAM', :T, 20, :V)"),
-                  {{QStringLiteral("P"), 100000 + p},
-                   {QStringLiteral("T"), p % 4 == 0 ? QStringLiteral("STRING") : QStringLiteral("UINT32")},
-                   {QStringLiteral("V"), p % 4 == 0 ? QStringLiteral("Строка %1").arg(p) : QString::number(p)}});
-    s.commit();
-    QTemporaryDir dir;
     QElapsedTimer t;
-    QString failure;
-    // The first export also pays for the server's first read of the freshly written rows;
-    // the repeat shows the export's own cost.
-    qint64 exportNs[2] = {};
-    for (qint64 &ns : exportNs) {
-        t.restart();
-        pExportConfiguration(s, schema, 300, QString(), ExportMode::Task, dir.filePath(QStringLiteral("doc.xml")),
-                             QString::number(FirstTerminal), &failure);
-        ns = t.nsecsElapsed();
-    }
+    t.start();
+    fn();
+    return t.nsecsElapsed();
+}
 
-    // The floor the data layer sets: the export's parameter query alone, every column read.
-    t.restart();
-    {
-        db::Query q(&s);
-        q.setSql(QStringLiteral("SELECT ParamID, ParamID_Config, PoolHeaderIndex, PoolHeaderBitIndex, TypificationClass, "
-                                "BaseType, LengthValue, ParamValue, PoolID_Real_APool, PoolHeaderIndex_APool "
-                                "FROM &schema.v_ConfigParam WHERE TerminalConfigID = 300 ORDER BY PoolHeaderIndex, "
-                                "PoolHeaderBitIndex, ParamID_Config"));
-        q.open();
-        qint64 sum = 0;
-        for (q.first(); !q.isEof(); q.next())
-            for (int c = 0; c < q.fieldCount(); ++c)
-                sum += q.field(c)->value().toString().size();
-        Q_UNUSED(sum);
-    }
-    const qint64 queryNs = t.nsecsElapsed();
+qint64 bestOf(int runs, const std::function<void()> &fn)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, elapsedNs(fn));
+    return best;
+}
 
-    t.restart();
-    xmlTextWriterPtr w = xmlNewTextWriterFilename(QFile::encodeName(dir.filePath(QStringLiteral("direct.xml"))).constData(), 0);
+// The same values as the export's document, written to a file with libxml2's writer.
+void writeDirect(const QByteArray &fileName, int params)
+{
+    xmlTextWriterPtr w = xmlNewTextWriterFilename(fileName.constData(), 0);
     xmlTextWriterSetIndent(w, 1);
     xmlTextWriterStartDocument(w, nullptr, "windows-1251", nullptr);
     xmlTextWriterStartElement(w, BAD_CAST "application");
@@ -366,12 +343,55 @@ void benchExport(db::Session &s, const QString &schema, int params)
     }
     xmlTextWriterEndDocument(w);
     xmlFreeTextWriter(w);
-    const qint64 directNs = t.nsecsElapsed();
-    std::printf("parameter document of %d parameters:\n", params);
-    std::printf("  export from the database: %.1f ms first, %.1f ms repeated%s\n", exportNs[0] / 1e6, exportNs[1] / 1e6,
+}
+
+void benchExport(db::Session &s, const QString &schema, int params, int repeats)
+{
+    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPLICATIONVERSIONID, "
+                             "LOADMODE) VALUES (300, 50, 10, 1)"));
+    s.execute(QStringLiteral("INSERT INTO &schema.TERMINALGROUP (TERMINALCONFIGID, TERMINALID) VALUES (300, %1)").arg(FirstTerminal));
+    s.execute(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID) VALUES (300, 1)"));
+    for (int p = 0; p < params; ++p)
+        s.execute(QStringLiteral("INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, "
+                                 "TYPIFICATIONCLASS, BASETYPE, LENGTHVALUE, PARAMVALUE) VALUES (300, 1, :P, :P, 'PARAM', :T, 20, :V)"),
+                  {{QStringLiteral("P"), 100000 + p},
+                   {QStringLiteral("T"), p % 4 == 0 ? QStringLiteral("STRING") : QStringLiteral("UINT32")},
+                   {QStringLiteral("V"), p % 4 == 0 ? QStringLiteral("Строка %1").arg(p) : QString::number(p)}});
+    s.commit();
+    QTemporaryDir dir;
+    QString failure;
+    // The first export also pays for the server's first read of the freshly written rows;
+    // the repeats show the export's own cost. The machine is shared: each figure after the
+    // first is the best of a few runs.
+    const auto exportOnce = [&] {
+        pExportConfiguration(s, schema, 300, QString(), ExportMode::Task, dir.filePath(QStringLiteral("doc.xml")),
+                             QString::number(FirstTerminal), &failure);
+    };
+    const qint64 firstNs = elapsedNs(exportOnce);
+    const qint64 exportNs = bestOf(repeats, exportOnce);
+
+    // The floor the data layer sets: the export's parameter query alone, every column read.
+    const qint64 queryNs = bestOf(repeats, [&] {
+        db::Query q(&s);
+        q.setSql(QStringLiteral("SELECT ParamID, ParamID_Config, PoolHeaderIndex, PoolHeaderBitIndex, TypificationClass, "
+                                "BaseType, LengthValue, ParamValue, PoolID_Real_APool, PoolHeaderIndex_APool "
+                                "FROM &schema.v_ConfigParam WHERE TerminalConfigID = 300 ORDER BY PoolHeaderIndex, "
+                                "PoolHeaderBitIndex, ParamID_Config"));
+        q.open();
+        qint64 sum = 0;
+        for (q.first(); !q.isEof(); q.next())
+            for (int c = 0; c < q.fieldCount(); ++c)
+                sum += q.field(c)->value().toString().size();
+        Q_UNUSED(sum);
+    });
+
+    const QByteArray directFile = QFile::encodeName(dir.filePath(QStringLiteral("direct.xml")));
+    const qint64 directNs = bestOf(repeats, [&] { writeDirect(directFile, params); });
+    std::printf("parameter document of %d parameters (best of %d runs after the first):\n", params, repeats);
+    std::printf("  export from the database: %.1f ms first, %.1f ms repeated%s\n", firstNs / 1e6, exportNs / 1e6,
                 failure.isEmpty() ? "" : qPrintable(QStringLiteral(" FAILED: ") + failure));
     std::printf("  libxml2 writer directly:  %.1f ms (export takes %.2fx first, %.2fx repeated)\n", directNs / 1e6,
-                double(exportNs[0]) / directNs, double(exportNs[1]) / directNs);
+                double(firstNs) / directNs, double(exportNs) / directNs);
     std::printf("  of which the data layer's query of the rows alone: %.1f ms\n", queryNs / 1e6);
 }
 
@@ -385,11 +405,18 @@ int main(int argc, char *argv[])
                                           QStringLiteral("200"));
     const QCommandLineOption roundsOption(QStringLiteral("rounds"), QStringLiteral("Cycles per agent."), QStringLiteral("n"),
                                           QStringLiteral("1"));
+    const QCommandLineOption exportOnlyOption(QStringLiteral("export-only"),
+                                              QStringLiteral("Only the parameter document's figures."));
+    const QCommandLineOption repeatsOption(QStringLiteral("repeats"),
+                                           QStringLiteral("Runs of the export's figures; the best is kept."),
+                                           QStringLiteral("n"), QStringLiteral("5"));
     parser.addHelpOption();
-    parser.addOptions({agentsOption, roundsOption});
+    parser.addOptions({agentsOption, roundsOption, exportOnlyOption, repeatsOption});
     parser.process(app);
     const int agents = qMax(1, parser.value(agentsOption).toInt());
     const int rounds = qMax(1, parser.value(roundsOption).toInt());
+    const int repeats = qMax(1, parser.value(repeatsOption).toInt());
+    const bool exportOnly = parser.isSet(exportOnlyOption);
 
     kivdb::registerDatabaseObjects();
     QTemporaryDir registryDir;
@@ -404,8 +431,11 @@ int main(int argc, char *argv[])
     fill(*admin, agents);
     const KivTaskEnvironment env = kivtest::taskEnvironment(server, exeDir.path());
 
-    const bool ok = benchAgents(env, *admin, agents, rounds);
-    benchBigBody(env, 5);
-    benchExport(*admin, server.schema(), 20000);
+    bool ok = true;
+    if (!exportOnly) {
+        ok = benchAgents(env, *admin, agents, rounds);
+        benchBigBody(env, 5);
+    }
+    benchExport(*admin, server.schema(), 20000, repeats);
     return ok ? 0 : 1;
 }
