@@ -426,6 +426,11 @@ void tst_ImportXml::actionsFollowRights()
     form->qVersion->open();
     QVERIFY(!form->acViewRelease->isEnabled());
     QVERIFY(!form->acDelVersion->isEnabled());
+    // A double click on the empty list asks for a version instead.
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Укажите версию приложения!"));
+    form->acViewReleaseExecute();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().last().caption, QStringLiteral("Версия"));
 }
 
 void tst_ImportXml::loadParamRepositions()
