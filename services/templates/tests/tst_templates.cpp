@@ -186,6 +186,13 @@ QTreeWidgetItem *sectionNode(TfmTemplateBodyEdit *editor)
     return nullptr;
 }
 
+std::unique_ptr<TfmTemplateBodyEdit> openBodyAtSection(Env &env)
+{
+    auto editor = openBody(env);
+    editor->SelectNode(sectionNode(editor.get()));
+    return editor;
+}
+
 int rowOf(Inspector *inspector, int paramId)
 {
     for (int i = 0; i < inspector->rowCount(); ++i)
@@ -577,8 +584,7 @@ void tst_Templates::bodyTextEdits()
     QFETCH(QString, stored);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    auto editor = openBody(env);
-    editor->SelectNode(sectionNode(editor.get()));
+    auto editor = openBodyAtSection(env);
     if (!message.isEmpty())
         env.dialogs.answerMessage(win::DialogAnswer::Ok, message);
     type(editor->dxinspParams, param, typed);
@@ -594,8 +600,7 @@ void tst_Templates::bodyApplyAndCancel()
     QFETCH(QString, engine);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    auto editor = openBody(env);
-    editor->SelectNode(sectionNode(editor.get()));
+    auto editor = openBodyAtSection(env);
     type(editor->dxinspParams, 521, QStringLiteral("first"));
     QVERIFY(editor->OkBtn->isEnabled());
     editor->tvTree->setFocus();
@@ -674,8 +679,7 @@ void tst_Templates::bodyKeyFilter()
     QFETCH(QString, kept);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    auto editor = openBody(env);
-    editor->SelectNode(sectionNode(editor.get()));
+    auto editor = openBodyAtSection(env);
     Inspector *inspector = editor->dxinspParams;
     QTreeWidgetItem *item = inspector->topLevelItem(rowOf(inspector, param));
     inspector->setCurrentItem(item, 1);
@@ -694,8 +698,7 @@ void tst_Templates::bodyEnumValue()
     QFETCH(QString, engine);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    auto editor = openBody(env);
-    editor->SelectNode(sectionNode(editor.get()));
+    auto editor = openBodyAtSection(env);
     InspectorRow *mode = editor->dxinspParams->row(rowOf(editor->dxinspParams, 524));
     QVERIFY(dynamic_cast<TConfBtn *>(mode));
     QCOMPARE(mode->text(), QStringLiteral("On"));
