@@ -151,17 +151,23 @@ Header readHeader(db::Session &session, const QString &schema, int configId)
 
 // ---- the XML writer ----------------------------------------------------------------
 
-// Writes a document in Windows-1251 into memory; elements appear in the order they are
-// opened. The document is saved at the end, in one piece: a failed export leaves no file.
+// Writes a document in Windows-1251 into fileName; elements appear in the order they are
+// opened. The writer's converted output goes straight into a save file that only replaces
+// fileName when the document is complete: a failed export leaves no file.
 class XmlOut
 {
 public:
-    XmlOut() : m_buffer(xmlBufferCreate()), m_writer(xmlNewTextWriterMemory(m_buffer, 0))
+    explicit XmlOut(const QString &fileName) : m_file(fileName)
     {
-        if (!m_writer)
+        if (!m_file.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("cannot write %1: %2").arg(fileName, m_file.errorString()));
+        xmlOutputBufferPtr out = xmlOutputBufferCreateIO(&XmlOut::writeChunk, nullptr, this, nullptr);
+        m_writer = out ? xmlNewTextWriter(out) : nullptr;
+        if (!m_writer) {
+            if (out)
+                xmlOutputBufferClose(out);
             fail(QStringLiteral("cannot create the XML writer"));
-        // The default exact growth reallocates the whole document at every flush.
-        xmlBufferSetAllocationScheme(m_buffer, XML_BUFFER_ALLOC_DOUBLEIT);
+        }
         xmlTextWriterSetIndent(m_writer, 1);
         xmlTextWriterSetIndentString(m_writer, BAD_CAST "  ");
         check(xmlTextWriterStartDocument(m_writer, "1.0", "windows-1251", nullptr));
@@ -170,7 +176,6 @@ public:
     {
         if (m_writer)
             xmlFreeTextWriter(m_writer);
-        xmlBufferFree(m_buffer);
     }
     XmlOut(const XmlOut &) = delete;
     XmlOut &operator=(const XmlOut &) = delete;
@@ -190,27 +195,36 @@ public:
     }
     void element(const char *name, qint64 number) { element(name, QByteArray::number(number).constData()); }
 
-    void save(const QString &fileName)
+    void save()
     {
         check(xmlTextWriterEndDocument(m_writer));
-        xmlFreeTextWriter(m_writer); // flushes into the buffer
+        xmlFreeTextWriter(m_writer); // flushes the rest into the file
         m_writer = nullptr;
-        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(xmlBufferContent(m_buffer)),
-                                                         xmlBufferLength(m_buffer));
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            fail(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
+        if (m_writeFailed || !m_file.commit())
+            fail(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
     }
 
 private:
-    static void check(int rc)
+    void check(int rc) const
     {
+        if (m_writeFailed)
+            fail(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
         if (rc < 0)
             fail(QStringLiteral("the document cannot be written in windows-1251"));
     }
 
-    xmlBufferPtr m_buffer;
-    xmlTextWriterPtr m_writer;
+    static int writeChunk(void *context, const char *bytes, int length)
+    {
+        auto *self = static_cast<XmlOut *>(context);
+        if (self->m_file.write(bytes, length) == length)
+            return length;
+        self->m_writeFailed = true;
+        return -1;
+    }
+
+    QSaveFile m_file;
+    xmlTextWriterPtr m_writer = nullptr;
+    bool m_writeFailed = false;
 };
 
 // The columns a row reader needs, looked up by name once per query; rows are then read
@@ -277,13 +291,14 @@ private:
 class ParameterDocument
 {
 public:
-    ParameterDocument(db::Session &session, const QString &schema, int configId, const QString &terminal)
-        : m_session(session), m_schema(schema), m_configId(configId), m_terminal(terminal)
+    ParameterDocument(db::Session &session, const QString &schema, int configId, const QString &terminal,
+                      const QString &fileName)
+        : m_session(session), m_schema(schema), m_configId(configId), m_terminal(terminal), m_out(fileName)
     {
         m_mapper.loadTable();
     }
 
-    void write(const QString &fileName)
+    void write()
     {
         const Header h = readHeader(m_session, m_schema, m_configId);
         m_appVerId = h.appVerId;
@@ -312,7 +327,7 @@ public:
         }
         m_out.close();
         m_out.close();
-        m_out.save(fileName);
+        m_out.save();
     }
 
 private:
@@ -609,7 +624,7 @@ void writeSoftwareList(db::Session &session, const QString &schema, int configId
                        qint64 terminal)
 {
     const Header h = readHeader(session, schema, configId);
-    XmlOut out;
+    XmlOut out(fileName);
     out.open("file_list");
     out.attr("build_ID", h.buildConf);
     out.attr("terminal", QString::number(terminal));
@@ -642,7 +657,7 @@ void writeSoftwareList(db::Session &session, const QString &schema, int configId
         out.close();
     }
     out.close();
-    out.save(fileName);
+    out.save();
 }
 
 } // namespace
@@ -668,7 +683,7 @@ void pExportConfiguration(db::Session &session, const QString &schema, int confi
         return;
     const SchemaScope scope(session, schema);
     try {
-        ParameterDocument(session, schema, configId, terminal).write(fileName);
+        ParameterDocument(session, schema, configId, terminal, fileName).write();
     } catch (const std::exception &e) {
         // A task export reports nothing: the missing file tells the caller.
         if (failure)

@@ -7,6 +7,7 @@
 #include "textcodec.h"
 #include "uUtilityExportXML.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -116,6 +117,8 @@ private slots:
     void byteOrder();
     void exactBytes_data() { kivtest::addEngineRows(); }
     void exactBytes();
+    void failedExportKeepsFormerFile_data() { kivtest::addEngineRows(); }
+    void failedExportKeepsFormerFile();
     void currentCacheWritesNothing_data() { kivtest::addEngineRows(); }
     void currentCacheWritesNothing();
     void softwareList_data() { kivtest::addEngineRows(); }
@@ -290,6 +293,34 @@ void tst_ConfigExport::exactBytes()
         "  </config>\n"
         "</application>\n"));
     QCOMPARE(f.readAll(), expected);
+}
+
+// The document is written as it is built: one that fails half way must neither replace the
+// document already there nor leave a part of itself beside it.
+void tst_ConfigExport::failedExportKeepsFormerFile()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto s = server.connectAdmin();
+    fill(*s, 3);
+    run(*s, QStringLiteral("INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, "
+                           "POOLHEADERINDEX, POOLHEADERBITINDEX, TYPIFICATIONCLASS, BASETYPE, PARAMVALUE) "
+                           "VALUES (100, 1, 510, 5010, 4, 8, 'PARAM', 'BOOL', '1')"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doc.xml"));
+    const QByteArray former("<former document/>");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(former) == former.size());
+    }
+    QString failure;
+    pExportConfiguration(*s, server.schema(), Config, QString(), ExportMode::Task, file, QString::number(Terminal), &failure);
+    QVERIFY(!failure.isEmpty());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), former);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.xml")});
 }
 
 void tst_ConfigExport::currentCacheWritesNothing()

@@ -375,8 +375,10 @@ void benchExport(db::Session &s, const QString &schema, int params, int repeats)
         db::Query q(&s);
         q.setSql(QStringLiteral("SELECT ParamID, ParamID_Config, PoolHeaderIndex, PoolHeaderBitIndex, TypificationClass, "
                                 "BaseType, LengthValue, ParamValue, PoolID_Real_APool, PoolHeaderIndex_APool "
-                                "FROM &schema.v_ConfigParam WHERE TerminalConfigID = 300 ORDER BY PoolHeaderIndex, "
-                                "PoolHeaderBitIndex, ParamID_Config"));
+                                "FROM &schema.v_ConfigParam WHERE TerminalConfigID = 300 AND ModuleID = 1 "
+                                "AND (PoolID_Real = -1 OR PoolID_Real_APool = -1) "
+                                "AND (TypificationClass <> 'ARRAY' OR InArray = 0) "
+                                "ORDER BY PoolHeaderIndex, PoolHeaderBitIndex, ParamID_Config"));
         q.open();
         qint64 sum = 0;
         for (q.first(); !q.isEof(); q.next())

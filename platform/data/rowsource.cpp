@@ -6,23 +6,35 @@ namespace db {
 
 namespace {
 
-// Appends a value read from the engine, converted to its column's type.
-void appendValue(QVariantList &row, const QVariant &v, FieldType type)
+// Appends a value read from the engine, converted to its column's type. The values an
+// engine already gives in their column's type (texts, 64-bit integers) and 32-bit integers
+// are taken as they stand, without the general conversion's copies.
+void appendValue(QVariantList &row, QVariant &&v, FieldType type)
 {
     if (v.isNull()) {
         row << QVariant();
         return;
     }
+    const int typeId = v.typeId();
+    const bool integral = type == FieldType::Integer || type == FieldType::LargeInt;
+    if ((integral && typeId == QMetaType::LongLong)
+        || ((type == FieldType::String || type == FieldType::Memo) && typeId == QMetaType::QString)) {
+        row << std::move(v);
+        return;
+    }
+    if (integral && typeId == QMetaType::Int) {
+        row << QVariant(qint64(v.toInt()));
+        return;
+    }
     // Dates kept as the engine's text are turned into values when a field is read:
     // their canonical text is the stored text, and most are never read one by one.
-    if (v.typeId() == QMetaType::QString
-        && (type == FieldType::DateTime || type == FieldType::Date || type == FieldType::Time)) {
-        row << v;
+    if (typeId == QMetaType::QString && (type == FieldType::DateTime || type == FieldType::Date || type == FieldType::Time)) {
+        row << std::move(v);
         return;
     }
     bool ok = true;
-    const QVariant converted = convertValue(v, type, &ok);
-    row << (ok ? converted : v);
+    QVariant converted = convertValue(v, type, &ok);
+    row << (ok ? std::move(converted) : std::move(v));
 }
 
 } // namespace
