@@ -1,12 +1,11 @@
 #include "uComFormGFG.h"
 
+#include "support/programfolder.h"
+
 #include "inifile.h"
-#include "systemfolders.h"
 #include "uKivConstants.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 class tst_ComFormGFG : public QObject
@@ -14,16 +13,8 @@ class tst_ComFormGFG : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        win::setProgramFolder(m_dir->path());
-    }
-    void cleanup()
-    {
-        win::setProgramFolder(QString());
-        m_dir.reset();
-    }
+    void init() { m_dir = std::make_unique<TemporaryProgramFolder>(); }
+    void cleanup() { m_dir.reset(); }
 
     void sections_data();
     void sections();
@@ -33,7 +24,7 @@ private slots:
     void saveSwitch();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryProgramFolder> m_dir;
 };
 
 void tst_ComFormGFG::sections_data()
@@ -70,7 +61,7 @@ void tst_ComFormGFG::orderKeys()
     // The section names this module's own file.
     const QString section = QStringLiteral("KIV/") + QFileInfo(GetModuleFilePath()).fileName()
                             + QStringLiteral("/OrderBy");
-    const rtl::IniFile ini(QDir(m_dir->path()).filePath(QStringLiteral("ComFormGFG.INI")));
+    const rtl::IniFile ini(m_dir->filePath(QStringLiteral("ComFormGFG.INI")));
     QCOMPARE(ini.readString(section, key + QStringLiteral("_def"), {}), QStringLiteral("ID"));
 
     DeleteDefaultOrder(schema, key);

@@ -1,4 +1,5 @@
 #include "support/formfixture.h"
+#include "support/programfolder.h"
 
 #include "uKivDlgBaseForm.h"
 #include "uKivLoadSavesIni.h"
@@ -7,12 +8,10 @@
 #include "datasource.h"
 #include "field.h"
 #include "inifile.h"
-#include "systemfolders.h"
 #include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridMark.h"
 
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -112,13 +111,12 @@ private:
     }
 
     std::unique_ptr<FormFixture> m_fixture;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryProgramFolder> m_dir;
 };
 
 void tst_KivDlgBaseForm::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    win::setProgramFolder(m_dir->path());
+    m_dir = std::make_unique<TemporaryProgramFolder>();
     m_fixture = std::make_unique<FormFixture>();
     db::Session &s = m_fixture->session();
     s.execute(QStringLiteral("CREATE TABLE KIVT.T_ITEM (ID INTEGER, NAME VARCHAR(20), CODE VARCHAR(5))"));
@@ -129,7 +127,6 @@ void tst_KivDlgBaseForm::init()
 void tst_KivDlgBaseForm::cleanup()
 {
     m_fixture.reset();
-    win::setProgramFolder(QString());
     m_dir.reset();
 }
 

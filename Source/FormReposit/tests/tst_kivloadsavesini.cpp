@@ -1,12 +1,12 @@
 #include "uKivLoadSavesIni.h"
 
+#include "support/programfolder.h"
+
 #include "inifile.h"
-#include "systemfolders.h"
 #include "uComExceptions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 class tst_KivLoadSavesIni : public QObject
@@ -14,16 +14,8 @@ class tst_KivLoadSavesIni : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        win::setProgramFolder(m_dir->path());
-    }
-    void cleanup()
-    {
-        win::setProgramFolder(QString());
-        m_dir.reset();
-    }
+    void init() { m_dir = std::make_unique<TemporaryProgramFolder>(); }
+    void cleanup() { m_dir.reset(); }
 
     void fileBesideProgram();
     void defaultsWhenAbsent();
@@ -36,12 +28,12 @@ private slots:
     void unwritableFileRaises();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryProgramFolder> m_dir;
 };
 
 void tst_KivLoadSavesIni::fileBesideProgram()
 {
-    QCOMPARE(UserSavesFileName(), QDir(m_dir->path()).filePath(QStringLiteral("UserSaves.ini")));
+    QCOMPARE(UserSavesFileName(), m_dir->filePath(QStringLiteral("UserSaves.ini")));
     WriteFormLeft(QStringLiteral("U.TFormAccess"), 5);
     QVERIFY(QFile::exists(UserSavesFileName()));
 }

@@ -1,4 +1,5 @@
 #include "support/formfixture.h"
+#include "support/programfolder.h"
 #include "support/testhost.h"
 
 #include "uComFormGFG.h"
@@ -11,10 +12,8 @@
 #include "datasource.h"
 
 #include "inifile.h"
-#include "systemfolders.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 
@@ -112,15 +111,14 @@ private slots:
 private:
     QString section() const { return m_fixture->session().userName() + QStringLiteral(".AccessMain"); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryProgramFolder> m_dir;
     std::unique_ptr<FormFixture> m_fixture;
     std::unique_ptr<TestHost> m_host;
 };
 
 void tst_KivMainBaseForm::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    win::setProgramFolder(m_dir->path());
+    m_dir = std::make_unique<TemporaryProgramFolder>();
     FinalizeHostHandshake();
     m_fixture = std::make_unique<FormFixture>();
     ReleaseTranslationModule();
@@ -136,7 +134,6 @@ void tst_KivMainBaseForm::cleanup()
     m_host.reset();
     m_fixture.reset();
     FinalizeHostHandshake();
-    win::setProgramFolder(QString());
     m_dir.reset();
 }
 
