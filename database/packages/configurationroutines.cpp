@@ -82,6 +82,10 @@ void fillBody(RoutineCall &c, qint64 config, qint64 version)
                "LEFT JOIN &schema.TEMPLATEPARAM tp ON tp.TEMPLATECONFIGID = tc.TEMPLATECONFIGID AND tp.PARAMID = p.PARAMID "
                "WHERE p.PARAMKIND = 'P' AND p.PARENTID IS NULL AND p.INARRAY = 0"),
            ids);
+    // Every parameter starts as one the terminals get.
+    c.exec(QStringLiteral("INSERT INTO &schema.PARAM_LOAD_SETTINGS (TERMINAL_CONFIG_ID, PARAMETER_ID, NEED_TO_LOAD, MODULE_ID) "
+                          "SELECT TERMINALCONFIGID, PARAMID, 1, MODULEID FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = :C"),
+           {{QStringLiteral("C"), config}});
 }
 
 void dropBody(RoutineCall &c, qint64 config)
@@ -89,6 +93,7 @@ void dropBody(RoutineCall &c, qint64 config)
     const QVariantMap id{{QStringLiteral("C"), config}};
     for (const char *table : {"CONFIGFILE", "CONFIGARRAYROW", "CONFIGPARAM", "CONFIGPOOL", "CONFIGMODULE"})
         c.exec(QStringLiteral("DELETE FROM &schema.%1 WHERE TERMINALCONFIGID = :C").arg(QLatin1String(table)), id);
+    c.exec(QStringLiteral("DELETE FROM &schema.PARAM_LOAD_SETTINGS WHERE TERMINAL_CONFIG_ID = :C"), id);
 }
 
 // The files of the configuration's build in its version, every one exported.
@@ -168,6 +173,10 @@ void copyConfig(RoutineCall &c)
                "SELECT :D, ARRAYPARAMID, PARENTLINKID, NULL, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
                "PARAMID_CONFIG, ARRRLINKID, POOLHEADERINDEX, BASETYPE, CELLVALUE, LENGTHVALUE, BITINDEX, ISINCINDEX "
                "FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = :S AND TERMINALID IS NULL"),
+           ids);
+    c.exec(QStringLiteral("INSERT INTO &schema.PARAM_LOAD_SETTINGS (TERMINAL_CONFIG_ID, PARAMETER_ID, NEED_TO_LOAD, MODULE_ID) "
+                          "SELECT :D, PARAMETER_ID, NEED_TO_LOAD, MODULE_ID FROM &schema.PARAM_LOAD_SETTINGS "
+                          "WHERE TERMINAL_CONFIG_ID = :S"),
            ids);
 }
 
@@ -338,6 +347,90 @@ void templateChange(RoutineCall &c)
            {{QStringLiteral("C"), config}});
 }
 
+// ---- per-parameter load settings -----------------------------------------------
+
+// A pool is written to the document while one of its parameters is to be sent; a
+// parameter without a settings row is sent.
+void setPoolUnload(RoutineCall &c, qint64 config)
+{
+    auto pools = c.query(QStringLiteral("SELECT POOLID FROM &schema.CONFIGPOOL WHERE TERMINALCONFIGID = :C"),
+                         {{QStringLiteral("C"), config}});
+    pools->open();
+    for (; !pools->isEof(); pools->next()) {
+        const QVariantMap ids{{QStringLiteral("C"), config}, {QStringLiteral("P"), pools->value(QStringLiteral("POOLID"))}};
+        const int sent = c.value(QStringLiteral("SELECT COUNT(*) FROM &schema.CONFIGPARAM cp "
+                                                "LEFT JOIN &schema.PARAM_LOAD_SETTINGS s ON s.TERMINAL_CONFIG_ID = cp.TERMINALCONFIGID "
+                                                "AND s.PARAMETER_ID = cp.PARAMID WHERE cp.TERMINALCONFIGID = :C "
+                                                "AND cp.POOLID_REAL = :P AND COALESCE(s.NEED_TO_LOAD, 1) = 1"),
+                                 ids)
+                             .toInt();
+        QVariantMap update = ids;
+        update.insert(QStringLiteral("U"), sent > 0 ? 1 : 0);
+        c.exec(QStringLiteral("UPDATE &schema.CONFIGPOOL SET UNLOAD = :U WHERE TERMINALCONFIGID = :C AND POOLID = :P"), update);
+    }
+}
+
+void saveParamLoadSettings(RoutineCall &c)
+{
+    const qint64 config = c.argInt(arg("p_config_id"));
+    const QVariantMap id{{QStringLiteral("C"), config}};
+    c.exec(QStringLiteral("DELETE FROM &schema.PARAM_LOAD_SETTINGS WHERE TERMINAL_CONFIG_ID = :C"), id);
+    c.exec(QStringLiteral("INSERT INTO &schema.PARAM_LOAD_SETTINGS (TERMINAL_CONFIG_ID, PARAMETER_ID, NEED_TO_LOAD, MODULE_ID) "
+                          "SELECT TERMINAL_CONFIG_ID, PARAMETER_ID, NEED_TO_LOAD, MODULE_ID FROM X$PARAM_LOAD_SETTINGS "
+                          "WHERE TERMINAL_CONFIG_ID = :C"),
+           id);
+    setPoolUnload(c, config);
+}
+
+void configPoolCount(RoutineCall &c)
+{
+    const QVariantMap id{{QStringLiteral("C"), c.argInt(arg("p_config_id"))}};
+    c.setOut(arg("p_pool_cnt"), c.value(QStringLiteral("SELECT COUNT(*) FROM &schema.CONFIGPOOL WHERE TERMINALCONFIGID = :C"), id));
+    c.setOut(arg("p_unload_cnt"),
+             c.value(QStringLiteral("SELECT COUNT(*) FROM &schema.CONFIGPOOL WHERE TERMINALCONFIGID = :C AND UNLOAD = 1"), id));
+}
+
+void updateConfigParams(RoutineCall &c)
+{
+    c.exec(QStringLiteral("UPDATE X$PARAM_LOAD_SETTINGS SET NEED_TO_LOAD = :V WHERE TERMINAL_CONFIG_ID = :C"),
+           {{QStringLiteral("V"), c.argInt(arg("p_update_val")) != 0 ? 1 : 0}, {QStringLiteral("C"), c.argInt(arg("p_config_id"))}});
+}
+
+// The parameters of the configuration that share the pool of APARAMID in the module
+// (the parameter alone when it has no pool).
+const QString s_linkedParams = QStringLiteral(
+    "SELECT cp.PARAMID FROM &schema.CONFIGPARAM cp "
+    "JOIN &schema.CONFIGPARAM own ON own.TERMINALCONFIGID = cp.TERMINALCONFIGID AND own.PARAMID = :P "
+    "WHERE cp.TERMINALCONFIGID = :C AND cp.MODULEID = :M "
+    "AND (cp.PARAMID = :P OR (own.POOLID_REAL <> -1 AND cp.POOLID_REAL = own.POOLID_REAL))");
+
+QVariantMap linkedArgs(const RoutineCall &c)
+{
+    return {{QStringLiteral("C"), c.argInt(arg("ACONFIG"))},
+            {QStringLiteral("M"), c.argInt(arg("AMODULE"))},
+            {QStringLiteral("P"), c.argInt(arg("APARAMID"))}};
+}
+
+void getLinkedParamsPath(RoutineCall &c)
+{
+    c.setCursor(arg("ACUR"),
+                QStringLiteral("SELECT p.PARAMID, m.MODULENAME || '\\' || COALESCE(s.SECTIONNAME || '\\', '') || p.PARAMNAME "
+                               "AS PARAM_PATH FROM &schema.PARAM p JOIN &schema.MODULE m ON m.MODULEID = p.MODULEID "
+                               "LEFT JOIN &schema.PARAMSECTION s ON s.SECTIONID = p.SECTIONID "
+                               "WHERE p.PARAMID IN (")
+                    + s_linkedParams + QStringLiteral(") ORDER BY p.PARAMID"),
+                linkedArgs(c));
+}
+
+void updateLinkedParams(RoutineCall &c)
+{
+    QVariantMap args = linkedArgs(c);
+    args.insert(QStringLiteral("V"), c.argInt(arg("AUPDVALUE")) != 0 ? 1 : 0);
+    c.exec(QStringLiteral("UPDATE X$PARAM_LOAD_SETTINGS SET NEED_TO_LOAD = :V WHERE TERMINAL_CONFIG_ID = :C AND PARAMETER_ID IN (")
+               + s_linkedParams + QStringLiteral(")"),
+           args);
+}
+
 } // namespace
 
 QList<PackageRoutine> configurationRoutines()
@@ -361,5 +454,14 @@ QList<PackageRoutine> configurationRoutines()
         packageProcedure(s_package, "P_DELCONFIG", {in("ACONFIG")}, delConfig),
         packageProcedure(s_package, "P_TEMPLATECHANGE", {in("TERMCONFID"), in("NEW_TEMPLID"), in("ABUILDID")},
                          templateChange),
+        packageProcedure(s_package, "p_save_param_load_settings", {in("p_config_id")}, saveParamLoadSettings),
+        packageProcedure("PCK_EXPORTXML", "p_configpoolcount", {in("p_config_id"), out("p_pool_cnt"), out("p_unload_cnt")},
+                         configPoolCount),
+        packageProcedure("PCK_EXPORTXML", "p_updateconfigparams", {in("p_config_id"), in("p_update_val")}, updateConfigParams),
+        packageProcedure("PCK_EXPORTXML", "p_getlinkedparamspath",
+                         {in("ACONFIG"), in("AMODULE"), in("APARAMID"), out("ACUR", FieldType::Cursor)}, getLinkedParamsPath),
+        // APARAMID names the pool: the session keeps no state between two calls.
+        packageProcedure("PCK_EXPORTXML", "p_updatelinkedparams", {in("ACONFIG"), in("AMODULE"), in("AUPDVALUE"), in("APARAMID")},
+                         updateLinkedParams),
     };
 }

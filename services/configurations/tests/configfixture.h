@@ -12,6 +12,7 @@
 #include "query.h"
 #include "scripteddialogs.h"
 #include "session.h"
+#include "param.h"
 #include "storedproc.h"
 #include "systemfolders.h"
 
@@ -55,6 +56,21 @@ struct ConfigEnv
             .toInt();
     }
     int configCount() const { return value(QStringLiteral("SELECT COUNT(*) FROM &schema.TERMINALCONFIG")).toInt(); }
+    // A new configuration of the template with its body, as the configuration dialog makes one.
+    int create(int templ) const
+    {
+        db::StoredProc proc(session.get());
+        proc.setStoredProcName(server.schema() + QStringLiteral(".PCK_TERMINALCONFIG.f_InsConfig"));
+        proc.prepare();
+        proc.setParamValue(QStringLiteral("ATEMPL"), templ);
+        proc.setParamValue(QStringLiteral("ADESC"), QStringLiteral("test"));
+        proc.execProc();
+        const int id = proc.result().toInt();
+        db::StoredProc::call(*session, server.schema() + QStringLiteral(".PCK_TERMINALCONFIG.p_InsConfigBody"),
+                             QVariantMap{{QStringLiteral("AVERSION"), proc.paramByName(QStringLiteral("AVER")).value()},
+                                         {QStringLiteral("ACONFIG"), id}});
+        return id;
+    }
 
     kivtest::TestServer server;
     std::unique_ptr<db::Session> session;

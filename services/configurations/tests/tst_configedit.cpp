@@ -33,20 +33,6 @@ struct Env : ConfigEnv
     {
         return db::StoredProc::call(*session, server.schema() + QStringLiteral(".PCK_TERMINALCONFIG.") + routine, args);
     }
-    // A new configuration of the template with its body, as the dialog makes one.
-    int create(int templ) const
-    {
-        db::StoredProc proc(session.get());
-        proc.setStoredProcName(server.schema() + QStringLiteral(".PCK_TERMINALCONFIG.f_InsConfig"));
-        proc.prepare();
-        proc.setParamValue(QStringLiteral("ATEMPL"), templ);
-        proc.setParamValue(QStringLiteral("ADESC"), QStringLiteral("test"));
-        proc.execProc();
-        const int id = proc.result().toInt();
-        call(QStringLiteral("p_InsConfigBody"),
-             {{QStringLiteral("AVERSION"), proc.paramByName(QStringLiteral("AVER")).value()}, {QStringLiteral("ACONFIG"), id}});
-        return id;
-    }
 };
 
 TfmConfigEdit *openDialog(Env &env)
