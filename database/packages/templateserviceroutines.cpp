@@ -7,6 +7,8 @@
 #include "parammodelsql_p.h"
 
 #include "error.h"
+#include "field.h"
+#include "query.h"
 #include "routinecall.h"
 
 using namespace parammodel;
@@ -159,6 +161,183 @@ void templateCompare(db::RoutineCall &c)
     addMissingDefaults(c, params);
 }
 
+// Rows of a template's arrays (TEMPLATEARRAYROW): rows are numbered from 0 within
+// their array and outer row; every cell of a row shares the row's link.
+QVariantMap arrayKey(db::RoutineCall &c)
+{
+    return {{QStringLiteral("T"), c.arg(QStringLiteral("ATEMPL"))},
+            {QStringLiteral("A"), c.arg(QStringLiteral("APARENT"))},
+            {QStringLiteral("L"), keyOf(c.arg(QStringLiteral("APARLINK")))}};
+}
+
+const char *const ArrayRowsOf = " FROM &schema.TEMPLATEARRAYROW WHERE TEMPLATECONFIGID = :T AND ARRAYPARAMID = :A "
+                                "AND PARENTLINKID = :L";
+
+qint64 arrayRowCount(db::RoutineCall &c, const QVariantMap &key)
+{
+    return firstValue(c, QStringLiteral("SELECT COUNT(DISTINCT ARRRLINKID)") + QLatin1String(ArrayRowsOf), key).toLongLong();
+}
+
+void qntArrayRow(db::RoutineCall &c)
+{
+    c.setResult(arrayRowCount(c, arrayKey(c)));
+}
+
+// The cell of template T that stands where cell ID stands in its own template (same
+// array, column, row number and outer rows); ID itself when it belongs to T.
+QVariant cellOfTemplate(db::RoutineCall &c, const QVariant &cellId, const QVariant &templateId);
+
+// The link of template T's row that stands where row LINK stands; null when T has none.
+QVariant linkOfTemplate(db::RoutineCall &c, const QVariant &link, const QVariant &templateId)
+{
+    const QVariant firstCell =
+        firstValue(c, "SELECT MIN(ARRAYROWID) FROM &schema.TEMPLATEARRAYROW WHERE ARRRLINKID = :L", {{"L", link}});
+    const QVariant cell = firstCell.isNull() ? QVariant() : cellOfTemplate(c, firstCell, templateId);
+    return cell.isNull() ? QVariant()
+                         : firstValue(c, "SELECT ARRRLINKID FROM &schema.TEMPLATEARRAYROW WHERE ARRAYROWID = :C", {{"C", cell}});
+}
+
+QVariant cellOfTemplate(db::RoutineCall &c, const QVariant &cellId, const QVariant &templateId)
+{
+    auto q = c.query(QStringLiteral("SELECT TEMPLATECONFIGID, ARRAYPARAMID, PARAMID, ROWNUMBER, PARENTLINKID "
+                                    "FROM &schema.TEMPLATEARRAYROW WHERE ARRAYROWID = :ID"),
+                     {{QStringLiteral("ID"), cellId}});
+    if (q->isEof())
+        return {};
+    if (q->field(0)->asInteger() == templateId.toLongLong())
+        return cellId;
+    const QVariantMap where{{QStringLiteral("T"), templateId},
+                            {QStringLiteral("A"), q->field(1)->value()},
+                            {QStringLiteral("P"), q->field(2)->value()},
+                            {QStringLiteral("R"), q->field(3)->value()}};
+    QVariant parentLink = q->field(4)->value();
+    if (parentLink.toLongLong() >= 0) {
+        parentLink = linkOfTemplate(c, parentLink, templateId);
+        if (parentLink.isNull())
+            return {};
+    }
+    QVariantMap params = where;
+    params.insert(QStringLiteral("L"), parentLink);
+    return firstValue(c, "SELECT ARRAYROWID FROM &schema.TEMPLATEARRAYROW WHERE TEMPLATECONFIGID = :T "
+                         "AND ARRAYPARAMID = :A AND PARAMID = :P AND ROWNUMBER = :R AND PARENTLINKID = :L",
+                      params);
+}
+
+// A cell the template does not hold is refused, not added.
+void updRowVal(db::RoutineCall &c)
+{
+    const QVariant templateId = c.arg(QStringLiteral("ATEMPL"));
+    const QVariant cell = cellOfTemplate(c, c.arg(QStringLiteral("AID")), templateId);
+    if (cell.isNull())
+        throw db::Error(db::ErrorCode::NoDataFound, c.routineName(), QString(),
+                        QStringLiteral("template %1 has no array cell %2")
+                            .arg(templateId.toString(), c.arg(QStringLiteral("AID")).toString()));
+    c.exec(QStringLiteral("UPDATE &schema.TEMPLATEARRAYROW SET CELLVALUE = :V WHERE ARRAYROWID = :ID"),
+           {{QStringLiteral("V"), c.argString(QStringLiteral("AVAL"))}, {QStringLiteral("ID"), cell}});
+}
+
+// A new row gets one cell per element of the array in the template's version, each at
+// its element's default value.
+void createTemplRowArray(db::RoutineCall &c)
+{
+    QVariantMap key = arrayKey(c);
+    const qint64 count = arrayRowCount(c, key);
+    const qint64 row = qBound<qint64>(0, c.argInt(QStringLiteral("AROWN")), count);
+    key.insert(QStringLiteral("R"), row);
+    c.exec(QStringLiteral("UPDATE &schema.TEMPLATEARRAYROW SET ROWNUMBER = ROWNUMBER + 1 WHERE TEMPLATECONFIGID = :T "
+                          "AND ARRAYPARAMID = :A AND PARENTLINKID = :L AND ROWNUMBER >= :R"),
+           key);
+    auto heads = c.query(QStringLiteral("SELECT ah.CHILDID, ah.HEADORDER, ep.PARAMKIND, eti.DEFVAL, eti.LENVAL, "
+                                        "COALESCE(pt.BASETYPE, 0) "
+                                        "FROM &schema.TEMPLATECONFIG t "
+                                        "JOIN &schema.PARAM_VER apv ON apv.PARAMID = :A "
+                                        "AND apv.APPLICATIONVERSIONID = t.APPLICATIONVERSIONID "
+                                        "JOIN &schema.ARRAYHEAD ah ON ah.TYPEIFID = apv.TYPEIFID "
+                                        "JOIN &schema.PARAM ep ON ep.PARAMID = ah.CHILDID "
+                                        "LEFT JOIN &schema.PARAM_VER epv ON epv.PARAMID = ah.CHILDID "
+                                        "AND epv.APPLICATIONVERSIONID = t.APPLICATIONVERSIONID "
+                                        "LEFT JOIN &schema.TYPEIF eti ON eti.TYPEIFID = epv.TYPEIFID "
+                                        "LEFT JOIN &schema.PARAMTYPE pt ON pt.TYPEID = eti.TYPEID "
+                                        "WHERE t.TEMPLATECONFIGID = :T ORDER BY ah.HEADORDER"),
+                         {{QStringLiteral("T"), key.value(QStringLiteral("T"))}, {QStringLiteral("A"), key.value(QStringLiteral("A"))}});
+    if (heads->isEof())
+        throw db::Error(db::ErrorCode::NoDataFound, c.routineName(), QString(),
+                        QStringLiteral("parameter %1 is no array of the version of template %2")
+                            .arg(key.value(QStringLiteral("A")).toString(), key.value(QStringLiteral("T")).toString()));
+    const qint64 link = c.nextId(QStringLiteral("SQ_TEMPLATEARRAYROW"));
+    for (; !heads->isEof(); heads->next()) {
+        QVariantMap cell = key;
+        cell.insert(QStringLiteral("ID"), c.nextId(QStringLiteral("SQ_TEMPLATEARRAYROW")));
+        cell.insert(QStringLiteral("K"), link);
+        cell.insert(QStringLiteral("P"), heads->field(0)->value());
+        cell.insert(QStringLiteral("S"), heads->field(1)->value());
+        cell.insert(QStringLiteral("C"), heads->field(2)->asString() == QLatin1String("A") ? QStringLiteral("ARRAY")
+                                                                                              : QStringLiteral("SIMPLE"));
+        cell.insert(QStringLiteral("B"), heads->field(5)->asString());
+        cell.insert(QStringLiteral("V"), heads->field(3)->value());
+        cell.insert(QStringLiteral("N"), heads->field(4)->value());
+        c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATEARRAYROW (ARRAYROWID, TEMPLATECONFIGID, ARRAYPARAMID, "
+                              "PARENTLINKID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, ARRRLINKID, BASETYPE, "
+                              "CELLVALUE, LENGTHVALUE) VALUES (:ID, :T, :A, :L, :R, :S, :C, :P, :K, :B, :V, :N)"),
+               cell);
+    }
+}
+
+// Deletes the cells of a row and, first, of every row nested in it.
+void deleteArrayRowCells(db::RoutineCall &c, const QVariant &templateId, const QVariant &link)
+{
+    const QVariantMap key{{QStringLiteral("T"), templateId}, {QStringLiteral("L"), link}};
+    auto nested = c.query(QStringLiteral("SELECT DISTINCT ARRRLINKID FROM &schema.TEMPLATEARRAYROW "
+                                         "WHERE TEMPLATECONFIGID = :T AND PARENTLINKID = :L"),
+                          key);
+    QVariantList links;
+    for (; !nested->isEof(); nested->next())
+        links << nested->field(0)->value();
+    for (const QVariant &inner : std::as_const(links))
+        deleteArrayRowCells(c, templateId, inner);
+    c.exec(QStringLiteral("DELETE FROM &schema.TEMPLATEARRAYROW WHERE TEMPLATECONFIGID = :T AND ARRRLINKID = :L"), key);
+}
+
+void deleteTemplRowArray(db::RoutineCall &c)
+{
+    const QVariant templateId = c.arg(QStringLiteral("ATEMPL"));
+    const QVariant link = c.arg(QStringLiteral("ALINK"));
+    auto row = c.query(QStringLiteral("SELECT ARRAYPARAMID, PARENTLINKID, ROWNUMBER FROM &schema.TEMPLATEARRAYROW "
+                                      "WHERE TEMPLATECONFIGID = :T AND ARRRLINKID = :L"),
+                       {{QStringLiteral("T"), templateId}, {QStringLiteral("L"), link}});
+    if (row->isEof())
+        throw db::Error(db::ErrorCode::NoDataFound, c.routineName(), QString(),
+                        QStringLiteral("template %1 has no array row %2").arg(templateId.toString(), link.toString()));
+    const QVariantMap after{{QStringLiteral("T"), templateId},
+                            {QStringLiteral("A"), row->field(0)->value()},
+                            {QStringLiteral("L"), row->field(1)->value()},
+                            {QStringLiteral("R"), row->field(2)->value()}};
+    deleteArrayRowCells(c, templateId, link);
+    c.exec(QStringLiteral("UPDATE &schema.TEMPLATEARRAYROW SET ROWNUMBER = ROWNUMBER - 1 WHERE TEMPLATECONFIGID = :T "
+                          "AND ARRAYPARAMID = :A AND PARENTLINKID = :L AND ROWNUMBER > :R"),
+           after);
+}
+
+// Swaps a row with its neighbour above (-1) or below (1); a move past either end is refused.
+void moveTemplRowArray(db::RoutineCall &c)
+{
+    QVariantMap key = arrayKey(c);
+    const qint64 row = c.argInt(QStringLiteral("AROWN"));
+    const qint64 shift = c.argInt(QStringLiteral("ASHIFT"));
+    const qint64 target = row + shift;
+    if ((shift != 1 && shift != -1) || row < 0 || target < 0 || target >= arrayRowCount(c, key))
+        throw db::Error(db::ErrorCode::Unmapped, c.routineName(), QString(),
+                        QStringLiteral("row %1 cannot move by %2").arg(row).arg(shift));
+    key.insert(QStringLiteral("R"), row);
+    key.insert(QStringLiteral("N"), target);
+    key.insert(QStringLiteral("S"), row + target);
+    // Row R becomes N and row N becomes R.
+    c.exec(QStringLiteral("UPDATE &schema.TEMPLATEARRAYROW SET ROWNUMBER = :S - ROWNUMBER "
+                          "WHERE TEMPLATECONFIGID = :T AND ARRAYPARAMID = :A AND PARENTLINKID = :L "
+                          "AND ROWNUMBER IN (:R, :N)"),
+           key);
+}
+
 } // namespace
 
 QList<PackageRoutine> templateServiceRoutines()
@@ -179,5 +358,13 @@ QList<PackageRoutine> templateServiceRoutines()
         packageProcedure("PCK_TEMPLATECOMPARE", "P_TEMPLATECOMPARE",
                          {in("LAST_TEMPLID"), in("NEW_VERSIONID"), in("ABUILDID")}, templateCompare),
         packageProcedure("PCK_HELPERS", "p_SetConfigCacheStatus", {in("ATEMPLATE")}, setConfigCacheStatus),
+        packageFunction("PCK_TEMPLATE", "f_QntArrayRow", db::FieldType::Integer, {in("APARENT"), in("APARLINK"), in("ATEMPL")},
+                        qntArrayRow),
+        packageProcedure("PCK_TEMPLATE", "p_UpdRowVal", {text("AVAL"), in("AID"), in("ATEMPL")}, updRowVal),
+        packageProcedure("PCK_TEMPLATE", "p_CreateTemplRowArray", {in("APARENT"), in("APARLINK"), in("ATEMPL"), in("AROWN")},
+                         createTemplRowArray),
+        packageProcedure("PCK_TEMPLATE", "p_DeleteTemplRowArray", {in("ATEMPL"), in("ALINK")}, deleteTemplRowArray),
+        packageProcedure("PCK_TEMPLATE", "p_MoveTemplRowArray",
+                         {in("APARENT"), in("APARLINK"), in("ATEMPL"), in("AROWN"), in("ASHIFT")}, moveTemplRowArray),
     };
 }
