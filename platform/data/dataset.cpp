@@ -189,16 +189,17 @@ void DataSetPrivate::openSource()
 }
 
 // Once the last row is taken the engine's copy of the result is of no more use. Where the
-// engine kept all of it (rows.size() small blocks below the data set's own rows), freeing
-// it leaves its pages in the process unless they are handed back; a few large values were
-// mapped on their own and go back by themselves.
+// engine kept all of it, in small blocks below the data set's own rows, freeing it leaves its
+// pages in the process: a very large result (tens of megabytes) hands them back; a smaller one
+// keeps them for the next statement, which would only fault them in again. A few large values
+// were mapped on their own and go back by themselves.
 void DataSetPrivate::releaseSource()
 {
     const bool heldWhole = source && source->holdsWholeResult();
     source.reset();
 #ifdef __GLIBC__
-    constexpr size_t kManyRows = 10000;
-    if (heldWhole && rows.size() >= kManyRows)
+    constexpr qsizetype kManyValues = 500000;
+    if (heldWhole && qsizetype(rows.size()) * qMax(dataColumns, 1) >= kManyValues)
         malloc_trim(0);
 #endif
 }
