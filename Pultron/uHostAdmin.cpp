@@ -9,6 +9,7 @@
 #include "uHostWindows.h"
 #include "uShemaForm.h"
 #include "uShowVer.h"
+#include "ZavPultronAbout.h"
 
 void InstallHostAdminWindows()
 {
@@ -20,5 +21,6 @@ void InstallHostAdminWindows()
     w.ShowVersionList = [](const QStringList &files, const QString &title, const QString &caption, bool allowUpload) {
         ShowVersionList(caption, title, files, allowUpload);
     };
+    w.ShowAboutBoxLangSupport = [](int langId, bool flag) { ::ShowAboutBoxLangSupport(langId, flag); };
     TMenuCfg::ShowNotLoaded = [](const TBaseServiceList &services) { ShowNotLoaded(services); };
 }
