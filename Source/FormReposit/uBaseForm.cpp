@@ -13,6 +13,7 @@
 #include "uScrollComponents.h"
 #include "uTranslationCore.h"
 #include "uTDBGridInterface_IMPL.h"
+#include "uFormImages.h"
 #include "uTranslationModule.h"
 
 #include "dataset.h"
@@ -118,19 +119,20 @@ void TBaseForm::createActions()
         const char *name;
         QKeySequence key;
         void (TBaseForm::*handler)();
+        int image;
     };
     const ActionDef actionDefs[] = {
-        {&pFind, "pFind", QKeySequence(Qt::CTRL | Qt::Key_F), &TBaseForm::Find},
-        {&pSort, "pSort", QKeySequence(Qt::CTRL | Qt::Key_S), &TBaseForm::Sort},
-        {&pReport, "pReport", QKeySequence(Qt::CTRL | Qt::Key_R), &TBaseForm::Report},
-        {&pFilter, "pFilter", QKeySequence(Qt::CTRL | Qt::Key_A), &TBaseForm::Filter},
-        {&pFirst, "pFirst", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), &TBaseForm::pFirstExecute},
-        {&pPrev, "pPrev", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), &TBaseForm::pPrevExecute},
-        {&pNext, "pNext", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), &TBaseForm::pNextExecute},
-        {&pLast, "pLast", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L), &TBaseForm::pLastExecute},
-        {&pRefresh, "pRefresh", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), &TBaseForm::pRefreshExecute},
-        {&EmptyAction, "EmptyAction", QKeySequence(Qt::CTRL | Qt::Key_Delete), nullptr},
-        {&EmptyAction1, "EmptyAction1", QKeySequence(), nullptr},
+        {&pFind, "pFind", QKeySequence(Qt::CTRL | Qt::Key_F), &TBaseForm::Find, 0},
+        {&pSort, "pSort", QKeySequence(Qt::CTRL | Qt::Key_S), &TBaseForm::Sort, 1},
+        {&pReport, "pReport", QKeySequence(Qt::CTRL | Qt::Key_R), &TBaseForm::Report, 2},
+        {&pFilter, "pFilter", QKeySequence(Qt::CTRL | Qt::Key_A), &TBaseForm::Filter, 8},
+        {&pFirst, "pFirst", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), &TBaseForm::pFirstExecute, 3},
+        {&pPrev, "pPrev", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), &TBaseForm::pPrevExecute, 4},
+        {&pNext, "pNext", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), &TBaseForm::pNextExecute, 5},
+        {&pLast, "pLast", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L), &TBaseForm::pLastExecute, 6},
+        {&pRefresh, "pRefresh", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), &TBaseForm::pRefreshExecute, 7},
+        {&EmptyAction, "EmptyAction", QKeySequence(Qt::CTRL | Qt::Key_Delete), nullptr, -1},
+        {&EmptyAction1, "EmptyAction1", QKeySequence(), nullptr, -1},
     };
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -139,6 +141,7 @@ void TBaseForm::createActions()
         action->setObjectName(QString::fromLatin1(s.name));
         action->setShortcut(s.key);
         action->setShortcutContext(Qt::WindowShortcut);
+        action->setIcon(FormBaseImage(s.image));
         addAction(action);
         *s.action = action;
         if (s.handler) {

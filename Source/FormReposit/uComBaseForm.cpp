@@ -6,6 +6,7 @@
 #include "uLangComp.h"
 #include "uLanguagesDM.h"
 #include "uTranslationModule.h"
+#include "uZavResLib.h"
 
 #include "IInterfaceZavSources.h"
 #include "uZavComFunctions.h"
@@ -135,9 +136,7 @@ void TComBaseForm::AfterConstruction()
 
 bool TComBaseForm::ResourceModuleLoaded()
 {
-    // The optional resource module has no loader in this build yet: forms keep their
-    // designed images.
-    return false;
+    return HZavResInst() != 0;
 }
 
 void TComBaseForm::SetAplTranslation(bool Value)

@@ -1,6 +1,7 @@
 #include "uDlgBaseForm.h"
 
 #include "delphiformat.h"
+#include "uTranslationModule.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QFrame>
@@ -28,11 +29,13 @@ TDlgBaseForm::TDlgBaseForm(QWidget *AOwner, quint8 DlgMode, bool KeepButtons, co
     BaseBevelDlg = new QFrame(Panel1);
     BaseBevelDlg->setObjectName(QStringLiteral("BaseBevelDlg"));
     BaseBevelDlg->setFrameShape(QFrame::HLine);
+    // Cancel's caption is a Russian text of the code, shown in the operator's language as
+    // every text set in code is; "OK" reads the same in every language the system offers.
     OkBtn = new QPushButton(QStringLiteral("OK"), Panel1);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setGeometry(0, 6, 100, 30);
     OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), Panel1);
+    CancelBtn = new QPushButton(TranslatedOrSame(QStringLiteral("Отмена")), Panel1);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(140, 6, 100, 30);
     connect(OkBtn, &QPushButton::clicked, this, [this] { accept(); });

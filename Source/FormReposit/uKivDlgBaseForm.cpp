@@ -1,6 +1,5 @@
 #include "uKivDlgBaseForm.h"
 
-#include "session.h"
 #include "uComFormGFG.h"
 #include "uKivDataModule.h"
 #include "uKivLoadSavesIni.h"
@@ -15,21 +14,15 @@ TKivDlgBaseForm::TKivDlgBaseForm(QWidget *AOwner, quint8 DlgMode, bool KeepButto
     : TDlgBaseForm(AOwner, DlgMode, KeepButtons, Schema, Session)
     , m_layout(this)
 {
-    actGetColumnSee = new QAction(this);
-    actGetColumnSee->setObjectName(QStringLiteral("actGetColumnSee"));
-    actGetColumnSee->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    actGetColumnSee = m_layout.AddColumnSeeAction([this](const std::function<void()> &run) { guarded(run); });
     actGetColumnSee->setVisible(false);
-    addAction(actGetColumnSee);
-    connect(actGetColumnSee, &QAction::triggered, this, [this] { guarded([this] { m_layout.ExecuteColumnSee(); }); });
 }
 
 TKivDlgBaseForm::~TKivDlgBaseForm() = default;
 
 QString TKivDlgBaseForm::GetLayoutSection()
 {
-    const db::Session *session = FormSession();
-    return (session ? session->userName() : QString()) + QLatin1Char('.')
-           + QString::fromLatin1(metaObject()->className());
+    return m_layout.Section(FormSession());
 }
 
 TQueryOrderStore *TKivDlgBaseForm::QueryOrderStore()

@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "field.h"
 #include "inifile.h"
+#include "session.h"
 #include "uColumnView.h"
 #include "systemfolders.h"
 #include "uComExceptions.h"
@@ -345,4 +346,20 @@ void TKivFormLayout::RestoreBarsState(const QString &formKey)
         if (auto *bar = m_form->findChild<QToolBar *>(name); bar && (shown == QLatin1String("0") || shown == QLatin1String("1")))
             bar->setHidden(shown == QLatin1String("0"));
     }
+}
+
+QAction *TKivFormLayout::AddColumnSeeAction(const Guard &guard)
+{
+    auto *action = new QAction(m_form);
+    action->setObjectName(QStringLiteral("actGetColumnSee"));
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    m_form->addAction(action);
+    QObject::connect(action, &QAction::triggered, m_form, [this, guard] { guard([this] { ExecuteColumnSee(); }); });
+    return action;
+}
+
+QString TKivFormLayout::Section(const db::Session *session) const
+{
+    return (session ? session->userName() : QString()) + QLatin1Char('.')
+           + QString::fromLatin1(m_form->metaObject()->className());
 }

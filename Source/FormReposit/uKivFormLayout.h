@@ -11,12 +11,15 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <functional>
+
 class QAction;
 class QWidget;
 class TPlusDBGridCustom;
 
 namespace db {
 class DataSet;
+class Session;
 }
 
 class TKivFormLayout
@@ -48,6 +51,13 @@ public:
     // The column chooser of the focused grid, and whether it may be offered.
     void ExecuteColumnSee();
     bool ColumnSeeAllowed() const;
+    // The form's column chooser command "actGetColumnSee" (Ctrl+Shift+V); Guard runs
+    // the chooser with the form's own error display.
+    using Guard = std::function<void(const std::function<void()> &)>;
+    QAction *AddColumnSeeAction(const Guard &guard);
+
+    // The layout section of the form: the session's user name, "." and the form's class.
+    QString Section(const db::Session *session) const;
 
 private:
     QList<TPlusDBGridCustom *> grids() const;

@@ -1,6 +1,5 @@
 #include "uKivMainBaseForm.h"
 
-#include "session.h"
 #include "uComFormGFG.h"
 #include "uComFunctions.h"
 
@@ -31,20 +30,14 @@ void TKivMainBaseForm::createActions()
     addAction(actEventKeyDownEsc);
     connect(actEventKeyDownEsc, &QAction::triggered, this, [this] { close(); });
 
-    actGetColumnSee = new QAction(this);
-    actGetColumnSee->setObjectName(QStringLiteral("actGetColumnSee"));
-    actGetColumnSee->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
-    addAction(actGetColumnSee);
-    connect(actGetColumnSee, &QAction::triggered, this, [this] { guarded([this] { m_layout.ExecuteColumnSee(); }); });
+    actGetColumnSee = m_layout.AddColumnSeeAction([this](const std::function<void()> &run) { guarded(run); });
 }
 
 TKivMainBaseForm::~TKivMainBaseForm() = default;
 
 QString TKivMainBaseForm::GetLayoutSection()
 {
-    const db::Session *session = FormSession();
-    return (session ? session->userName() : QString()) + QLatin1Char('.')
-           + QString::fromLatin1(metaObject()->className());
+    return m_layout.Section(FormSession());
 }
 
 TQueryOrderStore *TKivMainBaseForm::QueryOrderStore()

@@ -19,6 +19,8 @@ private slots:
     void viewOnly_data();
     void viewOnly();
     void navigationHidden();
+    void buttonCaptions_data();
+    void buttonCaptions();
     void roundsHalvesToEven_data();
     void roundsHalvesToEven();
 
@@ -88,6 +90,41 @@ void tst_DlgBaseForm::navigationHidden()
         QVERIFY2(!a->isVisible(), qPrintable(a->objectName()));
     for (QAction *a : {form->pFind, form->pSort, form->pReport, form->pFilter})
         QVERIFY2(a->isVisible(), qPrintable(a->objectName()));
+}
+
+void tst_DlgBaseForm::buttonCaptions_data()
+{
+    QTest::addColumn<int>("langId");
+    QTest::addColumn<QString>("cancelEntry"); // the dictionary's translation of "Отмена"
+    QTest::addColumn<QString>("okEntry");     // and of "OK"
+    QTest::addColumn<QString>("ok");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("Russian") << 25 << "" << "" << "OK" << "Отмена";
+    QTest::newRow("English") << 9 << "Cancel" << "" << "OK" << "Cancel";
+    QTest::newRow("Spanish") << 10 << "Cancelar" << "Aceptar" << "Aceptar" << "Cancelar";
+    // A text the dictionary lacks is marked as untranslated, as every text of the code is.
+    QTest::newRow("no translation known") << 9 << "" << "" << "OK" << "?Отмена";
+}
+
+// The buttons read in the operator's language once the dialog has been shown, without
+// the dialog doing anything of its own.
+void tst_DlgBaseForm::buttonCaptions()
+{
+    QFETCH(int, langId);
+    QFETCH(QString, cancelEntry);
+    QFETCH(QString, okEntry);
+    QFETCH(QString, ok);
+    QFETCH(QString, cancel);
+    m_fixture.reset();
+    m_fixture = std::make_unique<FormFixture>(langId);
+    if (!cancelEntry.isEmpty())
+        FakeLanguage::instance().russian.insert(QStringLiteral("Отмена"), cancelEntry);
+    if (!okEntry.isEmpty())
+        FakeLanguage::instance().latin.insert(QStringLiteral("OK"), okEntry);
+    std::unique_ptr<TDlgBaseForm> form(create(0, false));
+    form->show();
+    QCOMPARE(form->OkBtn->text(), ok);
+    QCOMPARE(form->CancelBtn->text(), cancel);
 }
 
 void tst_DlgBaseForm::roundsHalvesToEven_data()

@@ -1,0 +1,104 @@
+#include "support/formfixture.h"
+#include "support/programfolder.h"
+
+#include "uDlgBaseForm.h"
+#include "uFormImages.h"
+#include "uZavResLib.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QAction>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
+#include <QtTest/QTest>
+
+// The resource module is loaded once per process: this program runs with one in its
+// program folder from the start (the other form tests run without).
+class tst_FormImages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_folder.reset(); }
+    void images_data();
+    void images();
+    void formCommandsShowModuleBitmap();
+
+private:
+    std::unique_ptr<TemporaryProgramFolder> m_folder;
+};
+
+namespace {
+
+enum class Source { None, Module, Designed };
+
+QImage imageOf(const QIcon &icon, int side)
+{
+    return icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The module's bitmap: red and green on top, the transparent magenta bottom left.
+void verifyModuleGlyph(const QImage &image)
+{
+    QCOMPARE(image.size(), QSize(2, 2));
+    QCOMPARE(image.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(image.pixel(1, 0), qRgb(0, 255, 0));
+    QCOMPARE(qAlpha(image.pixel(0, 1)), 0);
+    QCOMPARE(image.pixel(1, 1), qRgb(0, 0, 255));
+}
+
+} // namespace
+
+void tst_FormImages::initTestCase()
+{
+    m_folder = std::make_unique<TemporaryProgramFolder>();
+    QVERIFY(QFile::copy(QStringLiteral(ZAVRES_DIR "/ZavRes.so"), m_folder->filePath(QStringLiteral("ZavRes.so"))));
+    QVERIFY(HZavResInst() != 0);
+}
+
+void tst_FormImages::images_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<int>("designed");
+    QTest::newRow("previous record from the module") << 4 << Source::Module << 0;
+    QTest::newRow("next record without a module bitmap") << 5 << Source::Designed
+                                                        << int(QStyle::SP_MediaSeekForward);
+    QTest::newRow("place no command uses") << 9 << Source::None << 0;
+    QTest::newRow("past the list") << 12 << Source::None << 0;
+    QTest::newRow("negative") << -1 << Source::None << 0;
+}
+
+void tst_FormImages::images()
+{
+    QFETCH(int, index);
+    QFETCH(Source, source);
+    QFETCH(int, designed);
+    const QIcon icon = FormBaseImage(index);
+    switch (source) {
+    case Source::None:
+        QVERIFY(icon.isNull());
+        break;
+    case Source::Module:
+        verifyModuleGlyph(imageOf(icon, 2));
+        break;
+    case Source::Designed: {
+        const QIcon expected = QApplication::style()->standardIcon(QStyle::StandardPixmap(designed));
+        QCOMPARE(imageOf(icon, 16), imageOf(expected, 16));
+        break;
+    }
+    }
+}
+
+void tst_FormImages::formCommandsShowModuleBitmap()
+{
+    FormFixture fixture;
+    std::unique_ptr<TDlgBaseForm> form(
+        CreateForm<TDlgBaseForm>(nullptr, quint8(0), false, fixture.schema(), &fixture.session()));
+    verifyModuleGlyph(imageOf(form->pPrev->icon(), 2));
+    QVERIFY(!form->pNext->icon().isNull());
+}
+
+QTEST_MAIN(tst_FormImages)
+#include "tst_formimages.moc"
