@@ -24,6 +24,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -232,11 +233,26 @@ void TfrmTerminals::createActions()
     acImportW = make("acImportW", tr_(u"Импорт справочников"), {}, &TfrmTerminals::acImportWExecute);
     grdTerminals->setContextMenuPolicy(Qt::ActionsContextMenu);
     grdTerminals->addActions({acExportW, acImportW});
+    setCommandImages();
+}
+
+void TfrmTerminals::setCommandImages()
+{
+    const std::pair<QAction *, QStyle::StandardPixmap> images[] = {
+        {actTerminalIns, QStyle::SP_FileIcon},
+        {actTerminalUpd, QStyle::SP_FileDialogDetailedView},
+        {actTerminalDel, QStyle::SP_TrashIcon},
+        {actTerminalReadOnly, QStyle::SP_FileDialogInfoView},
+        {actShowAdditionalInfo, QStyle::SP_MessageBoxInformation}};
+    for (const auto &[action, picture] : images)
+        action->setIcon(style()->standardIcon(picture));
 }
 
 // Navigation first, then the terminal commands, as the operator knows the bar.
 void TfrmTerminals::createToolBar()
 {
+    // Pictures only: a button's caption is its hint, as on the host's tool bar.
+    barTerminals->setToolButtonStyle(Qt::ToolButtonIconOnly);
     barTerminals->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
     barTerminals->addSeparator();
     barTerminals->addActions({actTerminalIns, actTerminalUpd, actTerminalDel, actTerminalReadOnly, actShowAdditionalInfo});

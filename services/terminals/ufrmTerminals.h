@@ -92,6 +92,7 @@ protected:
 private:
     void buildForm();
     void createActions();
+    void setCommandImages();
     void createToolBar();
     void createPickerButtons();
     void setPickerQuery();

@@ -146,6 +146,8 @@ private slots:
     void referenceDataRoundTrip();
     void toolBarAndLayoutKept_data() { kivtest::addEngineRows(); }
     void toolBarAndLayoutKept();
+    void toolBarShowsPictures_data() { kivtest::addEngineRows(); }
+    void toolBarShowsPictures();
     void escLeftToSearchEditor_data() { kivtest::addEngineRows(); }
     void escLeftToSearchEditor();
     void numberFieldTakesFourDigits_data() { kivtest::addEngineRows(); }
@@ -515,6 +517,33 @@ void tst_Terminals::toolBarAndLayoutKept()
     QCOMPARE(again->width(), 733);
     QVERIFY2(!again->actShowAdditionalInfo->isChecked(), "the description panel stays hidden as it was left");
     QVERIFY(again->lblDesc->isHidden());
+}
+
+// Every button of the bar shows a picture and no text; its caption is the hint.
+void tst_Terminals::toolBarShowsPictures()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    const QStringList hints = {
+        QStringLiteral("На первую запись"), QStringLiteral("На предыдущую запись"),
+        QStringLiteral("На следующую запись"), QStringLiteral("На последнюю запись"),
+        QStringLiteral("Обновить данные"), QStringLiteral("Добавить"), QStringLiteral("Изменить"),
+        QStringLiteral("Удалить"), QStringLiteral("Просмотр"), QStringLiteral("Дополнительная информация")};
+    form->show();
+    QStringList shown;
+    for (QAction *action : form->barTerminals->actions()) {
+        if (action->isSeparator())
+            continue;
+        shown << action->toolTip();
+        auto *button = qobject_cast<QToolButton *>(form->barTerminals->widgetForAction(action));
+        QVERIFY2(button, qPrintable(action->objectName()));
+        QVERIFY2(!button->icon().isNull(), qPrintable(action->objectName()));
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(button->toolTip(), action->toolTip());
+    }
+    QCOMPARE(shown, hints);
 }
 
 void tst_Terminals::escLeftToSearchEditor()
