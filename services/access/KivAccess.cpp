@@ -31,4 +31,4 @@ const TServiceTable &table()
 
 } // namespace
 
-#include "uDirectoryModuleExports.h"
+#include "uServiceModuleExports.h"

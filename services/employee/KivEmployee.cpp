@@ -30,4 +30,4 @@ const TServiceTable &table()
 
 } // namespace
 
-#include "uDirectoryModuleExports.h"
+#include "uServiceModuleExports.h"

@@ -29,4 +29,4 @@ const TServiceTable &table()
 
 } // namespace
 
-#include "uDirectoryModuleExports.h"
+#include "uServiceModuleExports.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-// The four exports of a directory service module, forwarding to its table. A module
-// includes this once, after it has defined `const TServiceTable &table()`.
+// The four exports the host looks up in every service module, forwarding to the module's
+// table. A module includes this once, in the file that defines `const TServiceTable &table()`,
+// after that definition.
 
 #include "uServiceTable.h"
 
