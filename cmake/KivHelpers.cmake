@@ -106,3 +106,21 @@ endfunction()
 
 # kiv_target_resources(target DESCRIPTION file): resources in the module file's .rsrc section.
 include(${CMAKE_SOURCE_DIR}/tools/rsrc/KivResources.cmake)
+
+# kiv_skip_without_designer(WHAT): leaves the calling CMakeLists.txt, with a note, where
+# Qt's designer development files (qt6-tools-dev) are not installed. A macro, so that its
+# return() leaves the caller's file.
+macro(kiv_skip_without_designer what)
+  find_package(Qt6 6.4 QUIET COMPONENTS Designer UiPlugin)
+  if(NOT Qt6Designer_FOUND OR NOT Qt6UiPlugin_FOUND)
+    message(STATUS "${what}: Qt Designer development files not found, plugin not built")
+    return()
+  endif()
+endmacro()
+
+# kiv_add_designer_plugin(NAME SOURCES ... [LIBS ...]): a Qt Designer plugin, put in the
+# program folder's "designer" folder, where Designer looks for its plugins.
+function(kiv_add_designer_plugin name)
+  kiv_add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KIV_BIN_DIR}/designer)
+endfunction()
