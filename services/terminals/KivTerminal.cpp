@@ -35,27 +35,9 @@ const TServiceTable &table()
 
 } // namespace
 
+#include "uServiceModuleExports.h"
+
 extern "C" {
-
-Q_DECL_EXPORT const char16_t *const *GetServiceList()
-{
-    return table().GetServiceList();
-}
-
-Q_DECL_EXPORT void GetServiceAttribute(TServiceAttribute &Attr, const char16_t *GUID)
-{
-    table().GetServiceAttribute(Attr, GUID);
-}
-
-Q_DECL_EXPORT const TServiceAccess *GetAccessList(const char16_t *GUID)
-{
-    return table().GetAccessList(GUID);
-}
-
-Q_DECL_EXPORT QWidget *InitServiceForm(const char16_t *GUID, const QString &AccessMode, TICallback *Callback)
-{
-    return table().InitServiceForm(GUID, AccessMode, Callback);
-}
 
 // The terminal picker for a caller outside the host: true and the chosen terminal in
 // TerminalId when the operator selected one. ExcludedIds: whole numbers separated by
