@@ -22,6 +22,8 @@
 #include "packages/configurationroutines.h"
 #include "packages/directoryroutines.h"
 #include "packages/posroutines.h"
+#include "packages/parameditorroutines.h"
+#include "packages/fileoperationroutines.h"
 
 #include <mutex>
 
@@ -38,7 +40,7 @@ QList<PackageRoutine> declaredRoutines()
 {
     return paramModelRoutines() + loadServerRoutines() + terminalRoutines() + templateRoutines()
         + templateServiceRoutines() + appBuildRoutines() + configurationRoutines() + directoryRoutines()
-        + posRoutines();
+        + posRoutines() + paramEditorRoutines() + fileOperationRoutines();
 }
 
 // A module that runs without the schema's registration (the terminals module) may

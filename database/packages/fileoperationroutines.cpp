@@ -1,0 +1,6 @@
+#include "fileoperationroutines.h"
+
+QList<PackageRoutine> fileOperationRoutines()
+{
+    return {};
+}

@@ -1,0 +1,6 @@
+#include "parameditorroutines.h"
+
+QList<PackageRoutine> paramEditorRoutines()
+{
+    return {};
+}

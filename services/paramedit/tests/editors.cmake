@@ -1,0 +1,1 @@
+# Tests of the array and table editor windows.

@@ -1,0 +1,1 @@
+kiv_add_test(tst_arrayrows SOURCES tst_arrayrows.cpp LIBS KivParamEditors KivTestSupport)

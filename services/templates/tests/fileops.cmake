@@ -1,0 +1,1 @@
+# Tests of a template's file operations.
