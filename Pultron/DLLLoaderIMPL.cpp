@@ -5,6 +5,10 @@
 #include "moduleloader.h"
 #include "systemfolders.h"
 #include "uCheckActions.h"
+#include "uHostBeep.h"
+#include "uHostGlyphs.h"
+#include "uHostHelp.h"
+#include "uHostPlacement.h"
 #include "uHostTexts.h"
 #include "uPultronFunctions.h"
 #include "uServiceExports.h"
@@ -12,7 +16,6 @@
 #include <QtCore/QDir>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
@@ -97,6 +100,9 @@ TLoader::TLoader(TIsRegistered IsRegistered, QWidget *Parent)
     acSellAll = checks.SelectAll;
     acDeSellAll = checks.Unselect;
     acInvSell = checks.Invert;
+    SetHostGlyph(btnOk, hgOk);
+    SetHostGlyph(btnCancel, hgCancel);
+    KeepBelowMainForm(this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(CheckToolBar(this, checks));
     layout->addWidget(ListView1);
@@ -257,7 +263,9 @@ TSrvList::TSrvList(const TBaseServiceList *Services, QWidget *Parent)
     ListView->setHeaderLabels({HostText("Сервис"), HostText("Причина"), HostText("Библиотека"), QStringLiteral("GUID")});
     for (int c = 0; c < 4; ++c)
         ListView->setColumnWidth(c, std::array{225, 295, 120, 245}[size_t(c)]);
-    auto *btClose = new QPushButton(HostText("Закрыть"), this);
+    btClose = new QPushButton(HostText("Закрыть"), this);
+    SetHostGlyph(btClose, hgClose);
+    SetFormHelp(this);
     connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ListView);
@@ -271,6 +279,7 @@ TSrvList::TSrvList(const TBaseServiceList *Services, QWidget *Parent)
 void ShowNotLoaded(const TBaseServiceList &Services)
 {
     TSrvList list(&Services);
-    QApplication::beep();
+    HostBeep();
+    HostBeep(TBeepKind::Warning);
     win::Dialogs::instance().exec(&list);
 }

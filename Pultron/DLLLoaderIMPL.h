@@ -59,6 +59,7 @@ public:
     explicit TSrvList(const TBaseServiceList *Services, QWidget *Parent = nullptr);
 
     QTreeWidget *ListView = nullptr;
+    QPushButton *btClose = nullptr;
 };
 
 void ShowNotLoaded(const TBaseServiceList &Services);

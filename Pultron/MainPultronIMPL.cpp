@@ -13,6 +13,7 @@
 #include "uPultronPlugins.h"
 #include "uSplash.h"
 #include "uTrayIcon.h"
+#include "uHostPlacement.h"
 #include "uZavResLib.h"
 #include "versioninfo.h"
 #include "windowhandle.h"
@@ -137,6 +138,7 @@ TfmMain::TfmMain(QWidget *parent)
         return msg == WM_HOSTREQUEST ? HandleHostRequest(w, l) : 0;
     });
     SetApplicationMainWindow(m_handle->handle());
+    SetHostMainForm(this);
     CreateSystemMenu();
     CreateTray();
     for (int digit = 0; digit <= 9; ++digit) {
@@ -150,6 +152,8 @@ TfmMain::~TfmMain()
     ClearConfiguration();
     if (ApplicationMainWindow() == Handle())
         SetApplicationMainWindow(0);
+    if (HostMainForm() == this)
+        SetHostMainForm(nullptr);
 }
 
 quintptr TfmMain::Handle() const

@@ -2,6 +2,9 @@
 
 #include "dialogs.h"
 #include "uCheckActions.h"
+#include "uHostGlyphs.h"
+#include "uHostHelp.h"
+#include "uHostPlacement.h"
 #include "uMenu.h"
 #include "uPultronFunctions.h"
 
@@ -15,6 +18,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
+
+constexpr int RightImages[] = {306, 307, 308};
 
 void applyToChecks(QListWidget *list, TCheckOp op)
 {
@@ -44,6 +49,14 @@ TRightsEdit::TRightsEdit(TMnuItem *Item, QWidget *Parent)
     acSelAll = checks.SelectAll;
     acUnSelect = checks.Unselect;
     acInvertSel = checks.Invert;
+    SetHostGlyph(btnOk, hgOk);
+    SetHostGlyph(btnCancel, hgCancel);
+    // The rights images come from the resource module when it holds the first of them.
+    if (HasHostBitmap(RightImages[0])) {
+        for (auto [action, image] : {std::pair{acSelAll, RightImages[0]}, std::pair{acInvertSel, RightImages[1]},
+                                     std::pair{acUnSelect, RightImages[2]}})
+            SetHostImage(action, image);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(CheckToolBar(this, checks));
     layout->addWidget(stxtServiceName);
@@ -62,6 +75,8 @@ TRightsEdit::TRightsEdit(TMnuItem *Item, QWidget *Parent)
     stxtServiceName->setText(TranslateHostText(QStringLiteral("Сервис \"%s\"")).replace(QStringLiteral("%s"), m_item->Caption()));
     if (lvRightList->count() > 0)
         lvRightList->setCurrentRow(0);
+    SetFormHelp(this);
+    KeepBelowMainForm(this);
 }
 
 void TRightsEdit::done(int Result)

@@ -4,12 +4,15 @@
 #include "dialogs.h"
 #include "query.h"
 #include "uCheckActions.h"
+#include "uHostBeep.h"
+#include "uHostGlyphs.h"
+#include "uHostHelp.h"
+#include "uHostPlacement.h"
 #include "uHostTexts.h"
 #include "uPultronFunctions.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 TSelSrv::TSelSrv(db::Session *Session, db::DataSet *Services, std::function<bool(int)> Filter, QWidget *Parent)
     : QDialog(Parent)
@@ -43,6 +47,8 @@ TSelSrv::TSelSrv(db::Session *Session, db::DataSet *Services, std::function<bool
     chRightsAll = new QCheckBox(HostText("Синхронизировать выделение прав"), this);
     btnOk = new QPushButton(HostText("Применить"), this);
     btnCancel = new QPushButton(HostText("Отменить"), this);
+    SetHostGlyph(btnOk, hgOk);
+    SetHostGlyph(btnCancel, hgCancel);
     const TCheckActions services = CreateCheckActions(this, [this](TCheckOp op) { SelectServices(int(op)); });
     acSinhr = new QAction(chRightsAll->text(), this);
     acSinhr->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft));
@@ -52,10 +58,13 @@ TSelSrv::TSelSrv(db::Session *Session, db::DataSet *Services, std::function<bool
     auto *serviceTools = new QToolBar(this);
     serviceTools->addActions({services.SelectAll, services.Unselect, services.Invert, acSinhr});
     auto *rightTools = new QToolBar(this);
-    for (auto [text, op] : {std::pair{"Выделить все", TCheckOp::All}, std::pair{"Снять выделение", TCheckOp::None},
-                            std::pair{"Обратить выделение", TCheckOp::Invert}}) {
+    rightTools->setObjectName(QStringLiteral("RightTools"));
+    // The rights tool bar's images come from the resource module when it is loaded.
+    for (auto [text, op, image] : {std::tuple{"Выделить все", TCheckOp::All, 306}, std::tuple{"Снять выделение", TCheckOp::None, 12},
+                                   std::tuple{"Обратить выделение", TCheckOp::Invert, 11}}) {
         QAction *a = rightTools->addAction(HostText(text));
         a->setToolTip(a->text());
+        SetHostImage(a, image);
         connect(a, &QAction::triggered, this, [this, op = op] { CheckRights(int(op)); });
     }
     auto *buttons = new QHBoxLayout;
@@ -85,6 +94,8 @@ TSelSrv::TSelSrv(db::Session *Session, db::DataSet *Services, std::function<bool
     if (!m_offered.empty())
         DBGrid1->setCurrentCell(0, 1);
     FillRights();
+    SetFormHelp(this);
+    KeepBelowMainForm(this);
 }
 
 // Every right of every service, unchecked, in ITEMID and SORT_ORDER order.
@@ -222,7 +233,7 @@ QStringList TSelSrv::ChosenModes() const
 void TSelSrv::done(int Result)
 {
     if (Result == QDialog::Accepted && m_offered.empty()) {
-        QApplication::beep();
+        HostBeep();
         return;
     }
     QDialog::done(Result);

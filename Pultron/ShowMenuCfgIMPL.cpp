@@ -6,6 +6,9 @@
 #include "session.h"
 #include "storedproc.h"
 #include "uCheckActions.h"
+#include "uHostGlyphs.h"
+#include "uHostHelp.h"
+#include "uHostPlacement.h"
 #include "uHostTexts.h"
 #include "uMenu.h"
 #include "uPultronFunctions.h"
@@ -104,6 +107,8 @@ TMenuConfig::TMenuConfig(const QString &Schema, db::Session *Session, QWidget *P
     CreateActions();
     CreateWidgets();
     ShowPage(0);
+    SetFormHelp(this);
+    KeepBelowMainForm(this);
 }
 
 TMenuConfig::~TMenuConfig() = default;
@@ -211,6 +216,8 @@ void TMenuConfig::CreateWidgets()
     pmServices = new QMenu(this);
     pmServices->addActions({acDelService, acChgRights});
     auto *btnClose = new QPushButton(HostText("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    SetHostGlyph(btnClose, hgClose);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pcMain);

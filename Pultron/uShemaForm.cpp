@@ -2,11 +2,12 @@
 
 #include "dialogs.h"
 #include "uPultronCfg.h"
+#include "uHostBeep.h"
+#include "uHostGlyphs.h"
 #include "uHostTexts.h"
 #include "uPultronFunctions.h"
 
 #include <QtGui/QKeyEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -54,6 +55,7 @@ TShemaForm::TShemaForm(QWidget *Parent)
     btnDelScheme->setText(LangWord("rstr_to_Delete", QStringLiteral("Удалить"), QStringLiteral("Delete")));
     btnActivateScheme->setText(LangWord("rstr_to_Activate", QStringLiteral("Активизировать"), QStringLiteral("Activate")));
     btnExit->setText(LangWord("rstrExit", QStringLiteral("Выход"), QStringLiteral("Exit")));
+    SetHostGlyph(btnExit, hgClose);
     lblActiveScheme->setText(LangWord("rstrActiveSheme", QStringLiteral("Активная схема"), QStringLiteral("Active scheme")));
 
     auto *buttons = new QVBoxLayout;
@@ -158,14 +160,14 @@ void TShemaForm::ActivateScheme()
 bool TShemaForm::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (isCharacterKey(Event))
-        QApplication::beep();
+        HostBeep();
     return QDialog::eventFilter(Watched, Event);
 }
 
 void TShemaForm::keyPressEvent(QKeyEvent *Event)
 {
     if (isCharacterKey(Event))
-        QApplication::beep();
+        HostBeep();
     QDialog::keyPressEvent(Event);
 }
 

@@ -3,6 +3,9 @@
 #include "dialogs.h"
 #include "systemfolders.h"
 #include "textcodec.h"
+#include "uHostGlyphs.h"
+#include "uHostHelp.h"
+#include "uHostPlacement.h"
 #include "uHostTexts.h"
 #include "uPultronCfg.h"
 #include "uPultronFunctions.h"
@@ -10,6 +13,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QAction>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -21,6 +26,8 @@
 namespace {
 
 constexpr int BuildFlagRole = Qt::UserRole;
+// Maximized, the window ends this far above the bottom of the screen.
+constexpr int MaximizedGap = 5;
 
 // printf's "%-W.Ps": at most P characters, padded with blanks to W.
 QString leftField(const QString &text, int width, int precision)
@@ -37,14 +44,64 @@ QString safeFileName(const QString &caption)
     return name.trimmed().isEmpty() ? QStringLiteral("export") : name.trimmed();
 }
 
+// The window has no caption bar of its own: its title label moves it.
+class TTitleDrag : public QObject
+{
+public:
+    TTitleDrag(QWidget *title, QWidget *window)
+        : QObject(title)
+        , m_window(window)
+    {
+        title->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton || m_window->isMaximized())
+                return false;
+            m_grip = mouse->globalPosition().toPoint() - m_window->pos();
+            m_dragging = true;
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (!m_dragging)
+                return false;
+            m_window->move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_grip);
+            return true;
+        case QEvent::MouseButtonRelease:
+            m_dragging = false;
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *m_window;
+    QPoint m_grip;
+    bool m_dragging = false;
+};
+
 } // namespace
 
 TShowVer::TShowVer(const QString &Caption, const QString &Title, const QStringList &Files, bool AllowUpload, QWidget *Parent)
-    : QDialog(Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("ShowVer"));
     setWindowTitle(Caption);
     stxtTitle = new QLabel(Title, this);
+    stxtTitle->setObjectName(QStringLiteral("stxtTitle"));
+    stxtTitle->setAutoFillBackground(true);
+    stxtTitle->setBackgroundRole(QPalette::Highlight);
+    stxtTitle->setForegroundRole(QPalette::HighlightedText);
+    new TTitleDrag(stxtTitle, this);
+    Button1 = new QPushButton(QStringLiteral("X"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     stxtTitle->setAlignment(Qt::AlignCenter);
     QFont bold = stxtTitle->font();
     bold.setBold(true);
@@ -56,6 +113,7 @@ TShowVer::TShowVer(const QString &Caption, const QString &Title, const QStringLi
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     btClose = new QPushButton(TranslateHostText(QStringLiteral("Закрыть")), this);
     btClose->setDefault(true);
+    SetHostGlyph(btClose, hgClose);
     actExportToFile = new QAction(TranslateHostText(QStringLiteral("Экспорт в текстовый файл")), this);
     actExportToFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     addAction(actExportToFile);
@@ -70,11 +128,16 @@ TShowVer::TShowVer(const QString &Caption, const QString &Title, const QStringLi
     connect(actExportToFile, &QAction::triggered, this, guard(&TShowVer::ExportToFile));
     connect(acUploadList, &QAction::triggered, this, guard(&TShowVer::UploadList));
     connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
+    auto *caption = new QHBoxLayout;
+    caption->addWidget(stxtTitle, 1);
+    caption->addWidget(Button1);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(stxtTitle);
+    layout->addLayout(caption);
     layout->addWidget(Grid);
     layout->addWidget(btClose, 0, Qt::AlignRight);
     Manager.Files = Files;
+    SetFormHelp(this);
+    KeepBelowMainForm(this, MaximizedGap, "TShowVer.OnWM_GETMINMAXINFO: Application.MainForm = null");
 }
 
 void TShowVer::Fill()

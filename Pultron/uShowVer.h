@@ -29,6 +29,8 @@ public:
     QLabel *stxtTitle = nullptr;
     QTableWidget *Grid = nullptr;
     QPushButton *btClose = nullptr;
+    // "X": closes the window, which has no caption bar of its own.
+    QPushButton *Button1 = nullptr;
     QAction *actExportToFile = nullptr;
     QAction *acUploadList = nullptr;
     TFileVersionMgr Manager;

@@ -7,7 +7,9 @@
 #include "systemfolders.h"
 #include "testing/scripteddialogs.h"
 #include "textcodec.h"
+#include "uHostBeep.h"
 #include "uPultronCfg.h"
+#include "uPultronFunctions.h"
 #include "uPultronPlugins.h"
 #include "uShowVer.h"
 
@@ -70,6 +72,8 @@ private slots:
     void registration_data();
     void registration();
     void registrationRefusesEmptyChoice();
+    void registrationProgress_data();
+    void registrationProgress();
     void notLoadedList();
 
 private:
@@ -380,8 +384,55 @@ void tst_HostWindows::registrationRefusesEmptyChoice()
     QCOMPARE(dialogs.remaining(), 0);
 }
 
+void tst_HostWindows::registrationProgress_data()
+{
+    QTest::addColumn<QStringList>("modules");
+    QTest::addColumn<QStringList>("log");
+    const QString open = QStringLiteral("open:Загрузка списка сервисов:6");
+    auto steps = [](const QStringList &names) {
+        QStringList lines;
+        for (const QString &name : names)
+            lines << QStringLiteral("name:%1.dll").arg(name) << QStringLiteral("advance:%1.dll").arg(name);
+        return lines;
+    };
+    QTest::newRow("five libraries") << QStringList{"A1", "A2", "A3", "A4"} << QStringList();
+    QTest::newRow("six libraries") << QStringList{"A1", "A2", "A3", "A4", "A5"}
+                                   << QStringList{open} + steps({"A1", "A2", "A3", "A4", "A5", "GridDialogs"}) + QStringList{"closed"};
+    QTest::newRow("Esc stops the scan") << QStringList{"A1", "A2", "Esc3", "A4", "A5"}
+                                        << QStringList{open} + steps({"A1", "A2", "A4", "A5", "Esc3"}) + QStringList{"closed"};
+}
+
+// With more than five libraries in the folder (the forms library counted) the scan
+// shows its progress in the forms library's window, one step per library, and stops
+// when the operator presses Esc there.
+void tst_HostWindows::registrationProgress()
+{
+    QFETCH(QStringList, modules);
+    QFETCH(QStringList, log);
+    const QString fake = QStringLiteral(FAKE_DIALOGS_DIR "/GridDialogs.so");
+    QVERIFY(QFile::copy(fake, m_folder->filePath(QStringLiteral("GridDialogs.so"))));
+    for (const QString &name : modules)
+        QVERIFY(QFile::copy(fake, m_folder->filePath(name + QStringLiteral(".so"))));
+    GridDialogsLoad();
+    void *proc = nullptr;
+    QVERIFY(GetGridDialogsProc(proc, "fakeProgressLog"));
+    QStringList &progress = *reinterpret_cast<QStringList *(*)()>(proc)();
+    progress.clear();
+    win::ScriptedDialogs dialogs;
+    dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Новые сервисы не обнаружены"));
+    TBaseServiceList list;
+    QVERIFY(!RegisterServices(list, {}));
+    // Deep copies: the library's literal texts go away with it.
+    QStringList shown;
+    for (const QString &line : std::as_const(progress))
+        shown << QString(line.constData(), line.size());
+    GridDialogsUnload();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(shown, log);
+}
+
 // One row per service that failed to load: its name, the reason kept as its
-// description, its file and identifier.
+// description, its file and identifier; the list comes up with two sounds.
 void tst_HostWindows::notLoadedList()
 {
     TBaseServiceList services;
@@ -392,16 +443,23 @@ void tst_HostWindows::notLoadedList()
     service->GUID = QStringLiteral("{X}");
     services.push_back(std::move(service));
     win::ScriptedDialogs dialogs;
+    QList<TBeepKind> beeps;
+    SetHostBeeper([&](TBeepKind kind) { beeps << kind; });
     QStringList row;
+    QList<TBeepKind> heard;
     dialogs.runDialog([&](QDialog *dialog) {
         QTreeWidgetItem *item = qobject_cast<TSrvList *>(dialog)->ListView->topLevelItem(0);
         for (int c = 0; c < 4; ++c)
             row.append(item->text(c));
+        heard = beeps;
         return int(QDialog::Accepted);
     });
     ShowNotLoaded(services);
+    SetHostBeeper({});
     QCOMPARE(dialogs.remaining(), 0);
     QCOMPARE(row, (QStringList{"Нет модуля", "файл не найден", "NoSuchModule.dll", "{X}"}));
+    // The list comes up with a beep and the warning sound.
+    QCOMPARE(heard, (QList<TBeepKind>{TBeepKind::Plain, TBeepKind::Warning}));
     QVERIFY_THROWS_EXCEPTION(std::logic_error, TSrvList(nullptr));
 }
 
