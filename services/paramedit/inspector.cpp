@@ -4,7 +4,9 @@
 
 #include <QtCore/QScopedValueRollback>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
@@ -14,6 +16,14 @@ namespace {
 constexpr int CaptionColumn = 0;
 constexpr int ValueColumn = 1;
 constexpr int ButtonColumn = 2;
+
+// Ctrl+Up moves the focus a row up, Ctrl+Down a row down; 0 for any other key.
+int focusStep(const QKeyEvent *key)
+{
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return 0;
+    return key->key() == Qt::Key_Up ? -1 : key->key() == Qt::Key_Down ? 1 : 0;
+}
 
 // Multi-line rows are edited in a plain-text box; the others in the usual line edit.
 class InspectorDelegate : public QStyledItemDelegate
@@ -30,14 +40,55 @@ public:
         QWidget *editor = row && row->style() == InspectorRow::Style::Memo
                               ? new QPlainTextEdit(parent)
                               : QStyledItemDelegate::createEditor(parent, option, index);
+        if (row && row->maxLength() > 0)
+            limit(editor, row->maxLength());
         // The view filters the editor's events through this delegate: eventFilter below.
         editor->setProperty(RowProperty, index.row());
         return editor;
     }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const InspectorLook &look = m_inspector->look();
+        const InspectorRow *row = m_inspector->row(index.row());
+        const bool category = row && row->isCategory();
+        QStyleOptionViewItem opt = option;
+        QRect cell = option.rect;
+        if (index.column() == CaptionColumn && look.gutter > 0) {
+            painter->fillRect(QRect(cell.left(), cell.top(), look.gutter, cell.height()),
+                              look.categoryBand.isValid() ? look.categoryBand : option.palette.button().color());
+            cell.setLeft(cell.left() + look.gutter);
+            opt.rect = cell;
+        }
+        const QColor band = category ? look.categoryBand : index.column() == CaptionColumn ? look.captionBand : QColor();
+        if (band.isValid())
+            painter->fillRect(cell, band);
+        if (category && look.categoryText.isValid())
+            opt.palette.setColor(QPalette::Text, look.categoryText);
+        QStyledItemDelegate::paint(painter, opt, index);
+        if (!look.gridLines)
+            return;
+        painter->save();
+        painter->setPen(look.lineColor);
+        if (look.gridLines & Qt::Horizontal)
+            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        if ((look.gridLines & Qt::Vertical) && !category)
+            painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && refuses(object, static_cast<QKeyEvent *>(event)))
-            return true;
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (const int step = focusStep(key); step != 0 && qobject_cast<QWidget *>(object)) {
+                auto *editor = static_cast<QWidget *>(object);
+                emit commitData(editor);
+                emit closeEditor(editor);
+                m_inspector->moveFocus(step);
+                return true;
+            }
+            if (refuses(object, key))
+                return true;
+        }
         return QStyledItemDelegate::eventFilter(object, event);
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -57,6 +108,26 @@ public:
 
 private:
     static constexpr const char *RowProperty = "inspectorRow";
+
+    // A pasted text is cut at the limit too, so the limit holds whatever the source.
+    static void limit(QWidget *editor, int maxLength)
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->setMaxLength(maxLength);
+            return;
+        }
+        auto *memo = qobject_cast<QPlainTextEdit *>(editor);
+        if (!memo)
+            return;
+        QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, maxLength] {
+            const QString text = memo->toPlainText();
+            if (text.size() <= maxLength)
+                return;
+            const QSignalBlocker blocker(memo);
+            memo->setPlainText(text.left(maxLength));
+            memo->moveCursor(QTextCursor::End);
+        });
+    }
 
     bool refuses(QObject *editor, const QKeyEvent *key) const
     {
@@ -154,6 +225,14 @@ void Inspector::setFocusedRow(InspectorRow *row)
         setCurrentItem(item);
 }
 
+void Inspector::setPaintStyle(InspectorPaintStyle style)
+{
+    m_paintStyle = style;
+    m_look = InspectorLook::of(style);
+    setAlternatingRowColors(m_look.alternateRows);
+    viewport()->update();
+}
+
 void Inspector::pressButton(InspectorRow *row)
 {
     if (row && row->style() == InspectorRow::Style::Button) {
@@ -173,8 +252,26 @@ void Inspector::updateRow(InspectorRow *row)
         showRow(row, item);
 }
 
+void Inspector::moveFocus(int step)
+{
+    if (state() == EditingState)
+        if (QWidget *editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    const int at = indexOf(focusedRow());
+    if (InspectorRow *target = row(qBound(0, at + step, rowCount() - 1)); target && at >= 0)
+        setFocusedRow(target);
+}
+
 void Inspector::keyPressEvent(QKeyEvent *event)
 {
+    if (onKeyDown && onKeyDown(focusedRow(), event))
+        return;
+    if (const int step = focusStep(event); step != 0) {
+        moveFocus(step);
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState
         && focusedRow()) {
         activateRow(focusedRow());

@@ -6,6 +6,8 @@
 // of focus, activation (double click or Enter), button presses and edits through the
 // handlers below, each of which may be replaced or chained.
 
+#include "inspectorlook.h"
+
 #include <QtWidgets/QTreeWidget>
 
 #include <functional>
@@ -13,6 +15,7 @@
 #include <vector>
 
 class InspectorRow;
+class QKeyEvent;
 
 class Inspector : public QTreeWidget
 {
@@ -39,6 +42,10 @@ public:
     InspectorRow *focusedRow() const;
     void setFocusedRow(InspectorRow *row);
 
+    InspectorPaintStyle paintStyle() const { return m_paintStyle; }
+    void setPaintStyle(InspectorPaintStyle style);
+    const InspectorLook &look() const { return m_look; }
+
     // What a pressed edit button, a double click or Enter on a row do.
     void pressButton(InspectorRow *row);
     void activateRow(InspectorRow *row);
@@ -50,6 +57,13 @@ public:
     RowHandler onEdited;
     // A character typed into a row's editor; false swallows it. Backspace always passes.
     std::function<bool(InspectorRow *, QChar)> onKeyFilter;
+    // A key pressed on the inspector (not in an open editor) with the focused row, which
+    // may be null; true consumes it. Runs before the inspector's own keys.
+    std::function<bool(InspectorRow *, const QKeyEvent *)> onKeyDown;
+
+    // Ctrl+Up and Ctrl+Down: closes the open editor, keeping what was typed, and moves
+    // the focus one row up (Step -1) or down (Step 1), staying on the first or last row.
+    void moveFocus(int step);
 
     // Rows call it when one of their properties changed.
     void updateRow(InspectorRow *row);
@@ -66,4 +80,6 @@ private:
 
     std::vector<std::unique_ptr<InspectorRow>> m_rows;
     bool m_updating = false;
+    InspectorPaintStyle m_paintStyle = InspectorPaintStyle::Standard;
+    InspectorLook m_look = InspectorLook::of(InspectorPaintStyle::Standard);
 };

@@ -44,6 +44,10 @@ public:
     int height() const { return m_height; }
     void setHeight(int height);
 
+    // The most characters the row's editor takes; 0 is no limit.
+    int maxLength() const { return m_maxLength; }
+    void setMaxLength(int maxLength) { m_maxLength = qMax(0, maxLength); }
+
     Inspector *inspector() const { return m_inspector; }
 
 private:
@@ -56,6 +60,7 @@ private:
     QString m_hint;
     int m_tag = 0;
     int m_height = 0;
+    int m_maxLength = 0;
     bool m_category = false;
     bool m_readOnly = false;
     Inspector *m_inspector = nullptr;

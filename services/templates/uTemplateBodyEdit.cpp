@@ -1,16 +1,18 @@
 #include "uTemplateBodyEdit.h"
 
+#include "bodynavigator.h"
+#include "bodyrows.h"
+#include "bodytree.h"
 #include "inspector.h"
+#include "paramsource.h"
+#include "paramvalue.h"
 #include "uOverloadInspClass.h"
 #include "uSelectItemVal.h"
 #include "uTreeItems.h"
 
 #include "uTranslationModule.h"
 
-#include "field.h"
-#include "query.h"
 #include "session.h"
-#include "storedproc.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QLabel>
@@ -22,26 +24,9 @@
 
 namespace {
 
-constexpr int BaseInt = 1;
-constexpr int BaseUInt = 2;
-constexpr int BaseStr = 3;
-constexpr int BaseBool = 4;
-constexpr int BaseBin = 5;
-
-QString tr_(const char16_t *text)
-{
-    return TranslatedOrSame(QString::fromUtf16(text));
-}
-
 const TConfValueInfo *valueInfo(const InspectorRow *row)
 {
     return dynamic_cast<const TConfValueInfo *>(row);
-}
-
-QString binaryError(const char16_t *text, const QString &value)
-{
-    return tr_(text).replace(QStringLiteral("%s"), value) + QLatin1Char('\n')
-        + tr_(u"Будет сохранено последнее корректное значение");
 }
 
 } // namespace
@@ -57,7 +42,7 @@ TfmTemplateBodyEdit::TfmTemplateBodyEdit(QWidget *AOwner, const QString &Schema,
 TfmTemplateBodyEdit::~TfmTemplateBodyEdit()
 {
     // The inspector's rows refer to nothing of the tree, but its handlers refer to us.
-    dxinspParams->clearRows();
+    m_rows->clear();
 }
 
 void TfmTemplateBodyEdit::buildForm()
@@ -97,6 +82,9 @@ void TfmTemplateBodyEdit::buildForm()
     box->insertWidget(2, lblPath);
     OkBtn->setText(QStringLiteral("Primenit'"));
 
+    m_rows = std::make_unique<BodyRows>(dxinspParams);
+    m_navigator = std::make_unique<BodyNavigator>(tvTree, dxinspParams);
+    m_navigator->installKeys([this] { OkBtn->click(); }, [this] { CancelBtn->click(); });
     connect(tvTree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *node) { guarded([this, node] { FillInspector(node); }); });
     dxinspParams->onRowFocused = [this](InspectorRow *row) { ShowRowDescription(row); };
@@ -113,6 +101,11 @@ void TfmTemplateBodyEdit::buildForm()
     };
 }
 
+ParamSource TfmTemplateBodyEdit::source() const
+{
+    return ParamSource(FormSession(), FormShema());
+}
+
 void TfmTemplateBodyEdit::FormShow()
 {
     TKivDlgBaseForm::FormShow();
@@ -121,88 +114,44 @@ void TfmTemplateBodyEdit::FormShow()
     OkBtn->setEnabled(false);
 }
 
-namespace {
-
-QList<QVariantMap> rowsOf(db::Session *session, const QString &schema, const QString &sql, const QVariantMap &params)
-{
-    db::Query q(session);
-    q.setSql(sql);
-    q.setMacro(QStringLiteral("shema"), schema);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.setParamValue(it.key(), it.value());
-    q.open();
-    QList<QVariantMap> rows;
-    for (q.first(); !q.isEof(); q.next()) {
-        QVariantMap row;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            row.insert(q.field(i)->fieldName().toUpper(), q.field(i)->value());
-        rows << row;
-    }
-    return rows;
-}
-
-} // namespace
-
 void TfmTemplateBodyEdit::BuildTree()
 {
-    dxinspParams->clearRows();
-    m_params.clear();
-    tvTree->clear();
+    m_rows->clear();
+    m_navigator->forget();
+    const ParamSource src = source();
     const QVariantMap template_{{QStringLiteral("T"), TemplateId}};
-    const QList<QVariantMap> modules = rowsOf(FormSession(), FormShema(),
-                                              QStringLiteral("SELECT MODULEID, MODULENAME, MODULEDESC FROM &shema.V_TEMPLATEMODULE "
-                                                             "WHERE TEMPLATECONFIGID = :T ORDER BY MODULEID_CONFIG"),
-                                              template_);
-    if (modules.isEmpty())
+    QList<BodyModule> modules;
+    for (const QVariantMap &m : src.rows(QStringLiteral("SELECT MODULEID, MODULENAME, MODULEDESC FROM &shema.V_TEMPLATEMODULE "
+                                                       "WHERE TEMPLATECONFIGID = :T ORDER BY MODULEID_CONFIG"),
+                                         template_))
+        modules << BodyModule{m.value(QStringLiteral("MODULEID")).toInt(), m.value(QStringLiteral("MODULENAME")).toString(),
+                              m.value(QStringLiteral("MODULEDESC")).toString()};
+    const QVariantMap a = modules.isEmpty() ? QVariantMap()
+                                            : src.rows(QStringLiteral("SELECT APPID, APPNAME, APPVERSION, APPDESC "
+                                                                      "FROM &shema.V_TEMPLATE WHERE TEMPLATECONFIGID = :T"),
+                                                       template_)
+                                                  .value(0);
+    BodyTree tree(src, VersionId);
+    tree.moduleShown = [this](qint32 id) { return exists("f_ExistParamInModule", "AMODULE", id); };
+    tree.sectionShown = [this](qint32 id) { return exists("f_ExistParamInTreeSection", "ASEC", id); };
+    QTreeWidgetItem *root = tree.build(
+        tvTree,
+        std::make_unique<TTreeItem>(a.value(QStringLiteral("APPID")).toInt(),
+                                    a.value(QStringLiteral("APPNAME")).toString() + QLatin1Char(' ')
+                                        + a.value(QStringLiteral("APPVERSION")).toString(),
+                                    a.value(QStringLiteral("APPDESC")).toString(), tikApplication, 0, 0),
+        modules);
+    if (!root)
         return;
-    const QList<QVariantMap> app = rowsOf(FormSession(), FormShema(),
-                                          QStringLiteral("SELECT APPID, APPNAME, APPVERSION, APPDESC FROM &shema.V_TEMPLATE "
-                                                         "WHERE TEMPLATECONFIGID = :T"),
-                                          template_);
-    const QVariantMap a = app.value(0);
-    auto *root = new TTreeNode(tvTree, std::make_unique<TTreeItem>(
-                                           a.value(QStringLiteral("APPID")).toInt(),
-                                           a.value(QStringLiteral("APPNAME")).toString() + QLatin1Char(' ')
-                                               + a.value(QStringLiteral("APPVERSION")).toString(),
-                                           a.value(QStringLiteral("APPDESC")).toString(), tikApplication, 0, 0));
-    for (const QVariantMap &m : modules) {
-        const qint32 moduleId = m.value(QStringLiteral("MODULEID")).toInt();
-        if (!exists("f_ExistParamInModule", "AMODULE", moduleId))
-            continue;
-        auto *node = new TTreeNode(root, std::make_unique<TTreeItem>(moduleId, m.value(QStringLiteral("MODULENAME")).toString(),
-                                                                     m.value(QStringLiteral("MODULEDESC")).toString(),
-                                                                     tikModule, 0, 0));
-        addSections(node, moduleId, QVariant());
-    }
-    root->setExpanded(true);
     tvTree->setFocus();
-    SelectNode(root->childCount() > 0 ? root->child(0) : root);
-}
-
-void TfmTemplateBodyEdit::addSections(QTreeWidgetItem *Parent, qint32 ModuleId, const QVariant &ParentSection)
-{
-    const QString sql = ParentSection.isNull()
-                            ? QStringLiteral("SELECT * FROM &shema.V_MODULESECTION WHERE MODULEID = :M "
-                                             "AND APPLICATIONVERSIONID = :V AND PARENTID IS NULL ORDER BY SECTIONORDER")
-                            : QStringLiteral("SELECT * FROM &shema.V_SECTION WHERE PARENTID = :M "
-                                             "AND APPLICATIONVERSIONID = :V ORDER BY SECTIONORDER");
-    const QVariantMap params{{QStringLiteral("M"), ParentSection.isNull() ? QVariant(ModuleId) : ParentSection},
-                             {QStringLiteral("V"), VersionId}};
-    for (const QVariantMap &s : rowsOf(FormSession(), FormShema(), sql, params)) {
-        const qint32 sectionId = s.value(QStringLiteral("PARAMSECTIONID")).toInt();
-        if (!exists("f_ExistParamInTreeSection", "ASEC", sectionId))
-            continue;
-        auto *node = new TTreeNode(Parent, std::make_unique<TTreeItem>(
-                                               sectionId, s.value(QStringLiteral("PARAMSECTIONNAME")).toString(),
-                                               s.value(QStringLiteral("PARAMSECTIONDESC")).toString(), tikSection, 0, 0));
-        addSections(node, ModuleId, sectionId);
-    }
+    SelectNode(BodyTree::startNode(root));
 }
 
 bool TfmTemplateBodyEdit::exists(const char *Function, const char *Arg, qint32 Id)
 {
-    return db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".PCK_TEMPLATE.") + QLatin1String(Function),
-                                QVariantMap{{QStringLiteral("ATEMPL"), TemplateId}, {QLatin1String(Arg), Id}})
+    return source()
+               .call(QStringLiteral("PCK_TEMPLATE.") + QLatin1String(Function),
+                     {{QStringLiteral("ATEMPL"), TemplateId}, {QLatin1String(Arg), Id}})
                .toInt()
         != 0;
 }
@@ -212,225 +161,84 @@ void TfmTemplateBodyEdit::SelectNode(QTreeWidgetItem *Node)
     tvTree->setCurrentItem(Node);
 }
 
-QString TfmTemplateBodyEdit::nodePath(QTreeWidgetItem *Node) const
-{
-    QStringList names;
-    for (QTreeWidgetItem *n = Node; n; n = n->parent())
-        names.prepend(n->text(0));
-    return names.join(QLatin1Char('\\'));
-}
-
-QString TfmTemplateBodyEdit::RulesText(const TParamConfArr &Defs)
-{
-    if (Defs.isEmpty())
-        return QString();
-    QStringList lines;
-    const auto listRules = [&](const char16_t *title, const QString &area) {
-        lines << tr_(title);
-        for (const TParamConf &d : Defs)
-            if (d.ActionArea == area)
-                lines << (d.DefineType == QLatin1String("RANGE") ? d.ColumnFirst + QStringLiteral(" - ") + d.ColumnSecond
-                                                                  : d.ColumnFirst);
-    };
-    listRules(u"-- Допустимые значения --", QStringLiteral("ACCEPT"));
-    listRules(u"-- Недопустимые значения --", QStringLiteral("EXCEPT"));
-    lines << tr_(u"-- Представления значений --");
-    for (const TParamConf &d : Defs)
-        if (d.ActionArea == QLatin1String("NOTAT") && d.DefineType == QLatin1String("NOTAT"))
-            lines << d.ColumnFirst + tr_(u" в виде ") + d.ColumnSecond;
-    return lines.join(QLatin1Char('\n'));
-}
-
 bool TfmTemplateBodyEdit::AcceptKey(InspectorRow *Row, QChar Key)
 {
     const auto *text = dynamic_cast<TConfText *>(Row);
-    if (!text)
-        return true;
-    if (const TParamConfArr &defs = m_params.value(Row).Defs; !defs.isEmpty()) {
-        QChar key = Key;
-        if (!CheckNotationKey(defs, key))
-            return true;
-        if (key.isNull())
-            return false;
-    }
-    const bool digit = Key >= QLatin1Char('0') && Key <= QLatin1Char('9');
-    switch (text->BaseType.Code) {
-    case BaseUInt:
-        return digit;
-    case BaseInt:
-        return digit || Key == QLatin1Char('-');
-    default:
-        return true;
-    }
+    const ParamRowSpec *spec = m_rows->specOf(Row);
+    return !text || !spec || ParamValue::acceptsKey(spec->defs, text->BaseType.Code, Key);
 }
 
 void TfmTemplateBodyEdit::ShowRowDescription(InspectorRow *Row)
 {
     lblDesc->setText(Row->hint());
-    const auto info = m_params.constFind(Row);
-    const QString rules = info != m_params.cend() ? RulesText(info->Defs) : QString();
+    const ParamRowSpec *spec = valueInfo(Row) ? m_rows->specOf(Row) : nullptr;
+    const QString rules = spec ? ParamValue::rulesText(spec->defs) : QString();
     lblRules->setText(rules);
     lblRules->setVisible(!rules.isEmpty());
 }
 
 void TfmTemplateBodyEdit::FillInspector(QTreeWidgetItem *Node)
 {
-    dxinspParams->clearRows();
-    m_params.clear();
+    m_rows->clear();
     lblRules->hide();
     const TTreeItem *item = TTreeNode::ItemOf(Node);
     if (!item)
         return;
     lblDesc->setText(item->Desc);
-    lblPath->setText(nodePath(Node));
+    lblPath->setText(BodyTree::pathOf(Node));
     lblPath->setToolTip(lblPath->text());
-    const auto addNavigation = [this](InspectorRow *row, const TTreeItem *target) {
-        row->setCaption(target->Name);
-        row->setTag(target->Id);
-        row->setHint(target->Desc);
-    };
-    if (item->Kind == tikApplication) {
-        for (int i = 0; i < Node->childCount(); ++i)
-            addNavigation(dxinspParams->add<TConfApp>(), TTreeNode::ItemOf(Node->child(i)));
-        return;
-    }
-    auto *back = dxinspParams->add<TConfBack>();
-    back->BackNode = Node->parent();
-    back->setCaption(Node->parent() ? Node->parent()->text(0) : QString());
-    back->setHint(tr_(u"Перейти на уровень выше"));
+    m_rows->addLeadingRows(Node);
     if (item->Kind == tikSection)
         fillSection(Node);
-    const int sections = item->Kind == tikModule ? qMin(1, Node->childCount()) : Node->childCount();
-    for (int i = 0; i < sections; ++i)
-        addNavigation(dxinspParams->add<TConfSection>(), TTreeNode::ItemOf(Node->child(i)));
+    m_rows->addTrailingRows(Node);
 }
 
 void TfmTemplateBodyEdit::fillSection(QTreeWidgetItem *Node)
 {
     const QList<QVariantMap> params =
-        rowsOf(FormSession(), FormShema(),
-               QStringLiteral("SELECT * FROM &shema.V_TEMPLSECPARAMS WHERE TEMPLATECONFIGID = :T AND SECTIONID = :S "
-                              "ORDER BY PARAMORDER, PARAMID"),
-               {{QStringLiteral("T"), TemplateId}, {QStringLiteral("S"), TTreeNode::ItemOf(Node)->Id}});
+        source().rows(QStringLiteral("SELECT * FROM &shema.V_TEMPLSECPARAMS WHERE TEMPLATECONFIGID = :T AND SECTIONID = :S "
+                                     "ORDER BY PARAMORDER, PARAMID"),
+                      {{QStringLiteral("T"), TemplateId}, {QStringLiteral("S"), TTreeNode::ItemOf(Node)->Id}});
     for (const QVariantMap &p : params)
         addParamRow(p);
 }
 
-TParamConfArr TfmTemplateBodyEdit::definitions(const QVariant &DefinitionId)
-{
-    TParamConfArr defs;
-    if (DefinitionId.isNull())
-        return defs;
-    for (const QVariantMap &d : rowsOf(FormSession(), FormShema(),
-                                       QStringLiteral("SELECT ACTIONAREA, DEFINETYPE, COLUMNFIRST, COLUMNSECOND "
-                                                      "FROM &shema.V_DEFINITIONDATA WHERE DEFINEID = :D ORDER BY ELEMENTORDER"),
-                                       {{QStringLiteral("D"), DefinitionId}}))
-        defs << TParamConf{d.value(QStringLiteral("ACTIONAREA")).toString(), d.value(QStringLiteral("DEFINETYPE")).toString(),
-                           d.value(QStringLiteral("COLUMNFIRST")).toString(), d.value(QStringLiteral("COLUMNSECOND")).toString()};
-    return defs;
-}
-
-QString TfmTemplateBodyEdit::itemName(qint32 ParamTypeId, const QString &Index)
-{
-    bool number = false;
-    const qint64 index = Index.toLongLong(&number);
-    if (!number)
-        return Index;
-    const QList<QVariantMap> items =
-        rowsOf(FormSession(), FormShema(),
-               QStringLiteral("SELECT ITEMNAME FROM &shema.V_ITEM WHERE TYPEID = :T AND APPLICATIONVERSIONID = :V "
-                              "AND ITEMINDEX = :I"),
-               {{QStringLiteral("T"), ParamTypeId}, {QStringLiteral("V"), VersionId}, {QStringLiteral("I"), index}});
-    return items.isEmpty() ? Index : items.first().value(QStringLiteral("ITEMNAME")).toString();
-}
-
 void TfmTemplateBodyEdit::addParamRow(const QVariantMap &Param)
 {
-    const qint32 paramId = Param.value(QStringLiteral("PARAMID")).toInt();
-    const int baseType = Param.value(QStringLiteral("BASETYPE")).toInt();
-    const bool shownDefault = IsGroup() && !m_edited.contains(paramId);
+    const ParamSource src = source();
+    ParamRowSpec spec = ParamRowSpec::fromRecord(Param);
+    spec.defs = src.definitions(Param.value(QStringLiteral("DEFINITIONID")));
+    const bool shownDefault = IsGroup() && !m_edited.contains(spec.paramId);
     const QString value = Param.value(shownDefault ? QStringLiteral("DEFAULTVALUE") : QStringLiteral("PARAMVALUE")).toString();
-    ParamInfo info;
-    info.Defs = definitions(Param.value(QStringLiteral("DEFINITIONID")));
-    const QVariant min = Param.value(QStringLiteral("MINVAL"));
-    const QVariant max = Param.value(QStringLiteral("MAXVAL"));
-    info.Limits.Min = min.isNull() ? NoLowerLimit : min.toLongLong();
-    info.Limits.Max = max.isNull() ? NoUpperLimit : max.toLongLong();
-    InspectorRow *row = nullptr;
-    TConfValueInfo *values = nullptr;
-    if (Param.value(QStringLiteral("ISENUM")).toInt() != 0) {
-        auto *button = dxinspParams->add<TConfBtn>();
-        button->setReadOnly(true);
-        button->setText(itemName(Param.value(QStringLiteral("PARAMTYPEID")).toInt(), value));
-        row = button;
-        values = button;
-    } else if (baseType == BaseBool) {
-        auto *check = dxinspParams->add<TConfCheck>();
-        check->setChecked(value == TextOne);
-        row = check;
-        values = check;
-    } else {
-        auto *text = dxinspParams->add<TConfText>();
-        QString shown = value;
-        if (!info.Defs.isEmpty()) {
-            if (baseType == BaseStr)
-                ApplyNotationText(info.Defs, value, shown, true);
-            else
-                ApplyNotation(info.Defs, value, shown, true);
-        }
-        text->setText(shown);
-        text->SetLineCount(GetLineCount(shown));
-        row = text;
-        values = text;
-    }
-    GetBaseTypeRec(baseType, values->BaseType);
-    values->ParamTypeID = Param.value(QStringLiteral("PARAMTYPEID")).toInt();
-    row->setTag(paramId);
-    row->setCaption(Param.value(QStringLiteral("PARAMNAME")).toString());
-    row->setHint(Param.value(QStringLiteral("PARAMDESC")).toString());
-    info.Shown = row->text();
-    m_params.insert(row, info);
+    m_rows->addParam(spec, BodyRows::shownValue(spec, value, src, VersionId));
 }
 
 void TfmTemplateBodyEdit::AcceptText(TConfText *Row)
 {
-    const ParamInfo &info = m_params[Row];
+    const ParamRowSpec *spec = m_rows->specOf(Row);
+    if (!spec)
+        return;
     const int type = Row->BaseType.Code;
-    const QString typed = Row->text();
-    QString stored = typed;
-    QString shown = typed;
-    if (!info.Defs.isEmpty()) {
-        if (type == BaseStr) {
-            ApplyNotationText(info.Defs, typed, stored, false);
-            ApplyNotationText(info.Defs, stored, shown, true);
-        } else {
-            ApplyNotation(info.Defs, typed, stored, false);
-        }
+    TypedValue value = ParamValue::fromTyped(spec->defs, type, Row->text());
+    if (ParamValue::isNumber(type)) {
+        CheckMinMaxMsg(spec->limits, value.stored);
+        if (spec->defs.isEmpty())
+            value.shown = value.stored;
     }
-    if (type == BaseInt || type == BaseUInt) {
-        CheckMinMaxMsg(info.Limits, stored);
-        if (info.Defs.isEmpty())
-            shown = stored;
-    }
-    if (type == BaseBin) {
-        if (stored.size() % 2 != 0)
-            throw EMyException(binaryError(u"Длина бинарного значения \"%s\" не кратна 2!", stored));
-        if (stored.contains(QLatin1Char('\r')) || stored.contains(QLatin1Char('\n')))
-            throw EMyException(binaryError(u"Значение \"%s\" задано не правильно!", stored));
-    }
-    WriteValue(Row, stored);
-    Row->setText(shown);
-    m_params[Row].Shown = shown;
+    if (type == pbtBin)
+        ParamValue::checkBinary(value.stored);
+    WriteValue(Row, value.stored);
+    Row->setText(value.shown);
 }
 
 void TfmTemplateBodyEdit::ChooseValue(InspectorRow *Row)
 {
     const TConfValueInfo *values = valueInfo(Row);
-    if (!values || !dynamic_cast<TConfBtn *>(Row))
+    const ParamRowSpec *spec = m_rows->specOf(Row);
+    if (!values || !spec || !dynamic_cast<TConfBtn *>(Row))
         return;
-    const ParamInfo &info = m_params[Row];
     TRecMinMaxVar limits;
-    GetDefinitionLimits(info.Limits, info.Defs, limits);
+    GetDefinitionLimits(spec->limits, spec->defs, limits);
     QString name;
     QString index;
     if (!TfmSelectItemVal::Choose(this, FormShema(), FormSession(), values->ParamTypeID, VersionId, Row->caption(),
@@ -445,13 +253,12 @@ void TfmTemplateBodyEdit::ChooseValue(InspectorRow *Row)
 // In a group every template gets the value, and the edited parameter's nodes are marked.
 void TfmTemplateBodyEdit::WriteValue(InspectorRow *Row, const QString &Value)
 {
-    const QString routine = FormShema() + QStringLiteral(".PCK_TEMPLATE.p_UpdTemplBody");
     const QList<qint32> targets = IsGroup() ? GroupIds : QList<qint32>{TemplateId};
+    const ParamSource src = source();
     for (qint32 templateId : targets)
-        db::StoredProc::call(*FormSession(), routine,
-                             QVariantMap{{QStringLiteral("APARAM"), Row->tag()},
-                                         {QStringLiteral("ATEMPL"), templateId},
-                                         {QStringLiteral("AVALUE"), Value}});
+        src.call(QStringLiteral("PCK_TEMPLATE.p_UpdTemplBody"), {{QStringLiteral("APARAM"), Row->tag()},
+                                                                 {QStringLiteral("ATEMPL"), templateId},
+                                                                 {QStringLiteral("AVALUE"), Value}});
     if (IsGroup()) {
         m_edited.insert(Row->tag());
         if (auto *node = dynamic_cast<TTreeNode *>(tvTree->currentItem()))
@@ -460,35 +267,17 @@ void TfmTemplateBodyEdit::WriteValue(InspectorRow *Row, const QString &Value)
     OkBtn->setEnabled(true);
 }
 
-QTreeWidgetItem *TfmTemplateBodyEdit::findNode(qint32 Id, quint8 Kind) const
-{
-    for (QTreeWidgetItemIterator it(tvTree); *it; ++it)
-        if (const TTreeItem *item = TTreeNode::ItemOf(*it); item && item->Id == Id && item->Kind == Kind)
-            return *it;
-    return nullptr;
-}
-
 void TfmTemplateBodyEdit::ActivateRow(InspectorRow *Row)
 {
-    QTreeWidgetItem *target = nullptr;
-    if (auto *back = dynamic_cast<TConfBack *>(Row))
-        target = back->BackNode;
-    else if (dynamic_cast<TConfSection *>(Row))
-        target = findNode(Row->tag(), tikSection);
-    else if (dynamic_cast<TConfApp *>(Row))
-        target = findNode(Row->tag(), tikModule);
-    else if (dynamic_cast<TConfBtn *>(Row))
+    if (!m_navigator->open(Row) && dynamic_cast<TConfBtn *>(Row))
         ChooseValue(Row);
-    if (target)
-        SelectNode(target);
 }
 
 void TfmTemplateBodyEdit::accept()
 {
     guarded([this] {
         if (dxinspParams->hasFocus()) {
-            if (InspectorRow *row = dxinspParams->focusedRow(); row && row->isCategory())
-                ActivateRow(row);
+            m_navigator->open(dxinspParams->focusedRow());
             return;
         }
         FormSession()->commit();

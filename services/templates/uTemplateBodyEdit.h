@@ -10,7 +10,12 @@
 
 #include <QtCore/QSet>
 
+#include <memory>
+
+class BodyNavigator;
+class BodyRows;
 class Inspector;
+class ParamSource;
 class InspectorRow;
 class QLabel;
 class QTreeWidget;
@@ -40,8 +45,6 @@ public:
     QAction *acCloseOnSave = nullptr;
 
     bool IsGroup() const { return !GroupIds.isEmpty(); }
-    // The allowed, refused and notation rules of a definition, one per line.
-    static QString RulesText(const TParamConfArr &Defs);
     void BuildTree();
     void SelectNode(QTreeWidgetItem *Node);
     // A text row's value as the operator typed it: checked, converted and written.
@@ -53,31 +56,19 @@ protected:
     void FormShow() override;
 
 private:
-    struct ParamInfo
-    {
-        TParamConfArr Defs;
-        TMinMaxInt64 Limits;
-        QString Shown;
-    };
-
     void buildForm();
-    void addSections(QTreeWidgetItem *Parent, qint32 ModuleId, const QVariant &ParentSection);
+    ParamSource source() const;
     bool exists(const char *Function, const char *Arg, qint32 Id);
     void FillInspector(QTreeWidgetItem *Node);
     void fillSection(QTreeWidgetItem *Node);
     void addParamRow(const QVariantMap &Param);
-    TParamConfArr definitions(const QVariant &DefinitionId);
-    // The item name of a stored enumeration index; the index itself when no item has it.
-    QString itemName(qint32 ParamTypeId, const QString &Index);
     void ActivateRow(InspectorRow *Row);
     void ShowRowDescription(InspectorRow *Row);
-    // Number rows take digits (and "-" when signed); notation forms come first.
     bool AcceptKey(InspectorRow *Row, QChar Key);
     void ChooseValue(InspectorRow *Row);
     void WriteValue(InspectorRow *Row, const QString &Value);
-    QTreeWidgetItem *findNode(qint32 Id, quint8 Kind) const;
-    QString nodePath(QTreeWidgetItem *Node) const;
 
-    QHash<const InspectorRow *, ParamInfo> m_params;
+    std::unique_ptr<BodyRows> m_rows;
+    std::unique_ptr<BodyNavigator> m_navigator;
     QSet<qint32> m_edited;
 };

@@ -2,11 +2,15 @@
 // rows apart by class, size text rows by their line count, and mark changed nodes.
 
 #include "inspector.h"
+#include "inspectorstylebox.h"
 #include "uOverloadInspClass.h"
 #include "uTreeItems.h"
 
 #include <QtGui/QBrush>
 #include <QtGui/QFont>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTreeWidget>
 #include <QtTest/QTest>
 
@@ -27,6 +31,14 @@ private slots:
     void changedColourSparesFirstNode_data();
     void changedColourSparesFirstNode();
     void selectedNodeIsBold();
+    void paintStylesLookDistinct();
+    void paintStyleShowsOnScreen_data();
+    void paintStyleShowsOnScreen();
+    void styleBoxChoosesByPosition();
+    void maxLengthCutsTyping_data();
+    void maxLengthCutsTyping();
+    void ctrlArrowsMoveFocus_data();
+    void ctrlArrowsMoveFocus();
 };
 
 void tst_InspectorRows::lineCountSetsHeight_data()
@@ -235,6 +247,155 @@ void tst_InspectorRows::selectedNodeIsBold()
     QVERIFY(!a->data(0, Qt::FontRole).value<QFont>().bold());
     QCOMPARE(tree.palette().color(QPalette::Active, QPalette::Highlight), QColor(Qt::red));
     QCOMPARE(tree.palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::white));
+}
+
+namespace {
+
+constexpr InspectorPaintStyle AllStyles[] = {InspectorPaintStyle::Standard, InspectorPaintStyle::Simple,
+                                             InspectorPaintStyle::Extended, InspectorPaintStyle::Net,
+                                             InspectorPaintStyle::Categorized};
+
+} // namespace
+
+// The list offers five styles: each must look different from every other.
+void tst_InspectorRows::paintStylesLookDistinct()
+{
+    for (InspectorPaintStyle a : AllStyles)
+        for (InspectorPaintStyle b : AllStyles)
+            if (a != b)
+                QVERIFY2(!(InspectorLook::of(a) == InspectorLook::of(b)),
+                         qPrintable(QStringLiteral("styles %1 and %2 look alike").arg(int(a)).arg(int(b))));
+}
+
+void tst_InspectorRows::paintStyleShowsOnScreen_data()
+{
+    QTest::addColumn<int>("style");
+    for (InspectorPaintStyle style : AllStyles)
+        QTest::newRow(qPrintable(QString::number(int(style) + 1))) << int(style);
+}
+
+// What a style promises is what is painted: the category band behind a heading, the
+// caption band, and the line under a value row.
+void tst_InspectorRows::paintStyleShowsOnScreen()
+{
+    QFETCH(int, style);
+    Inspector inspector;
+    inspector.resize(300, 120);
+    inspector.setPaintStyle(InspectorPaintStyle(style));
+    inspector.add<TConfSection>();
+    auto *value = inspector.add<TConfText>();
+    value->setText(QStringLiteral(" "));
+    inspector.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+    // No selection or focus frame over the rows looked at.
+    inspector.setCurrentItem(nullptr);
+    inspector.clearSelection();
+    const QImage shot = inspector.viewport()->grab().toImage();
+    const InspectorLook &look = inspector.look();
+    const QRect heading = inspector.visualItemRect(inspector.topLevelItem(0));
+    const QRect row = inspector.visualItemRect(inspector.topLevelItem(1));
+    const QColor base = inspector.palette().color(QPalette::Base);
+    const QPoint inHeading(heading.right() - 20, heading.center().y());
+    QCOMPARE(shot.pixelColor(inHeading), look.categoryBand.isValid() ? look.categoryBand : base);
+    const QPoint inCaption(look.gutter + 150, row.center().y());
+    const QColor captionBack = look.captionBand.isValid() ? look.captionBand
+                               : look.alternateRows   ? inspector.palette().color(QPalette::AlternateBase)
+                                                      : base;
+    QCOMPARE(shot.pixelColor(inCaption), captionBack);
+    const QColor under = shot.pixelColor(QPoint(150, row.bottom()));
+    QCOMPARE(under, (look.gridLines & Qt::Horizontal) ? look.lineColor : captionBack);
+    QCOMPARE(inspector.alternatingRowColors(), look.alternateRows);
+}
+
+void tst_InspectorRows::styleBoxChoosesByPosition()
+{
+    Inspector inspector;
+    InspectorStyleBox box(&inspector);
+    QComboBox *combo = box.combo();
+    QCOMPARE(combo->objectName(), QStringLiteral("dxbarInspStyle"));
+    QCOMPARE(combo->count(), 5);
+    QCOMPARE(combo->itemText(0), QStringLiteral("1 - Стандартный"));
+    QCOMPARE(combo->itemText(4), QStringLiteral("5 - Категории"));
+    QCOMPARE(combo->currentIndex(), 0);
+    combo->setCurrentIndex(3);
+    QCOMPARE(inspector.paintStyle(), InspectorPaintStyle::Net);
+    combo->setCurrentIndex(1);
+    QCOMPARE(inspector.look(), InspectorLook::of(InspectorPaintStyle::Simple));
+}
+
+void tst_InspectorRows::maxLengthCutsTyping_data()
+{
+    QTest::addColumn<bool>("memo");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("memo row") << true << 4 << QStringLiteral("abcd");
+    QTest::newRow("one-line row") << false << 4 << QStringLiteral("abcd");
+    QTest::newRow("no limit") << true << 0 << QStringLiteral("abcdefg");
+}
+
+void tst_InspectorRows::maxLengthCutsTyping()
+{
+    QFETCH(bool, memo);
+    QFETCH(int, maxLength);
+    QFETCH(QString, kept);
+    Inspector inspector;
+    InspectorRow *row = memo ? static_cast<InspectorRow *>(inspector.add<TConfText>())
+                             : inspector.addRow(std::make_unique<InspectorRow>(InspectorRow::Style::Text));
+    row->setMaxLength(maxLength);
+    inspector.show();
+    QTreeWidgetItem *item = inspector.topLevelItem(0);
+    inspector.setCurrentItem(item, 1);
+    inspector.editItem(item, 1);
+    QWidget *editor = memo ? static_cast<QWidget *>(inspector.findChild<QPlainTextEdit *>())
+                           : inspector.findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("abcdefg"));
+    const QString typed = memo ? static_cast<QPlainTextEdit *>(editor)->toPlainText() : static_cast<QLineEdit *>(editor)->text();
+    QCOMPARE(typed, kept);
+}
+
+void tst_InspectorRows::ctrlArrowsMoveFocus_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<int>("to");
+    QTest::newRow("down") << 0 << int(Qt::Key_Down) << false << 1;
+    QTest::newRow("up") << 1 << int(Qt::Key_Up) << false << 0;
+    QTest::newRow("up from the first row stays") << 0 << int(Qt::Key_Up) << false << 0;
+    QTest::newRow("down from the last row stays") << 2 << int(Qt::Key_Down) << false << 2;
+    QTest::newRow("down while editing keeps the text") << 0 << int(Qt::Key_Down) << true << 1;
+}
+
+void tst_InspectorRows::ctrlArrowsMoveFocus()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(bool, editing);
+    QFETCH(int, to);
+    Inspector inspector;
+    for (int i = 0; i < 3; ++i)
+        inspector.add<TConfText>();
+    QList<InspectorRow *> edited;
+    inspector.onEdited = [&](InspectorRow *row) { edited << row; };
+    inspector.show();
+    QTreeWidgetItem *item = inspector.topLevelItem(from);
+    inspector.setCurrentItem(item, 1);
+    QWidget *target = &inspector;
+    if (editing) {
+        inspector.editItem(item, 1);
+        auto *box = inspector.findChild<QPlainTextEdit *>();
+        QVERIFY(box);
+        QTest::keyClicks(box, QStringLiteral("new"));
+        target = box;
+    }
+    QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(inspector.indexOf(inspector.focusedRow()), to);
+    QVERIFY(!inspector.indexWidget(inspector.model()->index(from, 1)));
+    if (editing) {
+        QCOMPARE(inspector.row(from)->text(), QStringLiteral("new"));
+        QCOMPARE(edited, QList<InspectorRow *>{inspector.row(from)});
+    }
 }
 
 QTEST_MAIN(tst_InspectorRows)
