@@ -1,16 +1,40 @@
 #include "arrayrows.h"
 
-#include "dataset.h"
 #include "error.h"
 #include "field.h"
 #include "query.h"
 #include "session.h"
-#include "storedproc.h"
 
 #include <QtCore/QHash>
 
+// Where the rows of each mode live and which routines change them.
+struct TArrayRows::Names
+{
+    const char *package;
+    const char *cells;     // view of the cells
+    const char *links;     // view of the row links
+    const char *owner;     // the owner's column in both views
+    const char *ownerArg;  // the owner's argument of the routines
+    const char *write;
+    const char *create;
+    const char *remove;
+    const char *move;
+    const char *markType;
+};
+
+const TArrayRows::Names &TArrayRows::names() const
+{
+    static const Names templ{"PCK_TEMPLATE.", "V_TEMPLARRAY", "V_TEMPLARRRLINK", "TEMPLATECONFIGID", "ATEMPL",
+                             "p_UpdRowVal", "p_CreateTemplRowArray", "p_DeleteTemplRowArray", "p_MoveTemplRowArray",
+                             "ARRAYCELL_TEMPLATE"};
+    static const Names config{"PCK_TERMINALCONFIG.", "V_CONFIGARRAY", "V_CONFIGARRRLINK", "TERMINALCONFIGID", "ACONFIG",
+                              "p_UpdConfigRowVal", "p_CreateConfigRowArray", "p_DeleteConfigRowArray",
+                              "p_MoveConfigRowArray", "ARRAYCELL_CONFIG"};
+    return ConfigMode ? config : templ;
+}
+
 TArrayRows::TArrayRows(const QString &Schema, db::Session *Session)
-    : m_schema(Schema), m_session(Session)
+    : TEditCells(Schema, Session)
 {
 }
 
@@ -23,6 +47,9 @@ void TArrayRows::Open()
 {
     m_session->savepoint(SavepointName());
     m_saved = false;
+    if (VersionId == 0)
+        VersionId = ownerVersion(ConfigMode, owner());
+    readHead();
     readColumns();
     readRows();
 }
@@ -39,76 +66,213 @@ void TArrayRows::Cancel()
     readRows();
 }
 
-const TArrayCell &TArrayRows::Cell(int Row, int Column) const
+// The head: element count and maximum, whether this is the conversion array, and which
+// column holds a conversion row's terminal.
+void TArrayRows::readHead()
 {
-    static const TArrayCell none;
-    if (Row < 0 || Row >= m_cells.size() || Column < 0 || Column >= m_cells.at(Row).size())
-        return none;
-    return m_cells.at(Row).at(Column);
+    const QVariantMap head = callForOut(QStringLiteral("PCK_TEMPLATE.f_QntArrayHead"),
+                                        {{QStringLiteral("APARAM"), ParamId}, {QStringLiteral("AVER"), VersionId}},
+                                        {QStringLiteral("AQNTOUT"), QStringLiteral("AMAXOUT")});
+    m_rubber = head.value(QStringLiteral("AQNTOUT")).toLongLong() == -1;
+    m_maxRows = head.value(QStringLiteral("AMAXOUT")).toInt();
+    m_termListType = call(QStringLiteral("pck_Type.geTTERMLISTID"), {{QStringLiteral("AVersionId"), VersionId}}).toLongLong();
+    m_conversion = ConfigMode && call(QStringLiteral("pck_Config.f_GetConvArrayId"), {{QStringLiteral("AppVersionId"), VersionId}}).toLongLong() == ParamId;
+    m_termParam = m_conversion
+        ? call(QStringLiteral("pck_Config.f_GetKivTermIDPapamId"), {{QStringLiteral("AVersion"), VersionId}}).toLongLong()
+        : -1;
 }
 
-TArrayCell &TArrayRows::cellRef(int Row, int Column)
+void TArrayRows::readColumns()
 {
-    if (Row < 0 || Row >= m_cells.size() || Column < 0 || Column >= m_cells.at(Row).size())
-        throw db::Error(db::ErrorCode::Unmapped, QStringLiteral("TArrayRows"), QString(),
-                        QStringLiteral("no cell at row %1, column %2").arg(Row).arg(Column));
-    return m_cells[Row][Column];
+    m_columns.clear();
+    db::Query q(m_session);
+    q.setSql(QStringLiteral("SELECT PARAMID, PARAMNAME, PARAMDESC, TYPIFICATIONCLASS, ISENUM, BASETYPE "
+                            "FROM &schema.V_HEADPARAM WHERE PARENTID = :A AND APPLICATIONVERSIONID = :V ORDER BY PARAMID"));
+    q.setMacro(QStringLiteral("schema"), m_schema);
+    q.paramByName(QStringLiteral("A")).setValue(ParamId);
+    q.paramByName(QStringLiteral("V")).setValue(VersionId);
+    for (q.open(); !q.isEof(); q.next()) {
+        TEditColumn col;
+        col.ParamId = q.field(0)->asInteger();
+        col.Name = q.field(1)->asString();
+        col.Desc = q.field(2)->asString();
+        col.IsNested = q.field(3)->asString() == QLatin1String("ARRAY");
+        col.IsEnum = q.field(4)->asInteger() != 0;
+        col.BaseType = static_cast<int>(q.field(5)->asInteger());
+        if (col.ParamId == m_termParam && TerminalColumn < 0)
+            TerminalColumn = static_cast<int>(m_columns.size());
+        m_columns.append(col);
+    }
 }
 
-bool TArrayRows::IsChanged(int Row, int Column) const
+void TArrayRows::readRows()
 {
-    const TArrayCell &c = Cell(Row, Column);
-    return c.Value != c.Initial || c.Edited;
+    const Names &n = names();
+    m_rowLinks.clear();
+    m_cells.clear();
+    db::Query links(m_session);
+    links.setSql(QStringLiteral("SELECT ARRRLINKID FROM &schema.%1 WHERE APPLICATIONVERSIONID = :V AND PARAMID = :A "
+                                "AND ARRRLINKID_PARENT = :L AND %2 = :O ORDER BY ROWNUMBER_PARENT")
+                     .arg(QLatin1String(n.links), QLatin1String(n.owner)));
+    links.setMacro(QStringLiteral("schema"), m_schema);
+    links.paramByName(QStringLiteral("V")).setValue(VersionId);
+    links.paramByName(QStringLiteral("A")).setValue(ParamId);
+    links.paramByName(QStringLiteral("L")).setValue(ParLink);
+    links.paramByName(QStringLiteral("O")).setValue(owner());
+    for (links.open(); !links.isEof(); links.next()) {
+        m_rowLinks.append(links.field(0)->asInteger());
+        m_cells.append(QList<TEditCell>(m_columns.size()));
+    }
+    for (int col = 0; col < m_columns.size(); ++col)
+        readCells(col);
+    bindTerminalGroups();
 }
 
-void TArrayRows::SetValue(int Row, int Column, const QString &Value)
+// The cells of one column, placed in the row of their link.
+void TArrayRows::readCells(int Column)
 {
-    TArrayCell &c = cellRef(Row, Column);
-    if (c.Value != Value)
-        c.Edited = true;
-    c.Value = Value;
+    const Names &n = names();
+    QHash<qint64, int> rowOf;
+    for (int i = 0; i < m_rowLinks.size(); ++i)
+        rowOf.insert(m_rowLinks.at(i), i);
+    db::Query q(m_session);
+    q.setSql(QStringLiteral("SELECT ARRRLINKID, ARRAYROWID AS CELLID, CELLVALUE, DEFCELLVALUE, REALCELLVALUE, "
+                            "REALDEFCELLVALUE, PARAMTYPEID, BASETYPE, ISENUM, LENVAL, MINVAL, MAXVAL, DEFINITIONID, "
+                            "TYPIFICATIONCLASS, %1 FROM &schema.%2 v WHERE PARAMID_PARENT = :A AND PARAMID = :P "
+                            "AND %3 = :O AND ARRRLINKID_PARENT = :L")
+                 .arg(markedSql(QStringLiteral("v.ARRAYROWID")), QLatin1String(n.cells), QLatin1String(n.owner)));
+    q.setMacro(QStringLiteral("schema"), m_schema);
+    q.paramByName(QStringLiteral("MARKTYPE")).setValue(QLatin1String(n.markType));
+    q.paramByName(QStringLiteral("A")).setValue(ParamId);
+    q.paramByName(QStringLiteral("P")).setValue(m_columns.at(Column).ParamId);
+    q.paramByName(QStringLiteral("O")).setValue(owner());
+    q.paramByName(QStringLiteral("L")).setValue(ParLink);
+    for (q.open(); !q.isEof(); q.next()) {
+        const int row = rowOf.value(q.field(0)->asInteger(), -1);
+        if (row >= 0)
+            setCellFromRecord(m_cells[row][Column], q);
+    }
 }
 
-QVariant TArrayRows::call(const QString &Routine, const QVariantMap &Args)
+// A conversion row's terminal group is the terminal's membership of the configuration.
+void TArrayRows::bindTerminalGroups()
 {
-    return db::StoredProc::call(*m_session, m_schema + QStringLiteral(".PCK_TEMPLATE.") + Routine, Args);
+    m_rowGroups.clear();
+    for (int row = 0; row < RowCount(); ++row) {
+        const QString terminal = RowTerminal(row);
+        m_rowGroups.append(m_conversion && !terminal.isEmpty()
+                               ? call(QStringLiteral("pck_Config.f_GetTerminalGroupId"),
+                                      {{QStringLiteral("AConfigId"), ConfigId}, {QStringLiteral("ATerminalId"), terminal}})
+                                     .toLongLong()
+                               : qint64(-1));
+    }
 }
 
-QList<qint64> TArrayRows::targetTemplates() const
+QString TArrayRows::RowTerminal(int Row) const
 {
-    return GroupIds.isEmpty() ? QList<qint64>{TemplateId} : GroupIds;
+    return TerminalColumn >= 0 ? Cell(Row, TerminalColumn).Value.trimmed() : QString();
+}
+
+QString TArrayRows::UsedTerminals() const
+{
+    QStringList used;
+    for (int row = 0; row < RowCount(); ++row) {
+        const QString terminal = RowTerminal(row);
+        if (!terminal.isEmpty())
+            used << terminal;
+    }
+    return used.isEmpty() ? QStringLiteral("-1") : used.join(QLatin1Char(','));
+}
+
+bool TArrayRows::CanInsert() const
+{
+    return m_rubber && (m_maxRows < 0 || RowCount() < m_maxRows);
+}
+
+bool TArrayRows::CanDelete() const
+{
+    return m_rubber && RowCount() > 0;
+}
+
+bool TArrayRows::CanMove(int Row, int Shift) const
+{
+    return m_rubber && (Shift == 1 || Shift == -1) && Row >= 0 && Row < RowCount() && Row + Shift >= 0
+           && Row + Shift < RowCount();
+}
+
+QList<qint64> TArrayRows::targets() const
+{
+    return IsGroupMode() ? GroupIds : QList<qint64>{owner()};
 }
 
 void TArrayRows::SavePending()
 {
-    for (int row = 0; row < m_cells.size(); ++row) {
-        for (int col = 0; col < m_columns.size(); ++col) {
-            const TArrayCell &c = m_cells.at(row).at(col);
-            if (c.CellId < 0 || m_columns.at(col).IsArray || !IsChanged(row, col))
-                continue;
-            m_saved = true;
-            for (const qint64 templ : targetTemplates())
-                call(QStringLiteral("p_UpdRowVal"),
-                     {{QStringLiteral("AVAL"), c.Value}, {QStringLiteral("AID"), c.CellId}, {QStringLiteral("ATEMPL"), templ}});
+    const Names &n = names();
+    // A changed terminal of a conversion row moves that row's membership to the new
+    // terminal before the cell is written.
+    if (m_conversion && TerminalColumn >= 0) {
+        for (int row = 0; row < RowCount(); ++row) {
+            const TEditCell &c = Cell(row, TerminalColumn);
+            if (c.CellId >= 0 && IsChanged(row, TerminalColumn) && c.ParamTypeId == m_termListType)
+                call(QStringLiteral("pck_Config.f_SetTerminalGroup"),
+                     {{QStringLiteral("AConfigId"), ConfigId},
+                      {QStringLiteral("ATerminalId"), c.Value},
+                      {QStringLiteral("ATerninalGroupId"), m_rowGroups.value(row, -1)}});
         }
     }
+    writeChanged(QLatin1String(n.package) + QLatin1String(n.write), QLatin1String(n.ownerArg), targets(),
+                 QLatin1String(n.markType));
 }
 
-void TArrayRows::InsertRow(int At)
+void TArrayRows::InsertRow(int At, const QString &TerminalId)
 {
+    if (m_conversion && TerminalId.trimmed().isEmpty())
+        throw db::Error(db::ErrorCode::CheckViolated, QStringLiteral("TArrayRows::InsertRow"), QString(),
+                        QStringLiteral("a row of the conversion array needs a terminal"));
     SavePending();
-    call(QStringLiteral("p_CreateTemplRowArray"), {{QStringLiteral("APARENT"), ParamId},
-                                                   {QStringLiteral("APARLINK"), ParLink},
-                                                   {QStringLiteral("ATEMPL"), TemplateId},
-                                                   {QStringLiteral("AROWN"), At}});
+    if (m_conversion) {
+        insertConversionRow(At, TerminalId);
+    } else {
+        const Names &n = names();
+        call(QLatin1String(n.package) + QLatin1String(n.create), {{QStringLiteral("APARENT"), ParamId},
+                                                                  {QStringLiteral("APARLINK"), ParLink},
+                                                                  {QLatin1String(n.ownerArg), owner()},
+                                                                  {QStringLiteral("AROWN"), At}});
+    }
     m_saved = true;
     readRows();
+}
+
+// The terminal joins the configuration first, so that a terminal already there
+// creates no row; the new row's terminal cell then holds it.
+void TArrayRows::insertConversionRow(int At, const QString &TerminalId)
+{
+    call(QStringLiteral("pck_Config.f_SetTerminalGroup"), {{QStringLiteral("AConfigId"), ConfigId},
+                                                           {QStringLiteral("ATerminalId"), TerminalId},
+                                                           {QStringLiteral("ATerninalGroupId"), -1}});
+    const QVariant link = callForOut(QStringLiteral("PCK_TERMINALCONFIG.p_CreateConfigRowArray"),
+                                     {{QStringLiteral("APARENT"), ParamId},
+                                      {QStringLiteral("APARLINK"), ParLink},
+                                      {QStringLiteral("ACONFIG"), ConfigId},
+                                      {QStringLiteral("AROWN"), At}},
+                                     {QStringLiteral("AOUTLINK")})
+                              .value(QStringLiteral("AOUTLINK"));
+    const QVariant cell = call(QStringLiteral("pck_Config.f_GetArrRowId"),
+                               {{QStringLiteral("ALinkID"), link}, {QStringLiteral("AParamID"), m_termParam}});
+    call(QStringLiteral("PCK_TERMINALCONFIG.p_UpdConfigRowVal"),
+         {{QStringLiteral("AVAL"), TerminalId}, {QStringLiteral("AID"), cell}, {QStringLiteral("ACONFIG"), ConfigId}});
 }
 
 void TArrayRows::DeleteRow(int Row)
 {
     SavePending();
-    call(QStringLiteral("p_DeleteTemplRowArray"), {{QStringLiteral("ATEMPL"), TemplateId}, {QStringLiteral("ALINK"), RowLink(Row)}});
+    const Names &n = names();
+    const QString terminal = RowTerminal(Row);
+    call(QLatin1String(n.package) + QLatin1String(n.remove),
+         {{QLatin1String(n.ownerArg), owner()}, {QStringLiteral("ALINK"), RowLink(Row)}});
+    if (m_conversion && !terminal.isEmpty())
+        call(QStringLiteral("pck_Config.p_DelTerminalGroup"),
+             {{QStringLiteral("AConfigId"), ConfigId}, {QStringLiteral("ATerminalId"), terminal}});
     m_saved = true;
     readRows();
 }
@@ -116,59 +280,12 @@ void TArrayRows::DeleteRow(int Row)
 void TArrayRows::MoveRow(int Row, int Shift)
 {
     SavePending();
-    call(QStringLiteral("p_MoveTemplRowArray"), {{QStringLiteral("APARENT"), ParamId},
-                                                 {QStringLiteral("APARLINK"), ParLink},
-                                                 {QStringLiteral("ATEMPL"), TemplateId},
-                                                 {QStringLiteral("AROWN"), Row},
-                                                 {QStringLiteral("ASHIFT"), Shift}});
+    const Names &n = names();
+    call(QLatin1String(n.package) + QLatin1String(n.move), {{QStringLiteral("APARENT"), ParamId},
+                                                            {QStringLiteral("APARLINK"), ParLink},
+                                                            {QLatin1String(n.ownerArg), owner()},
+                                                            {QStringLiteral("AROWN"), Row},
+                                                            {QStringLiteral("ASHIFT"), Shift}});
     m_saved = true;
     readRows();
-}
-
-// The element parameters of the array in the template's version, in their order.
-void TArrayRows::readColumns()
-{
-    m_columns.clear();
-    db::Query q(m_session);
-    q.setSql(QStringLiteral("SELECT p.PARAMID, p.PARAMNAME, p.PARAMDESC, p.PARAMKIND FROM &schema.TEMPLATECONFIG t "
-                            "JOIN &schema.PARAM_VER pv ON pv.PARAMID = :A AND pv.APPLICATIONVERSIONID = t.APPLICATIONVERSIONID "
-                            "JOIN &schema.ARRAYHEAD ah ON ah.TYPEIFID = pv.TYPEIFID "
-                            "JOIN &schema.PARAM p ON p.PARAMID = ah.CHILDID "
-                            "WHERE t.TEMPLATECONFIGID = :T ORDER BY ah.HEADORDER"));
-    q.setMacro(QStringLiteral("schema"), m_schema);
-    q.paramByName(QStringLiteral("A")).setValue(ParamId);
-    q.paramByName(QStringLiteral("T")).setValue(TemplateId);
-    for (q.open(); !q.isEof(); q.next())
-        m_columns.append({q.field(0)->asInteger(), q.field(1)->asString(), q.field(2)->asString(),
-                          q.field(3)->asString() == QLatin1String("A")});
-}
-
-void TArrayRows::readRows()
-{
-    m_rowLinks.clear();
-    m_cells.clear();
-    QHash<qint64, int> columnOf;
-    for (int i = 0; i < m_columns.size(); ++i)
-        columnOf.insert(m_columns.at(i).ParamId, i);
-    db::Query q(m_session);
-    q.setSql(QStringLiteral("SELECT ARRRLINKID, PARAMID, ARRAYROWID, CELLVALUE FROM &schema.TEMPLATEARRAYROW "
-                            "WHERE TEMPLATECONFIGID = :T AND ARRAYPARAMID = :A AND PARENTLINKID = :L "
-                            "ORDER BY ROWNUMBER, CELLSEQ"));
-    q.setMacro(QStringLiteral("schema"), m_schema);
-    q.paramByName(QStringLiteral("T")).setValue(TemplateId);
-    q.paramByName(QStringLiteral("A")).setValue(ParamId);
-    q.paramByName(QStringLiteral("L")).setValue(ParLink);
-    for (q.open(); !q.isEof(); q.next()) {
-        const qint64 link = q.field(0)->asInteger();
-        if (m_rowLinks.isEmpty() || m_rowLinks.constLast() != link) {
-            m_rowLinks.append(link);
-            m_cells.append(QList<TArrayCell>(m_columns.size()));
-        }
-        const int col = columnOf.value(q.field(1)->asInteger(), -1);
-        if (col < 0)
-            continue;
-        TArrayCell &c = m_cells.last()[col];
-        c.CellId = q.field(2)->asInteger();
-        c.Initial = c.Value = q.field(3)->asString();
-    }
 }

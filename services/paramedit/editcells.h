@@ -15,6 +15,7 @@
 #include <QtCore/QVariantMap>
 
 namespace db {
+class DataSet;
 class Session;
 }
 
@@ -40,9 +41,11 @@ struct TEditCell
     qint64 DefinitionId = -1; // -1: no notation rules
     bool IsNested = false;
     bool IsEnum = false;
-    QString Initial; // the shown text as read
-    QString Text;    // the shown text now
-    QString Value;   // the stored value to write (differs from Text for enumerations)
+    QString Initial;      // the shown text as read
+    QString InitialValue; // the stored value as read
+    QString Text;         // the shown text now
+    QString Value;        // the stored value to write (differs from Text for enumerations)
+    bool Marked = false;  // written by a group edit earlier in this session
     bool Edited = false;
 };
 
@@ -69,7 +72,7 @@ public:
     // A value whose shown text differs from its stored form (a pick, a notation).
     void SetCell(int Row, int Column, const QString &Text, const QString &Value);
     void SetEdited(int Row, int Column);
-    // Gives the cell its initial text back; the stored value follows where it was typed.
+    // Gives the cell the text and value it was read with.
     void Undo(int Row, int Column);
 
     bool Saved() const { return m_saved; }
@@ -82,8 +85,16 @@ protected:
     void writeChanged(const QString &Routine, const QString &OwnerArg, const QList<qint64> &Targets,
                       const QString &MarkType);
     QVariant call(const QString &Routine, const QVariantMap &Args);
+    // A call whose OUT values (and a function's RESULT) are wanted, by name.
+    QVariantMap callForOut(const QString &Routine, const QVariantMap &Args, const QStringList &Outs);
+    // The application version of a template, or of a configuration in configuration mode.
+    qint64 ownerVersion(bool ConfigMode, qint64 Owner) const;
     TEditCell &cellRef(int Row, int Column);
-    void setCellFromQuery(TEditCell &Cell, const QString &Shown, const QString &Stored, bool Edit);
+    // Fills a cell from a record of the cells' view: in group mode a cell no group edit
+    // has marked shows the default (DEFCELLVALUE, REALDEFCELLVALUE).
+    void setCellFromRecord(TEditCell &Cell, const db::DataSet &Record) const;
+    // The SQL that tells whether a cell (the column CellColumn) carries a group-edit mark.
+    static QString markedSql(const QString &CellColumn);
 
     QString m_schema;
     db::Session *m_session;
