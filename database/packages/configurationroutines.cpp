@@ -435,7 +435,7 @@ void updateLinkedParams(RoutineCall &c)
 
 QList<PackageRoutine> configurationRoutines()
 {
-    return {
+    return configurationBodyRoutines() + QList<PackageRoutine>{
         packageFunction(s_package, "f_InsConfig", FieldType::Integer, {in("ATEMPL"), in("ADESC", FieldType::String), out("AVER")},
                         insConfig),
         packageProcedure(s_package, "p_InsConfigBody", {in("AVERSION"), in("ACONFIG")}, insConfigBody),

@@ -12,6 +12,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <algorithm>
+
 TConfigCache::TConfigCache(db::Session *Session, const QString &Schema) : m_session(Session), m_schema(Schema)
 {
 }
@@ -69,6 +71,29 @@ void TConfigCache::CachedStatus(int ConfigId, int TerminalId, int State)
                                      {QStringLiteral("ATERMINALID"), TerminalId},
                                      {QStringLiteral("AISCACHED"), State}});
     QCoreApplication::processEvents();
+}
+
+void TConfigCache::MarkStaleAfterBodyEdit(const QList<int> &Configs, bool OnlyArrayChanged,
+                                          const QList<qint32> &ChangedTerminals)
+{
+    for (int config : Configs) {
+        const QList<QPair<int, int>> terminals = GetTerminalGroupList(config);
+        if (OnlyArrayChanged) {
+            // The list comes from the lead configuration; a terminal another configuration
+            // of the group lacks has no document there.
+            const auto inGroup = [&terminals](qint32 terminal) {
+                return std::any_of(terminals.cbegin(), terminals.cend(),
+                                   [terminal](const QPair<int, int> &t) { return t.first == terminal; });
+            };
+            for (qint32 terminal : ChangedTerminals)
+                if (inGroup(terminal))
+                    CachedStatus(config, terminal, Stale);
+            continue;
+        }
+        for (const auto &[terminal, state] : terminals)
+            if (state == Current)
+                CachedStatus(config, terminal, Stale);
+    }
 }
 
 std::unique_ptr<db::Query> TConfigCache::cursorOf(const char *Routine, const QString &Param, int ConfigId) const

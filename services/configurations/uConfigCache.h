@@ -38,6 +38,11 @@ public:
     QStringList TerminalsOf(int ConfigId);
     void DeleteTerminalCache(int ConfigId, int TerminalId);
     void DeleteGroupCache(int ConfigId);
+    // After a saved body edit of the configurations: when only the terminal-group array
+    // changed, the documents of the listed terminals (once per entry) become stale in
+    // every configuration that has them; otherwise every current document of each
+    // configuration. Nothing is committed.
+    void MarkStaleAfterBodyEdit(const QList<int> &Configs, bool OnlyArrayChanged, const QList<qint32> &ChangedTerminals);
 
 private:
     QString routine(const char *Name) const;
