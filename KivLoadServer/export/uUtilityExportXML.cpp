@@ -12,7 +12,9 @@
 #include <libxml/xmlwriter.h>
 
 #include <array>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -90,6 +92,13 @@ struct ParamRow
     QString value;
     qint64 poolIdRealAPool = NoIndex;
     int headerIndexAPool = NoIndex;
+};
+
+struct PoolHeader
+{
+    QString id;
+    QString version;
+    std::exception_ptr failure;
 };
 
 struct ArrayRow
@@ -372,49 +381,96 @@ private:
         }
     }
 
-    std::vector<ParamRow> readParams(qint64 moduleId, qint64 pool)
+    static ParamRow paramRow(const QVariantList &v)
     {
-        auto q = openQuery(m_session, m_schema,
-                           QStringLiteral("SELECT ParamID, ParamID_Config, PoolHeaderIndex, PoolHeaderBitIndex, "
-                                          "TypificationClass, BaseType, LengthValue, ParamValue, PoolID_Real_APool, "
-                                          "PoolHeaderIndex_APool FROM &shema.v_ConfigParam "
-                                          "WHERE TerminalConfigID = :AConfig AND ModuleID = :AModule "
-                                          "AND (PoolID_Real = :APool OR PoolID_Real_APool = :APool) "
-                                          "AND (TypificationClass <> 'ARRAY' OR InArray = 0) "
-                                          "ORDER BY PoolHeaderIndex, PoolHeaderBitIndex, ParamID_Config"),
-                           {{QStringLiteral("AConfig"), m_configId},
-                            {QStringLiteral("AModule"), moduleId},
-                            {QStringLiteral("APool"), pool}});
-        enum class C { Id, IdConfig, Index, Bit, Class, Type, Length, Value, APool, APoolIndex };
-        const Columns<C, 10> col(*q, {"PARAMID", "PARAMID_CONFIG", "POOLHEADERINDEX", "POOLHEADERBITINDEX",
-                                      "TYPIFICATIONCLASS", "BASETYPE", "LENGTHVALUE", "PARAMVALUE",
-                                      "POOLID_REAL_APOOL", "POOLHEADERINDEX_APOOL"});
-        std::vector<ParamRow> rows;
-        for (q->first(); !q->isEof(); q->next()) {
-            ParamRow r;
-            r.paramId = col(C::Id).toLongLong();
-            r.paramIdConfig = col(C::IdConfig).toLongLong();
-            r.headerIndex = intOr(col(C::Index), NoIndex);
-            r.bitIndex = intOr(col(C::Bit), NoIndex);
-            r.kind = rowKind(col(C::Class).toString());
-            r.baseType = col(C::Type).toString();
-            r.length = intOr(col(C::Length), 0);
-            r.value = col(C::Value).toString();
-            r.poolIdRealAPool = intOr(col(C::APool), NoIndex);
-            r.headerIndexAPool = intOr(col(C::APoolIndex), NoIndex);
-            rows.push_back(std::move(r));
-        }
-        return rows;
+        ParamRow r;
+        r.paramId = v[0].toLongLong();
+        r.paramIdConfig = v[1].toLongLong();
+        r.headerIndex = intOr(v[2], NoIndex);
+        r.bitIndex = intOr(v[3], NoIndex);
+        r.kind = rowKind(v[4].toString());
+        r.baseType = v[5].toString();
+        r.length = intOr(v[6], 0);
+        r.value = v[7].toString();
+        r.poolIdRealAPool = intOr(v[8], NoIndex);
+        r.headerIndexAPool = intOr(v[9], NoIndex);
+        return r;
     }
 
+    // A pool's rows are written as the server sends them. A row that needs a query of its
+    // own (an array, a pool's row count) cannot be written while the rows still arrive:
+    // from there on the rows are kept and written once the last one is in. Bits of one
+    // header byte arrive one after the other and are written as one parameter.
     void writePool(qint64 moduleId, qint64 pool)
     {
-        const std::vector<ParamRow> rows = readParams(moduleId, pool);
-        if (rows.empty())
-            return;
-        m_out.open("pool");
+        PoolStart start;
         if (pool != NoIndex && !m_payment)
-            writePoolHeader(moduleId, pool);
+            start.header = readPoolHeader(moduleId, pool);
+        std::optional<ParamRow> byteOwner;
+        HeaderByte byte;
+        std::vector<ParamRow> kept;
+        const auto endByte = [&] {
+            if (byteOwner) {
+                const ParamRow &r = *byteOwner;
+                writeParameter(r.paramIdConfig, r.baseType, r.length, byte.text(), r.headerIndex, r.bitIndex);
+                byteOwner.reset();
+            }
+        };
+        m_session.forEachRow(
+            QStringLiteral("SELECT ParamID, ParamID_Config, PoolHeaderIndex, PoolHeaderBitIndex, TypificationClass, BaseType, "
+                           "LengthValue, ParamValue, PoolID_Real_APool, PoolHeaderIndex_APool FROM &schema.v_ConfigParam "
+                           "WHERE TerminalConfigID = :AConfig AND ModuleID = :AModule "
+                           "AND (PoolID_Real = :APool OR PoolID_Real_APool = :APool) "
+                           "AND (TypificationClass <> 'ARRAY' OR InArray = 0) "
+                           "ORDER BY PoolHeaderIndex, PoolHeaderBitIndex, ParamID_Config"),
+            {{QStringLiteral("AConfig"), m_configId}, {QStringLiteral("AModule"), moduleId}, {QStringLiteral("APool"), pool}},
+            [&](const QVariantList &values) {
+                ParamRow r = paramRow(values);
+                openPool(start);
+                if (byteOwner && r.headerIndex == byteOwner->headerIndex) {
+                    byte.set(r.bitIndex, r.value);
+                    return;
+                }
+                endByte();
+                if (!kept.empty() || r.kind == RowKind::Array || r.kind == RowKind::APool) {
+                    kept.push_back(std::move(r));
+                } else if (r.kind == RowKind::Param) {
+                    if (r.headerIndex == NoIndex || r.bitIndex == NoIndex) {
+                        writeParameter(r.paramIdConfig, r.baseType, r.length, mappedValue(r.baseType, r.value, r.length),
+                                       r.headerIndex, r.bitIndex);
+                    } else {
+                        byte = HeaderByte();
+                        byte.set(r.bitIndex, r.value);
+                        byteOwner = std::move(r);
+                    }
+                }
+            });
+        endByte();
+        writeRows(kept, pool);
+        if (start.opened)
+            m_out.close();
+    }
+
+    // What a pool's element starts with; the header is read before the rows arrive and
+    // written with the first of them.
+    struct PoolStart
+    {
+        std::optional<PoolHeader> header;
+        bool opened = false;
+    };
+
+    void openPool(PoolStart &start)
+    {
+        if (start.opened)
+            return;
+        start.opened = true;
+        m_out.open("pool");
+        if (start.header)
+            writePoolHeader(*start.header);
+    }
+
+    void writeRows(const std::vector<ParamRow> &rows, qint64 pool)
+    {
         for (size_t i = 0; i < rows.size(); ++i) {
             const ParamRow &r = rows[i];
             if (r.kind == RowKind::Param) {
@@ -429,21 +485,36 @@ private:
                 writeArray(r.paramId, r.paramIdConfig, r.headerIndex, pool, NoIndex);
             }
         }
-        m_out.close();
     }
 
-    void writePoolHeader(qint64 moduleId, qint64 pool)
+    // A pool without a header fails only when it has rows to write: the failure waits
+    // for the first of them.
+    PoolHeader readPoolHeader(qint64 moduleId, qint64 pool)
     {
-        db::StoredProc proc(&m_session);
-        proc.setStoredProcName(m_schema + QStringLiteral(".pck_ExportXML.p_GetPoolHeaderConfig"));
-        proc.prepare();
-        proc.setParamValue(QStringLiteral("APOOL"), pool);
-        proc.setParamValue(QStringLiteral("AMODULE"), moduleId);
-        proc.setParamValue(QStringLiteral("AAPPVER"), m_appVerId);
-        proc.execProc();
+        PoolHeader header;
+        try {
+            db::StoredProc proc(&m_session);
+            proc.setStoredProcName(m_schema + QStringLiteral(".pck_ExportXML.p_GetPoolHeaderConfig"));
+            proc.prepare();
+            proc.setParamValue(QStringLiteral("APOOL"), pool);
+            proc.setParamValue(QStringLiteral("AMODULE"), moduleId);
+            proc.setParamValue(QStringLiteral("AAPPVER"), m_appVerId);
+            proc.execProc();
+            header.id = proc.paramByName(QStringLiteral("APOOLCONFIG")).asString();
+            header.version = proc.paramByName(QStringLiteral("APOOLVER")).asString();
+        } catch (...) {
+            header.failure = std::current_exception();
+        }
+        return header;
+    }
+
+    void writePoolHeader(const PoolHeader &header)
+    {
+        if (header.failure)
+            std::rethrow_exception(header.failure);
         m_out.open("pool_header");
-        m_out.attr("ID", proc.paramByName(QStringLiteral("APOOLCONFIG")).asString());
-        m_out.element("version", proc.paramByName(QStringLiteral("APOOLVER")).asString());
+        m_out.attr("ID", header.id);
+        m_out.element("version", header.version);
         m_out.close();
     }
 

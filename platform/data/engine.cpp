@@ -165,7 +165,8 @@ FieldType Engine::typeFromDeclaration(const QString &declaredType, int metaTypeI
 }
 
 bool Engine::execDirect(const QString &, const QVariantList &, int *, QSqlError *) { return false; }
-Engine::DirectRun Engine::queryDirect(const QString &, const QVariantList &, std::unique_ptr<DirectRows> *, QSqlError *)
+Engine::DirectRun Engine::queryDirect(const QString &, const QVariantList &, std::unique_ptr<DirectRows> *, QSqlError *,
+                                     const RowReader *)
 {
     return DirectRun::Declined;
 }

@@ -14,6 +14,8 @@
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlRecord>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -25,6 +27,8 @@ struct ColumnInfo
     int size = 0;
 };
 
+using RowReader = Session::RowReader;
+
 // The rows of a result that the engine read itself instead of through the driver.
 class DirectRows
 {
@@ -35,6 +39,12 @@ public:
     virtual int rowCount() const = 0;
     // A value as the driver's QSqlQuery::value() would give it.
     virtual QVariant value(int row, int column) const = 0;
+    // The same value, handed over: the rows need not keep it once the data set has it.
+    virtual QVariant take(int row, int column) { return value(row, column); }
+
+    // Set when the rows went to a reader instead and the reader threw: the engine read
+    // the rest of the result all the same, so that the connection is free again.
+    std::exception_ptr readerFailure;
 };
 
 struct AccountInfo
@@ -105,9 +115,10 @@ public:
     // Refused: the server refused to prepare it (often a value it cannot type without the
     // driver's literal), which aborts an open transaction up to the statement's savepoint;
     // the caller undoes that and leaves the query to the driver, which reports any error.
+    // With a reader, the rows go to it as they arrive and are not kept.
     enum class DirectRun { Ran, Declined, Refused };
     virtual DirectRun queryDirect(const QString &sql, const QVariantList &values, std::unique_ptr<DirectRows> *rows,
-                                  QSqlError *error);
+                                  QSqlError *error, const RowReader *reader);
     // Names (upper case), types and sizes of a result's columns.
     virtual QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const;
     static FieldType typeFromDeclaration(const QString &declaredType, int metaTypeId);

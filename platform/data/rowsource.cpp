@@ -22,8 +22,8 @@ void appendValue(QVariantList &row, QVariant &&v, FieldType type)
         row << std::move(v);
         return;
     }
-    if (integral && typeId == QMetaType::Int) {
-        row << QVariant(qint64(v.toInt()));
+    if (integral && (typeId == QMetaType::Int || typeId == QMetaType::ULongLong)) {
+        row << QVariant(v.toLongLong());
         return;
     }
     // Dates kept as the engine's text are turned into values when a field is read:
@@ -76,7 +76,7 @@ bool DirectRowSource::fetch(QVariantList &row)
         return false;
     }
     for (int i = 0; i < int(m_columns.size()); ++i)
-        appendValue(row, m_rows->value(m_next, i), m_columns[i].type);
+        appendValue(row, m_rows->take(m_next, i), m_columns[i].type);
     ++m_next;
     return true;
 }

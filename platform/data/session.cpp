@@ -211,7 +211,7 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
 bool SessionPrivate::readDirect(const QString &where, const QString &text, const QVariantList &values,
                                 std::unique_ptr<DirectRows> *rows, QSqlError *error, bool wrapped)
 {
-    switch (engine->queryDirect(text, values, rows, error)) {
+    switch (engine->queryDirect(text, values, rows, error, rowReader)) {
     case Engine::DirectRun::Ran:
         if (*rows)
             rowsAffected = (*rows)->rowCount();
@@ -520,6 +520,42 @@ QVariant Session::singleValue(const QString &sql, const QVariantMap &params)
     if (!value)
         p->fail(Error(ErrorCode::NoDataFound, QStringLiteral("Session::singleValue"), QStringLiteral("no data found")));
     return *value;
+}
+
+void Session::forEachRow(const QString &sql, const QVariantMap &params, const RowReader &reader)
+{
+    const QString where = QStringLiteral("Session::forEachRow");
+    SessionPrivate *p = SessionPrivate::of(this, where);
+    QString text;
+    try {
+        text = p->expandSchemaMacros(sql);
+    } catch (const Error &e) {
+        p->fail(e);
+    }
+    std::unique_ptr<DirectRows> rows;
+    p->rowReader = &reader;
+    QSqlQuery query;
+    try {
+        query = p->run(where, text, params, nullptr, true, &rows);
+    } catch (...) {
+        p->rowReader = nullptr;
+        throw;
+    }
+    p->rowReader = nullptr;
+    if (rows) {
+        if (rows->readerFailure)
+            std::rethrow_exception(rows->readerFailure);
+        return;
+    }
+    // The driver read the result: it is handed over from there.
+    QVariantList values;
+    const int columns = query.record().count();
+    while (query.next()) {
+        values.resize(columns);
+        for (int i = 0; i < columns; ++i)
+            values[i] = query.value(i);
+        reader(values);
+    }
 }
 
 bool Session::objectExists(const QString &objectName, const QString &schemaName)

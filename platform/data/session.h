@@ -35,6 +35,8 @@ public:
     using Handler = std::function<void(Session &)>;
     using ConnectChangeHandler = std::function<void(Session &, bool connected)>;
     using ErrorHandler = std::function<void(Session &, const Error &)>;
+    // Takes one row's values by column position.
+    using RowReader = std::function<void(const QVariantList &values)>;
 
     Session();
     ~Session();
@@ -74,6 +76,12 @@ public:
     int execute(const QString &sql, const QVariantMap &params = {});
     // One row, one column; throws 1403 when there is no row.
     QVariant singleValue(const QString &sql, const QVariantMap &params = {});
+    // Runs a query ("&schema" expanded, values bound by name) and hands its rows to reader
+    // one by one, in order, without keeping them: where the engine can, each row as the
+    // server sends it, so that the caller works while the rest arrive. The reader must not
+    // use the session (the connection is busy until the last row); what it throws is
+    // thrown here once the statement has ended.
+    void forEachRow(const QString &sql, const QVariantMap &params, const RowReader &reader);
     // Does the table, view or sequence exist in the schema (the session's schema when empty)?
     bool objectExists(const QString &objectName, const QString &schema = {});
     bool schemaExists(const QString &schema);

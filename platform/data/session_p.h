@@ -34,6 +34,8 @@ public:
     // the query to the driver, with the transaction as it was before.
     bool readDirect(const QString &where, const QString &text, const QVariantList &values,
                     std::unique_ptr<DirectRows> *rows, QSqlError *error, bool wrapped);
+    // While set, a query the engine reads itself hands its rows to this reader (forEachRow).
+    const Session::RowReader *rowReader = nullptr;
     // The first row's first value of a query; none when it returns no row.
     std::optional<QVariant> firstValue(const QString &where, const QString &sql, const QVariantMap &params);
 

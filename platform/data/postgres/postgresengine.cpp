@@ -489,7 +489,8 @@ bool PostgresEngine::execDirect(const QString &sql, const QVariantList &values, 
 }
 
 Engine::DirectRun PostgresEngine::queryDirect(const QString &sql, const QVariantList &values,
-                                              std::unique_ptr<DirectRows> *rows, QSqlError *error)
+                                              std::unique_ptr<DirectRows> *rows, QSqlError *error,
+                                              const RowReader *reader)
 {
     // The driver reads a byte array as hex text and decodes it, taking several times its
     // size on the way. The statement is described first; only a result whose every column
@@ -506,13 +507,30 @@ Engine::DirectRun PostgresEngine::queryDirect(const QString &sql, const QVariant
         return DirectRun::Refused;
     if (!PgBinaryRows::canDecode(description.get()))
         return DirectRun::Declined;
+    // The rows are taken one by one as the server sends them: the whole result is not
+    // kept twice, and the client decodes while the server is still sending.
     const DirectValues direct(values, this);
-    PgResult result(PQexecPrepared(conn, "", direct.count(), direct.data.data(), direct.lengths.data(),
-                                   direct.formats.data(), 1));
-    if (hasStatus(result, PGRES_TUPLES_OK))
-        *rows = std::make_unique<PgBinaryRows>(std::move(result));
-    else
-        *error = resultError(result.get(), conn);
+    if (!PQsendQueryPrepared(conn, "", direct.count(), direct.data.data(), direct.lengths.data(),
+                             direct.formats.data(), 1)) {
+        *error = resultError(nullptr, conn);
+        return DirectRun::Ran;
+    }
+    PQsetSingleRowMode(conn);
+    auto read = std::make_unique<PgBinaryRows>(description.get(), reader);
+    bool failed = false;
+    while (PgResult result{PQgetResult(conn)}) {
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+            read->append(result.get());
+        } else if (!failed) {
+            // The rest of the results are read all the same: the connection is free again
+            // only after the last one.
+            *error = resultError(result.get(), conn);
+            failed = true;
+        }
+    }
+    if (!failed)
+        *rows = std::move(read);
     return DirectRun::Ran;
 }
 

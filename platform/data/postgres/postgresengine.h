@@ -48,7 +48,7 @@ public:
     bool readsResultsWhole() const override;
     bool execDirect(const QString &sql, const QVariantList &values, int *rowsAffected, QSqlError *error) override;
     DirectRun queryDirect(const QString &sql, const QVariantList &values, std::unique_ptr<DirectRows> *rows,
-                          QSqlError *error) override;
+                          QSqlError *error, const RowReader *reader) override;
     QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const override;
     void grantAccountAdmin(const QString &user) override;
 

@@ -17,6 +17,8 @@
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 
+#include <stdexcept>
+
 using namespace db;
 
 namespace {
@@ -82,6 +84,8 @@ private slots:
     void failingReadUndoesOnlyItself();
     void valuesAsTheDriverReadsThem_data();
     void valuesAsTheDriverReadsThem();
+    void rowsHandedOneByOne_data() { kivtest::addEngineRows(); }
+    void rowsHandedOneByOne();
 };
 
 void tst_Session::login_data()
@@ -705,3 +709,57 @@ void tst_Session::valuesAsTheDriverReadsThem()
 
 QTEST_GUILESS_MAIN(tst_Session)
 #include "tst_session.moc"
+
+// A result read row by row: every row in order, by column position; a reader that throws
+// stops nothing but itself: its error comes out once the statement has ended, and the
+// session and its open transaction go on.
+void tst_Session::rowsHandedOneByOne()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto s = server.connectAdmin();
+    for (int i = 1; i <= 500; ++i)
+        s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (:ID, :NAME)", {{"ID", i}, {"NAME", QString("n%1").arg(i)}});
+
+    QList<qint64> ids;
+    QStringList names;
+    s->forEachRow("SELECT ID, NAME, NULL AS NO_VALUE FROM &schema.T_PARENT WHERE ID > :FROM ORDER BY ID DESC", {{"FROM", 10}},
+                  [&](const QVariantList &values) {
+                      QCOMPARE(values.size(), 3);
+                      QVERIFY(values[2].isNull());
+                      ids << values[0].toLongLong();
+                      names << values[1].toString();
+                  });
+    QCOMPARE(ids.size(), 490);
+    QCOMPARE(ids.first(), 500);
+    QCOMPARE(ids.last(), 11);
+    QCOMPARE(names.at(1), QString("n499"));
+
+    int calls = 0;
+    s->forEachRow("SELECT ID FROM &schema.T_PARENT WHERE ID < 0", {}, [&](const QVariantList &) { ++calls; });
+    QCOMPARE(calls, 0);
+
+    calls = 0;
+    bool thrown = false;
+    try {
+        s->forEachRow("SELECT ID FROM &schema.T_PARENT ORDER BY ID", {}, [&](const QVariantList &values) {
+            ++calls;
+            if (values[0].toInt() == 3)
+                throw std::runtime_error("stop at 3");
+        });
+    } catch (const std::runtime_error &e) {
+        thrown = QByteArray(e.what()) == "stop at 3";
+    }
+    QVERIFY(thrown);
+    QVERIFY(calls >= 3);
+    QCOMPARE(kivtest::errorCodeOf([&] { s->forEachRow("SELECT * FROM &schema.NO_SUCH_TABLE", {}, [](const QVariantList &) {}); }),
+             ErrorCode::ObjectNotFound);
+
+    // The uncommitted rows are still there, and the session goes on.
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 500);
+    s->commit();
+    auto other = server.connectAdmin();
+    QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 500);
+}
