@@ -1,19 +1,24 @@
 #include "uTemplate.h"
 
+#include "uFileOperation.h"
 #include "uTemplateBodyEdit.h"
 #include "uTemplateEdit.h"
 
 #include "GIF_frm.h"
+#include "uComFunctions.h"
+#include "uOraStoredProc.h"
 #include "uOraQuery.h"
 #include "uSelectAppVer.h"
 #include "uSelectBuild_Delete.h"
 #include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridMark.h"
+#include "uPlusDBGridSort.h"
 #include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
 #include "datasource.h"
+#include "field.h"
 #include "keystate.h"
 #include "dialogs.h"
 #include "session.h"
@@ -22,10 +27,15 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -34,6 +44,21 @@ namespace {
 QString tr_(const char16_t *text)
 {
     return TranslatedOrSame(QString::fromUtf16(text));
+}
+
+// The software column's two pictures: software builds exist for the version, or not.
+QPixmap softwareImage(bool exists)
+{
+    return QApplication::style()
+        ->standardIcon(exists ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton)
+        .pixmap(16, 16);
+}
+
+// The application types whose templates carry file operations.
+bool hasFileOperations(const QVariant &applicationType)
+{
+    const int type = applicationType.toInt();
+    return type == 1 || type == 2;
 }
 
 } // namespace
@@ -89,10 +114,13 @@ void TfmTemplate::buildForm()
         column->setCaption(TranslateEnText(QString::fromLatin1(title)));
         column->setWidth(width);
     }
+    buildSoftwareColumn();
     buildBasement(m_splitter);
+    buildLegend();
     auto *box = static_cast<QVBoxLayout *>(layout());
     box->insertWidget(0, barTemplate);
     box->insertWidget(1, m_splitter, 1);
+    box->insertWidget(2, pnlLegend);
 
     createActions();
     tmBasement = new QTimer(this);
@@ -134,6 +162,59 @@ void TfmTemplate::buildBasement(QSplitter *splitter)
     splitter->setCollapsible(1, false);
 }
 
+// The column shows whether the version has software builds as a picture, and sorts by
+// that flag.
+void TfmTemplate::buildSoftwareColumn()
+{
+    TPlusDBColumn *column = pdbgrTemplate->addColumn(QStringLiteral("NF1"));
+    column->setCaption(TranslateEnText(QStringLiteral("PO")));
+    column->setWidth(30);
+    pdbgrTemplate->OnDrawColumnCell = [this](QObject *, TGridCanvas &canvas, const QRect &rect, int,
+                                             TPlusDBColumn *drawn, TGridDrawState) {
+        if (drawn && drawn->FieldName().compare(QLatin1String("NF1"), Qt::CaseInsensitive) == 0)
+            drawSoftwareImage(canvas.painter, rect);
+    };
+    pdbgrTemplate->Sort()->OnSortColumn = [this](QObject *, int &, db::Field *&field, bool &) {
+        if (field && field->fieldName().compare(QLatin1String("NF1"), Qt::CaseInsensitive) == 0)
+            field = OraQuery1->findField(QStringLiteral("EXISTFILE"));
+    };
+}
+
+void TfmTemplate::drawSoftwareImage(QPainter *painter, const QRect &rect)
+{
+    const int row = pdbgrTemplate->indexAt(rect.center()).row();
+    const db::Field *flag = OraQuery1->findField(QStringLiteral("EXISTFILE"));
+    if (!painter || row < 0 || !flag)
+        return;
+    const QPixmap image = softwareImage(OraQuery1->valueAt(row + 1, flag->index()).toInt() != 0);
+    painter->drawPixmap(rect.center() - QPoint(image.width() / 2, image.height() / 2), image);
+}
+
+void TfmTemplate::buildLegend()
+{
+    pnlLegend = new QWidget(this);
+    pnlLegend->setObjectName(QStringLiteral("pnlLegend"));
+    auto *row = new QHBoxLayout(pnlLegend);
+    const auto picture = [this, row](bool exists, const char *text) {
+        auto *image = new QLabel(pnlLegend);
+        image->setPixmap(softwareImage(exists));
+        row->addWidget(image);
+        row->addWidget(new QLabel(TranslateEnText(QString::fromLatin1(text)), pnlLegend));
+    };
+    picture(true, "Relizy PO est'");
+    picture(false, "Relizov PO net");
+    lblMarkSample = new QLabel(TranslateEnText(QStringLiteral("Otmechennaja zapis'")), pnlLegend);
+    lblMarkSample->setObjectName(QStringLiteral("lblMarkSample"));
+    lblMarkSample->setAutoFillBackground(true);
+    QPalette palette = lblMarkSample->palette();
+    palette.setColor(QPalette::Window, pdbgrTemplate->Mark()->Color());
+    palette.setColor(QPalette::WindowText, pdbgrTemplate->Mark()->ColorText());
+    lblMarkSample->setPalette(palette);
+    lblMarkSample->hide();
+    row->addWidget(lblMarkSample);
+    row->addStretch(1);
+}
+
 void TfmTemplate::createActions()
 {
     const auto make = [this](const char *name, const char *text, const QKeySequence &key, auto run) {
@@ -157,6 +238,7 @@ void TfmTemplate::createActions()
                           [this] { acTemplateBodyExecute(); });
     acViewBuilds = make("acViewBuilds", "Relizy PO shablona", QKeySequence(), [this] { acViewBuildsExecute(); });
     acChangeVersion = make("acChangeVersion", "Smena versii", QKeySequence(), [this] { acChangeVersionExecute(); });
+    acFileOperation = make("acFileOperation", "Fajlovye operatsii", QKeySequence(), [this] { acFileOperationExecute(); });
     acMarked = make("acMarked", "0", QKeySequence(), [this] { acMarkedExecute(); });
     acViewBasement = new QAction(TranslateEnText(QStringLiteral("Dopolnitel'naja informatsija")), this);
     acViewBasement->setObjectName(QStringLiteral("acViewBasement"));
@@ -167,12 +249,17 @@ void TfmTemplate::createActions()
         if (on && OraQuery1->isActive())
             tmBasement->start();
     });
+    acViewLegend = new QAction(TranslateEnText(QStringLiteral("Legenda")), this);
+    acViewLegend->setObjectName(QStringLiteral("acViewLegend"));
+    acViewLegend->setCheckable(true);
+    acViewLegend->setChecked(true);
+    connect(acViewLegend, &QAction::toggled, pnlLegend, &QWidget::setVisible);
     barTemplate->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
     barTemplate->addSeparator();
     barTemplate->addActions({acInsert, acCopy, acUpdate, acDelete, acEditReadOnly, acTemplateBody});
-    barTemplate->addActions({acViewBuilds, acChangeVersion});
+    barTemplate->addActions({acViewBuilds, acChangeVersion, acFileOperation});
     barTemplate->addSeparator();
-    barTemplate->addActions({acMarked, acViewBasement});
+    barTemplate->addActions({acMarked, acViewBasement, acViewLegend});
 }
 
 void TfmTemplate::FormCreate()
@@ -231,7 +318,9 @@ void TfmTemplate::UpdateActions()
     acTemplateBody->setEnabled(records && CanEditBody && pdbgrTemplate->GetCount() != 1);
     acViewBuilds->setEnabled(records && !marked && OraQuery1->value(QStringLiteral("EXISTFILE")).toInt() == 1);
     acChangeVersion->setEnabled(records && CanChangeVersion && !marked);
+    acFileOperation->setEnabled(records && !marked && hasFileOperations(OraQuery1->value(QStringLiteral("APPLICATIONTYPEID"))));
     acViewBasement->setEnabled(records);
+    lblMarkSample->setVisible(marked);
 }
 
 void TfmTemplate::UpdateEditActions()
@@ -449,4 +538,37 @@ void TfmTemplate::acChangeVersionExecute()
     if (chosen && SelectBuild(version, build) && MoveToVersion(templateId, version, build))
         LocateTemplate(templateId);
     RefreshLayout();
+}
+
+// The list's work is committed before the dialog opens, so that its OK and Cancel commit
+// or undo exactly what was done in it.
+void TfmTemplate::OpenFileOperations()
+{
+    const int templateId = CurrentTemplateId();
+    const int version = OraQuery1->value(QStringLiteral("APPLICATIONVERSIONID")).toInt();
+    FormSession()->commit();
+    std::unique_ptr<TfFileOperation> dialog(CreateForm<TfFileOperation>(nullptr, FormShema(), FormSession()));
+    dialog->TemplateId = templateId;
+    dialog->AppVersionId = version;
+    try {
+        dialog->ospGetFileOperation->setParamValue(QStringLiteral("ATEMPLATE"), templateId);
+        dialog->ospGetFileOperation->open();
+    } catch (const std::exception &e) {
+        writeLog(QStringLiteral("error on open ospGetFileOperation ") + ExceptionText(e) + QStringLiteral("ATemplate = ")
+                 + QString::number(templateId));
+        throw;
+    }
+    if (win::Dialogs::instance().exec(dialog.get()) == QDialog::Accepted)
+        FormSession()->commit();
+    else
+        FormSession()->rollback();
+}
+
+void TfmTemplate::acFileOperationExecute()
+{
+    try {
+        OpenFileOperations();
+    } catch (const std::exception &e) {
+        writeLog(QStringLiteral("Error by work with module\r") + ExceptionText(e));
+    }
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 // The configuration templates service's main window: the list of templates, their
-// creation, copy, change, view and deletion, record marks and a details panel.
+// creation, copy, change, view and deletion, record marks, a details panel, a legend of
+// the software column and the template's file operations.
 
 #include "uKivMainBaseForm.h"
 
 #include <memory>
 
 class QAction;
+class QLabel;
 class QLineEdit;
+class QPainter;
 class QPlainTextEdit;
+class QRect;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -48,8 +52,13 @@ public:
     QAction *acViewBuilds = nullptr;
     QAction *acChangeVersion = nullptr;
     QAction *acMarked = nullptr;
+    QAction *acFileOperation = nullptr;
     QAction *acViewBasement = nullptr;
+    QAction *acViewLegend = nullptr;
     QWidget *pnlBasement = nullptr;
+    QWidget *pnlLegend = nullptr;
+    // The legend's sample of a marked record, shown while any record is marked.
+    QLabel *lblMarkSample = nullptr;
     QLineEdit *edDateCreate = nullptr;
     QPlainTextEdit *reTemplateDesc = nullptr;
     QPlainTextEdit *reAppDesc = nullptr;
@@ -60,6 +69,8 @@ public:
     void acTemplateBodyExecute();
     void acViewBuildsExecute();
     void acChangeVersionExecute();
+    // Opens the current template's file operations; errors are logged, not shown.
+    void acFileOperationExecute();
     // Shows the body editor; GroupIds empty for one template.
     void EditTemplateBody(int TemplateId, const QString &Name, int VersionId, const QList<qint32> &GroupIds);
     void acMarkedExecute();
@@ -77,6 +88,10 @@ protected:
 private:
     void buildForm();
     void buildBasement(QSplitter *splitter);
+    void buildLegend();
+    void buildSoftwareColumn();
+    void drawSoftwareImage(QPainter *painter, const QRect &rect);
+    void OpenFileOperations();
     void createActions();
     void UpdateActions();
     bool HasRecords() const;

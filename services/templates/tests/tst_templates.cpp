@@ -13,6 +13,7 @@
 #include "uSelectAppVer.h"
 #include "uSelectItemVal.h"
 
+#include "templatetestsql.h"
 #include "testserver.h"
 
 #include "uOraQuery.h"
@@ -66,13 +67,7 @@ struct Env
         win::setProgramFolder(QString());
     }
 
-    void exec(const QString &sql)
-    {
-        db::Query q(session.get());
-        q.setSql(sql);
-        q.setMacro(QStringLiteral("schema"), server.schema());
-        q.execSql();
-    }
+    void exec(const QString &sql) { templatetest::exec(session.get(), server.schema(), sql); }
     void fill()
     {
         const QStringList rows{
@@ -139,18 +134,7 @@ struct Env
     }
     QStringList read(db::Session *on, const QString &sql)
     {
-        db::Query q(on);
-        q.setSql(sql);
-        q.setMacro(QStringLiteral("schema"), server.schema());
-        q.open();
-        QStringList rows;
-        for (q.first(); !q.isEof(); q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                values << q.field(i)->value().toString();
-            rows << values.join(QLatin1Char('|'));
-        }
-        return rows;
+        return templatetest::read(on, server.schema(), sql);
     }
 
     TfmTemplate *open(const QString &access = QStringLiteral("111111"))
