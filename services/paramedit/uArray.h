@@ -5,80 +5,60 @@
 // database at once, inside a savepoint ("SP_ARRAY_" and the parameter) set when the
 // editor is shown, so Cancel undoes exactly this editor's work; the caller commits or
 // rolls back the rest. A rubber array lets the user insert, delete and move rows up to
-// its maximum. A cell that is itself an array opens a further editor.
+// its maximum. A cell that is itself an array opens a further editor. In configuration
+// mode a row of the version's conversion array is a terminal group: inserting one asks
+// for its terminal.
 
-#include "uKivDlgBaseForm.h"
-
-#include <QtCore/QList>
+#include "celleditorform.h"
 
 #include <memory>
 
-class CellGrid;
-class QLabel;
-class QSplitter;
-class QToolBar;
-class TArrayData;
-struct TArrayHead;
+class TArrayRows;
 
-class TfmArray : public TKivDlgBaseForm
+class TfmArray : public TCellEditorForm
 {
     Q_OBJECT
 public:
     TfmArray(QWidget *parent, db::Session *session, const QString &schema);
     ~TfmArray() override;
 
-    // Inputs, set before exec().
-    QList<int> GroupIds; // the templates (configurations) of a group edit; empty otherwise
-    int VersionId = 0;
-    int TemplateId = 0;
-    int ConfigId = -1;
-    int ParamId = 0;
+    // Inputs besides the shared ones, set before exec().
     int ParLink = -1; // the row link of the outer row of a nested array
-    bool ReadOnly = false;
-    bool ConfigMode = false;
-    int BuildId = 0;        // limits the terminal picker to the build's models; 0 = none
-    int TerminalColumn = 0; // configuration mode: the column of a conversion row's terminal
+    int BuildId = 0;  // limits the terminal pickers to the build's models; 0 = none
+    // Configuration mode: the grid column (2 or 3) of a conversion row's terminal; 0 none.
+    int TerminalColumn = 0;
 
-    // Output: a row operation or a cell write happened.
-    bool Saved = false;
-
-    // Replaces where the rows come from (the configuration mode's data); the editor
-    // owns it. Without it the template's rows are edited.
-    void SetData(std::unique_ptr<TArrayData> Data);
-
-    QAction *acFirstRow = nullptr;
-    QAction *acPriorRow = nullptr;
-    QAction *acNextRow = nullptr;
-    QAction *acLastRow = nullptr;
-    QAction *acFirstCol = nullptr;
-    QAction *acPriorCol = nullptr;
-    QAction *acNextCol = nullptr;
-    QAction *acLastCol = nullptr;
-    QAction *acIns = nullptr;
-    QAction *acDel = nullptr;
     QAction *acUp = nullptr;
     QAction *acDown = nullptr;
-    QAction *acUnDo = nullptr;
-    QAction *acViewDesc = nullptr;
-    QAction *acViewLegend = nullptr;
 
-    CellGrid *Grid = nullptr;
-    QToolBar *barArray = nullptr;
-    QLabel *lbDesc = nullptr;
-    QWidget *pnLegend = nullptr;
+    // The rows as this editor shows them; null before the editor is shown.
+    TArrayRows *Rows() const { return m_rows.get(); }
+    // The row inserted last in this session until the user moves to another row; -1 none.
+    int NewRow() const { return m_newRow; }
+    // The colour of the cells of a row just inserted.
+    static QColor NewRowColor() { return QColor(0xA8, 0xD3, 0xFF); }
 
-    void accept() override;
+    // Cancel: rolls back to the savepoint and closes.
     void reject() override;
-    // Sets the enabled state of the commands, as the idle handler does.
-    void UpdateActions();
+    void UpdateActions() override;
+
+    void InsertRow();
+    void DeleteRow();
+    void MoveRow(int Shift);
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
-    void FormHide() override;
-    void changeEvent(QEvent *e) override;
+    QColor CellColor(int Row, int Col) const override;
+    void EditButton(int Row, int Col) override;
+    void WriteCells() override;
 
 private:
-    class Private;
-    std::unique_ptr<Private> p;
+    void LoadRows(int SelectRow);
+    // Asks for a terminal not yet used by the array (the conversion array's insert);
+    // empty when none was chosen.
+    QString AskTerminal(bool ExcludeUsed);
+    void OpenNested(int Row, int Col);
+
+    std::unique_ptr<TArrayRows> m_rows;
+    int m_newRow = -1;
 };
