@@ -184,7 +184,7 @@ void createConfigRowArray(RoutineCall &c)
                              "LEFT JOIN &schema.PARAMTYPE pt ON pt.TYPEID = ti.TYPEID "
                              "LEFT JOIN &schema.PARAMTYPE parent ON parent.TYPEID = pt.PARENTTYPEID AND pt.TYPEKIND <> 'BASE' "
                              "WHERE tc.TERMINALCONFIGID = :C ORDER BY h.HEADORDER"),
-                         key);
+                         {{a("C"), key.value(a("C"))}, {a("A"), key.value(a("A"))}});
     if (heads->isEof())
         refuse(c, db::ErrorCode::NoDataFound,
                QStringLiteral("parameter %1 is no array of the version of configuration %2")

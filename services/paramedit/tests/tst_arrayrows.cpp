@@ -1,82 +1,42 @@
-// The rows of a template's array as the array editor changes them, on a small model of
-// its own on both engines: row operations, cell writes, group writes and the savepoint
-// that lets Cancel undo exactly the editor's work.
+// The rows of an array as the array editor changes them, for a template and for a
+// configuration, on both engines: row operations, cell writes, group writes with their
+// marks, the savepoint that lets Cancel undo exactly the editor's work, the limits of
+// fixed and rubber arrays, and the terminal groups behind the conversion array.
 
 #include "arrayrows.h"
 
-#include "testserver.h"
+#include "editormodelfixture.h"
 
 #include "error.h"
-#include "query.h"
-#include "session.h"
 
 #include <QtTest/QTest>
 
+using namespace editortest;
+
 namespace {
 
-constexpr qint64 ArrayParam = 800;
-constexpr qint64 Templ = 11;
-constexpr qint64 GroupTempl = 12;
-constexpr qint64 OtherTempl = 13;
-
-// Version 601 has the array 800 whose rows hold NAME (default "none") and COUNT
-// (default "0"); the templates 11, 12 and 13 are of that version.
-struct Env
+struct Env : ModelEnv
 {
-    explicit Env(const QString &engine)
-        : server(engine, kivtest::TestServer::Install)
+    explicit Env(const QString &engine, bool configMode)
+        : ModelEnv(engine), config(configMode), owners(configMode ? Configs : Templates)
     {
-        if (!server.isReady())
-            return;
-        session = server.connectAdmin();
-        const QStringList model{
-            "INSERT INTO &schema.APPTYPE (APPTYPEID, APPTYPENAME) VALUES (500, 'POS')",
-            "INSERT INTO &schema.APPLICATION (APPID, APPNAME, APPDESC, APPTYPEID) VALUES (501, 'Alpha', 'a', 500)",
-            "INSERT INTO &schema.APPLICATIONVERSION (APPLICATIONVERSIONID, APPID, APPVERSION, VERSIONLETTER, DATECREATE) "
-            "VALUES (601, 501, '1.0', 'A', '2024-01-01 00:00:00')",
-            "INSERT INTO &schema.MODULE (MODULEID, APPID, MODULECONFIGID, MODULENAME) VALUES (510, 501, 1, 'M')",
-            "INSERT INTO &schema.PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, PARAMNAME) VALUES (800, 510, 1, 'A', 'LIST')",
-            "INSERT INTO &schema.PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, PARAMNAME, INARRAY) VALUES (801, 510, 2, 'P', 'NAME', 1)",
-            "INSERT INTO &schema.PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, PARAMNAME, INARRAY) VALUES (802, 510, 3, 'P', 'COUNT', 1)",
-            "INSERT INTO &schema.TYPEIF (TYPEIFID, PARAMID, SIGNATURE) VALUES (900, 800, 'a')",
-            "INSERT INTO &schema.TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (901, 801, 'n', 1, 'none')",
-            "INSERT INTO &schema.TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (902, 802, 'c', 1, '0')",
-            "INSERT INTO &schema.PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (800, 601, 900)",
-            "INSERT INTO &schema.PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (801, 601, 901)",
-            "INSERT INTO &schema.PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (802, 601, 902)",
-            "INSERT INTO &schema.ARRAYHEAD (TYPEIFID, CHILDID, HEADORDER, MODULEID) VALUES (900, 801, 1, 510)",
-            "INSERT INTO &schema.ARRAYHEAD (TYPEIFID, CHILDID, HEADORDER, MODULEID) VALUES (900, 802, 2, 510)",
-        };
-        for (const QString &sql : model)
-            exec(sql);
-        for (qint64 t : {Templ, GroupTempl, OtherTempl})
-            exec(QStringLiteral("INSERT INTO &schema.TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) "
-                                "VALUES (%1, 'T%1', 601)").arg(t));
-        session->commit();
     }
 
-    void exec(const QString &sql)
-    {
-        db::Query q(session.get());
-        q.setSql(sql);
-        q.setMacro(QStringLiteral("schema"), server.schema());
-        q.execSql();
-    }
-
-    std::unique_ptr<TArrayRows> open(qint64 templ, const QList<qint64> &group = {})
+    std::unique_ptr<TArrayRows> open(qint64 owner, const QList<qint64> &group = {})
     {
         auto rows = std::make_unique<TArrayRows>(server.schema(), session.get());
         rows->ParamId = ArrayParam;
-        rows->TemplateId = templ;
+        rows->ConfigMode = config;
+        (config ? rows->ConfigId : rows->TemplateId) = owner;
         rows->GroupIds = group;
         rows->Open();
         return rows;
     }
 
-    // The template's rows as "NAME/COUNT", read afresh.
-    QStringList stored(qint64 templ)
+    // The owner's rows as "NAME/COUNT", read afresh.
+    QStringList stored(qint64 owner)
     {
-        auto rows = open(templ);
+        auto rows = open(owner);
         QStringList out;
         for (int r = 0; r < rows->RowCount(); ++r)
             out << rows->Cell(r, 0).Value + QLatin1Char('/') + rows->Cell(r, 1).Value;
@@ -84,9 +44,9 @@ struct Env
     }
 
     // Three rows a/1, b/2, c/3, committed.
-    void fillThreeRows(qint64 templ)
+    void fillThreeRows(qint64 owner)
     {
-        auto rows = open(templ);
+        auto rows = open(owner);
         for (int r = 0; r < 3; ++r) {
             rows->InsertRow(r);
             rows->SetValue(r, 0, QString(QChar(u'a' + r)));
@@ -96,17 +56,18 @@ struct Env
         session->commit();
     }
 
-    kivtest::TestServer server;
-    std::unique_ptr<db::Session> session;
+    bool config;
+    Owners owners;
 };
 
-// Runs steps such as "ins 0", "del 1", "move 2 -1" and "set 0 1 x" (row, column, value).
+// Runs steps such as "ins 0", "ins 0 7001" (a conversion row's terminal), "del 1",
+// "move 2 -1" and "set 0 1 x" (row, column, value).
 void runSteps(TArrayRows &rows, const QStringList &steps)
 {
     for (const QString &step : steps) {
         const QStringList w = step.split(QLatin1Char(' '));
         if (w[0] == QLatin1String("ins"))
-            rows.InsertRow(w[1].toInt());
+            rows.InsertRow(w[1].toInt(), w.value(2));
         else if (w[0] == QLatin1String("del"))
             rows.DeleteRow(w[1].toInt());
         else if (w[0] == QLatin1String("move"))
@@ -114,6 +75,24 @@ void runSteps(TArrayRows &rows, const QStringList &steps)
         else
             rows.SetValue(w[1].toInt(), w[2].toInt(), w[3]);
     }
+}
+
+// One row per engine and mode, named "<engine>:<mode>[:<tag>]", with the column "config".
+QTestData &addModeRow(const QString &engine, bool config, const char *tag = nullptr)
+{
+    QString name = engine + QLatin1Char(':') + QLatin1String(modeName(config));
+    if (tag)
+        name += QLatin1Char(':') + QLatin1String(tag);
+    return QTest::newRow(qPrintable(name)) << engine << config;
+}
+
+void addModeRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("config");
+    for (const QString &engine : kivtest::engines())
+        for (bool config : {false, true})
+            addModeRow(engine, config);
 }
 
 } // namespace
@@ -124,18 +103,23 @@ class tst_ArrayRows : public QObject
 private slots:
     void rowOperations_data();
     void rowOperations();
-    void cancelUndoesOnlyTheEditorsWork_data() { kivtest::addEngineRows(); }
+    void cancelUndoesOnlyTheEditorsWork_data() { addModeRows(); }
     void cancelUndoesOnlyTheEditorsWork();
-    void groupEditWritesEveryTemplate_data() { kivtest::addEngineRows(); }
-    void groupEditWritesEveryTemplate();
+    void groupEditWritesAndMarks_data() { addModeRows(); }
+    void groupEditWritesAndMarks();
     void refusedOperations_data();
     void refusedOperations();
+    void limits_data();
+    void limits();
+    void conversionArray_data();
+    void conversionArray();
 };
 
 // Steps on a committed array a/1, b/2, c/3; what the database then holds.
 void tst_ArrayRows::rowOperations_data()
 {
-    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("config");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
     const QList<std::tuple<const char *, QStringList, QStringList>> cases{
@@ -152,67 +136,82 @@ void tst_ArrayRows::rowOperations_data()
         {"new row edited", {"ins 1", "set 1 0 n", "del 0"}, {"n/0", "b/2", "c/3"}},
     };
     for (const QString &engine : kivtest::engines())
-        for (const auto &[tag, steps, expected] : cases)
-            QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))) << engine << steps << expected;
+        for (bool config : {false, true})
+            for (const auto &[tag, steps, expected] : cases)
+                addModeRow(engine, config, tag) << steps << expected;
 }
 
 void tst_ArrayRows::rowOperations()
 {
     QFETCH(QString, engine);
+    QFETCH(bool, config);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
-    Env env(engine);
+    Env env(engine, config);
     KIV_REQUIRE_SERVER(env.server);
-    env.fillThreeRows(Templ);
+    env.fillThreeRows(env.owners.first);
 
-    auto rows = env.open(Templ);
+    auto rows = env.open(env.owners.first);
     runSteps(*rows, steps);
     rows->SavePending();
     QVERIFY(rows->Saved());
-    QCOMPARE(env.stored(Templ), expected);
+    QCOMPARE(env.stored(env.owners.first), expected);
 }
 
 void tst_ArrayRows::cancelUndoesOnlyTheEditorsWork()
 {
     QFETCH(QString, engine);
-    Env env(engine);
+    QFETCH(bool, config);
+    Env env(engine, config);
     KIV_REQUIRE_SERVER(env.server);
-    env.fillThreeRows(Templ);
+    env.fillThreeRows(env.owners.first);
     // An earlier change of the body editor, in the same open transaction.
-    auto before = env.open(Templ);
+    auto before = env.open(env.owners.first);
     before->SetValue(0, 0, QStringLiteral("kept"));
     before->SavePending();
 
-    auto rows = env.open(Templ);
+    auto rows = env.open(env.owners.first);
     runSteps(*rows, {"ins 0", "ins 0", "set 3 1 7", "move 3 -1", "del 4"});
     rows->SavePending();
     rows->Cancel();
     QVERIFY(!rows->Saved());
     QCOMPARE(rows->RowCount(), 3);
-    QCOMPARE(env.stored(Templ), QStringList({"kept/1", "b/2", "c/3"}));
+    QCOMPARE(env.stored(env.owners.first), QStringList({"kept/1", "b/2", "c/3"}));
 }
 
-void tst_ArrayRows::groupEditWritesEveryTemplate()
+// A group write reaches every owner of the group and marks the cell for the session:
+// opened again in group mode the cell shows as edited, while cells no group edit wrote
+// show the element's default.
+void tst_ArrayRows::groupEditWritesAndMarks()
 {
     QFETCH(QString, engine);
-    Env env(engine);
+    QFETCH(bool, config);
+    Env env(engine, config);
     KIV_REQUIRE_SERVER(env.server);
-    for (qint64 t : {Templ, GroupTempl, OtherTempl})
-        env.fillThreeRows(t);
+    const Owners o = env.owners;
+    for (qint64 owner : {o.first, o.second, o.other})
+        env.fillThreeRows(owner);
 
-    auto rows = env.open(Templ, {Templ, GroupTempl});
+    auto rows = env.open(o.first, {o.first, o.second});
     rows->SetValue(1, 0, QStringLiteral("g"));
     rows->SavePending();
-    QVERIFY(rows->Cell(1, 0).Edited);
-    QCOMPARE(env.stored(Templ), QStringList({"a/1", "g/2", "c/3"}));
-    QCOMPARE(env.stored(GroupTempl), QStringList({"a/1", "g/2", "c/3"}));
-    QCOMPARE(env.stored(OtherTempl), QStringList({"a/1", "b/2", "c/3"}));
+    QCOMPARE(env.stored(o.first), QStringList({"a/1", "g/2", "c/3"}));
+    QCOMPARE(env.stored(o.second), QStringList({"a/1", "g/2", "c/3"}));
+    QCOMPARE(env.stored(o.other), QStringList({"a/1", "b/2", "c/3"}));
+
+    auto again = env.open(o.first, {o.first, o.second});
+    QVERIFY(again->Cell(1, 0).Edited);
+    QCOMPARE(again->Cell(1, 0).Text, QStringLiteral("g"));
+    QVERIFY(!again->Cell(0, 0).Edited);
+    QCOMPARE(again->Cell(0, 0).Text, QStringLiteral("none"));
+    QCOMPARE(again->Cell(0, 1).Text, QStringLiteral("0"));
 }
 
 // Operations the rows do not allow fail with the database's error and change nothing.
 void tst_ArrayRows::refusedOperations_data()
 {
-    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("config");
     QTest::addColumn<QStringList>("steps");
     const QList<std::pair<const char *, QStringList>> cases{
         {"move the first up", {"move 0 -1"}},
@@ -221,21 +220,148 @@ void tst_ArrayRows::refusedOperations_data()
         {"delete a row that is not there", {"del 5"}},
     };
     for (const QString &engine : kivtest::engines())
-        for (const auto &[tag, steps] : cases)
-            QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))) << engine << steps;
+        for (bool config : {false, true})
+            for (const auto &[tag, steps] : cases)
+                addModeRow(engine, config, tag) << steps;
 }
 
 void tst_ArrayRows::refusedOperations()
 {
     QFETCH(QString, engine);
+    QFETCH(bool, config);
     QFETCH(QStringList, steps);
-    Env env(engine);
+    Env env(engine, config);
     KIV_REQUIRE_SERVER(env.server);
-    env.fillThreeRows(Templ);
+    env.fillThreeRows(env.owners.first);
 
-    auto rows = env.open(Templ);
+    auto rows = env.open(env.owners.first);
     QVERIFY_THROWS_EXCEPTION(db::Error, runSteps(*rows, steps));
-    QCOMPARE(env.stored(Templ), QStringList({"a/1", "b/2", "c/3"}));
+    QCOMPARE(env.stored(env.owners.first), QStringList({"a/1", "b/2", "c/3"}));
+}
+
+// The element count and maximum of the array's definition decide what the rows allow.
+void tst_ArrayRows::limits_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("qnt"); // ELEMENTQNT and MAXQNT of the definition, as SQL
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<bool>("rubber");
+    QTest::addColumn<int>("maxRows");
+    QTest::addColumn<bool>("canInsert");
+    QTest::addColumn<bool>("canDelete");
+    const QList<std::tuple<const char *, const char *, const char *, int, bool, int, bool, bool>> cases{
+        {"fixed length", "3", "NULL", 3, false, -1, false, false},
+        {"no count: rubber", "NULL", "NULL", 3, true, -1, true, true},
+        {"rubber below its maximum", "2", "5", 4, true, 5, true, true},
+        {"rubber at its maximum", "2", "5", 5, true, 5, false, true},
+        {"empty rubber", "NULL", "NULL", 0, true, -1, true, false},
+    };
+    for (const QString &engine : kivtest::engines())
+        for (const auto &[tag, qnt, max, count, rubber, maxRows, ins, del] : cases)
+            QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag)))
+                << engine << QString::fromLatin1(qnt) << QString::fromLatin1(max) << count << rubber << maxRows << ins << del;
+}
+
+void tst_ArrayRows::limits()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, qnt);
+    QFETCH(QString, max);
+    QFETCH(int, rowCount);
+    QFETCH(bool, rubber);
+    QFETCH(int, maxRows);
+    QFETCH(bool, canInsert);
+    QFETCH(bool, canDelete);
+    Env env(engine, false);
+    KIV_REQUIRE_SERVER(env.server);
+    {
+        auto rows = env.open(Templates.first);
+        for (int r = 0; r < rowCount; ++r)
+            rows->InsertRow(r);
+    }
+    env.exec(QStringLiteral("UPDATE &schema.TYPEIF SET ELEMENTQNT = %1, MAXQNT = %2 WHERE TYPEIFID = 900").arg(qnt, max));
+
+    auto rows = env.open(Templates.first);
+    QCOMPARE(rows->RowCount(), rowCount);
+    QCOMPARE(rows->IsRubber(), rubber);
+    QCOMPARE(rows->MaxRows(), maxRows);
+    QCOMPARE(rows->CanInsert(), canInsert);
+    QCOMPARE(rows->CanDelete(), canDelete);
+    QCOMPARE(rows->CanMove(0, 1), rubber && rowCount >= 2);
+    QCOMPARE(env.call(QStringLiteral("pck_Config.f_RubberArray"), {{"APARAM", ArrayParam}, {"AVER", Version}}).toInt(),
+             rubber ? 1 : 0);
+}
+
+// The conversion array of configuration 21: its NAME column holds each row's terminal
+// (type TERMLIST), and every row is a terminal group of the configuration. Steps run on
+// an empty array; the last one may be refused, and then changes nothing.
+void tst_ArrayRows::conversionArray_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("lastRefused");
+    QTest::addColumn<QStringList>("terminals"); // the rows' terminals
+    QTest::addColumn<QList<qint64>>("groups");  // the configuration's terminals
+    QTest::addColumn<QString>("used");
+    const QList<std::tuple<const char *, QStringList, bool, QStringList, QList<qint64>, QString>> cases{
+        {"a row needs a terminal", {"ins 0"}, true, {}, {}, "-1"},
+        {"a row per terminal", {"ins 0 7001", "ins 1 7002"}, false, {"7001", "7002"}, {7001, 7002}, "7001,7002"},
+        {"a terminal only once", {"ins 0 7001", "ins 1 7001"}, true, {"7001"}, {7001}, "7001"},
+        {"changing the terminal moves the group", {"ins 0 7001", "set 0 0 7003", "ins 1 7002"}, false,
+         {"7003", "7002"}, {7002, 7003}, "7003,7002"},
+        {"deleting the row drops the group", {"ins 0 7001", "ins 1 7002", "del 0"}, false, {"7002"}, {7002}, "7002"},
+        {"an unknown terminal", {"ins 0 7009"}, true, {}, {}, "-1"},
+    };
+    for (const QString &engine : kivtest::engines())
+        for (const auto &[tag, steps, refused, terminals, groups, used] : cases)
+            QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag)))
+                << engine << steps << refused << terminals << groups << used;
+}
+
+void tst_ArrayRows::conversionArray()
+{
+    QFETCH(QString, engine);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, lastRefused);
+    QFETCH(QStringList, terminals);
+    QFETCH(QList<qint64>, groups);
+    QFETCH(QString, used);
+    Env env(engine, true);
+    KIV_REQUIRE_SERVER(env.server);
+    for (const char *sql :
+         {"UPDATE &schema.APPLICATIONVERSION SET CONVARRAYID = 800 WHERE APPLICATIONVERSIONID = 601",
+          "INSERT INTO &schema.PARAMTYPE (TYPEID, TYPENAME, APPTYPEID, TYPEKIND, BASETYPE) VALUES (950, 'TERMLIST', 500, 'ENUM', 3)",
+          "INSERT INTO &schema.PARAMTYPE_VER (TYPEID, APPLICATIONVERSIONID) VALUES (950, 601)",
+          "UPDATE &schema.TYPEIF SET TYPEID = 950, DEFVAL = NULL WHERE TYPEIFID = 901"})
+        env.exec(QLatin1String(sql));
+    for (int t : {7001, 7002, 7003})
+        env.exec(QStringLiteral("INSERT INTO &schema.LS_TERMINAL (TERMINALID, TPID, TTID) VALUES (%1, 1, 1)").arg(t));
+    env.session->commit();
+
+    auto rows = env.open(Configs.first);
+    QVERIFY(rows->IsConversionArray());
+    QCOMPARE(rows->TerminalColumn, 0);
+    runSteps(*rows, steps.mid(0, steps.size() - 1));
+    if (lastRefused)
+        QVERIFY_THROWS_EXCEPTION(db::Error, runSteps(*rows, steps.mid(steps.size() - 1)));
+    else
+        runSteps(*rows, steps.mid(steps.size() - 1));
+    rows->SavePending();
+    rows->Reload();
+
+    QStringList rowTerminals;
+    for (int r = 0; r < rows->RowCount(); ++r)
+        rowTerminals << rows->RowTerminal(r);
+    QCOMPARE(rowTerminals, terminals);
+    QCOMPARE(rows->UsedTerminals(), used);
+    QList<qint64> members;
+    db::Query q(env.session.get());
+    q.setSql(QStringLiteral("SELECT TERMINALID FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 21 ORDER BY TERMINALID"));
+    q.setMacro(QStringLiteral("schema"), env.server.schema());
+    for (q.open(); !q.isEof(); q.next())
+        members << q.field(0)->asInteger();
+    QCOMPARE(members, groups);
 }
 
 QTEST_GUILESS_MAIN(tst_ArrayRows)
