@@ -17,6 +17,7 @@
 #include "testserver.h"
 
 #include "uOraQuery.h"
+#include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
 #include "uTranslationModule.h"
 
@@ -237,6 +238,10 @@ private slots:
     void bodyEnumValue();
     void versionChange_data();
     void versionChange();
+    void fileOperationAction_data();
+    void fileOperationAction();
+    void softwareColumnSortsByFlag_data() { kivtest::addEngineRows(); }
+    void softwareColumnSortsByFlag();
 };
 
 void tst_Templates::rightsEnableActions_data()
@@ -279,6 +284,8 @@ void tst_Templates::rightsEnableActions()
             actual += letter;
     QCOMPARE(actual, enabled);
     QCOMPARE(form->acMarked->text(), QString::number(marks));
+    // The legend shows the mark sample while anything is marked.
+    QCOMPARE(form->lblMarkSample->isVisibleTo(form), marks > 0);
 }
 
 // A new template takes the chosen version, gets the version's parameters with their
@@ -761,6 +768,66 @@ void tst_Templates::versionChange()
     if (chosen)
         QCOMPARE(env.committed(QStringLiteral("SELECT PARAMID, PARAMVALUE FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = 700")),
                  QStringList{QStringLiteral("521|kept")});
+}
+
+void tst_Templates::fileOperationAction_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("appType");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("enabled");
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&](const char *tag) -> QTestData & { return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))); };
+        row("terminal application") << engine << 1 << false << true;
+        row("file-operation application") << engine << 2 << false << true;
+        row("other application type") << engine << 500 << false << false;
+        row("marks") << engine << 1 << true << false;
+    }
+}
+
+// File operations belong to templates of terminal and file-operation applications, one
+// template at a time; no right is needed.
+void tst_Templates::fileOperationAction()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, appType);
+    QFETCH(bool, marked);
+    QFETCH(bool, enabled);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("UPDATE &schema.APPLICATION SET APPTYPEID = %1 WHERE APPID = 501").arg(appType));
+    TfmTemplate *form = env.open(QStringLiteral("100000"));
+    form->show();
+    QVERIFY(form->OraQuery1->locate(QStringLiteral("TEMPLATECONFIGID"), 700));
+    if (marked)
+        form->pdbgrTemplate->AddMark();
+    form->UpdateEditActions();
+    QCOMPARE(form->acFileOperation->isEnabled(), enabled);
+}
+
+// A title click on the software column orders the list by whether builds exist, not by
+// the column's own empty text.
+void tst_Templates::softwareColumnSortsByFlag()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("INSERT INTO &schema.APPBUILD (APPBUILDID, APPID, BUILDCONFIGID, APPBUILDNAME) VALUES (900, 501, 1, 'b')"));
+    env.exec(QStringLiteral("INSERT INTO &schema.APPBUILD_VER (APPBUILDID, APPLICATIONVERSIONID) VALUES (900, 602)"));
+    TfmTemplate *form = env.open();
+    form->show();
+    TPlusDBGrid *grid = form->pdbgrTemplate;
+    int column = -1;
+    for (int i = 0; i < grid->ColumnsCount(); ++i)
+        if (grid->Columns(i)->FieldName() == QLatin1String("NF1"))
+            column = i;
+    QVERIFY(column >= 0);
+    grid->pTitleBtnClick(grid, column, form->OraQuery1->findField(QStringLiteral("NF1")));
+    QStringList order;
+    for (form->OraQuery1->first(); !form->OraQuery1->isEof(); form->OraQuery1->next())
+        order << form->OraQuery1->value(QStringLiteral("EXISTFILE")).toString();
+    // The first click sorts descending: the one template with builds (702) comes first.
+    QCOMPARE(order, QStringList({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")}));
 }
 
 QTEST_MAIN(tst_Templates)
