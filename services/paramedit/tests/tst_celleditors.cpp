@@ -13,6 +13,9 @@
 
 #include "testserver.h"
 
+#include "uOraQuery.h"
+#include "uSelectItemVal.h"
+#include "uSelectTerminal.h"
 #include "uTranslationModule.h"
 
 #include "field.h"
@@ -34,6 +37,8 @@ constexpr int List = 800;  // rubber, at most 5 rows: NAME (Str), COUNT (Int 0..
 constexpr int Sub = 804;   // rubber nested array: CODE (Str)
 constexpr int Fixed = 810; // two rows of V (Int)
 constexpr int Grid = 820;  // table: 2 rows of A (Str), B (Int 0..9) and C (nested table)
+constexpr int Conv = 840;  // the version's conversion array: TERM (terminal list), MODE (enumeration)
+constexpr int Config = 21; // a configuration of template 11
 constexpr int Templ = 11;
 constexpr int GroupTempl = 12;
 
@@ -134,6 +139,46 @@ struct Env
         param(831, "P", "D", 7, QStringLiteral("'', NULL, NULL, NULL"));
         tableCells(Grid, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 2, 821, 3, 825);
         tableCells(825, {QStringLiteral("D")}, 1, 831);
+    }
+
+    // Configuration 21 of template 11; the conversion array CONV of TERM (the terminal-list
+    // type) and MODE (enumeration: 0 "Off", 1 "On"); terminals 1001 and 1002 of model 801.
+    void fillConversion()
+    {
+        exec(QStringLiteral("INSERT INTO &schema.PARAMTYPE (TYPEID, TYPENAME, APPTYPEID, TYPEKIND, BASETYPE) VALUES (530, 'TERMLIST', 500, 'ENUM', 3)"));
+        exec(QStringLiteral("INSERT INTO &schema.PARAMTYPE_VER (TYPEID, APPLICATIONVERSIONID) VALUES (530, 601)"));
+        exec(QStringLiteral("INSERT INTO &schema.PARAMTYPE (TYPEID, TYPENAME, APPTYPEID, TYPEKIND, BASETYPE) VALUES (550, 'MODE', 500, 'ENUM', 2)"));
+        for (int index : {0, 1}) {
+            exec(QStringLiteral("INSERT INTO &schema.ITEM (ITEMID, TYPEID, ITEMINDEX, ITEMNAME, ITEMVALUE) VALUES (%1, 550, %2, '%3', '%2')")
+                     .arg(551 + index).arg(index).arg(index ? QStringLiteral("On") : QStringLiteral("Off")));
+            exec(QStringLiteral("INSERT INTO &schema.ITEM_VER (ITEMID, APPLICATIONVERSIONID) VALUES (%1, 601)").arg(551 + index));
+        }
+        param(Conv, "A", "CONV", 0);
+        param(841, "P", "TERM", 530);
+        param(842, "P", "MODE", 550, QStringLiteral("'0', NULL, NULL, NULL"));
+        head(Conv, 841, 1);
+        head(Conv, 842, 2);
+        exec(QStringLiteral("UPDATE &schema.APPLICATIONVERSION SET CONVARRAYID = 840 WHERE APPLICATIONVERSIONID = 601"));
+        exec(QStringLiteral("INSERT INTO &schema.TERMINALPLATFORM (TERMINALPLATFORMID, TERMINALPLATFORMNAME) VALUES (800, 'P')"));
+        exec(QStringLiteral("INSERT INTO &schema.TERMINALTYPE (TERMINALTYPEID, TERMINALTYPENAME, TERMINALPLATFORMID, TTID) VALUES (801, 'M', 800, 801)"));
+        exec(QStringLiteral("INSERT INTO &schema.VERSION_TERMINALTYPE (APPLICATIONVERSIONID, TERMINALTYPEID) VALUES (601, 801)"));
+        exec(QStringLiteral("INSERT INTO &schema.LEGALENTITY (LEGALENTITYID, LEGALENTITYNAME) VALUES (1, 'Firm')"));
+        exec(QStringLiteral("INSERT INTO &schema.POS (POSID, TRADEMARKNAME, LEGALENTITYID, LOCATION) VALUES (1, 'Shop', 1, 'Street 1')"));
+        for (int terminal : {1001, 1002})
+            exec(QStringLiteral("INSERT INTO &schema.LS_TERMINAL (TERMINALID, TPID, TTID, TERMINALTYPEID, POSID, SERIALNUMBER, ISACTIVE) "
+                                "VALUES (%1, 800, 801, 801, 1, 'S%1', 1)").arg(terminal));
+        exec(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPLICATIONVERSIONID, LOADMODE) "
+                            "VALUES (21, 11, 601, 0)"));
+    }
+    QStringList members()
+    {
+        db::Query q(session.get());
+        q.setSql(QStringLiteral("SELECT TERMINALID FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 21 ORDER BY TERMINALID"));
+        q.setMacro(QStringLiteral("schema"), server.schema());
+        QStringList ids;
+        for (q.open(); !q.isEof(); q.next())
+            ids << q.field(0)->asString();
+        return ids;
     }
 
     // Rows of an array of a template, each cell by the routine that creates rows.
@@ -237,6 +282,8 @@ private slots:
     void nestedArrayEditsTheChosenRow();
     void readOnlyArrayChangesNothing_data() { kivtest::addEngineRows(); }
     void readOnlyArrayChangesNothing();
+    void conversionRowsAreTerminalGroups_data() { kivtest::addEngineRows(); }
+    void conversionRowsAreTerminalGroups();
     void tableShowsItsGridWithoutRowCommands_data() { kivtest::addEngineRows(); }
     void tableShowsItsGridWithoutRowCommands();
     void tableWritesOnOkOnly_data();
@@ -341,7 +388,16 @@ void tst_CellEditors::rowOperationsAndEditsReachTheDatabase()
     QVERIFY(!form->Grid->OnCellColor(2, 1).isValid());
     QCOMPARE(env.stored(Templ), (QStringList{QStringLiteral("a/42/0"), QStringLiteral("b/0/0"), QStringLiteral("new/0/1")}));
 
-    form->Grid->setCurrentCell(2, 2);
+    // Undo gives a cell its text back; a click on a cell shows its column's description.
+    form->Grid->setCurrentCell(0, 1);
+    form->Grid->EditCell(0, 1, QStringLiteral("zz"));
+    form->UpdateActions();
+    QVERIFY(form->acUnDo->isEnabled());
+    form->acUnDo->trigger();
+    QCOMPARE(form->Grid->item(0, 1)->text(), QStringLiteral("a"));
+    QVERIFY(!form->acUnDo->isEnabled());
+    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, form->Grid->visualItemRect(form->Grid->item(2, 2)).center());
+    QCOMPARE(form->lbDesc->text(), QStringLiteral("about COUNT"));
     form->Grid->EditCell(2, 2, QStringLiteral("7"));
     form->accept();
     QVERIFY(form->Saved);
@@ -482,6 +538,85 @@ void tst_CellEditors::readOnlyArrayChangesNothing()
     QVERIFY(!form->Rows()->IsChanged(1, 2));
     QVERIFY(!form->acUnDo->isEnabled());
     form->reject();
+}
+
+// Picks the terminal the picker lists first; returns how the picker closed.
+int pickFirst(QDialog *dialog, QString &picked)
+{
+    auto *picker = qobject_cast<TfmSelectTerminal *>(dialog);
+    if (!picker)
+        return QDialog::Rejected;
+    picker->show();
+    picker->accept();
+    picked = picker->Result().value(0).toString();
+    return picker->result();
+}
+
+void tst_CellEditors::conversionRowsAreTerminalGroups()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.fillConversion();
+    env.session->commit();
+    std::unique_ptr<TfmArray> form(CreateForm<TfmArray>(nullptr, env.session.get(), env.server.schema()));
+    form->ParamId = Conv;
+    form->VersionId = Version;
+    form->TemplateId = Templ;
+    form->ConfigId = Config;
+    form->ConfigMode = true;
+    form->TerminalColumn = 1;
+    form->show();
+    QVERIFY(form->acIns->isEnabled());
+
+    // No terminal chosen: nothing is created.
+    win::ScriptedDialogs dialogs;
+    dialogs.runDialog([](QDialog *) { return int(QDialog::Rejected); })
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Терминал не выбран"));
+    form->acIns->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(dialogs.messages().value(0).caption, QStringLiteral("Группа терминалов"));
+    QCOMPARE(form->Grid->rowCount(), 0);
+    QVERIFY(!form->Saved);
+    QCOMPARE(env.members(), QStringList());
+
+    // A chosen terminal becomes the row's terminal and a member of the configuration.
+    QString first;
+    dialogs.runDialog([&first](QDialog *d) { return pickFirst(d, first); });
+    form->acIns->trigger();
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(form->Grid->rowCount(), 1);
+    QCOMPARE(form->Grid->item(0, 1)->text(), first);
+    QCOMPARE(form->Grid->item(0, 2)->text(), QStringLiteral("Off"));
+    QCOMPARE(env.members(), QStringList{first});
+
+    // The terminal cell's button offers only the terminals no row holds.
+    QString second;
+    dialogs.runDialog([&second](QDialog *d) { return pickFirst(d, second); });
+    clickButton(form->Grid, 0, 1);
+    QVERIFY(!second.isEmpty() && second != first);
+    QCOMPARE(form->Grid->item(0, 1)->text(), second);
+    // The enumeration's button: the value picker's choice shows its name and stores its index.
+    dialogs.runDialog([](QDialog *d) {
+        auto *picker = qobject_cast<TfmSelectItemVal *>(d);
+        if (!picker)
+            return int(QDialog::Rejected);
+        picker->show();
+        picker->qList->locate(QStringLiteral("ITEMNAME"), QStringLiteral("On"));
+        picker->accept();
+        return picker->result();
+    });
+    clickButton(form->Grid, 0, 2);
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(form->Grid->item(0, 2)->text(), QStringLiteral("On"));
+    QCOMPARE(form->Rows()->Cell(0, 1).Value, QStringLiteral("1"));
+
+    // Deleting the row ends the membership of the terminal it holds.
+    form->acDel->trigger();
+    QCOMPARE(form->Grid->rowCount(), 0);
+    QCOMPARE(env.members(), QStringList());
+    form->reject();
+    QCOMPARE(env.members(), QStringList());
 }
 
 void tst_CellEditors::tableShowsItsGridWithoutRowCommands()
