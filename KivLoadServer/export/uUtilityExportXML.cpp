@@ -1,5 +1,6 @@
 #include "uUtilityExportXML.h"
 
+#include "batchpipe.h"
 #include "diacriticmapper.h"
 #include "field.h"
 #include "query.h"
@@ -397,76 +398,83 @@ private:
         return r;
     }
 
-    // A pool's rows are written as the server sends them. A row that needs a query of its
-    // own (an array, a pool's row count) cannot be written while the rows still arrive:
-    // from there on the rows are kept and written once the last one is in. Bits of one
-    // header byte arrive one after the other and are written as one parameter.
+    // A pool's rows are written as the server sends them, on a worker thread, while the
+    // session reads the next ones. A row that needs a query of its own (an array, a pool's
+    // row count) cannot be written while the rows still arrive: from there on the rows are
+    // kept and written once the last one is in. Bits of one header byte arrive one after
+    // the other and are written as one parameter.
     void writePool(qint64 moduleId, qint64 pool)
     {
-        PoolStart start;
+        PoolStream stream;
         if (pool != NoIndex && !m_payment)
-            start.header = readPoolHeader(moduleId, pool);
-        std::optional<ParamRow> byteOwner;
-        HeaderByte byte;
-        std::vector<ParamRow> kept;
-        const auto endByte = [&] {
-            if (byteOwner) {
-                const ParamRow &r = *byteOwner;
-                writeParameter(r.paramIdConfig, r.baseType, r.length, byte.text(), r.headerIndex, r.bitIndex);
-                byteOwner.reset();
-            }
-        };
-        m_session.forEachRow(
-            QStringLiteral("SELECT ParamID, ParamID_Config, PoolHeaderIndex, PoolHeaderBitIndex, TypificationClass, BaseType, "
-                           "LengthValue, ParamValue, PoolID_Real_APool, PoolHeaderIndex_APool FROM &schema.v_ConfigParam "
-                           "WHERE TerminalConfigID = :AConfig AND ModuleID = :AModule "
-                           "AND (PoolID_Real = :APool OR PoolID_Real_APool = :APool) "
-                           "AND (TypificationClass <> 'ARRAY' OR InArray = 0) "
-                           "ORDER BY PoolHeaderIndex, PoolHeaderBitIndex, ParamID_Config"),
-            {{QStringLiteral("AConfig"), m_configId}, {QStringLiteral("AModule"), moduleId}, {QStringLiteral("APool"), pool}},
-            [&](const QVariantList &values) {
-                ParamRow r = paramRow(values);
-                openPool(start);
-                if (byteOwner && r.headerIndex == byteOwner->headerIndex) {
-                    byte.set(r.bitIndex, r.value);
-                    return;
-                }
-                endByte();
-                if (!kept.empty() || r.kind == RowKind::Array || r.kind == RowKind::APool) {
-                    kept.push_back(std::move(r));
-                } else if (r.kind == RowKind::Param) {
-                    if (r.headerIndex == NoIndex || r.bitIndex == NoIndex) {
-                        writeParameter(r.paramIdConfig, r.baseType, r.length, mappedValue(r.baseType, r.value, r.length),
-                                       r.headerIndex, r.bitIndex);
-                    } else {
-                        byte = HeaderByte();
-                        byte.set(r.bitIndex, r.value);
-                        byteOwner = std::move(r);
-                    }
-                }
+            stream.header = readPoolHeader(moduleId, pool);
+        {
+            BatchPipe<ParamRow> pipe([&](std::vector<ParamRow> &batch) {
+                for (ParamRow &r : batch)
+                    streamRow(stream, std::move(r));
             });
-        endByte();
-        writeRows(kept, pool);
-        if (start.opened)
+            m_session.forEachRow(
+                QStringLiteral("SELECT ParamID, ParamID_Config, PoolHeaderIndex, PoolHeaderBitIndex, TypificationClass, "
+                               "BaseType, LengthValue, ParamValue, PoolID_Real_APool, PoolHeaderIndex_APool "
+                               "FROM &schema.v_ConfigParam WHERE TerminalConfigID = :AConfig AND ModuleID = :AModule "
+                               "AND (PoolID_Real = :APool OR PoolID_Real_APool = :APool) "
+                               "AND (TypificationClass <> 'ARRAY' OR InArray = 0) "
+                               "ORDER BY PoolHeaderIndex, PoolHeaderBitIndex, ParamID_Config"),
+                {{QStringLiteral("AConfig"), m_configId}, {QStringLiteral("AModule"), moduleId},
+                 {QStringLiteral("APool"), pool}},
+                [&](const QVariantList &values) { pipe.push(paramRow(values)); });
+            pipe.finish();
+        }
+        endByte(stream);
+        writeRows(stream.kept, pool);
+        if (stream.opened)
             m_out.close();
     }
 
-    // What a pool's element starts with; the header is read before the rows arrive and
-    // written with the first of them.
-    struct PoolStart
+    // A pool being written as its rows arrive.
+    struct PoolStream
     {
-        std::optional<PoolHeader> header;
+        std::optional<PoolHeader> header; // read before the rows, written with the first
         bool opened = false;
+        std::optional<ParamRow> byteOwner; // the first row of the header byte being gathered
+        HeaderByte byte;
+        std::vector<ParamRow> kept;
     };
 
-    void openPool(PoolStart &start)
+    void streamRow(PoolStream &stream, ParamRow r)
     {
-        if (start.opened)
+        if (!stream.opened) {
+            stream.opened = true;
+            m_out.open("pool");
+            if (stream.header)
+                writePoolHeader(*stream.header);
+        }
+        if (stream.byteOwner && r.headerIndex == stream.byteOwner->headerIndex) {
+            stream.byte.set(r.bitIndex, r.value);
             return;
-        start.opened = true;
-        m_out.open("pool");
-        if (start.header)
-            writePoolHeader(*start.header);
+        }
+        endByte(stream);
+        if (!stream.kept.empty() || r.kind == RowKind::Array || r.kind == RowKind::APool) {
+            stream.kept.push_back(std::move(r));
+        } else if (r.kind == RowKind::Param) {
+            if (r.headerIndex == NoIndex || r.bitIndex == NoIndex) {
+                writeParameter(r.paramIdConfig, r.baseType, r.length, mappedValue(r.baseType, r.value, r.length),
+                               r.headerIndex, r.bitIndex);
+            } else {
+                stream.byte = HeaderByte();
+                stream.byte.set(r.bitIndex, r.value);
+                stream.byteOwner = std::move(r);
+            }
+        }
+    }
+
+    void endByte(PoolStream &stream)
+    {
+        if (!stream.byteOwner)
+            return;
+        const ParamRow &r = *stream.byteOwner;
+        writeParameter(r.paramIdConfig, r.baseType, r.length, stream.byte.text(), r.headerIndex, r.bitIndex);
+        stream.byteOwner.reset();
     }
 
     void writeRows(const std::vector<ParamRow> &rows, qint64 pool)

@@ -48,6 +48,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <ctime>
 #include <limits>
 #include <mutex>
 
@@ -312,11 +313,27 @@ qint64 elapsedNs(const std::function<void()> &fn)
     return t.nsecsElapsed();
 }
 
-qint64 bestOf(int runs, const std::function<void()> &fn)
+qint64 processCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The best wall time of a few runs; with cpuNs, also this process's processor time for
+// the best run, which a busy machine disturbs far less than the wall time.
+qint64 bestOf(int runs, const std::function<void()> &fn, qint64 *cpuNs = nullptr)
 {
     qint64 best = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, elapsedNs(fn));
+    for (int i = 0; i < runs; ++i) {
+        const qint64 cpu = processCpuNs();
+        const qint64 wall = elapsedNs(fn);
+        if (wall < best) {
+            best = wall;
+            if (cpuNs)
+                *cpuNs = processCpuNs() - cpu;
+        }
+    }
     return best;
 }
 
@@ -368,33 +385,39 @@ void benchExport(db::Session &s, const QString &schema, int params, int repeats)
                              QString::number(FirstTerminal), &failure);
     };
     const qint64 firstNs = elapsedNs(exportOnce);
-    const qint64 exportNs = bestOf(repeats, exportOnce);
+    qint64 exportCpuNs = 0;
+    const qint64 exportNs = bestOf(repeats, exportOnce, &exportCpuNs);
 
-    // The floor the data layer sets: the export's parameter query alone, every column read.
+    // The floor the data layer sets: the export's parameter query alone, every column read,
+    // the rows taken as they arrive, as the export takes them.
+    qint64 queryCpuNs = 0;
     const qint64 queryNs = bestOf(repeats, [&] {
-        db::Query q(&s);
-        q.setSql(QStringLiteral("SELECT ParamID, ParamID_Config, PoolHeaderIndex, PoolHeaderBitIndex, TypificationClass, "
-                                "BaseType, LengthValue, ParamValue, PoolID_Real_APool, PoolHeaderIndex_APool "
-                                "FROM &schema.v_ConfigParam WHERE TerminalConfigID = 300 AND ModuleID = 1 "
-                                "AND (PoolID_Real = -1 OR PoolID_Real_APool = -1) "
-                                "AND (TypificationClass <> 'ARRAY' OR InArray = 0) "
-                                "ORDER BY PoolHeaderIndex, PoolHeaderBitIndex, ParamID_Config"));
-        q.open();
         qint64 sum = 0;
-        for (q.first(); !q.isEof(); q.next())
-            for (int c = 0; c < q.fieldCount(); ++c)
-                sum += q.field(c)->value().toString().size();
+        s.forEachRow(QStringLiteral("SELECT ParamID, ParamID_Config, PoolHeaderIndex, PoolHeaderBitIndex, TypificationClass, "
+                                    "BaseType, LengthValue, ParamValue, PoolID_Real_APool, PoolHeaderIndex_APool "
+                                    "FROM &schema.v_ConfigParam WHERE TerminalConfigID = 300 AND ModuleID = 1 "
+                                    "AND (PoolID_Real = -1 OR PoolID_Real_APool = -1) "
+                                    "AND (TypificationClass <> 'ARRAY' OR InArray = 0) "
+                                    "ORDER BY PoolHeaderIndex, PoolHeaderBitIndex, ParamID_Config"),
+                     {}, [&](const QVariantList &values) {
+                         for (const QVariant &v : values)
+                             sum += v.toString().size();
+                     });
         Q_UNUSED(sum);
-    });
+    }, &queryCpuNs);
 
     const QByteArray directFile = QFile::encodeName(dir.filePath(QStringLiteral("direct.xml")));
-    const qint64 directNs = bestOf(repeats, [&] { writeDirect(directFile, params); });
+    qint64 directCpuNs = 0;
+    const qint64 directNs = bestOf(repeats, [&] { writeDirect(directFile, params); }, &directCpuNs);
     std::printf("parameter document of %d parameters (best of %d runs after the first):\n", params, repeats);
     std::printf("  export from the database: %.1f ms first, %.1f ms repeated%s\n", firstNs / 1e6, exportNs / 1e6,
                 failure.isEmpty() ? "" : qPrintable(QStringLiteral(" FAILED: ") + failure));
     std::printf("  libxml2 writer directly:  %.1f ms (export takes %.2fx first, %.2fx repeated)\n", directNs / 1e6,
                 double(firstNs) / directNs, double(exportNs) / directNs);
-    std::printf("  of which the data layer's query of the rows alone: %.1f ms\n", queryNs / 1e6);
+    std::printf("  the export's query alone, rows taken as they arrive: %.1f ms\n", queryNs / 1e6);
+    std::printf("  processor time of this process in those runs: export %.1f ms, writer directly %.1f ms (%.2fx), "
+                "query alone %.1f ms\n",
+                exportCpuNs / 1e6, directCpuNs / 1e6, double(exportCpuNs) / directCpuNs, queryCpuNs / 1e6);
 }
 
 } // namespace
