@@ -23,6 +23,7 @@
 #include <QtPrintSupport/QPrinter>
 #include <QtGui/QAction>
 #include <QtGui/QWheelEvent>
+#include <QtGui/QFontMetrics>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -456,17 +457,23 @@ void tst_MenuConfig::changeRights()
     auto editor = f.editor();
     select(*editor, "Сервис А");
     QStringList shown;
+    bool widened = false;
     dialogs.runDialog([&](QDialog *dialog) {
         auto *rights = qobject_cast<TRightsEdit *>(dialog);
         for (int i = 0; i < rights->lvRightList->count(); ++i)
             shown.append(rights->lvRightList->item(i)->text() + (rights->lvRightList->item(i)->checkState() == Qt::Checked ? s("+") : s("-")));
         rights->lvRightList->item(0)->setCheckState(Qt::Checked);
+        // An entry wider than the window widens it to the text and 80 pixels.
+        const QString wide(60, u'Ш');
+        rights->lvRightList->item(2)->setText(wide);
+        widened = rights->width() == QFontMetrics(rights->lvRightList->font()).horizontalAdvance(wide) + 80;
         ok ? rights->accept() : rights->reject();
         return rights->result();
     });
     editor->acChgRights->trigger();
     QCOMPARE(dialogs.remaining(), 0);
     QCOMPARE(shown, (QStringList{"Просмотр-", "Изменение+", "Удаление-"}));
+    QVERIFY(widened);
     QCOMPARE(f.value(s("SELECT ITEMMODE FROM &schema.T_MENUCFG WHERE ID_CFG = :I"), {{s("I"), f.mA}}).toString(), stored);
     QCOMPARE(editor->Changed, ok);
 }

@@ -20,6 +20,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -135,6 +136,10 @@ void TFormEmploye::createActions()
     };
     ActionAddEmploye = make("ActionAddEmploye", tr_(u"Добавить"), Qt::Key_Insert, &TFormEmploye::ActionAddEmployeExecute);
     ActionEditEmploye = make("ActionEditEmploye", tr_(u"Изменить"), Qt::Key_F4, &TFormEmploye::ActionEditEmployeExecute);
+    // The bar shows pictures; each button's caption is its hint.
+    ActionAddEmploye->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    ActionEditEmploye->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    barEmploye->setToolButtonStyle(Qt::ToolButtonIconOnly);
     barEmploye->addActions({ActionAddEmploye, ActionEditEmploye});
 }
 

@@ -4,6 +4,7 @@
 #include "uSelectBuild_Delete.h"
 
 #include "uComFunctions.h"
+#include "uFormImages.h"
 #include "uOraQuery.h"
 #include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
@@ -30,6 +31,8 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -180,6 +183,12 @@ void TfmViewImportXML::createActions()
     acViewRelease = make("acViewRelease", "Prosmotr relizov", {}, &TfmViewImportXML::acViewReleaseExecute);
     acViewDescr = make("acViewDescr", "Dopolnitel'naja informatsija", {}, nullptr);
     acViewLegend = make("acViewLegend", "Legenda", {}, nullptr);
+    const std::pair<QAction *, QStyle::StandardPixmap> pictures[] = {
+        {acLoadParam, QStyle::SP_DialogOpenButton}, {acLoadPO, QStyle::SP_DriveFDIcon},
+        {acDelVersion, QStyle::SP_TrashIcon}, {acViewRelease, QStyle::SP_FileDialogContentsView},
+        {acViewDescr, QStyle::SP_MessageBoxInformation}, {acViewLegend, QStyle::SP_FileDialogListView}};
+    for (const auto &[action, picture] : pictures)
+        action->setIcon(style()->standardIcon(picture));
     for (QAction *toggle : {acViewDescr, acViewLegend}) {
         toggle->setCheckable(true);
         toggle->setChecked(true);
@@ -198,6 +207,8 @@ void TfmViewImportXML::createToolBars()
     const auto bar = [this](const char *name, const char *caption, const QList<QAction *> &actions) {
         auto *toolBar = new QToolBar(this);
         toolBar->setObjectName(QLatin1String(name));
+        // Pictures only; each button's caption is its hint.
+        toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         toolBar->setWindowTitle(QLatin1String(caption));
         toolBar->addActions(actions);
         return toolBar;
@@ -205,11 +216,15 @@ void TfmViewImportXML::createToolBars()
     // Each list has its own navigation: the actions move the list they belong to.
     const auto navigation = [this](TOraQuery *query, const char *prefix) {
         QList<QAction *> actions;
-        const std::pair<const char *, void (db::DataSet::*)()> steps[] = {
-            {"First", &db::DataSet::first}, {"Prior", &db::DataSet::prior}, {"Next", &db::DataSet::next},
-            {"Last", &db::DataSet::last}, {"Refresh", &db::DataSet::refresh}};
-        for (const auto &[name, step] : steps) {
-            auto *action = new QAction(QLatin1String(name), this);
+        // Pictures and hints as the form base's own navigation: its images 3 to 7.
+        const std::tuple<const char *, void (db::DataSet::*)(), int, const char16_t *> steps[] = {
+            {"First", &db::DataSet::first, 3, u"На первую запись"},
+            {"Prior", &db::DataSet::prior, 4, u"На предыдущую запись"},
+            {"Next", &db::DataSet::next, 5, u"На следующую запись"},
+            {"Last", &db::DataSet::last, 6, u"На последнюю запись"},
+            {"Refresh", &db::DataSet::refresh, 7, u"Обновить данные"}};
+        for (const auto &[name, step, image, hint] : steps) {
+            auto *action = new QAction(FormBaseImage(image), tr_(hint), this);
             action->setObjectName(QLatin1String(prefix) + QLatin1String(name));
             connect(action, &QAction::triggered, this, [this, query, step = step] {
                 guarded([query, step] {

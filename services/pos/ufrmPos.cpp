@@ -110,6 +110,13 @@ TfrmPos::TfrmPos(const QString &AccessMode, const char16_t *IconName, const char
     qPos->setAfterOpen(recordChanged);
     grdPos->Mark()->OnAfterMark = [this](QObject *) { UpdateActions(); };
     connect(grdPos, &QAbstractItemView::doubleClicked, this, [this] { actPosReadOnly->trigger(); });
+    // The bar shows pictures, as the terminals list does; each button's caption is its hint.
+    const std::pair<QAction *, QStyle::StandardPixmap> pictures[] = {
+        {actPosIns, QStyle::SP_FileIcon}, {actPosUpd, QStyle::SP_FileDialogDetailedView}, {actPosDel, QStyle::SP_TrashIcon},
+        {actPosReadOnly, QStyle::SP_FileDialogInfoView}, {actShowAdditionalInfo, QStyle::SP_MessageBoxInformation}};
+    for (const auto &[action, picture] : pictures)
+        action->setIcon(style()->standardIcon(picture));
+    barPos->setToolButtonStyle(Qt::ToolButtonIconOnly);
     barPos->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
     barPos->addSeparator();
     barPos->addActions({actPosIns, actPosUpd, actPosDel, actPosReadOnly, actShowAdditionalInfo});

@@ -7,6 +7,7 @@
 
 #include "scripteddialogs.h"
 #include "testserver.h"
+#include "toolbarpictures.h"
 
 #include "query.h"
 #include "session.h"
@@ -130,7 +131,12 @@ void tst_JobTitlePicker::markedTitlesChosen()
         auto *selectAll = picker->findChild<QAction *>(QStringLiteral("actSelectAll"));
         if (!grid || !selectAll)
             return int(QDialog::Rejected);
-        [&] { QVERIFY(!grid->isColumnHidden(0)); }();
+        [&] {
+            QVERIFY(!grid->isColumnHidden(0));
+            // The mark commands show pictures, their captions as hints.
+            QCOMPARE(pictureButtonHints(picker->findChild<QToolBar *>(QStringLiteral("ToolBar3"))),
+                     (QStringList{"Отметить все", "Снять все отметки", "Инвертировать отметки"}));
+        }();
         selectAll->trigger();
         picker->accept();
         return picker->result();

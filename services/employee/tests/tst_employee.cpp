@@ -5,6 +5,7 @@
 #include "uFormEmployeEdit.h"
 
 #include "directorytestenv.h"
+#include "toolbarpictures.h"
 
 #include "EditPanel.h"
 #include "uDirectoryForms.h"
@@ -77,6 +78,7 @@ private slots:
     void capitalFirstLetter_data();
     void capitalFirstLetter();
     void capitalKeepsCaret();
+    void toolBarShowsPictures();
     void actionsFollowRights_data();
     void actionsFollowRights();
     void activityChoiceFiltersList_data();
@@ -130,6 +132,15 @@ void tst_Employee::capitalKeepsCaret()
     dlg->edLName->insert(QStringLiteral("с"));
     QCOMPARE(dlg->edLName->text(), QStringLiteral("Сванов"));
     QCOMPARE(dlg->edLName->cursorPosition(), 1);
+}
+
+// The bar's buttons show pictures; their captions are their hints.
+void tst_Employee::toolBarShowsPictures()
+{
+    Env env(kivtest::engines().constFirst(), s_guid);
+    KIV_REQUIRE_SERVER(env.server);
+    env.open(QStringLiteral("111"));
+    QCOMPARE(pictureButtonHints(env.form->barEmploye), (QStringList{"Добавить", "Изменить"}));
 }
 
 void tst_Employee::actionsFollowRights_data()

@@ -6,6 +6,9 @@
 #include "uSelectBuild_Delete.h"
 #include "uServiceTable.h"
 #include "uViewImportXML.h"
+#include "toolbarpictures.h"
+#include "uPlusDBGrid.h"
+#include "uPlusDBGridTitle.h"
 
 #include "testhost.h"
 #include "testserver.h"
@@ -148,6 +151,8 @@ private slots:
     void moduleExports();
     void init();
     void cleanup();
+    void toolBarsShowPictures();
+    void columnChooserHints();
     void parameterFileFilter_data();
     void parameterFileFilter();
     void destroyingRestoresProgramFolder_data() { kivtest::addEngineRows(); }
@@ -228,6 +233,42 @@ void tst_ImportXml::parameterFileFilter_data()
         engineRow(engine, QStringLiteral("xml only")) << false << QStringLiteral("Файлы XML (*.xml)|*.xml");
         engineRow(engine, QStringLiteral("any file")) << true << QStringLiteral("Файлы XML (*.xml)|*.xml|Все файлы (*.*)|*.*");
     }
+}
+
+// Every bar's buttons show pictures; their captions are their hints.
+void tst_ImportXml::toolBarsShowPictures()
+{
+    Env env(kivtest::engines().constFirst());
+    KIV_REQUIRE_SERVER(env.server);
+    TfmViewImportXML *form = env.openMain(QStringLiteral("1111111"));
+    const QStringList navigation{"На первую запись", "На предыдущую запись", "На следующую запись", "На последнюю запись", "Обновить данные"};
+    // The commands' captions are whatever the dictionary makes of them.
+    const auto captions = [](const QList<QAction *> &actions) {
+        QStringList texts;
+        for (const QAction *action : actions)
+            texts << action->text();
+        return texts;
+    };
+    const std::pair<const char *, QStringList> bars[] = {
+        {"barApplications", navigation},
+        {"barVersions", navigation},
+        {"barData", captions({form->acLoadParam, form->acLoadPO, form->acDelVersion, form->acViewRelease})},
+        {"barSettings", captions({form->acViewDescr, form->acViewLegend})}};
+    for (const auto &[name, hints] : bars) {
+        const auto *bar = form->findChild<QToolBar *>(QLatin1String(name));
+        QVERIFY2(bar, name);
+        QCOMPARE(pictureButtonHints(bar), hints);
+    }
+}
+
+// The column chooser's button of both lists tells what it does in the operator's language.
+void tst_ImportXml::columnChooserHints()
+{
+    Env env(kivtest::engines().constFirst());
+    KIV_REQUIRE_SERVER(env.server);
+    TfmViewImportXML *form = env.openMain(QStringLiteral("1111111"));
+    for (const TPlusDBGrid *grid : {form->pdbgrApplication, form->pdbgrApplicationVersion})
+        QCOMPARE(grid->TitleGrid()->GridEditorHint(), QStringLiteral("Отображаемые столбцы..."));
 }
 
 void tst_ImportXml::parameterFileFilter()

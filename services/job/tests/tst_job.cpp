@@ -5,6 +5,7 @@
 #include "uFormJobTitleEdit.h"
 
 #include "directorytestenv.h"
+#include "toolbarpictures.h"
 
 #include "uOraQuery.h"
 
@@ -46,6 +47,7 @@ class tst_Job : public QObject
 private slots:
     void actionsFollowRight_data();
     void actionsFollowRight();
+    void toolBarShowsPictures();
     void addWritesAndGoesToTitle_data() { kivtest::addEngineRows(); }
     void addWritesAndGoesToTitle();
     void takenNameWritesNothing_data();
@@ -82,6 +84,16 @@ void tst_Job::actionsFollowRight()
     QCOMPARE(form->ActionEditJobTitle->isEnabled(), enabled);
     QCOMPARE(form->ActionAddJobTitle->shortcut(), QKeySequence(Qt::Key_Insert));
     QCOMPARE(form->ActionEditJobTitle->shortcut(), QKeySequence(Qt::Key_F4));
+}
+
+// The bar's buttons show pictures; their captions are their hints.
+void tst_Job::toolBarShowsPictures()
+{
+    Env env(kivtest::engines().constFirst(), s_guid);
+    KIV_REQUIRE_SERVER(env.server);
+    TFormJobTitle *form = env.open(QStringLiteral("11"));
+    QCOMPARE(pictureButtonHints(form->barJobTitle),
+             (QStringList{"На первую запись", "На предыдущую запись", "На следующую запись", "На последнюю запись", "Обновить данные", "Добавить", "Изменить"}));
 }
 
 void tst_Job::addWritesAndGoesToTitle()

@@ -3,6 +3,7 @@
 // dialogs.
 
 #include "posfixture.h"
+#include "toolbarpictures.h"
 
 #include "uPhoneContactLists.h"
 #include "ufrmContactFaceInsUpd.h"
@@ -151,6 +152,7 @@ private slots:
     void cleanup();
     void listFollowsRights_data();
     void listFollowsRights();
+    void toolBarShowsPictures();
     void stateImages_data();
     void stateImages();
     void detailsOfCurrentPoint_data() { kivtest::addEngineRows(); }
@@ -197,6 +199,17 @@ private:
 };
 
 // Forms keep the operator's layout beside the program: each test gets a folder of its own.
+// The bar's buttons show pictures; their captions are their hints.
+void tst_Pos::toolBarShowsPictures()
+{
+    ListEnv env(kivtest::engines().constFirst());
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmPos *form = env.open();
+    QCOMPARE(pictureButtonHints(form->barPos),
+             (QStringList{"На первую запись", "На предыдущую запись", "На следующую запись", "На последнюю запись", "Обновить данные", "Добавить", "Изменить", "Удалить", "Просмотр",
+                          "Дополнительная информация"}));
+}
+
 void tst_Pos::init()
 {
     m_programDir = std::make_unique<QTemporaryDir>();

@@ -4,6 +4,8 @@
 // rows and what a deletion takes along, as the routines do them.
 
 #include "posfixture.h"
+#include "toolbarpictures.h"
+#include "ufrmLegalEntity.h"
 
 #include "ufrmJobTitle.h"
 #include "ufrmJobTitleInsUpd.h"
@@ -24,6 +26,8 @@ class tst_PosRefs : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { kivdb::registerDatabaseObjects(); }
+    void toolBarShowsPictures_data();
+    void toolBarShowsPictures();
     void checkInn_data();
     void checkInn();
     void newKeyStepsOverTakenId_data() { kivtest::addEngineRows(); }
@@ -406,6 +410,32 @@ void tst_PosRefs::deleteMarkedJobTitles()
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(env.count(QStringLiteral("V_JOBTITLE WHERE ID IN (200, 202)")), 2);
     QCOMPARE(list->grdList->GetCount(), 2);
+}
+
+void tst_PosRefs::toolBarShowsPictures_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("hints");
+    const QStringList common{"На первую запись", "На предыдущую запись", "На следующую запись", "На последнюю запись", "Обновить данные", "Добавить", "Изменить", "Удалить"};
+    QTest::newRow("job titles") << QStringLiteral("JobTitle") << common;
+    QTest::newRow("kinds of business") << QStringLiteral("SClass") << common;
+    QTest::newRow("legal entities") << QStringLiteral("LegalEntity") << common + QStringList{"Просмотр"};
+}
+
+// The lists' bars show pictures; each button's caption is its hint.
+void tst_PosRefs::toolBarShowsPictures()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, hints);
+    PosEnv env(kivtest::engines().constFirst());
+    KIV_REQUIRE_SERVER(env.server);
+    env.useTranslation();
+    const QString schema = env.server.schema();
+    db::Session *session = env.session.get();
+    std::unique_ptr<TPosRefList> form(list == QLatin1String("JobTitle") ? static_cast<TPosRefList *>(CreateForm<TfrmJobTitle>(nullptr, schema, session))
+                                      : list == QLatin1String("SClass") ? static_cast<TPosRefList *>(CreateForm<TfrmSClass>(nullptr, schema, session))
+                                                                        : CreateForm<TfrmLegalEntity>(nullptr, schema, session));
+    QCOMPARE(pictureButtonHints(form->barList), hints);
 }
 
 QTEST_MAIN(tst_PosRefs)
