@@ -148,10 +148,15 @@ void TCellEditorForm::SelectCell(int Row, int Col)
     UpdateActions();
 }
 
+void TCellEditorForm::FormCreate()
+{
+    TKivDlgBaseForm::FormCreate();
+    TranslateServiceBars(this);
+}
+
 void TCellEditorForm::FormShow()
 {
     TKivDlgBaseForm::FormShow();
-    TranslateServiceBars(this);
     DropMissingTranslationMark();
     pnLegend->setVisible(IsGroupMode());
     acViewLegend->setChecked(IsGroupMode());

@@ -86,6 +86,7 @@ protected:
     QList<qint64> GroupTargets() const;
     void SelectCell(int Row, int Col);
 
+    void FormCreate() override;
     void FormShow() override;
     void changeEvent(QEvent *e) override;
 

@@ -27,6 +27,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>
 #include <QtTest/QTest>
 
@@ -624,13 +625,20 @@ void tst_CellEditors::tableShowsItsGridWithoutRowCommands()
     QFETCH(QString, engine);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("UPDATE &schema.TEMPLATEPARAM SET PARAMVALUE = '%1' WHERE PARAMID = 823").arg(QString(60, QLatin1Char('w'))));
     auto form = env.open<TfmTable>(Grid);
     QCOMPARE(form->Grid->rowCount(), 2);
+    // Columns widen to their longest text up to 175 pixels, and are never narrower than
+    // their caption.
+    QCOMPARE(form->Grid->columnWidth(1), 175);
+    const int captionB = form->Grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("BW")) + 2;
+    QVERIFY(form->Grid->columnWidth(2) >= captionB);
+    QVERIFY(form->Grid->columnWidth(2) < 175);
     QCOMPARE(form->Grid->columnCount(), 4);
     QCOMPARE(form->Grid->item(0, 0)->text(), QStringLiteral("1"));
     QCOMPARE(form->Grid->item(1, 0)->text(), QStringLiteral("2"));
     QCOMPARE(form->Grid->horizontalHeaderItem(2)->text(), QStringLiteral("B"));
-    QCOMPARE(form->Grid->item(1, 1)->text(), QStringLiteral("x"));
+    QCOMPARE(form->Grid->item(0, 1)->text(), QStringLiteral("x"));
     QCOMPARE(form->Grid->item(1, 3)->text(), QStringLiteral("<ТАБЛИЦА>"));
     QCOMPARE(form->lbDesc->text(), QStringLiteral("col A"));
     QVERIFY(!form->acIns->isVisible());
