@@ -184,8 +184,9 @@ void TfmConfiguration::createActions()
             m_basementTimer->start();
     });
     createCommandActions();
+    createBodyActions();
     pdbgConfig->setContextMenuPolicy(Qt::ActionsContextMenu);
-    pdbgConfig->addActions({acUpdate, acEditReadOnly, acEditBuildBody, acViewTerminalGroup, acCacheAdd, acGroupCacheAdd, acCacheDel,
+    pdbgConfig->addActions({acUpdate, acEditReadOnly, acEditBody, acEditBuildBody, acViewTerminalGroup, acSearch, acCacheAdd, acGroupCacheAdd, acCacheDel,
                             acDeleteGroupCash, acChangeTemplate});
 }
 
@@ -201,7 +202,8 @@ void TfmConfiguration::createToolBars()
     barNavigation = bar("barNavigation", "Navigatsija");
     barNavigation->addActions({acMarked, pFirst, pPrev, pNext, pLast, pRefresh});
     barEdit = bar("barEdit", "Redaktirovanie");
-    barEdit->addActions({acInsert, acCopy, acUpdate, acDelete, acEditReadOnly, acEditBuildBody, acViewTerminalGroup});
+    barEdit->addActions({acInsert, acCopy, acUpdate, acDelete, acEditReadOnly, acEditBody, acEditBuildBody, acViewTerminalGroup,
+                         acSearch});
     barSettings = bar("barSettings", "Nastrojki");
     barSettings->addAction(acViewBasement);
     barExport = bar("barExport", "Vygruzka");
@@ -231,6 +233,7 @@ void TfmConfiguration::InitForm()
     TKivMainBaseForm::InitForm();
     setWindowTitle(tr_(u"Группы конфигураций"));
     InEditDialog = false;
+    acSearch->setChecked(false);
     openList();
     SetCurrentQuery(OraQuery1);
     UpdateActionStates();
@@ -310,6 +313,8 @@ void TfmConfiguration::UpdateActionStates()
     acUpdate->setEnabled(records && noMarks && CanChange);
     acDelete->setEnabled(records && CanDelete);
     acChangeTemplate->setEnabled(records && noMarks && CanChangeTemplate);
+    acEditBody->setEnabled(records && CanEditBody && marks != 1);
+    acSearch->setEnabled(noMarks);
     acEditBuildBody->setEnabled(records && noMarks && CanEditBuild
                                 && !OraQuery1->value(QStringLiteral("APPBUILDID")).isNull());
     updateCommandStates(records, noMarks);

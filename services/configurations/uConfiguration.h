@@ -64,7 +64,9 @@ public:
     QAction *acViewBasement = nullptr;
     QAction *acMarked = nullptr;
     QAction *acChangeTemplate = nullptr;
+    // Checked while the list is filtered by a terminal.
     QAction *acSearch = nullptr;
+    QAction *acEditBody = nullptr;
     QAction *acEditBuildBody = nullptr;
     QAction *acViewTerminalGroup = nullptr;
     QAction *acExportXML = nullptr;
@@ -95,6 +97,15 @@ public:
     // Keeps only the configurations of the terminal; false (after the message) and no
     // filter when it has none. 0 removes the filter.
     bool SearchTerminal(int TerminalId);
+    // Pressed: the operator picks any terminal and the list keeps its configurations;
+    // released: the filter goes.
+    void acSearchExecute(bool Pressed);
+    // The body editor of the current configuration, or of the marked group when all its
+    // configurations share one version.
+    void acEditBodyExecute();
+    // Group: every configuration of a group edit, empty for one. After a save the
+    // cached documents the edit made stale are marked so.
+    void EditConfigBody(int ConfigId, const QString &TemplateName, int VersionId, const QList<qint32> &Group);
     // The terminal of the current configuration an export or cache command works on:
     // none (after the message), the only one, or the operator's choice. False when
     // there is none or the choice was cancelled.
@@ -123,6 +134,7 @@ private:
     void createActions();
     void createToolBars();
     void createCommandActions();
+    void createBodyActions();
     void updateCommandStates(bool Records, bool NoMarks);
     void exportParams(const QString &TerminalId);
     void exportSoft(const QString &TerminalId);
