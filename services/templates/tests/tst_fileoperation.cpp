@@ -400,6 +400,10 @@ void tst_FileOperation::importErrorClosesDialog()
     QCOMPARE(env.dialogs.remaining(), 0);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    // The refusal itself is kept in the error log.
+    QFile log(env.dir.filePath(QStringLiteral("Kiverror.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromLatin1(log.readAll()).contains(QStringLiteral("foreign key"), Qt::CaseInsensitive));
 }
 
 // The mark command toggles every operation's mark; the three then marked are deleted
