@@ -13,6 +13,7 @@
 #include "storedproc.h"
 
 #include <QtCore/QStringList>
+#include <QtTest/QTest>
 
 #include <memory>
 
@@ -35,10 +36,34 @@ inline const char *modeName(bool configMode)
     return configMode ? "config" : "template";
 }
 
+// One row per engine and mode, named "<engine>:<mode>[:<tag>]", with the columns
+// "engine" and "config"; the caller streams its own columns after them.
+inline QTestData &addModeRow(const QString &engine, bool config, const char *tag = nullptr)
+{
+    QString name = engine + QLatin1Char(':') + QLatin1String(modeName(config));
+    if (tag)
+        name += QLatin1Char(':') + QLatin1String(tag);
+    return QTest::newRow(qPrintable(name)) << engine << config;
+}
+
+inline void addModeColumns()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("config");
+}
+
+inline void addModeRows()
+{
+    addModeColumns();
+    for (const QString &engine : kivtest::engines())
+        for (bool config : {false, true})
+            addModeRow(engine, config);
+}
+
 struct ModelEnv
 {
-    explicit ModelEnv(const QString &engine)
-        : server(engine, kivtest::TestServer::Install)
+    ModelEnv(const QString &engine, bool configMode)
+        : server(engine, kivtest::TestServer::Install), config(configMode), owners(configMode ? Configs : Templates)
     {
         if (!server.isReady())
             return;
@@ -97,8 +122,24 @@ struct ModelEnv
         return db::StoredProc::call(*session, server.schema() + QLatin1Char('.') + routine, args);
     }
 
+    // Opens a model (TArrayRows, TTableCells) of the parameter for the owner, in this
+    // environment's mode.
+    template<class Model>
+    std::unique_ptr<Model> openModel(qint64 param, qint64 owner, const QList<qint64> &group)
+    {
+        auto model = std::make_unique<Model>(server.schema(), session.get());
+        model->ParamId = param;
+        model->ConfigMode = config;
+        (config ? model->ConfigId : model->TemplateId) = owner;
+        model->GroupIds = group;
+        model->Open();
+        return model;
+    }
+
     kivtest::TestServer server;
     std::unique_ptr<db::Session> session;
+    bool config;
+    Owners owners;
 };
 
 } // namespace editortest

@@ -18,19 +18,13 @@ namespace {
 struct Env : ModelEnv
 {
     explicit Env(const QString &engine, bool configMode)
-        : ModelEnv(engine), config(configMode), owners(configMode ? Configs : Templates)
+        : ModelEnv(engine, configMode)
     {
     }
 
     std::unique_ptr<TArrayRows> open(qint64 owner, const QList<qint64> &group = {})
     {
-        auto rows = std::make_unique<TArrayRows>(server.schema(), session.get());
-        rows->ParamId = ArrayParam;
-        rows->ConfigMode = config;
-        (config ? rows->ConfigId : rows->TemplateId) = owner;
-        rows->GroupIds = group;
-        rows->Open();
-        return rows;
+        return openModel<TArrayRows>(ArrayParam, owner, group);
     }
 
     // The owner's rows as "NAME/COUNT", read afresh.
@@ -55,9 +49,6 @@ struct Env : ModelEnv
         rows->SavePending();
         session->commit();
     }
-
-    bool config;
-    Owners owners;
 };
 
 // Runs steps such as "ins 0", "ins 0 7001" (a conversion row's terminal), "del 1",
@@ -75,24 +66,6 @@ void runSteps(TArrayRows &rows, const QStringList &steps)
         else
             rows.SetValue(w[1].toInt(), w[2].toInt(), w[3]);
     }
-}
-
-// One row per engine and mode, named "<engine>:<mode>[:<tag>]", with the column "config".
-QTestData &addModeRow(const QString &engine, bool config, const char *tag = nullptr)
-{
-    QString name = engine + QLatin1Char(':') + QLatin1String(modeName(config));
-    if (tag)
-        name += QLatin1Char(':') + QLatin1String(tag);
-    return QTest::newRow(qPrintable(name)) << engine << config;
-}
-
-void addModeRows()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<bool>("config");
-    for (const QString &engine : kivtest::engines())
-        for (bool config : {false, true})
-            addModeRow(engine, config);
 }
 
 } // namespace
@@ -118,8 +91,7 @@ private slots:
 // Steps on a committed array a/1, b/2, c/3; what the database then holds.
 void tst_ArrayRows::rowOperations_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<bool>("config");
+    addModeColumns();
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
     const QList<std::tuple<const char *, QStringList, QStringList>> cases{
@@ -210,8 +182,7 @@ void tst_ArrayRows::groupEditWritesAndMarks()
 // Operations the rows do not allow fail with the database's error and change nothing.
 void tst_ArrayRows::refusedOperations_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<bool>("config");
+    addModeColumns();
     QTest::addColumn<QStringList>("steps");
     const QList<std::pair<const char *, QStringList>> cases{
         {"move the first up", {"move 0 -1"}},
