@@ -98,25 +98,61 @@ void setConfigCacheStatus(db::RoutineCall &c)
 }
 
 // Parameters of the template below a module, or in a section or any of its sub-sections.
-void existParamInModule(db::RoutineCall &c)
+// 1 when View holds a row of the template in the module, else 0.
+void existInModule(db::RoutineCall &c, const char *view)
 {
-    c.setResult(firstValue(c, "SELECT COUNT(*) FROM &schema.V_TEMPLSECPARAMS WHERE TEMPLATECONFIGID = :T AND MODULEID = :M",
-                           {{"T", c.arg(QStringLiteral("ATEMPL"))}, {"M", c.arg(QStringLiteral("AMODULE"))}})
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM &schema.%1 WHERE TEMPLATECONFIGID = :T AND MODULEID = :M")
+                            .arg(QLatin1String(view));
+    c.setResult(firstValue(c, sql, {{"T", c.arg(QStringLiteral("ATEMPL"))}, {"M", c.arg(QStringLiteral("AMODULE"))}})
                         .toLongLong()
                     > 0
                 ? 1
                 : 0);
 }
 
+// 1 when View holds a row of the template in the section or a section below it.
+void existInTreeSection(db::RoutineCall &c, const char *view)
+{
+    const QString sql = QStringLiteral("WITH RECURSIVE tree (SECTIONID) AS ("
+                                       " SELECT SECTIONID FROM &schema.PARAMSECTION WHERE SECTIONID = :S"
+                                       " UNION ALL SELECT ps.SECTIONID FROM &schema.PARAMSECTION ps"
+                                       " JOIN tree ON ps.PARENTID = tree.SECTIONID) "
+                                       "SELECT COUNT(*) FROM &schema.%1 p JOIN tree ON tree.SECTIONID = p.SECTIONID "
+                                       "WHERE p.TEMPLATECONFIGID = :T")
+                            .arg(QLatin1String(view));
+    c.setResult(firstValue(c, sql, {{"T", c.arg(QStringLiteral("ATEMPL"))}, {"S", c.arg(QStringLiteral("ASEC"))}})
+                        .toLongLong()
+                    > 0
+                ? 1
+                : 0);
+}
+
+// Arrays and tables are rows of the body too, so a module or section holding only them
+// is shown.
+void existParamInModule(db::RoutineCall &c)
+{
+    existInModule(c, "V_TEMPLSHOWNPARAM");
+}
+
 void existParamInTreeSection(db::RoutineCall &c)
 {
-    c.setResult(firstValue(c, "WITH RECURSIVE tree (SECTIONID) AS ("
-                              " SELECT SECTIONID FROM &schema.PARAMSECTION WHERE SECTIONID = :S"
-                              " UNION ALL SELECT ps.SECTIONID FROM &schema.PARAMSECTION ps"
-                              " JOIN tree ON ps.PARENTID = tree.SECTIONID) "
-                              "SELECT COUNT(*) FROM &schema.V_TEMPLSECPARAMS p JOIN tree ON tree.SECTIONID = p.SECTIONID "
-                              "WHERE p.TEMPLATECONFIGID = :T",
-                           {{"T", c.arg(QStringLiteral("ATEMPL"))}, {"S", c.arg(QStringLiteral("ASEC"))}})
+    existInTreeSection(c, "V_TEMPLSHOWNPARAM");
+}
+
+void existUpdParamInModule(db::RoutineCall &c)
+{
+    existInModule(c, "V_TEMPLCHANGEDPARAM");
+}
+
+void existUpdParamInTreeSection(db::RoutineCall &c)
+{
+    existInTreeSection(c, "V_TEMPLCHANGEDPARAM");
+}
+
+void existUpdParam(db::RoutineCall &c)
+{
+    c.setResult(firstValue(c, "SELECT COUNT(*) FROM &schema.V_TEMPLCHANGEDPARAM WHERE TEMPLATECONFIGID = :T AND PARAMID = :P",
+                           {{"T", c.arg(QStringLiteral("ATEMPL"))}, {"P", c.arg(QStringLiteral("APARAM"))}})
                         .toLongLong()
                     > 0
                 ? 1
@@ -354,6 +390,12 @@ QList<PackageRoutine> templateServiceRoutines()
                         existParamInModule),
         packageFunction("PCK_TEMPLATE", "f_ExistParamInTreeSection", db::FieldType::Integer, {in("ATEMPL"), in("ASEC")},
                         existParamInTreeSection),
+        packageFunction("PCK_TEMPLATE", "F_EXISTUPDPARAMINMODULE", db::FieldType::Integer, {in("ATEMPL"), in("AMODULE")},
+                        existUpdParamInModule),
+        packageFunction("PCK_TEMPLATE", "F_EXISTUPDPARAMINTREESECTION", db::FieldType::Integer, {in("ATEMPL"), in("ASEC")},
+                        existUpdParamInTreeSection),
+        packageFunction("PCK_TEMPLATE", "F_EXISTUPDPARAM", db::FieldType::Integer, {in("ATEMPL"), in("APARAM")},
+                        existUpdParam),
         packageProcedure("PCK_TEMPLATE", "p_UpdTemplBody", {in("APARAM"), in("ATEMPL"), text("AVALUE")}, updTemplBody),
         packageProcedure("PCK_TEMPLATECOMPARE", "P_TEMPLATECOMPARE",
                          {in("LAST_TEMPLID"), in("NEW_VERSIONID"), in("ABUILDID")}, templateCompare),

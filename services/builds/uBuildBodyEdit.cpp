@@ -1,6 +1,8 @@
 #include "uBuildBodyEdit.h"
 
+#include "bodylayout.h"
 #include "inspector.h"
+#include "inspectorstylebox.h"
 #include "uOverloadInspClass.h"
 #include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
@@ -16,7 +18,6 @@
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -124,23 +125,15 @@ void TfmBuildBodyEdit::buildForm()
     dxinspArea = new Inspector(rightSplit);
     dxinspArea->setObjectName(QStringLiteral("dxinspArea"));
     dxinspArea->installEventFilter(this);
-    const auto followDivider = [this] {
-        laHeader_Value->move(dxinspArea->header()->sectionSize(0) + 21, 2);
-    };
-    connect(dxinspArea->header(), &QHeaderView::sectionResized, this, followDivider);
-    followDivider();
+    laHeader_Value->move(0, 2);
+    BodyLayout::followDivider(dxinspArea, laHeader_Value);
     reDesc = new QPlainTextEdit(rightSplit);
     reDesc->setObjectName(QStringLiteral("reDesc"));
     reDesc->setReadOnly(true);
     column->addWidget(rightSplit, 1);
     split->setStretchFactor(1, 1);
-    // Splitters stop short of hiding a panel.
-    for (QSplitter *splitter : {split, rightSplit}) {
-        for (int i = 0; i < splitter->count(); ++i) {
-            splitter->widget(i)->setMinimumSize(31, 31);
-            splitter->setCollapsible(i, false);
-        }
-    }
+    BodyLayout::keepPanels(split);
+    BodyLayout::keepPanels(rightSplit);
 
     paLegend = new QLabel(QStringLiteral("Fajl mozhet byt' zagruzhen udalenno"), this);
     paLegend->setObjectName(QStringLiteral("paLegend"));
@@ -203,7 +196,10 @@ void TfmBuildBodyEdit::createActions()
         connect(action, &QAction::triggered, this, [this, value = value] { guarded([this, value] { BulkChange(QLatin1String(value)); }); });
     barView = new QToolBar(QStringLiteral("Vizualizatsija"), this);
     barView->setObjectName(QStringLiteral("barView"));
-    barView->addActions({acViewDesc, acViewLegend, acCloseOnSave});
+    barView->addAction(acViewDesc);
+    dxbarInspStyle = new InspectorStyleBox(dxinspArea, barView);
+    barView->addWidget(dxbarInspStyle);
+    barView->addActions({acViewLegend, acCloseOnSave});
     bEdit = new QToolBar(QStringLiteral("Redaktirovanie"), this);
     bEdit->setObjectName(QStringLiteral("bEdit"));
     bEdit->addActions({acCheckTrue, acCheckFalse, acCheckInvert});

@@ -11,6 +11,7 @@
 
 class Inspector;
 class InspectorRow;
+class InspectorStyleBox;
 class QAction;
 class QLabel;
 class QPlainTextEdit;
@@ -58,6 +59,8 @@ public:
     QWidget *gbSynch = nullptr;
     QToolBar *barView = nullptr;
     QToolBar *bEdit = nullptr;
+    // The inspector's paint style, chosen by position.
+    InspectorStyleBox *dxbarInspStyle = nullptr;
     QAction *acViewDesc = nullptr;
     QAction *acViewLegend = nullptr;
     QAction *acCloseOnSave = nullptr;

@@ -44,6 +44,27 @@ void BodyTree::addSections(QTreeWidgetItem *parent, qint32 moduleId, const QVari
     }
 }
 
+std::unique_ptr<TTreeItem> BodyTree::templateApplication(const ParamSource &source, qint32 templateId)
+{
+    const QVariantMap a = source.rows(QStringLiteral("SELECT APPID, APPNAME, APPVERSION, APPDESC FROM &shema.V_TEMPLATE "
+                                                     "WHERE TEMPLATECONFIGID = :T"),
+                                      {{QStringLiteral("T"), templateId}})
+                              .value(0);
+    return std::make_unique<TTreeItem>(a.value(QStringLiteral("APPID")).toInt(),
+                                       a.value(QStringLiteral("APPNAME")).toString() + QLatin1Char(' ')
+                                           + a.value(QStringLiteral("APPVERSION")).toString(),
+                                       a.value(QStringLiteral("APPDESC")).toString(), tikApplication, 0, 0);
+}
+
+QList<BodyModule> BodyTree::modulesOf(const QList<QVariantMap> &rows)
+{
+    QList<BodyModule> modules;
+    for (const QVariantMap &m : rows)
+        modules << BodyModule{m.value(QStringLiteral("MODULEID")).toInt(), m.value(QStringLiteral("MODULENAME")).toString(),
+                              m.value(QStringLiteral("MODULEDESC")).toString()};
+    return modules;
+}
+
 QTreeWidgetItem *BodyTree::startNode(QTreeWidgetItem *root)
 {
     return root && root->childCount() > 0 ? root->child(0) : root;

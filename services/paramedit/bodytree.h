@@ -41,6 +41,12 @@ public:
     QTreeWidgetItem *build(QTreeWidget *tree, std::unique_ptr<TTreeItem> application,
                            const QList<BodyModule> &modules) const;
 
+    // The root item of a template's application: "AppName AppVersion", kind 0, read
+    // from V_TEMPLATE (the configuration editor shows its template's application too).
+    static std::unique_ptr<TTreeItem> templateApplication(const ParamSource &source, qint32 templateId);
+    // Modules from rows with MODULEID, MODULENAME and MODULEDESC.
+    static QList<BodyModule> modulesOf(const QList<QVariantMap> &rows);
+
     // The first node below the root, the root when it has none.
     static QTreeWidgetItem *startNode(QTreeWidgetItem *root);
     // The captions from the root down to Node, joined by backslashes.

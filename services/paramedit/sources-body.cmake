@@ -8,6 +8,7 @@
 #                     tests deciding which modules and sections show
 #   bodyrows.h        the rows of each level and what is kept per parameter row
 #   bodynavigator.h   moving through the levels from the inspector, and its keys
+#   bodylayout.h      splitters that keep their panels, the header over the values
 #   inspectorlook.h   the five paint styles
 #   inspectorstylebox.h  the tool-bar list that chooses one
 list(APPEND KIV_PARAMEDIT_SOURCES
@@ -16,6 +17,7 @@ list(APPEND KIV_PARAMEDIT_SOURCES
   bodytree.h bodytree.cpp
   bodyrows.h bodyrows.cpp
   bodynavigator.h bodynavigator.cpp
+  bodylayout.h bodylayout.cpp
   inspectorlook.h inspectorlook.cpp
   inspectorstylebox.h inspectorstylebox.cpp
 )

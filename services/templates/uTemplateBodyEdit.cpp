@@ -1,28 +1,40 @@
 #include "uTemplateBodyEdit.h"
 
+#include "bodylayout.h"
 #include "bodynavigator.h"
 #include "bodyrows.h"
 #include "bodytree.h"
 #include "inspector.h"
+#include "inspectorstylebox.h"
 #include "paramsource.h"
 #include "paramvalue.h"
 #include "uOverloadInspClass.h"
 #include "uSelectItemVal.h"
 #include "uTreeItems.h"
 
+#include "uKivDataModule.h"
+#include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
+#include "dialogs.h"
 #include "session.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
+
+QString tr_(const char16_t *text)
+{
+    return TranslatedOrSame(QString::fromUtf16(text));
+}
 
 const TConfValueInfo *valueInfo(const InspectorRow *row)
 {
@@ -47,50 +59,78 @@ TfmTemplateBodyEdit::~TfmTemplateBodyEdit()
 
 void TfmTemplateBodyEdit::buildForm()
 {
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("barBody"));
-    bar->setWindowTitle(QStringLiteral("Shablon"));
-    acCloseOnSave = new QAction(QStringLiteral("Vykhod pri sokhranenii"), this);
-    acCloseOnSave->setObjectName(QStringLiteral("acCloseOnSave"));
-    acCloseOnSave->setCheckable(true);
-    bar->addAction(acCloseOnSave);
-
     auto *splitter = new QSplitter(Qt::Horizontal, this);
-    tvTree = new QTreeWidget(splitter);
+    paTree = new QWidget(splitter);
+    auto *treeBox = new QVBoxLayout(paTree);
+    treeBox->setContentsMargins(0, 0, 0, 0);
+    treeBox->setSpacing(0);
+    btnHideTree = new QToolButton(paTree);
+    btnHideTree->setObjectName(QStringLiteral("btnHideTree"));
+    btnHideTree->setText(QStringLiteral("X"));
+    btnHideTree->setAutoRaise(true);
+    btnHideTree->setToolTip(TranslateEnText(QStringLiteral("Skryt' derevo")));
+    treeBox->addWidget(btnHideTree, 0, Qt::AlignRight);
+    tvTree = new QTreeWidget(paTree);
     tvTree->setObjectName(QStringLiteral("tvTree"));
     tvTree->setHeaderHidden(true);
-    auto *right = new QSplitter(Qt::Vertical, splitter);
-    dxinspParams = new Inspector(right);
+    treeBox->addWidget(tvTree, 1);
+
+    auto *right = new QWidget(splitter);
+    auto *column = new QVBoxLayout(right);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *header = new QWidget(right);
+    header->setFixedHeight(20);
+    laHeader_Name = new QLabel(tr_(u"Название параметра"), header);
+    laHeader_Name->setObjectName(QStringLiteral("laHeader_Name"));
+    laHeader_Name->move(4, 2);
+    laHeader_Value = new QLabel(tr_(u"Значение параметра"), header);
+    laHeader_Value->setObjectName(QStringLiteral("laHeader_Value"));
+    laHeader_Value->move(0, 2);
+    column->addWidget(header);
+    auto *rightSplit = new QSplitter(Qt::Vertical, right);
+    dxinspParams = new Inspector(rightSplit);
     dxinspParams->setObjectName(QStringLiteral("dxinspParams"));
-    lblDesc = new QLabel(right);
+    BodyLayout::followDivider(dxinspParams, laHeader_Value);
+    lblDesc = new QLabel(rightSplit);
     lblDesc->setObjectName(QStringLiteral("lblDesc"));
     lblDesc->setWordWrap(true);
-    lblDesc->setMinimumHeight(31);
     lblDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblRules = new QLabel(right);
+    lblRules = new QLabel(rightSplit);
     lblRules->setObjectName(QStringLiteral("lblRules"));
     lblRules->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblRules->hide();
+    lblRules->setFont(QFont(QStringLiteral("Courier New")));
+    column->addWidget(rightSplit, 1);
     splitter->setStretchFactor(1, 1);
-    right->setStretchFactor(0, 1);
+    rightSplit->setStretchFactor(0, 1);
+    BodyLayout::keepPanels(splitter);
+    BodyLayout::keepPanels(rightSplit);
+    lblRules->hide();
+    paLegend = createLegend();
     lblPath = new QLabel(this);
     lblPath->setObjectName(QStringLiteral("lblPath"));
 
     auto *box = static_cast<QVBoxLayout *>(layout());
-    box->insertWidget(0, bar);
-    box->insertWidget(1, splitter, 1);
+    box->insertWidget(0, splitter, 1);
+    box->insertWidget(1, paLegend);
     box->insertWidget(2, lblPath);
     OkBtn->setText(QStringLiteral("Primenit'"));
+    createActions();
 
     m_rows = std::make_unique<BodyRows>(dxinspParams);
     m_navigator = std::make_unique<BodyNavigator>(tvTree, dxinspParams);
-    m_navigator->installKeys([this] { OkBtn->click(); }, [this] { CancelBtn->click(); });
+    // Apply is disabled until something is written, yet Enter still navigates through it.
+    m_navigator->installKeys([this] { accept(); }, [this] { reject(); });
     connect(tvTree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *node) { guarded([this, node] { FillInspector(node); }); });
     dxinspParams->onRowFocused = [this](InspectorRow *row) { ShowRowDescription(row); };
     dxinspParams->onKeyFilter = [this](InspectorRow *row, QChar key) { return AcceptKey(row, key); };
     dxinspParams->onRowActivated = [this](InspectorRow *row) { guarded([this, row] { ActivateRow(row); }); };
-    dxinspParams->onButtonClick = [this](InspectorRow *row) { guarded([this, row] { ChooseValue(row); }); };
+    dxinspParams->onButtonClick = [this](InspectorRow *row) {
+        guarded([this, row] {
+            ChooseValue(row);
+            EditArrayOrTable(row);
+        });
+    };
     dxinspParams->onEdited = [this](InspectorRow *row) {
         guarded([this, row] {
             if (auto *text = dynamic_cast<TConfText *>(row))
@@ -99,6 +139,75 @@ void TfmTemplateBodyEdit::buildForm()
                 WriteValue(row, row->text());
         });
     };
+}
+
+void TfmTemplateBodyEdit::createActions()
+{
+    auto *bar = new QToolBar(QStringLiteral("Vizualizatsija"), this);
+    bar->setObjectName(QStringLiteral("barView"));
+    const auto toggle = [this](const char *name, const char *caption, bool checked) {
+        auto *action = new QAction(QLatin1String(caption), this);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(true);
+        action->setChecked(checked);
+        return action;
+    };
+    acViewDesc = toggle("acViewDesc", "Opisanie parametra", true);
+    acViewTree = toggle("acViewTree", "Derevo", true);
+    acViewLegend = toggle("acViewLegend", "Legenda", true);
+    acViewChangeParam = toggle("acViewChangeParam", "Izmenennye parametry", false);
+    acCloseOnSave = toggle("acCloseOnSave", "Vykhod pri sokhranenii", false);
+    bar->addAction(acViewDesc);
+    dxbarInspStyle = new InspectorStyleBox(dxinspParams, bar);
+    bar->addWidget(dxbarInspStyle);
+    bar->addActions({acViewTree, acViewLegend, acViewChangeParam, acCloseOnSave});
+    bar->widgetForAction(acViewChangeParam)->setObjectName(QStringLiteral("dxbtnShowUpdParam"));
+    bar->widgetForAction(acCloseOnSave)->setObjectName(QStringLiteral("dxbtnCloseOnSave"));
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, bar);
+
+    connect(acViewDesc, &QAction::toggled, this, [this](bool on) {
+        lblDesc->setVisible(on);
+        lblRules->setVisible(on && !lblRules->text().isEmpty());
+    });
+    connect(acViewTree, &QAction::toggled, this, [this](bool on) {
+        paTree->setVisible(on);
+        if (!on)
+            dxinspParams->setFocus();
+    });
+    connect(btnHideTree, &QToolButton::clicked, acViewTree, [this] { acViewTree->setChecked(false); });
+    connect(acViewLegend, &QAction::toggled, this, [this] { applyLegend(); });
+    connect(acViewChangeParam, &QAction::toggled, this, [this] {
+        if (isVisible())
+            guarded([this] { BuildTree(); });
+    });
+}
+
+// A sample of the changed nodes' colour with its caption.
+QWidget *TfmTemplateBodyEdit::createLegend()
+{
+    auto *legend = new QWidget(this);
+    legend->setObjectName(QStringLiteral("paLegend"));
+    auto *row = new QHBoxLayout(legend);
+    row->setContentsMargins(4, 2, 4, 2);
+    auto *sample = new QLabel(legend);
+    sample->setObjectName(QStringLiteral("shLegend"));
+    sample->setFixedSize(24, 14);
+    sample->setAutoFillBackground(true);
+    QPalette palette = sample->palette();
+    palette.setColor(QPalette::Window, QColor(QRgb(ChangedNodeColor)));
+    sample->setPalette(palette);
+    row->addWidget(sample);
+    auto *caption = new QLabel(tr_(u"Измененный параметр"), legend);
+    caption->setObjectName(QStringLiteral("laLegend"));
+    row->addWidget(caption, 1);
+    return legend;
+}
+
+// Only a group edit colours nodes, so only it has a legend.
+void TfmTemplateBodyEdit::applyLegend()
+{
+    acViewLegend->setVisible(IsGroup());
+    paLegend->setVisible(IsGroup() && acViewLegend->isChecked());
 }
 
 ParamSource TfmTemplateBodyEdit::source() const
@@ -110,8 +219,14 @@ void TfmTemplateBodyEdit::FormShow()
 {
     TKivDlgBaseForm::FormShow();
     SetupItemTree(tvTree, IsGroup());
+    {
+        const QSignalBlocker released(acViewChangeParam);
+        acViewChangeParam->setChecked(false);
+    }
     BuildTree();
+    applyLegend();
     OkBtn->setEnabled(false);
+    TranslateServiceBars(this);
 }
 
 void TfmTemplateBodyEdit::BuildTree()
@@ -119,28 +234,20 @@ void TfmTemplateBodyEdit::BuildTree()
     m_rows->clear();
     m_navigator->forget();
     const ParamSource src = source();
-    const QVariantMap template_{{QStringLiteral("T"), TemplateId}};
-    QList<BodyModule> modules;
-    for (const QVariantMap &m : src.rows(QStringLiteral("SELECT MODULEID, MODULENAME, MODULEDESC FROM &shema.V_TEMPLATEMODULE "
-                                                       "WHERE TEMPLATECONFIGID = :T ORDER BY MODULEID_CONFIG"),
-                                         template_))
-        modules << BodyModule{m.value(QStringLiteral("MODULEID")).toInt(), m.value(QStringLiteral("MODULENAME")).toString(),
-                              m.value(QStringLiteral("MODULEDESC")).toString()};
-    const QVariantMap a = modules.isEmpty() ? QVariantMap()
-                                            : src.rows(QStringLiteral("SELECT APPID, APPNAME, APPVERSION, APPDESC "
-                                                                      "FROM &shema.V_TEMPLATE WHERE TEMPLATECONFIGID = :T"),
-                                                       template_)
-                                                  .value(0);
+    const QList<BodyModule> modules = BodyTree::modulesOf(
+        src.rows(QStringLiteral("SELECT MODULEID, MODULENAME, MODULEDESC FROM &shema.V_TEMPLATEMODULE "
+                                "WHERE TEMPLATECONFIGID = :T ORDER BY MODULEID_CONFIG"),
+                 {{QStringLiteral("T"), TemplateId}}));
+    // The changed-parameters view asks the same about changed parameters only.
+    const bool changed = acViewChangeParam->isChecked();
     BodyTree tree(src, VersionId);
-    tree.moduleShown = [this](qint32 id) { return exists("f_ExistParamInModule", "AMODULE", id); };
-    tree.sectionShown = [this](qint32 id) { return exists("f_ExistParamInTreeSection", "ASEC", id); };
-    QTreeWidgetItem *root = tree.build(
-        tvTree,
-        std::make_unique<TTreeItem>(a.value(QStringLiteral("APPID")).toInt(),
-                                    a.value(QStringLiteral("APPNAME")).toString() + QLatin1Char(' ')
-                                        + a.value(QStringLiteral("APPVERSION")).toString(),
-                                    a.value(QStringLiteral("APPDESC")).toString(), tikApplication, 0, 0),
-        modules);
+    tree.moduleShown = [this, changed](qint32 id) {
+        return exists(changed ? "F_EXISTUPDPARAMINMODULE" : "f_ExistParamInModule", "AMODULE", id);
+    };
+    tree.sectionShown = [this, changed](qint32 id) {
+        return exists(changed ? "F_EXISTUPDPARAMINTREESECTION" : "f_ExistParamInTreeSection", "ASEC", id);
+    };
+    QTreeWidgetItem *root = tree.build(tvTree, BodyTree::templateApplication(src, TemplateId), modules);
     if (!root)
         return;
     tvTree->setFocus();
@@ -170,6 +277,8 @@ bool TfmTemplateBodyEdit::AcceptKey(InspectorRow *Row, QChar Key)
 
 void TfmTemplateBodyEdit::ShowRowDescription(InspectorRow *Row)
 {
+    if (!acViewDesc->isChecked())
+        return;
     lblDesc->setText(Row->hint());
     const ParamRowSpec *spec = valueInfo(Row) ? m_rows->specOf(Row) : nullptr;
     const QString rules = spec ? ParamValue::rulesText(spec->defs) : QString();
@@ -195,12 +304,28 @@ void TfmTemplateBodyEdit::FillInspector(QTreeWidgetItem *Node)
 
 void TfmTemplateBodyEdit::fillSection(QTreeWidgetItem *Node)
 {
-    const QList<QVariantMap> params =
-        source().rows(QStringLiteral("SELECT * FROM &shema.V_TEMPLSECPARAMS WHERE TEMPLATECONFIGID = :T AND SECTIONID = :S "
-                                     "ORDER BY PARAMORDER, PARAMID"),
-                      {{QStringLiteral("T"), TemplateId}, {QStringLiteral("S"), TTreeNode::ItemOf(Node)->Id}});
-    for (const QVariantMap &p : params)
-        addParamRow(p);
+    const ParamSource src = source();
+    const QVariantMap key{{QStringLiteral("T"), TemplateId}, {QStringLiteral("S"), TTreeNode::ItemOf(Node)->Id}};
+    for (const QVariantMap &p : src.rows(QStringLiteral("SELECT * FROM &shema.V_TEMPLSECPARAMS WHERE TEMPLATECONFIGID = :T "
+                                                       "AND SECTIONID = :S ORDER BY PARAMORDER, PARAMID"),
+                                         key))
+        if (listed(p.value(QStringLiteral("PARAMID")).toInt()))
+            addParamRow(p);
+    const std::pair<const char *, bool> editors[] = {{"V_TEMPLSECARRAY", false}, {"V_TEMPLSECTABLE", true}};
+    for (const auto &[view, table] : editors) {
+        const QString sql = QStringLiteral("SELECT * FROM &shema.%1 WHERE TEMPLATECONFIGID = :T AND SECTIONID = :S "
+                                           "ORDER BY PARAMID_CONFIG, PARAMID")
+                                .arg(QLatin1String(view));
+        for (const QVariantMap &p : src.rows(sql, key))
+            if (listed(p.value(QStringLiteral("PARAMID")).toInt()))
+                m_rows->addEditorRow(ParamRowSpec::fromRecord(p), table);
+    }
+}
+
+// In the changed-parameters view only changed parameters are listed.
+bool TfmTemplateBodyEdit::listed(qint32 ParamId)
+{
+    return !acViewChangeParam->isChecked() || exists("F_EXISTUPDPARAM", "APARAM", ParamId);
 }
 
 void TfmTemplateBodyEdit::addParamRow(const QVariantMap &Param)
@@ -259,18 +384,44 @@ void TfmTemplateBodyEdit::WriteValue(InspectorRow *Row, const QString &Value)
         src.call(QStringLiteral("PCK_TEMPLATE.p_UpdTemplBody"), {{QStringLiteral("APARAM"), Row->tag()},
                                                                  {QStringLiteral("ATEMPL"), templateId},
                                                                  {QStringLiteral("AVALUE"), Value}});
-    if (IsGroup()) {
-        m_edited.insert(Row->tag());
-        if (auto *node = dynamic_cast<TTreeNode *>(tvTree->currentItem()))
-            node->MarkChanged();
-    }
+    if (IsGroup())
+        MarkEdited(Row->tag());
     OkBtn->setEnabled(true);
+}
+
+// A group edit shows the parameter's own value from now on and colours the way to it.
+void TfmTemplateBodyEdit::MarkEdited(qint32 ParamId)
+{
+    m_edited.insert(ParamId);
+    if (auto *node = dynamic_cast<TTreeNode *>(tvTree->currentItem()))
+        node->MarkChanged();
+}
+
+void TfmTemplateBodyEdit::EditArrayOrTable(InspectorRow *Row)
+{
+    const bool table = dynamic_cast<TConfTable *>(Row) != nullptr;
+    if (!table && !dynamic_cast<TConfArray *>(Row))
+        return;
+    if (IsGroup() && !table && dmKivDataModule()->IsRubberArray(FormSession(), FormShema(), Row->tag(), VersionId)) {
+        win::Dialogs::instance().messageBox(this, tr_(u"Групповое редактирование таблиц переменной длины запрещено!"),
+                                            tr_(u"Шаблоны конфигурации"), win::MessageBoxFlag::IconInformation);
+        return;
+    }
+    if (!OpenEditor)
+        throw EMyException(QStringLiteral("TfmTemplateBodyEdit.EditArrayOrTable: no array or table editor"));
+    if (!OpenEditor(Row, table, tr_(u"Таблица") + QLatin1Char('"') + Row->caption() + QLatin1Char('"')))
+        return;
+    OkBtn->setEnabled(true);
+    if (IsGroup())
+        MarkEdited(Row->tag());
 }
 
 void TfmTemplateBodyEdit::ActivateRow(InspectorRow *Row)
 {
-    if (!m_navigator->open(Row) && dynamic_cast<TConfBtn *>(Row))
-        ChooseValue(Row);
+    if (m_navigator->open(Row))
+        return;
+    ChooseValue(Row);
+    EditArrayOrTable(Row);
 }
 
 void TfmTemplateBodyEdit::accept()

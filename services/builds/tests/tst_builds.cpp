@@ -22,6 +22,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -249,6 +250,8 @@ private slots:
     void viewerNavigation();
     void plainModeIsReadOnly_data() { kivtest::addEngineRows(); }
     void plainModeIsReadOnly();
+    void viewStyleList_data() { kivtest::addEngineRows(); }
+    void viewStyleList();
     void synchronisedGroupChangesTogether_data() { kivtest::addEngineRows(); }
     void synchronisedGroupChangesTogether();
     void invertAndRules_data() { kivtest::addEngineRows(); }
@@ -640,6 +643,20 @@ void tst_Builds::plainModeIsReadOnly()
     env.exec(QStringLiteral("DELETE FROM &schema.CONFIGFILE WHERE FILEID = 53"));
     viewer->CancelBtn->click();
     QCOMPARE(env.fileExport(53), 1);
+}
+
+// The view bar's style list sets the inspector's paint style by position.
+void tst_Builds::viewStyleList()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmBuildBodyEdit *viewer = env.openViewer(-1);
+    QComboBox *styles = viewer->barView->findChild<QComboBox *>(QStringLiteral("dxbarInspStyle"));
+    QVERIFY(styles);
+    QCOMPARE(styles->count(), 5);
+    styles->setCurrentIndex(2);
+    QCOMPARE(viewer->dxinspArea->paintStyle(), InspectorPaintStyle::Extended);
 }
 
 void tst_Builds::synchronisedGroupChangesTogether()

@@ -1,0 +1,379 @@
+// The template body editor over a small parameter model: array and table rows, the
+// changed-parameters view, the array and table editors it opens, the view switches and
+// the keys of its inspector.
+
+#include "uTemplateBodyEdit.h"
+
+#include "inspector.h"
+#include "inspectorstylebox.h"
+#include "uOverloadInspClass.h"
+#include "uTreeItems.h"
+
+#include "testserver.h"
+
+#include "uTranslationModule.h"
+
+#include "query.h"
+#include "scripteddialogs.h"
+#include "session.h"
+#include "storedproc.h"
+#include "systemfolders.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtTest/QTest>
+
+namespace {
+
+// Application "Beta" 1.0A (version 1601) with module "Core" and an empty module:
+//   "Main": Limit (1520, INT32, default "0"), Label (1521, STRING, LenVal 6),
+//           Key (1522, BINARY, LenVal 2), array Arr (1530; element 1531, default "1"),
+//           and below it "Inner": On (1523, BOOL);
+//   "Second": table Tab (1532; one cell 1533, default "c").
+// Template 1700 has Limit "7" and an array cell "2" (both changed), the rest at their
+// defaults; 1701 is all defaults; 1702 stands on version 1602, which has no modules.
+const char *const Rows[] = {
+    "APPTYPE (APPTYPEID, APPTYPENAME) VALUES (1500, 'POS')",
+    "APPLICATION (APPID, APPNAME, APPDESC, APPTYPEID) VALUES (1501, 'Beta', 'about', 1500)",
+    "APPLICATIONVERSION (APPLICATIONVERSIONID, APPID, APPVERSION, VERSIONLETTER) VALUES (1601, 1501, '1.0', 'A')",
+    "APPLICATIONVERSION (APPLICATIONVERSIONID, APPID, APPVERSION, VERSIONLETTER) VALUES (1602, 1501, '2.0', 'A')",
+    "MODULE (MODULEID, APPID, MODULECONFIGID, MODULENAME) VALUES (1510, 1501, 1, 'Core')",
+    "MODULE (MODULEID, APPID, MODULECONFIGID, MODULENAME) VALUES (1511, 1501, 2, 'Empty')",
+    "MODULE_VER (MODULEID, APPLICATIONVERSIONID) VALUES (1510, 1601)",
+    "MODULE_VER (MODULEID, APPLICATIONVERSIONID) VALUES (1511, 1601)",
+    "PARAMSECTION (SECTIONID, MODULEID, SECTIONNAME, SECTIONORDER) VALUES (1540, 1510, 'Main', 1)",
+    "PARAMSECTION (SECTIONID, MODULEID, PARENTID, SECTIONNAME, SECTIONORDER) VALUES (1541, 1510, 1540, 'Inner', 1)",
+    "PARAMSECTION (SECTIONID, MODULEID, SECTIONNAME, SECTIONORDER) VALUES (1542, 1510, 'Second', 2)",
+    "SECTION_VER (SECTIONID, APPLICATIONVERSIONID) VALUES (1540, 1601)",
+    "SECTION_VER (SECTIONID, APPLICATIONVERSIONID) VALUES (1541, 1601)",
+    "SECTION_VER (SECTIONID, APPLICATIONVERSIONID) VALUES (1542, 1601)",
+    "PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (1520, 1510, 1, 'P', 1540, 'Limit', 1)",
+    "PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (1521, 1510, 2, 'P', 1540, 'Label', 2)",
+    "PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (1522, 1510, 3, 'P', 1540, 'Key', 3)",
+    "PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (1523, 1510, 4, 'P', 1541, 'On', 1)",
+    "PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (1530, 1510, 5, 'A', 1540, 'Arr', 5)",
+    "PARAM (PARAMID, MODULEID, CONFIGID, PARENTID, PARAMKIND, INARRAY, PARAMNAME) VALUES (1531, 1510, 6, 1530, 'P', 1, 'Elem')",
+    "PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (1532, 1510, 7, 'T', 1542, 'Tab', 1)",
+    "PARAM (PARAMID, MODULEID, CONFIGID, PARENTID, PARAMKIND, PARAMNAME) VALUES (1533, 1510, 8, 1532, 'P', 'Cell')",
+    "TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (1550, 1520, 'a', 3, '0')",
+    "TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL, LENVAL) VALUES (1551, 1521, 'b', 7, 'x', 6)",
+    "TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL, LENVAL) VALUES (1552, 1522, 'c', 9, 'AB', 2)",
+    "TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (1553, 1523, 'd', 8, '0')",
+    "TYPEIF (TYPEIFID, PARAMID, SIGNATURE) VALUES (1560, 1530, 'e')",
+    "TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (1561, 1531, 'f', 5, '1')",
+    "TYPEIF (TYPEIFID, PARAMID, SIGNATURE) VALUES (1562, 1532, 'g')",
+    "TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (1563, 1533, 'h', 7, 'c')",
+    "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1520, 1601, 1550)",
+    "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1521, 1601, 1551)",
+    "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1522, 1601, 1552)",
+    "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1523, 1601, 1553)",
+    "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1530, 1601, 1560)",
+    "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1531, 1601, 1561)",
+    "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1532, 1601, 1562)",
+    "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1533, 1601, 1563)",
+    "TABLECELL (TYPEIFID, COLNO, STRNO, PARENTID, CHILDID) VALUES (1562, 1, 1, 1532, 1533)",
+    "TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (1700, 'T1', 1601)",
+    "TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (1701, 'T2', 1601)",
+    "TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (1702, 'T3', 1602)",
+    "TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (1700, 1520, '7')",
+    "TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (1700, 1521, 'x')",
+    "TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (1700, 1522, 'AB')",
+    "TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (1700, 1523, '0')",
+    "TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (1700, 1533, 'c')",
+    "TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (1701, 1520, '0')",
+    "TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (1701, 1521, 'x')",
+    "TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (1701, 1522, 'AB')",
+    "TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (1701, 1523, '0')",
+    "TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) VALUES (1701, 1533, 'c')",
+    "TEMPLATEARRAYROW (ARRAYROWID, TEMPLATECONFIGID, ARRAYPARAMID, PARENTLINKID, ROWNUMBER, CELLSEQ, "
+    "TYPIFICATIONCLASS, PARAMID, ARRRLINKID, CELLVALUE) VALUES (1, 1700, 1530, -1, 1, 1, 'PARAM', 1531, 1, '2')",
+};
+
+struct Env
+{
+    explicit Env(const QString &engine)
+        : server(engine, kivtest::TestServer::Install)
+    {
+        if (!server.isReady() || !programDir.isValid())
+            return;
+        win::setProgramFolder(programDir.path());
+        session = server.connectAdmin();
+        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
+                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
+        for (const char *row : Rows) {
+            db::Query q(session.get());
+            q.setSql(QStringLiteral("INSERT INTO &schema.") + QLatin1String(row));
+            q.setMacro(QStringLiteral("schema"), server.schema());
+            q.execSql();
+        }
+        session->commit();
+        CreateComLanguages(server.schema(), session.get());
+    }
+    ~Env()
+    {
+        editor.reset();
+        ReleaseTranslationModule();
+        win::setProgramFolder(QString());
+    }
+
+    TfmTemplateBodyEdit *open(qint32 templateId, const QList<qint32> &group = {})
+    {
+        editor.reset(CreateForm<TfmTemplateBodyEdit>(nullptr, server.schema(), session.get()));
+        editor->TemplateId = templateId;
+        editor->VersionId = templateId == 1702 ? 1602 : 1601;
+        editor->GroupIds = group;
+        editor->show();
+        return editor.get();
+    }
+
+    QTemporaryDir programDir;
+    kivtest::TestServer server;
+    std::unique_ptr<db::Session> session;
+    win::ScriptedDialogs dialogs;
+    std::unique_ptr<TfmTemplateBodyEdit> editor;
+};
+
+QStringList treePaths(const QTreeWidget *tree)
+{
+    QStringList paths;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
+        QStringList names;
+        for (const QTreeWidgetItem *n = *it; n; n = n->parent())
+            names.prepend(n->text(0));
+        paths << names.join(QLatin1Char('\\'));
+    }
+    return paths;
+}
+
+// Each row as its class and caption; value rows with their shown text.
+QStringList rowsOf(const Inspector *inspector)
+{
+    QStringList rows;
+    for (int i = 0; i < inspector->rowCount(); ++i) {
+        const InspectorRow *row = inspector->row(i);
+        const char *kind = dynamic_cast<const TConfBack *>(row)      ? "back"
+                           : dynamic_cast<const TConfSection *>(row) ? "section"
+                           : dynamic_cast<const TConfArray *>(row)   ? "array"
+                           : dynamic_cast<const TConfTable *>(row)   ? "table"
+                           : dynamic_cast<const TConfCheck *>(row)   ? "check"
+                                                                     : "text";
+        rows << QLatin1String(kind) + QLatin1Char(':') + row->caption() + (row->isCategory() ? QString() : QLatin1Char('=') + row->text());
+    }
+    return rows;
+}
+
+QTreeWidgetItem *nodeNamed(TfmTemplateBodyEdit *editor, const QString &name)
+{
+    return editor->tvTree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+}
+
+InspectorRow *rowNamed(const Inspector *inspector, const QString &caption)
+{
+    for (int i = 0; i < inspector->rowCount(); ++i)
+        if (inspector->row(i)->caption() == caption)
+            return inspector->row(i);
+    return nullptr;
+}
+
+} // namespace
+
+class tst_TemplateBody : public QObject
+{
+    Q_OBJECT
+private slots:
+    void treeAndRows_data() { kivtest::addEngineRows(); }
+    void treeAndRows();
+    void emptyVersion_data() { kivtest::addEngineRows(); }
+    void emptyVersion();
+    void changedView_data() { kivtest::addEngineRows(); }
+    void changedView();
+    void arrayAndTableEditors_data();
+    void arrayAndTableEditors();
+    void viewSwitches_data() { kivtest::addEngineRows(); }
+    void viewSwitches();
+    void maximumLengths_data() { kivtest::addEngineRows(); }
+    void maximumLengths();
+    void keys_data() { kivtest::addEngineRows(); }
+    void keys();
+};
+
+// Array and table parameters have rows of their own after the plain ones; a module
+// without parameters is left out.
+void tst_TemplateBody::treeAndRows()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *editor = env.open(1700);
+    QCOMPARE(treePaths(editor->tvTree),
+             QStringList({QStringLiteral("Beta 1.0A"), QStringLiteral("Beta 1.0A\\Core"), QStringLiteral("Beta 1.0A\\Core\\Main"),
+                          QStringLiteral("Beta 1.0A\\Core\\Main\\Inner"), QStringLiteral("Beta 1.0A\\Core\\Second")}));
+    editor->SelectNode(nodeNamed(editor, QStringLiteral("Main")));
+    QCOMPARE(rowsOf(editor->dxinspParams),
+             QStringList({QStringLiteral("back:Core"), QStringLiteral("text:Limit=7"), QStringLiteral("text:Label=x"),
+                          QStringLiteral("text:Key=AB"), QStringLiteral("array:Arr=<ТАБЛИЦА>"), QStringLiteral("section:Inner")}));
+    editor->SelectNode(nodeNamed(editor, QStringLiteral("Second")));
+    QCOMPARE(rowsOf(editor->dxinspParams), QStringList({QStringLiteral("back:Core"), QStringLiteral("table:Tab=<ТАБЛИЦА>")}));
+    QVERIFY(editor->dxinspParams->row(1)->isReadOnly());
+}
+
+void tst_TemplateBody::emptyVersion()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *editor = env.open(1702);
+    QCOMPARE(editor->tvTree->topLevelItemCount(), 0);
+    QCOMPARE(editor->dxinspParams->rowCount(), 0);
+}
+
+// Only parameters whose value differs from the default are listed, with the sections
+// leading to them (a template without changes keeps only its application node); the
+// view starts released every time the editor is shown.
+void tst_TemplateBody::changedView()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *editor = env.open(1700);
+    editor->acViewChangeParam->setChecked(true);
+    QCOMPARE(treePaths(editor->tvTree), QStringList({QStringLiteral("Beta 1.0A"), QStringLiteral("Beta 1.0A\\Core"),
+                                                     QStringLiteral("Beta 1.0A\\Core\\Main")}));
+    editor->SelectNode(nodeNamed(editor, QStringLiteral("Main")));
+    QCOMPARE(rowsOf(editor->dxinspParams), QStringList({QStringLiteral("back:Core"), QStringLiteral("text:Limit=7"),
+                                                        QStringLiteral("array:Arr=<ТАБЛИЦА>")}));
+    editor->acViewChangeParam->setChecked(false);
+    QCOMPARE(treePaths(editor->tvTree).size(), 5);
+
+    TfmTemplateBodyEdit *defaults = env.open(1701);
+    QVERIFY(!defaults->acViewChangeParam->isChecked());
+    defaults->acViewChangeParam->setChecked(true);
+    QCOMPARE(treePaths(defaults->tvTree), QStringList{QStringLiteral("Beta 1.0A")});
+}
+
+void tst_TemplateBody::arrayAndTableEditors_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("opened"); // what the opener was asked for
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&](const char *tag) -> QTestData & {
+            return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag)));
+        };
+        row("array saved") << engine << "Main" << "Arr" << false << true << "array Таблица\"Arr\"";
+        row("table cancelled") << engine << "Second" << "Tab" << false << false << "table Таблица\"Tab\"";
+        row("table saved in a group") << engine << "Second" << "Tab" << true << true << "table Таблица\"Tab\"";
+    }
+}
+
+// The editor of an array or table row opens with its caption; a save enables Apply
+// and, in a group, marks the way to the parameter.
+void tst_TemplateBody::arrayAndTableEditors()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, section);
+    QFETCH(QString, row);
+    QFETCH(bool, group);
+    QFETCH(bool, saved);
+    QFETCH(QString, opened);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *editor = env.open(1700, group ? QList<qint32>{1700, 1701} : QList<qint32>{});
+    QStringList asked;
+    editor->OpenEditor = [&](InspectorRow *target, bool table, const QString &caption) {
+        asked << (table ? QStringLiteral("table ") : QStringLiteral("array ")) + caption;
+        return target->caption() == row && saved;
+    };
+    QTreeWidgetItem *node = nodeNamed(editor, section);
+    editor->SelectNode(node);
+    editor->dxinspParams->pressButton(rowNamed(editor->dxinspParams, row));
+    QCOMPARE(asked, QStringList{opened});
+    QCOMPARE(editor->OkBtn->isEnabled(), saved);
+    for (QTreeWidgetItem *n = node; n; n = n->parent())
+        QCOMPARE(TTreeNode::ItemOf(n)->Changed, quint8(group && saved ? 1 : 0));
+}
+
+// The legend belongs to group edits; the tree, description and legend switches show
+// and hide their panels; the style list sets the inspector's paint style.
+void tst_TemplateBody::viewSwitches()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *single = env.open(1700);
+    QVERIFY(!single->acViewLegend->isVisible());
+    QVERIFY(!single->paLegend->isVisible());
+
+    TfmTemplateBodyEdit *editor = env.open(1700, {1700, 1701});
+    QVERIFY(editor->acViewLegend->isVisible());
+    QVERIFY(editor->paLegend->isVisible());
+    QCOMPARE(editor->paLegend->findChild<QLabel *>(QStringLiteral("laLegend"))->text(), QStringLiteral("Измененный параметр"));
+    editor->acViewLegend->setChecked(false);
+    QVERIFY(!editor->paLegend->isVisible());
+    editor->acViewDesc->setChecked(false);
+    QVERIFY(!editor->lblDesc->isVisible());
+    editor->btnHideTree->click();
+    QVERIFY(!editor->acViewTree->isChecked());
+    QVERIFY(!editor->paTree->isVisible());
+    editor->acViewTree->setChecked(true);
+    QVERIFY(editor->paTree->isVisible());
+    editor->dxbarInspStyle->combo()->setCurrentIndex(4);
+    QCOMPARE(editor->dxinspParams->paintStyle(), InspectorPaintStyle::Categorized);
+    QVERIFY(editor->findChild<QToolButton *>(QStringLiteral("dxbtnShowUpdParam")));
+    QVERIFY(editor->findChild<QToolButton *>(QStringLiteral("dxbtnCloseOnSave")));
+}
+
+// A text takes LenVal - 1 characters, a number 18, a binary value two digits a byte.
+void tst_TemplateBody::maximumLengths()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *editor = env.open(1700);
+    editor->SelectNode(nodeNamed(editor, QStringLiteral("Main")));
+    QCOMPARE(rowNamed(editor->dxinspParams, QStringLiteral("Label"))->maxLength(), 5);
+    QCOMPARE(rowNamed(editor->dxinspParams, QStringLiteral("Limit"))->maxLength(), 18);
+    QCOMPARE(rowNamed(editor->dxinspParams, QStringLiteral("Key"))->maxLength(), 4);
+}
+
+// Enter on a section row descends, Alt+Up comes back to the row it left from, Esc on
+// a check row cancels the dialog.
+void tst_TemplateBody::keys()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *editor = env.open(1700);
+    Inspector *inspector = editor->dxinspParams;
+    editor->SelectNode(nodeNamed(editor, QStringLiteral("Main")));
+    // Apply navigates only while the inspector has the focus of the active window.
+    QApplication::setActiveWindow(editor);
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    inspector->setFocus();
+    InspectorRow *inner = rowNamed(inspector, QStringLiteral("Inner"));
+    inspector->setFocusedRow(inner);
+    QTest::keyClick(inspector, Qt::Key_Return);
+    QCOMPARE(editor->tvTree->currentItem()->text(0), QStringLiteral("Inner"));
+    QVERIFY(editor->isVisible());
+    QTest::keyClick(inspector, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(editor->tvTree->currentItem()->text(0), QStringLiteral("Main"));
+    QCOMPARE(inspector->focusedRow()->caption(), QStringLiteral("Inner"));
+
+    editor->SelectNode(nodeNamed(editor, QStringLiteral("Inner")));
+    inspector->setFocusedRow(rowNamed(inspector, QStringLiteral("On")));
+    QTest::keyClick(inspector, Qt::Key_Escape);
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(editor->result(), int(QDialog::Rejected));
+}
+
+QTEST_MAIN(tst_TemplateBody)
+#include "tst_templatebody.moc"
