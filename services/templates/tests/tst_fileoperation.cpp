@@ -213,6 +213,8 @@ private slots:
     void deleteCurrent();
     void openerCommitsOrRollsBack_data();
     void openerCommitsOrRollsBack();
+    void openerLogsListFailure_data() { kivtest::addEngineRows(); }
+    void openerLogsListFailure();
 };
 
 // One row per operation, named by its first packet, with its kind and file name.
@@ -497,6 +499,30 @@ void tst_FileOperation::openerCommitsOrRollsBack()
              QStringList{QStringLiteral("before")});
     QCOMPARE(env.committed(QStringLiteral("SELECT COUNT(DISTINCT ROWNUMBER) FROM &schema.TEMPLATEFILEOPERATION")),
              QStringList{ok ? QStringLiteral("3") : QStringLiteral("0")});
+}
+
+// A list that cannot be read is logged with the template, and no dialog is shown.
+void tst_FileOperation::openerLogsListFailure()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    // Only the schema's owner may change its tables.
+    auto owner = env.server.connectOwner();
+    templatetest::exec(owner.get(), env.server.schema(),
+                       QStringLiteral("ALTER TABLE &schema.TEMPLATEFILEOPERATION RENAME TO TFO_AWAY"));
+    owner->commit();
+    std::unique_ptr<TfmTemplate> form(CreateForm<TfmTemplate>(nullptr, env.server.schema(), env.session.get(),
+                                                              QStringLiteral("111111")));
+    form->show();
+    form->acFileOperation->trigger();
+    QCOMPARE(env.dialogs.unexpected(), 0);
+    QFile log(env.dir.filePath(QStringLiteral("Kiverror.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    QVERIFY2(text.contains(QStringLiteral("error on open ospGetFileOperation ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("ATemplate = 700")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Error by work with module\r")), qPrintable(text));
 }
 
 QTEST_MAIN(tst_FileOperation)
