@@ -286,10 +286,10 @@ int CellGrid::LongestText(int Col) const
 
 void CellGrid::keyPressEvent(QKeyEvent *e)
 {
+    // A check column takes no typed characters; Space toggles the check. Navigation,
+    // Enter and Backspace pass.
     const int col = currentColumn();
-    if (col > 0 && Kind(col) == TCellKind::Check && e->key() != Qt::Key_Backspace && e->key() != Qt::Key_Return
-        && e->key() != Qt::Key_Enter && !(e->key() >= Qt::Key_Left && e->key() <= Qt::Key_Down)
-        && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) {
+    if (col > 0 && Kind(col) == TCellKind::Check && isPlainKey(e)) {
         if (e->key() == Qt::Key_Space)
             ToggleCheck(currentRow(), col);
         return;
