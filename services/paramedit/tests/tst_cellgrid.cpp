@@ -248,6 +248,8 @@ void tst_CellGrid::checkColumnsTakeSpaceAndClicks()
     QCOMPARE(f.cells.Cell(0, 3).Text, QStringLiteral("1"));
     QVERIFY(!f.grid.isPersistentEditorOpen(f.grid.currentIndex()));
     QVERIFY(!f.grid.findChild<QLineEdit *>());
+    QTest::keyClick(&f.grid, Qt::Key_Down);
+    QCOMPARE(f.grid.currentRow(), 1);
 
     QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.grid.visualItemRect(f.grid.item(1, 4)).center());
     QCOMPARE(f.cells.Cell(1, 3).Value, QStringLiteral("1"));
