@@ -158,6 +158,10 @@ QWidget *TMenuConfig::CreateMenuPage()
     dbgAccess = new QListWidget(page);
     dbgAccess->setObjectName(QStringLiteral("dbgAccess"));
     tbAccess = new QToolBar(page);
+    tbAccess->setObjectName(QStringLiteral("tbAccess"));
+    for (auto [action, image] : {std::pair{acInsAccess, TNavigatorImage::Insert}, std::pair{acUpdAccess, TNavigatorImage::Edit},
+                                 std::pair{acDelAccess, TNavigatorImage::Delete}, std::pair{acRefreshAccess, TNavigatorImage::Refresh}})
+        SetNavigatorImage(action, image);
     tbAccess->addActions({acInsAccess, acUpdAccess, acDelAccess, acRefreshAccess});
     tbAccess->addSeparator();
     tbAccess->addAction(acCreateLike);

@@ -6,6 +6,8 @@
 #include <QtGui/QAction>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
 
 namespace {
 
@@ -33,6 +35,27 @@ bool setPicture(Target *target, int id)
 bool HasHostBitmap(int Id)
 {
     return HZavResInst() && !ZavResBitmap(Id).isNull();
+}
+
+void SetNavigatorImage(QAction *Action, TNavigatorImage Image)
+{
+    if (SetHostImage(Action, int(Image)))
+        return;
+    QStyle::StandardPixmap picture = QStyle::SP_BrowserReload;
+    switch (Image) {
+    case TNavigatorImage::Insert:
+        picture = QStyle::SP_FileIcon;
+        break;
+    case TNavigatorImage::Edit:
+        picture = QStyle::SP_FileDialogDetailedView;
+        break;
+    case TNavigatorImage::Delete:
+        picture = QStyle::SP_TrashIcon;
+        break;
+    case TNavigatorImage::Refresh:
+        break;
+    }
+    Action->setIcon(QApplication::style()->standardIcon(picture));
 }
 
 bool SetHostGlyph(QAbstractButton *Button, int Id)

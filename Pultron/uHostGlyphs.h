@@ -15,3 +15,8 @@ bool SetHostGlyph(QAbstractButton *Button, int Id);
 bool SetHostImage(QAction *Action, int Id);
 // True when the resource module is loaded and holds bitmap Id.
 bool HasHostBitmap(int Id);
+
+// The record commands of the host's lists look like a record navigator's buttons: the
+// resource module's navigator bitmap, else the style's picture of the same command.
+enum class TNavigatorImage { Insert = 106, Edit = 107, Delete = 108, Refresh = 105 };
+void SetNavigatorImage(QAction *Action, TNavigatorImage Image);

@@ -9,6 +9,7 @@
 #include "storedproc.h"
 #include "uBaseService.h"
 #include "uCheckActions.h"
+#include "uHostGlyphs.h"
 #include "uLanguagesDM.h"
 #include "uMenu.h"
 #include "uHostTexts.h"
@@ -58,7 +59,11 @@ TSrvItemsPage::TSrvItemsPage(TMenuConfig *Editor)
     acSellAll = checks.SelectAll;
     acDeSellAll = checks.Unselect;
     acInvSellAll = checks.Invert;
+    for (auto [action, image] : {std::pair{acAddSrv, TNavigatorImage::Insert}, std::pair{acDelSrv, TNavigatorImage::Delete},
+                                 std::pair{acRefreshSrv, TNavigatorImage::Refresh}})
+        SetNavigatorImage(action, image);
     auto *tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("tbServices"));
     tools->addActions({acAddSrv, acDelSrv, acRefreshSrv, acDelEntires});
     tools->addSeparator();
     tools->addActions({acSellAll, acDeSellAll, acInvSellAll});

@@ -6,6 +6,7 @@
 #include "shell.h"
 #include "systemfolders.h"
 #include "testing/scripteddialogs.h"
+#include "uHostGlyphs.h"
 #include "uHostPlacement.h"
 #include "uPultronCfg.h"
 #include "uShemaForm.h"
@@ -64,6 +65,8 @@ private slots:
     void versionListWithoutMainWindow();
     void glyphs_data();
     void glyphs();
+    void navigatorImages_data();
+    void navigatorImages();
     void help_data();
     void help();
     void versionListMovesByTitle();
@@ -167,6 +170,26 @@ void tst_HostDialogLook::glyphs()
         QVERIFY2(!button->icon().isNull(), qPrintable(button->text()));
         QCOMPARE(button->icon().pixmap(4).toImage().pixelColor(3, 0), QColor(Qt::blue));
     }
+}
+
+void tst_HostDialogLook::navigatorImages_data()
+{
+    QTest::addColumn<int>("image");
+    QTest::addColumn<bool>("fromModule");
+    QTest::newRow("insert: the module's bitmap 106") << int(TNavigatorImage::Insert) << true;
+    QTest::newRow("edit: the module lacks 107") << int(TNavigatorImage::Edit) << false;
+}
+
+// A record command takes the navigator's bitmap from the resource module; one the
+// module lacks still gets a picture of its own.
+void tst_HostDialogLook::navigatorImages()
+{
+    QFETCH(int, image);
+    QFETCH(bool, fromModule);
+    QAction action;
+    SetNavigatorImage(&action, TNavigatorImage(image));
+    QVERIFY(!action.icon().isNull());
+    QCOMPARE(action.icon().pixmap(4).toImage().pixelColor(3, 0) == QColor(Qt::blue), fromModule);
 }
 
 void tst_HostDialogLook::help_data()

@@ -629,6 +629,10 @@ void tst_MenuConfig::toolButtons()
     f.session->commit();
     win::ScriptedDialogs dialogs;
     auto editor = f.editor();
+    // The record commands of both pages show a navigator's pictures.
+    for (QAction *command : {editor->acInsAccess, editor->acUpdAccess, editor->acDelAccess, editor->acRefreshAccess,
+                             editor->Services->acAddSrv, editor->Services->acDelSrv, editor->Services->acRefreshSrv})
+        QVERIFY2(!command->icon().isNull(), qPrintable(command->text()));
     editor->pcMain->setCurrentIndex(1);
     TSrvItemsPage *page = editor->Services;
     auto button = [&](qint64 id) { return f.value(s("SELECT CREATEBTN FROM &schema.T_SRVITEMS WHERE ITEMID = :I"), {{s("I"), id}}).toInt(); };
