@@ -338,17 +338,19 @@ void tst_FileOperation::addRefused_data()
 {
     kivtest::addEngineColumn();
     QTest::addColumn<QString>("file"); // "empty": a file of 0 bytes; "missing": no such file
-    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("caption");
+    const QString service = QStringLiteral("Шаблоны конфигурации");
     for (const QString &engine : kivtest::engines()) {
         const auto row = [&](const char *tag) -> QTestData & {
             return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag)));
         };
-        row("no file name keeps the dialog open") << engine << QStringLiteral("   ")
-                                                  << QStringList{QStringLiteral("Файл не выбран")};
+        row("no file name keeps the dialog open") << engine << QStringLiteral("   ") << QStringLiteral("Файл не выбран")
+                                                  << QString();
         row("empty file refused before packing") << engine << QStringLiteral("empty")
-                                                 << QStringList{QStringLiteral("Размер файла должен быть больше 0 кб")};
+                                                 << QStringLiteral("Размер файла должен быть больше 0 кб") << service;
         row("file the packer cannot read") << engine << QStringLiteral("missing")
-                                           << QStringList{QStringLiteral("Ошибка при получении FTP команды")};
+                                           << QStringLiteral("Ошибка при получении FTP команды") << service;
     }
 }
 
@@ -357,7 +359,8 @@ void tst_FileOperation::addRefused()
 {
     QFETCH(QString, engine);
     QFETCH(QString, file);
-    QFETCH(QStringList, messages);
+    QFETCH(QString, message);
+    QFETCH(QString, caption);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
     auto dialog = env.openDialog();
@@ -379,10 +382,10 @@ void tst_FileOperation::addRefused()
             add->CancelBtn->click();
         return add->result();
     });
-    for (const QString &message : messages)
-        env.dialogs.answerMessage(win::DialogAnswer::Ok, message);
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, message);
     dialog->acAddOperation->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().value(0).caption, caption);
     QCOMPARE(stayedOpen, file.trimmed().isEmpty());
     QCOMPARE(env.packets(), QString());
     QCOMPARE(env.read(QStringLiteral("SELECT CACHESTATE FROM &schema.TERMINALGROUP")), QStringList{QStringLiteral("1")});
