@@ -57,7 +57,7 @@ bool anyRow(RoutineCall &c, const QString &sql, const QVariantMap &params)
 }
 
 // Shown rows of the configuration in a module or section; with the template's rows
-// (ATEMPL 1) the template's plain parameters count too.
+// (ATEMPL 1) the template's count too.
 bool shownIn(RoutineCall &c, const char *column, qint64 id, bool changedOnly, bool withTemplate)
 {
     const QString where = QStringLiteral(" WHERE TERMINALCONFIGID = :C AND %1 = :ID").arg(QLatin1String(column));
@@ -69,7 +69,7 @@ bool shownIn(RoutineCall &c, const char *column, qint64 id, bool changedOnly, bo
     if (changedOnly || !withTemplate)
         return false;
     return anyRow(c,
-                  QStringLiteral("&schema.V_TEMPLSECPARAMS WHERE TEMPLATECONFIGID = :T AND %1 = :ID").arg(QLatin1String(column)),
+                  QStringLiteral("&schema.V_TEMPLSHOWNPARAM WHERE TEMPLATECONFIGID = :T AND %1 = :ID").arg(QLatin1String(column)),
                   {{QStringLiteral("T"), templateOf(c, config)}, {QStringLiteral("ID"), id}});
 }
 
@@ -111,21 +111,13 @@ void existUpdParamInTreeSection(RoutineCall &c)
     c.setResult(shownInTree(c, true) ? 1 : 0);
 }
 
-// The template's own rows of the section: its plain parameters, and the version's
-// arrays and tables, which every template of the version has.
 void existTemplParams(RoutineCall &c)
 {
     const qint64 config = argOf(c, "ACONFIG");
-    const QVariantMap params{{QStringLiteral("C"), config},
-                             {QStringLiteral("T"), templateOf(c, config)},
-                             {QStringLiteral("S"), argOf(c, "ASEC")}};
-    const bool any = anyRow(c, QStringLiteral("&schema.V_TEMPLSECPARAMS WHERE TEMPLATECONFIGID = :T AND SECTIONID = :S"), params)
-                     || anyRow(c,
-                               QStringLiteral("&schema.V_CONFIGSHOWNPARAM WHERE TERMINALCONFIGID = :C AND SECTIONID = :S "
-                                              "AND PARAMID NOT IN (SELECT PARAMID FROM &schema.CONFIGPARAM "
-                                              "WHERE TERMINALCONFIGID = :C)"),
-                               params);
-    c.setResult(any ? 1 : 0);
+    c.setResult(anyRow(c, QStringLiteral("&schema.V_TEMPLSHOWNPARAM WHERE TEMPLATECONFIGID = :T AND SECTIONID = :S"),
+                       {{QStringLiteral("T"), templateOf(c, config)}, {QStringLiteral("S"), argOf(c, "ASEC")}})
+                    ? 1
+                    : 0);
 }
 
 void existUpdParam(RoutineCall &c)

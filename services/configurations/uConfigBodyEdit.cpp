@@ -3,6 +3,7 @@
 #include "uParamLoadController.h"
 #include "uTerminalGroupDescr.h"
 
+#include "bodylayout.h"
 #include "bodynavigator.h"
 #include "bodyrows.h"
 #include "bodytree.h"
@@ -74,6 +75,10 @@ const QString s_configTables = QStringLiteral(
     "SELECT * FROM &shema.V_CONFIGSECTABLE WHERE TERMINALCONFIGID = :C AND SECTIONID = :S ORDER BY PARAMID_CONFIG");
 const QString s_templateParams = QStringLiteral(
     "SELECT * FROM &shema.V_TEMPLSECPARAMS WHERE TEMPLATECONFIGID = :T AND SECTIONID = :S ORDER BY PARAMORDER, PARAMID");
+const QString s_templateArrays = QStringLiteral(
+    "SELECT * FROM &shema.V_TEMPLSECARRAY WHERE TEMPLATECONFIGID = :T AND SECTIONID = :S ORDER BY PARAMID_CONFIG");
+const QString s_templateTables = QStringLiteral(
+    "SELECT * FROM &shema.V_TEMPLSECTABLE WHERE TEMPLATECONFIGID = :T AND SECTIONID = :S ORDER BY PARAMID_CONFIG");
 
 } // namespace
 
@@ -107,10 +112,24 @@ void TfmConfigBodyEdit::buildForm()
     tvTree->setHeaderHidden(true);
     treeBox->addWidget(btnHideTree, 0, Qt::AlignRight);
     treeBox->addWidget(tvTree, 1);
-    auto *right = new QSplitter(Qt::Vertical, splitter);
+    auto *rightPanel = new QWidget(splitter);
+    auto *rightBox = new QVBoxLayout(rightPanel);
+    rightBox->setContentsMargins(0, 0, 0, 0);
+    auto *header = new QWidget(rightPanel);
+    header->setFixedHeight(20);
+    laHeader_Name = new QLabel(tr_(u"Название параметра"), header);
+    laHeader_Name->setObjectName(QStringLiteral("laHeader_Name"));
+    laHeader_Name->move(4, 2);
+    laHeader_Value = new QLabel(tr_(u"Значение параметра"), header);
+    laHeader_Value->setObjectName(QStringLiteral("laHeader_Value"));
+    laHeader_Value->move(0, 2);
+    rightBox->addWidget(header);
+    auto *right = new QSplitter(Qt::Vertical, rightPanel);
+    rightBox->addWidget(right, 1);
     dxinspArea = new Inspector(right);
     dxinspArea->setObjectName(QStringLiteral("dxinspArea"));
-    dxinspArea->setHeaderLabels({QStringLiteral("Nazvanie parametra"), QStringLiteral("Znachenie parametra")});
+    dxinspArea->setHeaderHidden(true);
+    BodyLayout::followDivider(dxinspArea, laHeader_Value);
     reDesc = new QLabel(right);
     reDesc->setObjectName(QStringLiteral("reDesc"));
     reRules = new QLabel(right);
@@ -119,15 +138,13 @@ void TfmConfigBodyEdit::buildForm()
     reRules->hide();
     for (QLabel *box : {reDesc, reRules}) {
         box->setWordWrap(true);
-        box->setMinimumHeight(31);
         box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
-    for (QSplitter *s : {splitter, right})
-        s->setChildrenCollapsible(false);
-    treePanel->setMinimumWidth(31);
     splitter->setStretchFactor(1, 1);
     right->setStretchFactor(0, 1);
+    BodyLayout::keepPanels(splitter);
+    BodyLayout::keepPanels(right);
     lblPath = new QLabel(this);
     lblPath->setObjectName(QStringLiteral("lblPath"));
     buildToolBars();
@@ -237,6 +254,7 @@ void TfmConfigBodyEdit::connectInspector()
     connect(tvTree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *node) { guarded([this, node] { FillInspector(node); }); });
     dxinspArea->onRowFocused = [this](InspectorRow *row) { ShowRowDescription(row); };
+    dxinspArea->installEventFilter(this);
     dxinspArea->onKeyFilter = [this](InspectorRow *row, QChar key) { return AcceptKey(row, key); };
     dxinspArea->onRowActivated = [this](InspectorRow *row) { guarded([this, row] { ActivateRow(row); }); };
     dxinspArea->onButtonClick = [this](InspectorRow *row) { guarded([this, row] { ActivateRow(row); }); };
@@ -282,6 +300,16 @@ void TfmConfigBodyEdit::FormShow()
     applyLegend();
     setModified(false);
     m_showing = false;
+}
+
+// Entering the inspector focuses its first row and shows that row's description.
+bool TfmConfigBodyEdit::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == dxinspArea && Event->type() == QEvent::FocusIn && dxinspArea->rowCount() > 0) {
+        dxinspArea->setFocusedRow(dxinspArea->row(0));
+        ShowRowDescription(dxinspArea->row(0));
+    }
+    return TKivDlgBaseForm::eventFilter(Watched, Event);
 }
 
 void TfmConfigBodyEdit::applyLegend()
@@ -390,7 +418,11 @@ void TfmConfigBodyEdit::FillInspector(QTreeWidgetItem *Node)
         Controller->SetModule(moduleOf(Node));
     if (item->Kind == tikSection)
         fillSection(Node);
-    m_rows->addTrailingRows(Node);
+    try {
+        m_rows->addTrailingRows(Node);
+    } catch (const std::exception &e) {
+        throw EMyException(QStringLiteral("pViewSectionTree error \r") + ExceptionText(e));
+    }
     for (int i = 0; i < dxinspArea->rowCount(); ++i) {
         InspectorRow *row = dxinspArea->row(i);
         row->setCaption(s_flagRoom + row->caption());
@@ -415,9 +447,8 @@ void TfmConfigBodyEdit::fillSection(QTreeWidgetItem *Node)
             != 0)
         addTemplateRows(section);
     const QVariantMap params{{QStringLiteral("C"), ConfigId}, {QStringLiteral("S"), section}};
-    addValueRows(s_configParams, params, false);
-    addValueRows(s_configArrays, params, false);
-    addValueRows(s_configTables, params, false);
+    for (const QString &sql : {s_configParams, s_configArrays, s_configTables})
+        addValueRows(sql, params, false);
 }
 
 void TfmConfigBodyEdit::addTemplateRows(qint32 SectionId)
@@ -425,11 +456,9 @@ void TfmConfigBodyEdit::addTemplateRows(qint32 SectionId)
     auto *header = dxinspArea->add<TConfGroup>();
     header->setCaption(tr_(u"Шаблонные параметры (только для просмотра)"));
     paintRow(header, s_template);
-    // The version's arrays and tables are the template's too.
-    addValueRows(s_templateParams, {{QStringLiteral("T"), TemplateId}, {QStringLiteral("S"), SectionId}}, true);
-    const QVariantMap params{{QStringLiteral("C"), ConfigId}, {QStringLiteral("S"), SectionId}};
-    addValueRows(s_configArrays, params, true);
-    addValueRows(s_configTables, params, true);
+    const QVariantMap params{{QStringLiteral("T"), TemplateId}, {QStringLiteral("S"), SectionId}};
+    for (const QString &sql : {s_templateParams, s_templateArrays, s_templateTables})
+        addValueRows(sql, params, true);
 }
 
 void TfmConfigBodyEdit::addValueRows(const QString &Sql, const QVariantMap &Params, bool Template)

@@ -60,6 +60,8 @@ public:
     QTreeWidget *tvTree = nullptr;
     QToolButton *btnHideTree = nullptr;
     Inspector *dxinspArea = nullptr;
+    QLabel *laHeader_Name = nullptr;
+    QLabel *laHeader_Value = nullptr;
     QLabel *reDesc = nullptr;
     QLabel *reRules = nullptr;
     QLabel *lblPath = nullptr;
@@ -98,6 +100,7 @@ public:
 
 protected:
     void FormShow() override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void buildForm();

@@ -21,6 +21,7 @@
 #include "uSelectTerminal.h"
 #include "uTreeItems.h"
 #include "uArray.h"
+#include "uTable.h"
 
 #include "uOraQuery.h"
 #include "uPlusDBGrid.h"
@@ -188,6 +189,10 @@ private slots:
     void switchAllThenSaveOrCancel();
     void terminalGroupArray_data();
     void terminalGroupArray();
+    void arrayAndTableRows_data();
+    void arrayAndTableRows();
+    void flagsDrawn_data() { kivtest::addEngineRows(); }
+    void flagsDrawn();
     void bodyCommand_data() { kivtest::addEngineRows(); }
     void bodyCommand();
     void terminalSearch_data() { kivtest::addEngineRows(); }
@@ -576,6 +581,92 @@ void tst_ConfigBodyEdit::terminalGroupArray()
     QCOMPARE(editor->ChangedTerminals, QList<qint32>{10002});
     type(editor.get(), 164, QStringLiteral("10.3.3.3"));
     QVERIFY(!editor->OnlyArrayChanged);
+}
+
+void tst_ConfigBodyEdit::arrayAndTableRows_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("param");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("opens");
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&engine](const char *tag) -> QTestData & {
+            return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))) << engine;
+        };
+        row("variable-length array") << 910 << false << true;
+        row("variable-length array in a group") << 910 << true << false;
+        row("fixed array in a group") << 911 << true << true;
+        row("table") << 912 << false << true;
+        row("table in a group") << 912 << true << true;
+    }
+}
+
+// Array and table rows open their editors in configuration mode, except a
+// variable-length array in a group; a saved array edit alone counts as such, a table
+// edit does not, and a group marks the row.
+void tst_ConfigBodyEdit::arrayAndTableRows()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, param);
+    QFETCH(bool, group);
+    QFETCH(bool, opens);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const QString add = QStringLiteral(
+        "INSERT INTO &schema.PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, INARRAY, PARAMORDER) "
+        "VALUES (%1, 140, %1, '%2', 150, 'A%1', 0, 9)");
+    for (const auto &[id, kind, count] : {std::tuple{910, "A", "NULL"}, std::tuple{911, "A", "3"}, std::tuple{912, "T", "NULL"}}) {
+        env.exec(add.arg(id).arg(QLatin1String(kind)));
+        env.exec(QStringLiteral("INSERT INTO &schema.TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, TYPENAME, ELEMENTQNT, TEMPL, HIDE) "
+                                "VALUES (%1, %1, 'test-%1', 7, 'ARRAY', %2, 1, 0)")
+                     .arg(id)
+                     .arg(QLatin1String(count)));
+        env.exec(QStringLiteral("INSERT INTO &schema.PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (%1, 111, %1)").arg(id));
+    }
+    const int config = env.create(500);
+    auto editor = env.openBody(config, group ? QList<qint32>{config, env.create(500)} : QList<qint32>{});
+    openSection(editor.get());
+    InspectorRow *row = rowOf(editor.get(), param);
+    QVERIFY(row);
+    QCOMPARE(row->text(), QStringLiteral("<ТАБЛИЦА>"));
+    if (opens) {
+        env.dialogs.runDialog([&](QDialog *dialog) {
+            auto *cells = qobject_cast<TCellEditorForm *>(dialog);
+            if (!cells || cells->ParamId != param || !cells->ConfigMode || cells->ReadOnly)
+                return int(QDialog::Rejected);
+            cells->Saved = (qobject_cast<TfmTable *>(dialog) != nullptr) == (param == 912);
+            return int(QDialog::Accepted);
+        });
+    } else {
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Групповое редактирование таблиц переменной длины запрещено!"));
+    }
+    editor->dxinspArea->activateRow(row);
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(editor->Modified(), opens);
+    QCOMPARE(editor->OnlyArrayChanged, opens && param != 912);
+    QCOMPARE(colourOf(editor.get(), row) == s_edited, opens && group);
+}
+
+// A flag shows whether its parameter is sent: a filled disc in front of the caption.
+void tst_ConfigBodyEdit::flagsDrawn()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("UPDATE &schema.PARAM_LOAD_SETTINGS SET NEED_TO_LOAD = 0 WHERE TERMINAL_CONFIG_ID = 100 "
+                            "AND PARAMETER_ID = 164"));
+    auto editor = env.openBody(100);
+    editor->resize(800, 600);
+    openSection(editor.get());
+    Inspector *inspector = editor->dxinspArea;
+    const QImage image = inspector->viewport()->grab().toImage();
+    const auto centre = [&](int param) {
+        const QRect rect = inspector->visualItemRect(inspector->topLevelItem(inspector->indexOf(rowOf(editor.get(), param))));
+        return image.pixelColor(rect.left() + TdmParamLoadController::FlagLeft + TdmParamLoadController::FlagSize / 2,
+                                rect.top() + 1 + TdmParamLoadController::FlagSize / 2);
+    };
+    QCOMPARE(centre(162), QColor(0, 192, 0));
+    QVERIFY(centre(164) != QColor(0, 192, 0));
 }
 
 // The body command refuses marked configurations of two versions; after a save it
