@@ -183,7 +183,7 @@ void TfmArray::OpenNested(int Row, int Col)
         return;
     }
     std::unique_ptr<TfmArray> nested(CreateForm<TfmArray>(this, FormSession(), FormShema()));
-    PlaceNested(nested.get(), QStringLiteral("Таблица \"%1\"").arg(Grid->horizontalHeaderItem(Col)->text()));
+    PlaceNested(nested.get(), QStringLiteral("Таблица\"%1\"").arg(Grid->horizontalHeaderItem(Col)->text()));
     nested->ParamId = int(param);
     nested->ParLink = int(m_rows->RowLink(Row));
     RunNested(nested.get(), Row, Col);

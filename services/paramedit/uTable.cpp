@@ -46,7 +46,7 @@ void TfmTable::EditButton(int Row, int Col)
 void TfmTable::OpenNested(int Row, int Col)
 {
     std::unique_ptr<TfmTable> nested(CreateForm<TfmTable>(this, FormSession(), FormShema()));
-    PlaceNested(nested.get(), TranslatedOrSame(QStringLiteral("Таблица")) + QStringLiteral(" \"")
+    PlaceNested(nested.get(), TranslatedOrSame(QStringLiteral("Таблица")) + QStringLiteral("\"")
                                   + Grid->horizontalHeaderItem(Col)->text() + QLatin1Char('"'));
     nested->ParamId = int(m_cells->Cell(Row, Col - 1).CellId);
     RunNested(nested.get(), Row, Col);

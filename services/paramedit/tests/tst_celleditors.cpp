@@ -490,7 +490,7 @@ void tst_CellEditors::nestedArrayEditsTheChosenRow()
         if (!nested)
             return int(QDialog::Rejected);
         [&] {
-            QCOMPARE(nested->windowTitle(), QStringLiteral("Таблица \"SUB\""));
+            QCOMPARE(nested->windowTitle(), QStringLiteral("Таблица\"SUB\""));
             QCOMPARE(nested->ParamId, Sub);
             QCOMPARE(nested->ParLink, int(link));
             QCOMPARE(nested->pos(), form->pos() + QPoint(30, 30));
@@ -704,7 +704,7 @@ void tst_CellEditors::nestedTableWritesOnItsOwnOk()
             return int(QDialog::Rejected);
         nested->show();
         [&] {
-            QCOMPARE(nested->windowTitle(), QStringLiteral("Таблица \"C\""));
+            QCOMPARE(nested->windowTitle(), QStringLiteral("Таблица\"C\""));
             QCOMPARE(nested->ParamId, 825);
             QCOMPARE(nested->Grid->item(0, 1)->text(), QStringLiteral("deep"));
         }();
