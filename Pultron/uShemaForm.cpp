@@ -166,7 +166,9 @@ bool TShemaForm::eventFilter(QObject *Watched, QEvent *Event)
 
 void TShemaForm::keyPressEvent(QKeyEvent *Event)
 {
-    if (isCharacterKey(Event))
+    // A key the list or the exit button passed on has beeped there already.
+    const QWidget *focus = focusWidget();
+    if (isCharacterKey(Event) && focus != tvSchemeList && focus != btnExit)
         HostBeep();
     QDialog::keyPressEvent(Event);
 }

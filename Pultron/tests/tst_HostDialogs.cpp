@@ -6,6 +6,7 @@
 #include "testing/scripteddialogs.h"
 #include "uConfigPultron.h"
 #include "uHomeTuning.h"
+#include "uHostBeep.h"
 #include "uPultronCfg.h"
 #include "uShemaForm.h"
 
@@ -46,6 +47,8 @@ private slots:
     void schemeTexts();
     void schemeListAndActivate();
     void schemeButtonsFollowSelection();
+    void schemeKeysBeep_data();
+    void schemeKeysBeep();
     void newScheme_data();
     void newScheme();
     void deleteScheme_data();
@@ -118,6 +121,36 @@ void tst_HostDialogs::schemeListAndActivate()
     QCOMPARE(listed, (QStringList{"FIRST", "SECOND"}));
     QCOMPARE(activeShown, QStringLiteral("FIRST"));
     QVERIFY(!PultronIni().readBool(QStringLiteral("SCHEMES"), QStringLiteral("FIRST"), true));
+}
+
+void tst_HostDialogs::schemeKeysBeep_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("letter in the list") << QStringLiteral("list") << int(Qt::Key_A) << 1;
+    QTest::newRow("digit on the exit button") << QStringLiteral("exit") << int(Qt::Key_5) << 1;
+    QTest::newRow("arrow in the list") << QStringLiteral("list") << int(Qt::Key_Down) << 0;
+}
+
+// A typed character in the schema list or on the exit button sounds one beep; the
+// moving keys stay silent.
+void tst_HostDialogs::schemeKeysBeep()
+{
+    QFETCH(QString, target);
+    QFETCH(int, key);
+    QFETCH(int, beeps);
+    AddScheme(QStringLiteral("ONE"), true);
+    TShemaForm form;
+    int heard = 0;
+    SetHostBeeper([&](TBeepKind) { ++heard; });
+    QWidget *widget = target == QLatin1String("list") ? static_cast<QWidget *>(form.tvSchemeList) : form.btnExit;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key(key));
+    SetHostBeeper({});
+    QCOMPARE(heard, beeps);
 }
 
 void tst_HostDialogs::schemeButtonsFollowSelection()
