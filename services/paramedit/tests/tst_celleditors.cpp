@@ -689,6 +689,14 @@ void tst_CellEditors::tableWritesOnOkOnly()
     QCOMPARE((QStringList{env.paramValue(Templ, 821), env.paramValue(Templ, 824)}), expected);
     const QStringList other = group ? expected : QStringList{QStringLiteral("x"), QStringLiteral("1")};
     QCOMPARE((QStringList{env.paramValue(GroupTempl, 821), env.paramValue(GroupTempl, 824)}), other);
+    if (group) {
+        // The group-edit mark shows the written value, coloured, in the next group editor.
+        auto again = env.open<TfmTable>(Grid, {Templ, GroupTempl});
+        QCOMPARE(again->Grid->item(0, 1)->text(), QStringLiteral("y"));
+        QCOMPARE(again->Grid->OnCellColor(0, 1), TCellEditorForm::EditedColor());
+        QVERIFY(!again->Grid->OnCellColor(0, 2).isValid());
+        again->reject();
+    }
 }
 
 void tst_CellEditors::nestedTableWritesOnItsOwnOk()
