@@ -150,9 +150,14 @@ void TfFileOperation::acMarkedExecute()
     if (!ospGetFileOperation->isActive())
         return;
     ospGetFileOperation->first();
-    // Each call toggles the current record's mark and moves to the next one.
-    while (!ospGetFileOperation->isEof())
+    // Each call toggles the current record's mark and moves to the next one; one that
+    // cannot move (the list is not browsing) ends the walk.
+    while (!ospGetFileOperation->isEof()) {
+        const int before = ospGetFileOperation->recNo();
         pdbgrFOper->InsertMarkSec();
+        if (ospGetFileOperation->recNo() == before && !ospGetFileOperation->isEof())
+            break;
+    }
     updateActions();
 }
 
