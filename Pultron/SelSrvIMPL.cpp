@@ -233,7 +233,7 @@ QStringList TSelSrv::ChosenModes() const
 void TSelSrv::done(int Result)
 {
     if (Result == QDialog::Accepted && m_offered.empty()) {
-        HostBeep();
+        HostBeep(TBeepKind::Warning);
         return;
     }
     QDialog::done(Result);
