@@ -205,6 +205,8 @@ private slots:
     void addOperation();
     void addRefused_data();
     void addRefused();
+    void browse_data();
+    void browse();
     void importErrorClosesDialog_data() { kivtest::addEngineRows(); }
     void importErrorClosesDialog();
     void deleteMarked_data() { kivtest::addEngineRows(); }
@@ -389,6 +391,32 @@ void tst_FileOperation::addRefused()
     QCOMPARE(stayedOpen, file.trimmed().isEmpty());
     QCOMPARE(env.packets(), QString());
     QCOMPARE(env.read(QStringLiteral("SELECT CACHESTATE FROM &schema.TERMINALGROUP")), QStringList{QStringLiteral("1")});
+}
+
+void tst_FileOperation::browse_data()
+{
+    QTest::addColumn<QString>("chosen"); // empty: the file dialog was cancelled
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("chosen") << QStringLiteral("/data/new.bin") << QStringLiteral("/data/new.bin");
+    QTest::newRow("cancelled") << QString() << QStringLiteral("old.bin");
+}
+
+// The browse button puts the chosen file into the name field; a cancelled choice keeps
+// what was there.
+void tst_FileOperation::browse()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, shown);
+    // The dialog needs no database beyond the operator's language.
+    Env env(QStringLiteral("sqlite"));
+    KIV_REQUIRE_SERVER(env.server);
+    std::unique_ptr<TfAddFileOperation> add(CreateForm<TfAddFileOperation>(nullptr, env.server.schema(), env.session.get()));
+    add->edtFileName->setText(QStringLiteral("old.bin"));
+    QCOMPARE(add->Storage(), QStringLiteral("sram"));
+    env.dialogs.answerOpenFile(chosen);
+    add->acAddTFileOper->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(add->edtFileName->text(), shown);
 }
 
 // An import that fails tells the operator how to reconnect and closes the dialog.
