@@ -1,9 +1,12 @@
 // The cells of a table as the table editor shows and writes them, for a template and for
 // a configuration, on both engines: head, captions and kinds, writes of changed cells
 // only, group writes with their marks, a configuration that takes its template's values
-// until it keeps the table itself, nested tables, and the writes the database refuses.
+// until it keeps the table itself, nested tables, and the writes the database refuses;
+// and the demo's arrays and tables as both editors read them.
 
 #include "tablecells.h"
+
+#include "arrayrows.h"
 
 #include "editormodelfixture.h"
 
@@ -123,6 +126,8 @@ private slots:
     void nestedTableWritesOnItsOwn();
     void refusedCalls_data();
     void refusedCalls();
+    void demoData_data() { addModeRows(); }
+    void demoData();
 };
 
 void tst_TableCells::shape()
@@ -300,6 +305,45 @@ void tst_TableCells::refusedCalls()
     Env env(engine, false);
     KIV_REQUIRE_SERVER(env.server);
     QCOMPARE(kivtest::errorCodeOf([&] { env.call(routine, args); }), code);
+}
+
+// Version 1.01 of the demo holds a rubber array of at most five rows, a fixed array with a
+// nested array and a table with nested tables: the demo template 50 and the demo
+// configuration 100 (of template 50) open them all.
+void tst_TableCells::demoData()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, config);
+    kivtest::TestServer server(engine, kivtest::TestServer::InstallDemo);
+    KIV_REQUIRE_SERVER(server);
+    auto session = server.connectAdmin();
+    const auto open = [&](auto model, qint64 param) {
+        model->ParamId = param;
+        model->ConfigMode = config;
+        (config ? model->ConfigId : model->TemplateId) = config ? 100 : 50;
+        model->Open();
+        return model;
+    };
+
+    auto rubber = open(std::make_unique<TArrayRows>(server.schema(), session.get()), 930);
+    QVERIFY(rubber->IsRubber());
+    QCOMPARE(rubber->MaxRows(), 5);
+    QCOMPARE(rubber->Columns().size(), 3);
+    rubber->InsertRow(0);
+    QCOMPARE(rubber->Cell(0, 1).Text, QStringLiteral("Ethernet"));
+    QCOMPARE(rubber->Cell(0, 1).Value, QStringLiteral("1"));
+
+    auto fixed = open(std::make_unique<TArrayRows>(server.schema(), session.get()), 935);
+    QVERIFY(!fixed->IsRubber());
+    QVERIFY(fixed->Columns().at(1).IsNested);
+
+    auto table = open(std::make_unique<TTableCells>(server.schema(), session.get()), 940);
+    QCOMPARE(table->RowCount(), 2);
+    QCOMPARE(table->ColumnCount(), 3);
+    QVERIFY(table->Columns().at(2).IsNested);
+    QCOMPARE(table->Cell(1, 1).Value, QStringLiteral("5000"));
+    auto inner = open(std::make_unique<TTableCells>(server.schema(), session.get()), table->Cell(1, 2).CellId);
+    QCOMPARE(inner->Cell(0, 0).Value, QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(tst_TableCells)
