@@ -252,13 +252,19 @@ void Inspector::updateRow(InspectorRow *row)
         showRow(row, item);
 }
 
+void Inspector::postEdit()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void Inspector::moveFocus(int step)
 {
-    if (state() == EditingState)
-        if (QWidget *editor = indexWidget(currentIndex())) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
+    postEdit();
     const int at = indexOf(focusedRow());
     if (InspectorRow *target = row(qBound(0, at + step, rowCount() - 1)); target && at >= 0)
         setFocusedRow(target);

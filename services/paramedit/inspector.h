@@ -61,6 +61,10 @@ public:
     // may be null; true consumes it. Runs before the inspector's own keys.
     std::function<bool(InspectorRow *, const QKeyEvent *)> onKeyDown;
 
+    // Writes what the open editor holds into its row (the edit handler runs) and closes
+    // it; nothing when no editor is open.
+    void postEdit();
+
     // Ctrl+Up and Ctrl+Down: closes the open editor, keeping what was typed, and moves
     // the focus one row up (Step -1) or down (Step 1), staying on the first or last row.
     void moveFocus(int step);

@@ -8,8 +8,10 @@
 #include "inspectorstylebox.h"
 #include "paramsource.h"
 #include "paramvalue.h"
+#include "uArray.h"
 #include "uOverloadInspClass.h"
 #include "uSelectItemVal.h"
+#include "uTable.h"
 #include "uTreeItems.h"
 
 #include "uKivDataModule.h"
@@ -49,6 +51,22 @@ TfmTemplateBodyEdit::TfmTemplateBodyEdit(QWidget *AOwner, const QString &Schema,
     setObjectName(QStringLiteral("fmTemplateBodyEdit"));
     setMinimumSize(630, 360);
     buildForm();
+    OpenEditor = [this](InspectorRow *Row, bool Table, const QString &Caption) {
+        return Table ? openCellEditor<TfmTable>(Row, Caption) : openCellEditor<TfmArray>(Row, Caption);
+    };
+}
+
+template<typename Editor>
+bool TfmTemplateBodyEdit::openCellEditor(InspectorRow *Row, const QString &Caption)
+{
+    std::unique_ptr<Editor> editor(CreateForm<Editor>(this, FormSession(), FormShema()));
+    editor->GroupIds = GroupIds;
+    editor->VersionId = VersionId;
+    editor->TemplateId = TemplateId;
+    editor->ParamId = Row->tag();
+    editor->setWindowTitle(Caption);
+    win::Dialogs::instance().exec(editor.get());
+    return editor->Saved;
 }
 
 TfmTemplateBodyEdit::~TfmTemplateBodyEdit()
@@ -231,6 +249,8 @@ void TfmTemplateBodyEdit::FormShow()
 
 void TfmTemplateBodyEdit::BuildTree()
 {
+    dxinspParams->postEdit();
+    m_shownNode = nullptr;
     m_rows->clear();
     m_navigator->forget();
     const ParamSource src = source();
@@ -288,6 +308,9 @@ void TfmTemplateBodyEdit::ShowRowDescription(InspectorRow *Row)
 
 void TfmTemplateBodyEdit::FillInspector(QTreeWidgetItem *Node)
 {
+    // What was typed in the node left belongs to that node's parameter.
+    dxinspParams->postEdit();
+    m_shownNode = Node;
     m_rows->clear();
     lblRules->hide();
     const TTreeItem *item = TTreeNode::ItemOf(Node);
@@ -306,8 +329,13 @@ void TfmTemplateBodyEdit::fillSection(QTreeWidgetItem *Node)
 {
     const ParamSource src = source();
     const QVariantMap key{{QStringLiteral("T"), TemplateId}, {QStringLiteral("S"), TTreeNode::ItemOf(Node)->Id}};
-    for (const QVariantMap &p : src.rows(QStringLiteral("SELECT * FROM &shema.V_TEMPLSECPARAMS WHERE TEMPLATECONFIGID = :T "
-                                                       "AND SECTIONID = :S ORDER BY PARAMORDER, PARAMID"),
+    // EDIT is 1 for a parameter a group edit of this session wrote.
+    for (const QVariantMap &p : src.rows(QStringLiteral("SELECT tsp.*, CASE WHEN x.PARAMID IS NULL THEN 0 ELSE 1 END AS EDIT "
+                                                       "FROM &shema.V_TEMPLSECPARAMS tsp "
+                                                       "LEFT JOIN &shema.X$TEMPGROUPPARAMEDIT x ON x.PARAMID = tsp.PARAMID "
+                                                       "AND x.IDTYPE = 'PARAM_TEMPLATE' "
+                                                       "WHERE tsp.TEMPLATECONFIGID = :T AND tsp.SECTIONID = :S "
+                                                       "ORDER BY tsp.PARAMORDER, tsp.PARAMID"),
                                          key))
         if (listed(p.value(QStringLiteral("PARAMID")).toInt()))
             addParamRow(p);
@@ -333,7 +361,7 @@ void TfmTemplateBodyEdit::addParamRow(const QVariantMap &Param)
     const ParamSource src = source();
     ParamRowSpec spec = ParamRowSpec::fromRecord(Param);
     spec.defs = src.definitions(Param.value(QStringLiteral("DEFINITIONID")));
-    const bool shownDefault = IsGroup() && !m_edited.contains(spec.paramId);
+    const bool shownDefault = IsGroup() && Param.value(QStringLiteral("EDIT")).toInt() != 1;
     const QString value = Param.value(shownDefault ? QStringLiteral("DEFAULTVALUE") : QStringLiteral("PARAMVALUE")).toString();
     m_rows->addParam(spec, BodyRows::shownValue(spec, value, src, VersionId));
 }
@@ -389,11 +417,13 @@ void TfmTemplateBodyEdit::WriteValue(InspectorRow *Row, const QString &Value)
     OkBtn->setEnabled(true);
 }
 
-// A group edit shows the parameter's own value from now on and colours the way to it.
+// A group edit shows the parameter's own value from now on (the session keeps the mark)
+// and colours the way to it.
 void TfmTemplateBodyEdit::MarkEdited(qint32 ParamId)
 {
-    m_edited.insert(ParamId);
-    if (auto *node = dynamic_cast<TTreeNode *>(tvTree->currentItem()))
+    source().call(QStringLiteral("pck_Param.p_TempParamEdit"),
+                  {{QStringLiteral("P_PARAMID"), ParamId}, {QStringLiteral("P_IDTYPE"), QStringLiteral("PARAM_TEMPLATE")}});
+    if (auto *node = dynamic_cast<TTreeNode *>(m_shownNode))
         node->MarkChanged();
 }
 

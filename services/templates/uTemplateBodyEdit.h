@@ -9,8 +9,6 @@
 #include "uKivBaseUnit.h"
 #include "uKivDlgBaseForm.h"
 
-#include <QtCore/QSet>
-
 #include <functional>
 #include <memory>
 
@@ -95,8 +93,11 @@ private:
     void WriteValue(InspectorRow *Row, const QString &Value);
     void MarkEdited(qint32 ParamId);
     void applyLegend();
+    template<typename Editor>
+    bool openCellEditor(InspectorRow *Row, const QString &Caption);
 
     std::unique_ptr<BodyRows> m_rows;
     std::unique_ptr<BodyNavigator> m_navigator;
-    QSet<qint32> m_edited;
+    // The node whose rows the inspector shows.
+    QTreeWidgetItem *m_shownNode = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "inspector.h"
 #include "inspectorstylebox.h"
 #include "uOverloadInspClass.h"
+#include "uTable.h"
 #include "uTreeItems.h"
 
 #include "testserver.h"
@@ -24,6 +25,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
@@ -33,8 +35,9 @@ namespace {
 
 // Application "Beta" 1.0A (version 1601) with module "Core" and an empty module:
 //   "Main": Limit (1520, INT32, default "0"), Label (1521, STRING, LenVal 6),
-//           Key (1522, BINARY, LenVal 2), array Arr (1530; element 1531, default "1"),
-//           and below it "Inner": On (1523, BOOL);
+//           Key (1522, BINARY, LenVal 2), variable-length array Arr (1530; element
+//           1531, default "1"), array Fix of two rows (1534), and below it "Inner":
+//           On (1523, BOOL);
 //   "Second": table Tab (1532; one cell 1533, default "c").
 // Template 1700 has Limit "7" and an array cell "2" (both changed), the rest at their
 // defaults; 1701 is all defaults; 1702 stands on version 1602, which has no modules.
@@ -60,6 +63,7 @@ const char *const Rows[] = {
     "PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (1530, 1510, 5, 'A', 1540, 'Arr', 5)",
     "PARAM (PARAMID, MODULEID, CONFIGID, PARENTID, PARAMKIND, INARRAY, PARAMNAME) VALUES (1531, 1510, 6, 1530, 'P', 1, 'Elem')",
     "PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (1532, 1510, 7, 'T', 1542, 'Tab', 1)",
+    "PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, PARAMORDER) VALUES (1534, 1510, 9, 'A', 1540, 'Fix', 6)",
     "PARAM (PARAMID, MODULEID, CONFIGID, PARENTID, PARAMKIND, PARAMNAME) VALUES (1533, 1510, 8, 1532, 'P', 'Cell')",
     "TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (1550, 1520, 'a', 3, '0')",
     "TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL, LENVAL) VALUES (1551, 1521, 'b', 7, 'x', 6)",
@@ -69,6 +73,7 @@ const char *const Rows[] = {
     "TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (1561, 1531, 'f', 5, '1')",
     "TYPEIF (TYPEIFID, PARAMID, SIGNATURE) VALUES (1562, 1532, 'g')",
     "TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID, DEFVAL) VALUES (1563, 1533, 'h', 7, 'c')",
+    "TYPEIF (TYPEIFID, PARAMID, SIGNATURE, ELEMENTQNT) VALUES (1564, 1534, 'i', 2)",
     "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1520, 1601, 1550)",
     "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1521, 1601, 1551)",
     "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1522, 1601, 1552)",
@@ -77,6 +82,7 @@ const char *const Rows[] = {
     "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1531, 1601, 1561)",
     "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1532, 1601, 1562)",
     "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1533, 1601, 1563)",
+    "PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (1534, 1601, 1564)",
     "TABLECELL (TYPEIFID, COLNO, STRNO, PARENTID, CHILDID) VALUES (1562, 1, 1, 1532, 1533)",
     "TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (1700, 'T1', 1601)",
     "TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (1701, 'T2', 1601)",
@@ -130,6 +136,13 @@ struct Env
         editor->GroupIds = group;
         editor->show();
         return editor.get();
+    }
+    // Template 1700 with the section Name chosen.
+    TfmTemplateBodyEdit *openAt(const QString &name)
+    {
+        TfmTemplateBodyEdit *opened = open(1700);
+        opened->SelectNode(opened->tvTree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0));
+        return opened;
     }
 
     QTemporaryDir programDir;
@@ -195,6 +208,10 @@ private slots:
     void changedView();
     void arrayAndTableEditors_data();
     void arrayAndTableEditors();
+    void realEditorInputs_data() { kivtest::addEngineRows(); }
+    void realEditorInputs();
+    void pendingEditPosted_data() { kivtest::addEngineRows(); }
+    void pendingEditPosted();
     void viewSwitches_data() { kivtest::addEngineRows(); }
     void viewSwitches();
     void maximumLengths_data() { kivtest::addEngineRows(); }
@@ -217,7 +234,8 @@ void tst_TemplateBody::treeAndRows()
     editor->SelectNode(nodeNamed(editor, QStringLiteral("Main")));
     QCOMPARE(rowsOf(editor->dxinspParams),
              QStringList({QStringLiteral("back:Core"), QStringLiteral("text:Limit=7"), QStringLiteral("text:Label=x"),
-                          QStringLiteral("text:Key=AB"), QStringLiteral("array:Arr=<ТАБЛИЦА>"), QStringLiteral("section:Inner")}));
+                          QStringLiteral("text:Key=AB"), QStringLiteral("array:Arr=<ТАБЛИЦА>"), QStringLiteral("array:Fix=<ТАБЛИЦА>"),
+                          QStringLiteral("section:Inner")}));
     editor->SelectNode(nodeNamed(editor, QStringLiteral("Second")));
     QCOMPARE(rowsOf(editor->dxinspParams), QStringList({QStringLiteral("back:Core"), QStringLiteral("table:Tab=<ТАБЛИЦА>")}));
     QVERIFY(editor->dxinspParams->row(1)->isReadOnly());
@@ -264,7 +282,7 @@ void tst_TemplateBody::arrayAndTableEditors_data()
     QTest::addColumn<QString>("row");
     QTest::addColumn<bool>("group");
     QTest::addColumn<bool>("saved");
-    QTest::addColumn<QString>("opened"); // what the opener was asked for
+    QTest::addColumn<QString>("opened"); // what the opener was asked for; empty: refused
     for (const QString &engine : kivtest::engines()) {
         const auto row = [&](const char *tag) -> QTestData & {
             return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag)));
@@ -272,6 +290,8 @@ void tst_TemplateBody::arrayAndTableEditors_data()
         row("array saved") << engine << "Main" << "Arr" << false << true << "array Таблица\"Arr\"";
         row("table cancelled") << engine << "Second" << "Tab" << false << false << "table Таблица\"Tab\"";
         row("table saved in a group") << engine << "Second" << "Tab" << true << true << "table Таблица\"Tab\"";
+        row("fixed array saved in a group") << engine << "Main" << "Fix" << true << true << "array Таблица\"Fix\"";
+        row("variable-length array refused in a group") << engine << "Main" << "Arr" << true << true << "";
     }
 }
 
@@ -295,11 +315,59 @@ void tst_TemplateBody::arrayAndTableEditors()
     };
     QTreeWidgetItem *node = nodeNamed(editor, section);
     editor->SelectNode(node);
+    if (opened.isEmpty())
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Групповое редактирование таблиц переменной длины запрещено!"));
     editor->dxinspParams->pressButton(rowNamed(editor->dxinspParams, row));
-    QCOMPARE(asked, QStringList{opened});
-    QCOMPARE(editor->OkBtn->isEnabled(), saved);
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(asked, opened.isEmpty() ? QStringList() : QStringList{opened});
+    const bool written = saved && !opened.isEmpty();
+    QCOMPARE(editor->OkBtn->isEnabled(), written);
     for (QTreeWidgetItem *n = node; n; n = n->parent())
-        QCOMPARE(TTreeNode::ItemOf(n)->Changed, quint8(group && saved ? 1 : 0));
+        QCOMPARE(TTreeNode::ItemOf(n)->Changed, quint8(group && written ? 1 : 0));
+}
+
+// Without a replaced opener the real editors open, on the template, version, parameter
+// and group of the body editor.
+void tst_TemplateBody::realEditorInputs()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *editor = env.open(1700, {1700, 1701});
+    editor->SelectNode(nodeNamed(editor, QStringLiteral("Second")));
+    QString seen;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        if (auto *table = qobject_cast<TfmTable *>(dialog))
+            seen = QStringLiteral("%1 %2 %3 %4 %5").arg(table->windowTitle()).arg(table->TemplateId).arg(table->VersionId)
+                       .arg(table->ParamId).arg(table->GroupIds.size());
+        return int(QDialog::Rejected);
+    });
+    editor->dxinspParams->pressButton(rowNamed(editor->dxinspParams, QStringLiteral("Tab")));
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(seen, QStringLiteral("Таблица\"Tab\" 1700 1601 1532 2"));
+    QVERIFY(!editor->OkBtn->isEnabled());
+}
+
+// Choosing another node first writes what was typed in the node left.
+void tst_TemplateBody::pendingEditPosted()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *editor = env.openAt(QStringLiteral("Main"));
+    Inspector *inspector = editor->dxinspParams;
+    QTreeWidgetItem *item = inspector->topLevelItem(inspector->indexOf(rowNamed(inspector, QStringLiteral("Label"))));
+    inspector->setCurrentItem(item, 1);
+    inspector->editItem(item, 1);
+    auto *box = inspector->findChild<QPlainTextEdit *>();
+    QVERIFY(box);
+    box->setPlainText(QStringLiteral("typed"));
+    editor->SelectNode(nodeNamed(editor, QStringLiteral("Second")));
+    db::Query q(env.session.get());
+    q.setSql(QStringLiteral("SELECT PARAMVALUE FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = 1700 AND PARAMID = 1521"));
+    q.setMacro(QStringLiteral("schema"), env.server.schema());
+    q.open();
+    QCOMPARE(q.value(QStringLiteral("PARAMVALUE")).toString(), QStringLiteral("typed"));
 }
 
 // The legend belongs to group edits; the tree, description and legend switches show
@@ -338,8 +406,7 @@ void tst_TemplateBody::maximumLengths()
     QFETCH(QString, engine);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    TfmTemplateBodyEdit *editor = env.open(1700);
-    editor->SelectNode(nodeNamed(editor, QStringLiteral("Main")));
+    TfmTemplateBodyEdit *editor = env.openAt(QStringLiteral("Main"));
     QCOMPARE(rowNamed(editor->dxinspParams, QStringLiteral("Label"))->maxLength(), 5);
     QCOMPARE(rowNamed(editor->dxinspParams, QStringLiteral("Limit"))->maxLength(), 18);
     QCOMPARE(rowNamed(editor->dxinspParams, QStringLiteral("Key"))->maxLength(), 4);
@@ -352,9 +419,8 @@ void tst_TemplateBody::keys()
     QFETCH(QString, engine);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    TfmTemplateBodyEdit *editor = env.open(1700);
+    TfmTemplateBodyEdit *editor = env.openAt(QStringLiteral("Main"));
     Inspector *inspector = editor->dxinspParams;
-    editor->SelectNode(nodeNamed(editor, QStringLiteral("Main")));
     // Apply navigates only while the inspector has the focus of the active window.
     QApplication::setActiveWindow(editor);
     QVERIFY(QTest::qWaitForWindowActive(editor));
