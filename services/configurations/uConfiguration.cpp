@@ -50,7 +50,8 @@ constexpr int s_basementDelayMs = 500;
 const QStringList s_listSql{
     QStringLiteral("SELECT vtc.*,"),
     QStringLiteral("       CASE vtc.LoadMode WHEN 1 THEN :Mode1 WHEN 2 THEN :Mode2 WHEN 3 THEN :Mode3 ELSE '' END AS StrLoadMode,"),
-    QStringLiteral("       CASE vtc.LastLoadMode WHEN 1 THEN :Mode1 WHEN 2 THEN :Mode2 WHEN 3 THEN :Mode3 ELSE '' END AS StrLastLoadMode"),
+    QStringLiteral("       CASE vtc.LastLoadMode WHEN 1 THEN :Mode1 WHEN 2 THEN :Mode2 WHEN 3 THEN :Mode3 ELSE '' END AS StrLastLoadMode,"),
+    QStringLiteral("       '' AS NF1, '' AS NF3"),
     QStringLiteral("FROM   &shema.v_TerminalConfig vtc"),
     QStringLiteral("WHERE  (:SearchTerminal = 0 OR vtc.TerminalConfigID IN (SELECT g.TerminalConfigID"),
     QStringLiteral("        FROM &shema.v_TerminalGroup g WHERE g.TerminalID = :SearchTerminal))"),
@@ -103,8 +104,8 @@ void TfmConfiguration::buildForm()
     const std::tuple<const char *, const char *, int> columns[] = {
         {"TERMINALCONFIGID", "#", 30},          {"STRLOADMODE", "Rezhim zagruzki", 0},
         {"APPNAME", "Imja prilozhenija", 100},  {"APPVER", "Versija prilozhenija", 108},
-        {"EXISTFILE", "PO", 0},                 {"APPBUILDNAME", "Reliz PO", 150},
-        {"TERMINALCNT", "Kolichestvo terminalov", 0}, {"TGCACHESTATE", "Kesh", 0},
+        {"NF1", "PO", 30},                      {"APPBUILDNAME", "Reliz PO", 150},
+        {"TERMINALCNT", "Kolichestvo terminalov", 0}, {"NF3", "Kesh", 30},
         {"TEMPLATECONFIGNAME", "SHablon", 0},
     };
     for (const auto &[field, caption, width] : columns) {
@@ -121,12 +122,15 @@ void TfmConfiguration::buildForm()
     lblBasement->setVisible(false);
     splitter->setStretchFactor(0, 1);
     splitter->setCollapsible(1, false);
+    buildListPictures();
+    buildLegend();
     createActions();
     createToolBars();
     int row = 0;
     for (QToolBar *bar : {barNavigation, barEdit, barSettings, barExport})
         box->insertWidget(row++, bar);
-    box->insertWidget(row, splitter, 1);
+    box->insertWidget(row++, splitter, 1);
+    box->insertWidget(row, pnLegend);
 
     m_basementTimer = new QTimer(this);
     m_basementTimer->setSingleShot(true);
@@ -205,7 +209,7 @@ void TfmConfiguration::createToolBars()
     barEdit->addActions({acInsert, acCopy, acUpdate, acDelete, acEditReadOnly, acEditBody, acEditBuildBody, acViewTerminalGroup,
                          acSearch});
     barSettings = bar("barSettings", "Nastrojki");
-    barSettings->addAction(acViewBasement);
+    barSettings->addActions({acViewBasement, acViewLegend});
     barExport = bar("barExport", "Vygruzka");
     barExport->addActions({acExportXML, acExportXMLParam, acExportXMLSoft, acCache, acCacheAdd, acGroupCacheAdd, acCacheDel,
                            acDeleteGroupCash, acChangeTemplate});
@@ -308,6 +312,7 @@ void TfmConfiguration::UpdateActionStates()
     acInsert->setEnabled(CanCreate);
     acMarked->setEnabled(records);
     acMarked->setText(QString::number(marks));
+    lblMarkSample->setVisible(marks > 0);
     acEditReadOnly->setEnabled(records && noMarks);
     acCopy->setEnabled(records && noMarks && CanCopy);
     acUpdate->setEnabled(records && noMarks && CanChange);

@@ -9,10 +9,13 @@
 #include "uKivMainBaseForm.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QLabel;
+class QPainter;
+class QPixmap;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -81,6 +84,17 @@ public:
     // The registered message's number and the window that receives it.
     quint32 UpdateConfigsMessage() const { return m_updateMessage; }
     quintptr WindowHandle() const;
+    QAction *acViewLegend = nullptr;
+    QWidget *pnLegend = nullptr;
+    // Shown in the legend while a record is marked.
+    QLabel *lblMarkSample = nullptr;
+
+    // The pictures of the software column (the version has software or not) and of the
+    // cache column (a cache state), and the colour of rows whose release changed.
+    static QPixmap SoftwareImage(bool Exists);
+    static QPixmap CacheImage(int State);
+    static QColor ChangedBuildColor();
+
     // Remembered before a refresh, found again after it.
     int LastConfigId = 0;
     bool InEditDialog = false;
@@ -135,6 +149,10 @@ private:
     void createToolBars();
     void createCommandActions();
     void createBodyActions();
+    void buildListPictures();
+    void buildLegend();
+    void drawPicture(QPainter *Painter, const QRect &Rect, const char *Field,
+                     const std::function<QPixmap(const QVariant &)> &Image);
     void updateCommandStates(bool Records, bool NoMarks);
     void exportParams(const QString &TerminalId);
     void exportSoft(const QString &TerminalId);

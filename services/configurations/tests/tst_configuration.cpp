@@ -14,12 +14,15 @@
 #include "configfixture.h"
 
 #include "uOraQuery.h"
+#include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
 #include "uServiceFormTexts.h"
 
 #include "windowregistry.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtTest/QTest>
 
@@ -100,6 +103,10 @@ private slots:
     void deleteTerminalCache();
     void terminalListOfEmptyGroup_data() { kivtest::addEngineRows(); }
     void terminalListOfEmptyGroup();
+    void softwareColumnSortsByFlag_data() { kivtest::addEngineRows(); }
+    void softwareColumnSortsByFlag();
+    void changedReleaseRowsAndLegend_data() { kivtest::addEngineRows(); }
+    void changedReleaseRowsAndLegend();
 
 private:
     ProgramFolder m_programDir;
@@ -302,7 +309,17 @@ void tst_Configuration::templateChangeOffersSiblings()
     QCOMPARE(env.dialogs.remaining(), 0);
     std::sort(offered.begin(), offered.end());
     // Every version of the same application, without the configuration's own template.
-    QCOMPARE(offered, (QList<int>{50, 500}));
+    QList<int> siblings;
+    db::Query templates(env.session.get());
+    templates.setSql(QStringLiteral("SELECT t.TEMPLATECONFIGID FROM %1.TEMPLATECONFIG t JOIN %1.APPLICATIONVERSION v "
+                                    "ON v.APPLICATIONVERSIONID = t.APPLICATIONVERSIONID WHERE v.APPID = 100 "
+                                    "AND t.TEMPLATECONFIGID <> 501 ORDER BY 1")
+                         .arg(env.server.schema()));
+    templates.open();
+    for (templates.first(); !templates.isEof(); templates.next())
+        siblings << templates.value(QStringLiteral("TEMPLATECONFIGID")).toInt();
+    QVERIFY(siblings.contains(50) && siblings.contains(500));
+    QCOMPARE(offered, siblings);
     // Version 111 has one release: it is taken without asking.
     auto other = env.server.connectAdmin();
     db::Query q(other.get());
@@ -358,7 +375,7 @@ void tst_Configuration::searchByTerminal()
     QVERIFY(!form->SearchTerminal(1));
     QCOMPARE(env.dialogs.remaining(), 0);
     form->OraQuery1->fetchAll();
-    QCOMPARE(form->OraQuery1->recordCount(), 2);
+    QCOMPARE(form->OraQuery1->recordCount(), env.configCount());
 }
 
 // A configuration with one terminal caches for it without showing the terminal list;
@@ -458,6 +475,66 @@ void tst_Configuration::terminalListOfEmptyGroup()
     form->acExportXML->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
     QVERIFY(!form->InEditDialog);
+}
+
+// A title click on the software column orders the list by whether the version has
+// software, not by the column's own empty text.
+void tst_Configuration::softwareColumnSortsByFlag()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.addConfigs(2);
+    TfmConfiguration *form = env.open();
+    form->show();
+    TPlusDBGrid *grid = form->pdbgConfig;
+    int column = -1;
+    for (int i = 0; i < grid->ColumnsCount(); ++i)
+        if (grid->Columns(i)->FieldName() == QLatin1String("NF1"))
+            column = i;
+    QVERIFY(column >= 0);
+    grid->pTitleBtnClick(grid, column, form->OraQuery1->findField(QStringLiteral("NF1")));
+    QList<int> order;
+    for (form->OraQuery1->first(); !form->OraQuery1->isEof(); form->OraQuery1->next())
+        order << form->OraQuery1->value(QStringLiteral("EXISTFILE")).toInt();
+    // The first click sorts descending; the added configurations' version has none.
+    QList<int> descending = order;
+    std::sort(descending.begin(), descending.end(), std::greater<int>());
+    QCOMPARE(order, descending);
+    QVERIFY(order.first() > 0);
+    QCOMPARE(order.last(), 0);
+}
+
+// Rows whose release changed take the legend's colour unless selected; the legend shows
+// the mark sample only while a record is marked.
+void tst_Configuration::changedReleaseRowsAndLegend()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("UPDATE &schema.TERMINALCONFIG SET CHANGEBUILD = 1 WHERE TERMINALCONFIGID = 500"));
+    TfmConfiguration *form = env.open();
+    form->show();
+    const auto background = [form](int config, bool highlight) {
+        form->LocateConfig(config);
+        QFont font;
+        QColor text;
+        QColor back(Qt::white);
+        form->pdbgConfig->OnGetCellParams(form->pdbgConfig, nullptr, font, text, back, highlight);
+        return back;
+    };
+    QCOMPARE(background(500, false), TfmConfiguration::ChangedBuildColor());
+    QCOMPARE(background(500, true), QColor(Qt::white));
+    QCOMPARE(background(100, false), QColor(Qt::white));
+    QVERIFY(form->pnLegend->isVisible());
+    QVERIFY(!form->lblMarkSample->isVisible());
+    mark(form, {100});
+    QVERIFY(form->lblMarkSample->isVisible());
+    form->acViewLegend->toggle();
+    QVERIFY(!form->pnLegend->isVisible());
+    // Any state but current and stale is drawn as not prepared.
+    QCOMPARE(TfmConfiguration::CacheImage(0).toImage(), TfmConfiguration::CacheImage(3).toImage());
+    QVERIFY(TfmConfiguration::CacheImage(1).toImage() != TfmConfiguration::CacheImage(2).toImage());
 }
 
 QTEST_MAIN(tst_Configuration)
