@@ -435,10 +435,11 @@ void updConfigCellVal(RoutineCall &c)
 
 // ---- group-edit marks ------------------------------------------------------------------
 
+// A mark of a type no editor reads would never show, so it is refused.
 void tempParamEdit(RoutineCall &c)
 {
-    static const QStringList types{a("PARAM_TEMPLATE"), a("ARRAYCELL_TEMPLATE"), a("ARRAYCELL_CONFIG"),
-                                   a("TABLECELL_TEMPLATE"), a("TABLECELL_CONFIG")};
+    static const QStringList types{a("PARAM_TEMPLATE"), a("PARAM_CONFIG"), a("ARRAYCELL_TEMPLATE"),
+                                   a("ARRAYCELL_CONFIG"), a("TABLECELL_TEMPLATE"), a("TABLECELL_CONFIG")};
     const QString type = c.argString(a("P_IDTYPE"));
     if (!types.contains(type))
         refuse(c, db::ErrorCode::CheckViolated, QStringLiteral("\"%1\" is no group-edit mark type").arg(type));

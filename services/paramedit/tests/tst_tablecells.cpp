@@ -126,6 +126,8 @@ private slots:
     void nestedTableWritesOnItsOwn();
     void refusedCalls_data();
     void refusedCalls();
+    void markKeptOnce_data() { kivtest::addEngineRows(); }
+    void markKeptOnce();
     void demoData_data() { addModeRows(); }
     void demoData();
 };
@@ -305,6 +307,25 @@ void tst_TableCells::refusedCalls()
     Env env(engine, false);
     KIV_REQUIRE_SERVER(env.server);
     QCOMPARE(kivtest::errorCodeOf([&] { env.call(routine, args); }), code);
+}
+
+// Marking a value twice leaves one mark, which only this session sees.
+void tst_TableCells::markKeptOnce()
+{
+    QFETCH(QString, engine);
+    Env env(engine, true);
+    KIV_REQUIRE_SERVER(env.server);
+    for (int i = 0; i < 2; ++i)
+        env.call(QStringLiteral("pck_Param.p_TempParamEdit"), {{"P_PARAMID", 162}, {"P_IDTYPE", "PARAM_CONFIG"}});
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM &schema.X$TEMPGROUPPARAMEDIT WHERE PARAMID = 162");
+    QCOMPARE(env.value(count).toInt(), 1);
+    env.session->commit();
+    auto other = env.server.connectAdmin();
+    db::Query q(other.get());
+    q.setSql(count);
+    q.setMacro(QStringLiteral("schema"), env.server.schema());
+    q.open();
+    QCOMPARE(q.field(0)->asInteger(), qint64(0));
 }
 
 // Version 1.01 of the demo holds a rubber array of at most five rows, a fixed array with a
