@@ -1,6 +1,7 @@
 #include "uBuildBodyEdit.h"
 
 #include "bodylayout.h"
+#include "bodytree.h"
 #include "inspector.h"
 #include "inspectorstylebox.h"
 #include "uOverloadInspClass.h"
@@ -24,7 +25,6 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
-#include <QtWidgets/QTreeWidgetItemIterator>
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
@@ -302,20 +302,12 @@ void TfmBuildBodyEdit::fillChildren(QTreeWidgetItem *parent, bool sections, int 
 
 QString TfmBuildBodyEdit::PathOf(const QTreeWidgetItem *Node)
 {
-    QStringList parts;
-    for (const QTreeWidgetItem *n = Node; n; n = n->parent())
-        parts.prepend(n->text(0));
-    return parts.join(QLatin1Char('\\'));
+    return BodyTree::pathOf(Node);
 }
 
 QTreeWidgetItem *TfmBuildBodyEdit::FindNode(quint8 Kind, int Id) const
 {
-    for (QTreeWidgetItemIterator it(tvTree); *it; ++it) {
-        const TTreeItem *item = TTreeNode::ItemOf(*it);
-        if (item && item->Kind == Kind && item->Id == Id)
-            return *it;
-    }
-    return nullptr;
+    return BodyTree::findNode(tvTree, Id, Kind);
 }
 
 const TTreeItem *TfmBuildBodyEdit::selectedItem() const

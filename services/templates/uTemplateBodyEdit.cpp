@@ -21,6 +21,7 @@
 #include "dialogs.h"
 #include "session.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QAction>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -108,6 +109,9 @@ void TfmTemplateBodyEdit::buildForm()
     auto *rightSplit = new QSplitter(Qt::Vertical, right);
     dxinspParams = new Inspector(rightSplit);
     dxinspParams->setObjectName(QStringLiteral("dxinspParams"));
+    QPalette inspectorColours = dxinspParams->palette();
+    inspectorColours.setColor(QPalette::Text, inspectorColours.color(QPalette::WindowText));
+    dxinspParams->setPalette(inspectorColours);
     BodyLayout::followDivider(dxinspParams, laHeader_Value);
     lblDesc = new QLabel(rightSplit);
     lblDesc->setObjectName(QStringLiteral("lblDesc"));
@@ -468,6 +472,7 @@ void TfmTemplateBodyEdit::accept()
             return;
         }
         OkBtn->setEnabled(false);
+        QCoreApplication::processEvents();
         if (IsGroup())
             BuildTree();
     });

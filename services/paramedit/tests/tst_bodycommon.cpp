@@ -2,6 +2,7 @@
 // the key filter, row kinds and the navigation rows of each level, moving through the
 // levels from the inspector, and the module and section tree.
 
+#include "bodylayout.h"
 #include "bodynavigator.h"
 #include "bodyrows.h"
 #include "bodytree.h"
@@ -18,6 +19,9 @@
 #include "session.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QTreeWidget>
 #include <QtTest/QTest>
 
@@ -95,6 +99,7 @@ private slots:
     void navigation();
     void keys_data();
     void keys();
+    void layoutKeepsPanelsAndHeader();
     void treeShowsWhatPasses_data() { kivtest::addEngineRows(); }
     void treeShowsWhatPasses();
 };
@@ -374,6 +379,28 @@ void tst_BodyCommon::keys()
     t.inspector.setFocusedRow(focused);
     QTest::keyClick(&t.inspector, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(seen, pressed);
+}
+
+// Splitters never squeeze a panel below 31 pixels; the value header keeps 21 pixels
+// right of the divider as it moves.
+void tst_BodyCommon::layoutKeepsPanelsAndHeader()
+{
+    QSplitter splitter;
+    auto *left = new QWidget(&splitter);
+    new QWidget(&splitter);
+    BodyLayout::keepPanels(&splitter);
+    QCOMPARE(left->minimumWidth(), 31);
+    QVERIFY(!splitter.isCollapsible(0));
+    QVERIFY(!splitter.isCollapsible(1));
+
+    QWidget header;
+    Inspector inspector;
+    QLabel value(&header);
+    value.move(0, 2);
+    BodyLayout::followDivider(&inspector, &value);
+    QCOMPARE(value.x(), inspector.header()->sectionSize(0) + 21);
+    inspector.header()->resizeSection(0, 150);
+    QCOMPARE(value.pos(), QPoint(171, 2));
 }
 
 // The tree holds the modules and sections the editor's tests pass; a refused section
