@@ -598,6 +598,7 @@ void TfmConfigBodyEdit::WriteValue(InspectorRow *Row, const QString &Value)
         src.call(QStringLiteral("PCK_TERMINALCONFIG.p_UpdConfigBody"),
                  {{QStringLiteral("APARAM"), Row->tag()}, {QStringLiteral("ACONFIG"), config}, {QStringLiteral("AVALUE"), Value}});
     setModified(true);
+    m_otherChange = true;
     OnlyArrayChanged = false;
 }
 
@@ -665,8 +666,10 @@ void TfmConfigBodyEdit::OpenArray(InspectorRow *Row)
     win::Dialogs::instance().exec(&editor);
     if (!editor.Saved)
         return;
-    if (!Modified())
-        OnlyArrayChanged = true;
+    // Only the terminal-group array names the terminals it changed; any other change,
+    // saved or not, changes every terminal's document.
+    m_otherChange = m_otherChange || !terminalGroup;
+    OnlyArrayChanged = !m_otherChange;
     setModified(true);
     if (IsGroup())
         markEdited(Row);

@@ -48,8 +48,8 @@ public:
 
     // Outputs. Saved: the save ran at least once (it stays set after a later Cancel).
     bool Saved = false;
-    // Set when an array edit was written while nothing else was, cleared by a value or
-    // table change; a save leaves it as it is.
+    // Set while the terminal-group array is all this editor changed; a value, table or
+    // other array change clears it for good, a save included.
     bool OnlyArrayChanged = false;
     // The terminals whose terminal-group values an edit changed, in order of detection.
     QList<qint32> ChangedTerminals;
@@ -133,4 +133,6 @@ private:
     // The parameters a group edit wrote in this editor.
     QSet<qint32> m_edited;
     bool m_showing = false;
+    // A change other than of the terminal-group array was written.
+    bool m_otherChange = false;
 };

@@ -535,15 +535,27 @@ void tst_ConfigBodyEdit::switchAllThenSaveOrCancel()
 
 void tst_ConfigBodyEdit::terminalGroupArray_data()
 {
-    addSwitchRows("valueFirst", "array alone", "after a value");
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("valueFirst");
+    QTest::addColumn<bool>("saveBetween");
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&engine](const char *tag) -> QTestData & {
+            return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))) << engine;
+        };
+        row("array alone") << false << false;
+        row("after a value") << true << false;
+        row("after a saved value") << true << true;
+    }
 }
 
 // The terminal-group array's editor changes one terminal's values: that terminal is
-// recorded; the edit counts as the only one unless a value was written before it.
+// recorded; the edit counts as the only one unless a value was written before it, even
+// when that value was saved since.
 void tst_ConfigBodyEdit::terminalGroupArray()
 {
     QFETCH(QString, engine);
     QFETCH(bool, valueFirst);
+    QFETCH(bool, saveBetween);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
     env.exec(QStringLiteral("INSERT INTO &schema.PARAM (PARAMID, MODULEID, CONFIGID, PARAMKIND, SECTIONID, PARAMNAME, INARRAY, "
@@ -561,6 +573,11 @@ void tst_ConfigBodyEdit::terminalGroupArray()
     openSection(editor.get());
     if (valueFirst)
         type(editor.get(), 164, QStringLiteral("10.2.2.2"));
+    if (saveBetween) {
+        focus(editor->tvTree);
+        editor->OkBtn->click();
+        QVERIFY(!editor->Modified());
+    }
     InspectorRow *array = rowOf(editor.get(), 900);
     QVERIFY(dynamic_cast<TConfArray *>(array));
     QString caption;
@@ -602,8 +619,8 @@ void tst_ConfigBodyEdit::arrayAndTableRows_data()
 }
 
 // Array and table rows open their editors in configuration mode, except a
-// variable-length array in a group; a saved array edit alone counts as such, a table
-// edit does not, and a group marks the row.
+// variable-length array in a group; a saved edit changes every terminal's document (it
+// is no terminal-group edit), and a group marks the row.
 void tst_ConfigBodyEdit::arrayAndTableRows()
 {
     QFETCH(QString, engine);
@@ -643,7 +660,7 @@ void tst_ConfigBodyEdit::arrayAndTableRows()
     editor->dxinspArea->activateRow(row);
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(editor->Modified(), opens);
-    QCOMPARE(editor->OnlyArrayChanged, opens && param != 912);
+    QVERIFY(!editor->OnlyArrayChanged);
     QCOMPARE(colourOf(editor.get(), row) == s_edited, opens && group);
 }
 
