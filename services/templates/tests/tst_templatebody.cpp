@@ -214,6 +214,8 @@ private slots:
     void pendingEditPosted();
     void viewSwitches_data() { kivtest::addEngineRows(); }
     void viewSwitches();
+    void layoutKept_data() { kivtest::addEngineRows(); }
+    void layoutKept();
     void maximumLengths_data() { kivtest::addEngineRows(); }
     void maximumLengths();
     void keys_data() { kivtest::addEngineRows(); }
@@ -398,6 +400,27 @@ void tst_TemplateBody::viewSwitches()
     QCOMPARE(editor->dxinspParams->paintStyle(), InspectorPaintStyle::Categorized);
     QVERIFY(editor->findChild<QToolButton *>(QStringLiteral("dxbtnShowUpdParam")));
     QVERIFY(editor->findChild<QToolButton *>(QStringLiteral("dxbtnCloseOnSave")));
+}
+
+// The operator's paint style and switches come back the next time; the
+// changed-parameters view always starts released.
+void tst_TemplateBody::layoutKept()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *first = env.open(1700);
+    first->dxbarInspStyle->combo()->setCurrentIndex(2);
+    first->acViewDesc->setChecked(false);
+    first->acViewChangeParam->setChecked(true);
+    first->hide();
+    TfmTemplateBodyEdit *again = env.open(1700);
+    QCOMPARE(again->dxbarInspStyle->combo()->currentIndex(), 2);
+    QCOMPARE(again->dxinspParams->paintStyle(), InspectorPaintStyle::Extended);
+    QVERIFY(!again->acViewDesc->isChecked());
+    QVERIFY(!again->lblDesc->isVisible());
+    QVERIFY(!again->acViewChangeParam->isChecked());
+    QCOMPARE(again->tvTree->findItems(QStringLiteral("Second"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
 }
 
 // A text takes LenVal - 1 characters, a number 18, a binary value two digits a byte.
