@@ -187,6 +187,8 @@ private slots:
     void flagClicks();
     void switchAllThenSaveOrCancel_data();
     void switchAllThenSaveOrCancel();
+    void flagWithoutEntry_data() { kivtest::addEngineRows(); }
+    void flagWithoutEntry();
     void terminalGroupArray_data();
     void terminalGroupArray();
     void arrayAndTableRows_data();
@@ -502,24 +504,45 @@ void tst_ConfigBodyEdit::flagClicks()
 
 void tst_ConfigBodyEdit::switchAllThenSaveOrCancel_data()
 {
-    addSwitchRows("save", "cancel", "save");
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("counts"); // the pool counts the save tells
+    QTest::addColumn<int>("stored");     // parameters stored as sent
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&engine](const char *tag) -> QTestData & {
+            return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))) << engine;
+        };
+        row("all on, saved") << true << true << QStringLiteral("Всего пулов: 1\r\nБудет выгружено: 1") << 3;
+        row("all off, saved") << false << true << QStringLiteral("Всего пулов: 1\r\nБудет выгружено: 0") << 0;
+        row("all off, cancelled") << false << false << QString() << 2;
+    }
 }
 
-// Switching every flag off enables the save, which stores the flags and tells the pool
-// counts; Cancel leaves the stored flags as they were.
+// Switching every flag enables the save, which stores the flags and tells the pool
+// counts; Cancel leaves the stored flags as they were (parameter 164 off, the rest on).
 void tst_ConfigBodyEdit::switchAllThenSaveOrCancel()
 {
     QFETCH(QString, engine);
+    QFETCH(bool, on);
     QFETCH(bool, save);
+    QFETCH(QString, counts);
+    QFETCH(int, stored);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("UPDATE &schema.PARAM_LOAD_SETTINGS SET NEED_TO_LOAD = 0 WHERE TERMINAL_CONFIG_ID = 100 "
+                            "AND PARAMETER_ID = 164"));
+    // Cancel rolls the whole session back.
+    env.session->commit();
     auto editor = env.openBody(100);
     openSection(editor.get());
-    editor->acSwitchOFFAll->trigger();
+    QVERIFY(!editor->Controller->IsOn(164));
+    (on ? editor->acSwitchONAll : editor->acSwitchOFFAll)->trigger();
     QVERIFY(editor->Modified());
-    QVERIFY(!editor->Controller->IsOn(162));
+    QCOMPARE(editor->Controller->IsOn(164), on);
+    QCOMPARE(editor->Controller->IsOn(162), on);
     if (save) {
-        env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Всего пулов: 1\r\nБудет выгружено: 0"));
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, counts);
         focus(editor->tvTree);
         editor->OkBtn->click();
     } else {
@@ -530,7 +553,27 @@ void tst_ConfigBodyEdit::switchAllThenSaveOrCancel()
     QCOMPARE(env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.PARAM_LOAD_SETTINGS WHERE TERMINAL_CONFIG_ID = 100 "
                                       "AND NEED_TO_LOAD = 1"))
                  .toInt(),
-             save ? 0 : 3);
+             stored);
+}
+
+// A parameter the section's flags do not list is drawn off, and its flag asks to switch
+// its pool on.
+void tst_ConfigBodyEdit::flagWithoutEntry()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("DELETE FROM &schema.PARAM_LOAD_SETTINGS WHERE TERMINAL_CONFIG_ID = 100 AND PARAMETER_ID = 164"));
+    auto editor = env.openBody(100);
+    openSection(editor.get());
+    QVERIFY(!editor->Controller->IsOn(164));
+    QString title;
+    env.dialogs.runDialog([&title](QDialog *dialog) {
+        title = dialog->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(editor->Controller->MouseDown(rowOf(editor.get(), 164), TdmParamLoadController::FlagLeft, Qt::LeftButton));
+    QCOMPARE(title, QStringLiteral("Включение параметров"));
 }
 
 void tst_ConfigBodyEdit::terminalGroupArray_data()
