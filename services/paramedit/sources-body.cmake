@@ -9,6 +9,7 @@
 #   bodyrows.h        the rows of each level and what is kept per parameter row
 #   bodynavigator.h   moving through the levels from the inspector, and its keys
 #   bodylayout.h      splitters that keep their panels, the header over the values
+#   bodypanels.h      the tree, header, inspector, description and rules panels
 #   inspectorlook.h   the five paint styles
 #   inspectorstylebox.h  the tool-bar list that chooses one
 list(APPEND KIV_PARAMEDIT_SOURCES
@@ -18,6 +19,7 @@ list(APPEND KIV_PARAMEDIT_SOURCES
   bodyrows.h bodyrows.cpp
   bodynavigator.h bodynavigator.cpp
   bodylayout.h bodylayout.cpp
+  bodypanels.h bodypanels.cpp
   inspectorlook.h inspectorlook.cpp
   inspectorstylebox.h inspectorstylebox.cpp
 )

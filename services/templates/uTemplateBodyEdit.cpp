@@ -1,6 +1,6 @@
 #include "uTemplateBodyEdit.h"
 
-#include "bodylayout.h"
+#include "bodypanels.h"
 #include "bodynavigator.h"
 #include "bodyrows.h"
 #include "bodytree.h"
@@ -78,55 +78,20 @@ TfmTemplateBodyEdit::~TfmTemplateBodyEdit()
 
 void TfmTemplateBodyEdit::buildForm()
 {
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    paTree = new QWidget(splitter);
-    auto *treeBox = new QVBoxLayout(paTree);
-    treeBox->setContentsMargins(0, 0, 0, 0);
-    treeBox->setSpacing(0);
-    btnHideTree = new QToolButton(paTree);
-    btnHideTree->setObjectName(QStringLiteral("btnHideTree"));
-    btnHideTree->setText(QStringLiteral("X"));
-    btnHideTree->setAutoRaise(true);
-    btnHideTree->setToolTip(TranslateEnText(QStringLiteral("Skryt' derevo")));
-    treeBox->addWidget(btnHideTree, 0, Qt::AlignRight);
-    tvTree = new QTreeWidget(paTree);
-    tvTree->setObjectName(QStringLiteral("tvTree"));
-    tvTree->setHeaderHidden(true);
-    treeBox->addWidget(tvTree, 1);
-
-    auto *right = new QWidget(splitter);
-    auto *column = new QVBoxLayout(right);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QWidget(right);
-    header->setFixedHeight(20);
-    laHeader_Name = new QLabel(tr_(u"Название параметра"), header);
-    laHeader_Name->setObjectName(QStringLiteral("laHeader_Name"));
-    laHeader_Name->move(4, 2);
-    laHeader_Value = new QLabel(tr_(u"Значение параметра"), header);
-    laHeader_Value->setObjectName(QStringLiteral("laHeader_Value"));
-    laHeader_Value->move(0, 2);
-    column->addWidget(header);
-    auto *rightSplit = new QSplitter(Qt::Vertical, right);
-    dxinspParams = new Inspector(rightSplit);
-    dxinspParams->setObjectName(QStringLiteral("dxinspParams"));
+    const BodyPanels panels = BodyPanels::create(this, QStringLiteral("dxinspParams"), QStringLiteral("lblDesc"),
+                                                 QStringLiteral("lblRules"));
+    QSplitter *splitter = panels.splitter;
+    paTree = panels.treePanel;
+    btnHideTree = panels.hideTree;
+    tvTree = panels.tree;
+    laHeader_Name = panels.nameHeader;
+    laHeader_Value = panels.valueHeader;
+    dxinspParams = panels.inspector;
+    lblDesc = panels.desc;
+    lblRules = panels.rules;
     QPalette inspectorColours = dxinspParams->palette();
     inspectorColours.setColor(QPalette::Text, inspectorColours.color(QPalette::WindowText));
     dxinspParams->setPalette(inspectorColours);
-    BodyLayout::followDivider(dxinspParams, laHeader_Value);
-    lblDesc = new QLabel(rightSplit);
-    lblDesc->setObjectName(QStringLiteral("lblDesc"));
-    lblDesc->setWordWrap(true);
-    lblDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblRules = new QLabel(rightSplit);
-    lblRules->setObjectName(QStringLiteral("lblRules"));
-    lblRules->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblRules->setFont(QFont(QStringLiteral("Courier New")));
-    column->addWidget(rightSplit, 1);
-    splitter->setStretchFactor(1, 1);
-    rightSplit->setStretchFactor(0, 1);
-    BodyLayout::keepPanels(splitter);
-    BodyLayout::keepPanels(rightSplit);
-    lblRules->hide();
     paLegend = createLegend();
     lblPath = new QLabel(this);
     lblPath->setObjectName(QStringLiteral("lblPath"));

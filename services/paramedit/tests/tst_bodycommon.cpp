@@ -4,6 +4,7 @@
 
 #include "bodylayout.h"
 #include "bodynavigator.h"
+#include "bodypanels.h"
 #include "bodyrows.h"
 #include "bodytree.h"
 #include "inspector.h"
@@ -22,6 +23,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtTest/QTest>
 
@@ -100,6 +102,7 @@ private slots:
     void keys_data();
     void keys();
     void layoutKeepsPanelsAndHeader();
+    void panels();
     void treeShowsWhatPasses_data() { kivtest::addEngineRows(); }
     void treeShowsWhatPasses();
 };
@@ -401,6 +404,27 @@ void tst_BodyCommon::layoutKeepsPanelsAndHeader()
     QCOMPARE(value.x(), inspector.header()->sectionSize(0) + 21);
     inspector.header()->resizeSection(0, 150);
     QCOMPARE(value.pos(), QPoint(171, 2));
+}
+
+// The panels come with the names the editors' layouts and tests look for, the rules
+// panel hidden and the value header over the values.
+void tst_BodyCommon::panels()
+{
+    QWidget form;
+    const BodyPanels p = BodyPanels::create(&form, QStringLiteral("dxinspArea"), QStringLiteral("reDesc"),
+                                            QStringLiteral("reRules"));
+    QCOMPARE(p.tree->objectName(), QStringLiteral("tvTree"));
+    QCOMPARE(p.hideTree->text(), QStringLiteral("X"));
+    QCOMPARE(p.inspector->objectName(), QStringLiteral("dxinspArea"));
+    QCOMPARE(p.desc->objectName(), QStringLiteral("reDesc"));
+    QCOMPARE(p.rules->objectName(), QStringLiteral("reRules"));
+    QCOMPARE(p.rules->font().family(), QStringLiteral("Courier New"));
+    QVERIFY(p.rules->isHidden());
+    QCOMPARE(p.treePanel->minimumWidth(), 31);
+    QCOMPARE(p.desc->minimumHeight(), 31);
+    p.inspector->header()->resizeSection(0, 90);
+    QCOMPARE(p.valueHeader->x(), 111);
+    QCOMPARE(p.valueHeader->text(), QStringLiteral("Значение параметра"));
 }
 
 // The tree holds the modules and sections the editor's tests pass; a refused section
