@@ -19,6 +19,7 @@
 
 #include "uComFunctions.h"
 #include "uKivDataModule.h"
+#include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
 #include "dialogs.h"
@@ -299,6 +300,7 @@ void TfmConfigBodyEdit::FormShow()
     BuildTree();
     applyLegend();
     setModified(false);
+    TranslateServiceBars(this);
     m_showing = false;
 }
 
@@ -351,6 +353,8 @@ void TfmConfigBodyEdit::BuildTree()
 // False when no module qualifies.
 bool TfmConfigBodyEdit::buildTree(bool ChangedOnly)
 {
+    dxinspArea->postEdit();
+    m_shownNode = nullptr;
     m_rows->clear();
     m_templateRows.clear();
     m_navigator->forget();
@@ -406,6 +410,9 @@ qint32 TfmConfigBodyEdit::moduleOf(QTreeWidgetItem *Node) const
 
 void TfmConfigBodyEdit::FillInspector(QTreeWidgetItem *Node)
 {
+    // A pending edit belongs to the node shown so far.
+    dxinspArea->postEdit();
+    m_shownNode = Node;
     m_rows->clear();
     m_templateRows.clear();
     reRules->hide();
@@ -607,7 +614,7 @@ void TfmConfigBodyEdit::markEdited(InspectorRow *Row)
 {
     m_edited.insert(Row->tag());
     paintRow(Row, s_edited);
-    if (auto *node = dynamic_cast<TTreeNode *>(tvTree->currentItem()))
+    if (auto *node = dynamic_cast<TTreeNode *>(m_shownNode))
         node->MarkChanged();
     tvTree->viewport()->update();
 }

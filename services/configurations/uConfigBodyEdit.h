@@ -132,6 +132,8 @@ private:
     QSet<const InspectorRow *> m_templateRows;
     // The parameters a group edit wrote in this editor.
     QSet<qint32> m_edited;
+    // The node whose rows the inspector shows.
+    QTreeWidgetItem *m_shownNode = nullptr;
     bool m_showing = false;
     // A change other than of the terminal-group array was written.
     bool m_otherChange = false;

@@ -175,6 +175,8 @@ private slots:
     void keyFilter();
     void groupEdit_data() { kivtest::addEngineRows(); }
     void groupEdit();
+    void pendingEditWrittenOnLeaving_data() { kivtest::addEngineRows(); }
+    void pendingEditWrittenOnLeaving();
     void changedOnlyView_data();
     void changedOnlyView();
     void saveButtonNavigates_data() { kivtest::addEngineRows(); }
@@ -353,6 +355,29 @@ void tst_ConfigBodyEdit::groupEdit()
     QCOMPARE(rowOf(editor.get(), 170)->text(), QStringLiteral("7"));
     QVERIFY(colourOf(editor.get(), rowOf(editor.get(), 170)) != s_edited);
     QVERIFY(!editor->acViewTemplParams->isVisible());
+}
+
+// A value still in the row's editor is written when another node is chosen, and in a
+// group it marks the node it was typed on.
+void tst_ConfigBodyEdit::pendingEditWrittenOnLeaving()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const QList<qint32> group{env.create(500), env.create(500)};
+    auto editor = env.openBody(group.first(), group);
+    openSection(editor.get(), 151);
+    Inspector *inspector = editor->dxinspArea;
+    QTreeWidgetItem *item = inspector->topLevelItem(inspector->indexOf(rowOf(editor.get(), 173)));
+    inspector->setCurrentItem(item, 1);
+    inspector->editItem(item, 1);
+    auto *box = inspector->findChild<QPlainTextEdit *>();
+    QVERIFY(box);
+    box->setPlainText(QStringLiteral("typed"));
+    openSection(editor.get(), 150);
+    for (int config : group)
+        QCOMPARE(env.paramValue(config, 173), QStringLiteral("typed"));
+    QCOMPARE(TTreeNode::ItemOf(nodeOf(editor.get(), 151, tikSection))->Changed, quint8(1));
 }
 
 void tst_ConfigBodyEdit::changedOnlyView_data()
