@@ -128,6 +128,10 @@ void tst_ArrayRows::rowOperations()
     rows->SavePending();
     QVERIFY(rows->Saved());
     QCOMPARE(env.stored(env.owners.first), expected);
+    const QVariant count = env.call(config ? QStringLiteral("PCK_TERMINALCONFIG.f_QntArrayRow")
+                                           : QStringLiteral("PCK_TEMPLATE.f_QntArrayRow"),
+                                    {{"APARENT", ArrayParam}, {"APARLINK", -1}, {config ? "ACONFIG" : "ATEMPL", env.owners.first}});
+    QCOMPARE(count.toInt(), expected.size());
 }
 
 void tst_ArrayRows::cancelUndoesOnlyTheEditorsWork()
