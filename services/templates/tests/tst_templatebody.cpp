@@ -212,6 +212,8 @@ private slots:
     void realEditorInputs();
     void pendingEditPosted_data() { kivtest::addEngineRows(); }
     void pendingEditPosted();
+    void groupApply_data() { kivtest::addEngineRows(); }
+    void groupApply();
     void viewSwitches_data() { kivtest::addEngineRows(); }
     void viewSwitches();
     void layoutKept_data() { kivtest::addEngineRows(); }
@@ -370,6 +372,38 @@ void tst_TemplateBody::pendingEditPosted()
     q.setMacro(QStringLiteral("schema"), env.server.schema());
     q.open();
     QCOMPARE(q.value(QStringLiteral("PARAMVALUE")).toString(), QStringLiteral("typed"));
+}
+
+// Apply in a group commits every template's value and rebuilds the tree, which starts
+// uncoloured again while the edited parameter keeps showing its own value.
+void tst_TemplateBody::groupApply()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *editor = env.open(1700, {1700, 1701});
+    editor->SelectNode(nodeNamed(editor, QStringLiteral("Main")));
+    QCOMPARE(rowNamed(editor->dxinspParams, QStringLiteral("Limit"))->text(), QStringLiteral("0"));
+    InspectorRow *limit = rowNamed(editor->dxinspParams, QStringLiteral("Limit"));
+    editor->dxinspParams->topLevelItem(editor->dxinspParams->indexOf(limit))->setText(1, QStringLiteral("12"));
+    QCOMPARE(TTreeNode::ItemOf(nodeNamed(editor, QStringLiteral("Core")))->Changed, quint8(1));
+    editor->tvTree->setFocus();
+    editor->OkBtn->click();
+    QVERIFY(editor->Saved);
+    QVERIFY(editor->isVisible());
+    QVERIFY(!editor->OkBtn->isEnabled());
+    QCOMPARE(TTreeNode::ItemOf(nodeNamed(editor, QStringLiteral("Core")))->Changed, quint8(0));
+    auto other = env.server.connectAdmin();
+    db::Query q(other.get());
+    q.setSql(QStringLiteral("SELECT PARAMVALUE FROM &schema.TEMPLATEPARAM WHERE PARAMID = 1520 ORDER BY TEMPLATECONFIGID"));
+    q.setMacro(QStringLiteral("schema"), env.server.schema());
+    q.open();
+    QStringList committed;
+    for (q.first(); !q.isEof(); q.next())
+        committed << q.value(QStringLiteral("PARAMVALUE")).toString();
+    QCOMPARE(committed, QStringList({QStringLiteral("12"), QStringLiteral("12")}));
+    editor->SelectNode(nodeNamed(editor, QStringLiteral("Main")));
+    QCOMPARE(rowNamed(editor->dxinspParams, QStringLiteral("Limit"))->text(), QStringLiteral("12"));
 }
 
 // The legend belongs to group edits; the tree, description and legend switches show
