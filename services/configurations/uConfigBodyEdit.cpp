@@ -67,19 +67,30 @@ QAction *checkAction(QWidget *owner, const char *name, const char *caption, bool
     return action;
 }
 
-// The value views of a section: plain parameters, arrays, tables.
-const QString s_configParams = QStringLiteral(
-    "SELECT * FROM &shema.V_CONFIGSECPARAMS WHERE TERMINALCONFIGID = :C AND SECTIONID = :S ORDER BY PARAMORDER, PARAMID");
-const QString s_configArrays = QStringLiteral(
-    "SELECT * FROM &shema.V_CONFIGSECARRAY WHERE TERMINALCONFIGID = :C AND SECTIONID = :S ORDER BY PARAMID_CONFIG");
-const QString s_configTables = QStringLiteral(
-    "SELECT * FROM &shema.V_CONFIGSECTABLE WHERE TERMINALCONFIGID = :C AND SECTIONID = :S ORDER BY PARAMID_CONFIG");
-const QString s_templateParams = QStringLiteral(
-    "SELECT * FROM &shema.V_TEMPLSECPARAMS WHERE TEMPLATECONFIGID = :T AND SECTIONID = :S ORDER BY PARAMORDER, PARAMID");
-const QString s_templateArrays = QStringLiteral(
-    "SELECT * FROM &shema.V_TEMPLSECARRAY WHERE TEMPLATECONFIGID = :T AND SECTIONID = :S ORDER BY PARAMID_CONFIG");
-const QString s_templateTables = QStringLiteral(
-    "SELECT * FROM &shema.V_TEMPLSECTABLE WHERE TEMPLATECONFIGID = :T AND SECTIONID = :S ORDER BY PARAMID_CONFIG");
+// The value views of a section, for the configuration and for its template.
+struct ValueView
+{
+    const char *name;
+    TfmConfigBodyEdit::ValueKind kind;
+    const char *order;
+};
+constexpr ValueView s_configViews[] = {
+    {"V_CONFIGSECPARAMS", TfmConfigBodyEdit::ValueKind::Plain, "PARAMORDER, PARAMID"},
+    {"V_CONFIGSECARRAY", TfmConfigBodyEdit::ValueKind::Array, "PARAMID_CONFIG"},
+    {"V_CONFIGSECTABLE", TfmConfigBodyEdit::ValueKind::Table, "PARAMID_CONFIG"},
+};
+constexpr ValueView s_templateViews[] = {
+    {"V_TEMPLSECPARAMS", TfmConfigBodyEdit::ValueKind::Plain, "PARAMORDER, PARAMID"},
+    {"V_TEMPLSECARRAY", TfmConfigBodyEdit::ValueKind::Array, "PARAMID_CONFIG"},
+    {"V_TEMPLSECTABLE", TfmConfigBodyEdit::ValueKind::Table, "PARAMID_CONFIG"},
+};
+
+// The rows of a view for one configuration (OwnerKey TERMINALCONFIGID) or template.
+QString sqlOf(const ValueView &View, const char *OwnerKey)
+{
+    return QStringLiteral("SELECT * FROM &shema.%1 WHERE %2 = :ID AND SECTIONID = :S ORDER BY %3")
+        .arg(QLatin1String(View.name), QLatin1String(OwnerKey), QLatin1String(View.order));
+}
 
 } // namespace
 
@@ -453,9 +464,9 @@ void TfmConfigBodyEdit::fillSection(QTreeWidgetItem *Node)
                    .toInt()
             != 0)
         addTemplateRows(section);
-    const QVariantMap params{{QStringLiteral("C"), ConfigId}, {QStringLiteral("S"), section}};
-    for (const QString &sql : {s_configParams, s_configArrays, s_configTables})
-        addValueRows(sql, params, false);
+    const QVariantMap params{{QStringLiteral("ID"), ConfigId}, {QStringLiteral("S"), section}};
+    for (const ValueView &view : s_configViews)
+        addValueRows(sqlOf(view, "TERMINALCONFIGID"), params, view.kind, false);
 }
 
 void TfmConfigBodyEdit::addTemplateRows(qint32 SectionId)
@@ -463,16 +474,13 @@ void TfmConfigBodyEdit::addTemplateRows(qint32 SectionId)
     auto *header = dxinspArea->add<TConfGroup>();
     header->setCaption(tr_(u"Шаблонные параметры (только для просмотра)"));
     paintRow(header, s_template);
-    const QVariantMap params{{QStringLiteral("T"), TemplateId}, {QStringLiteral("S"), SectionId}};
-    for (const QString &sql : {s_templateParams, s_templateArrays, s_templateTables})
-        addValueRows(sql, params, true);
+    const QVariantMap params{{QStringLiteral("ID"), TemplateId}, {QStringLiteral("S"), SectionId}};
+    for (const ValueView &view : s_templateViews)
+        addValueRows(sqlOf(view, "TEMPLATECONFIGID"), params, view.kind, true);
 }
 
-void TfmConfigBodyEdit::addValueRows(const QString &Sql, const QVariantMap &Params, bool Template)
+void TfmConfigBodyEdit::addValueRows(const QString &Sql, const QVariantMap &Params, ValueKind Kind, bool Template)
 {
-    const QString kind = Sql.contains(QLatin1String("SECARRAY")) ? QStringLiteral("A")
-                         : Sql.contains(QLatin1String("SECTABLE")) ? QStringLiteral("T")
-                                                                   : QStringLiteral("P");
     const bool changedOnly = acViewUpdateParams->isChecked();
     for (const QVariantMap &record : source().rows(Sql, Params)) {
         const qint32 param = record.value(QStringLiteral("PARAMID")).toInt();
@@ -483,7 +491,7 @@ void TfmConfigBodyEdit::addValueRows(const QString &Sql, const QVariantMap &Para
                        .toInt()
                    == 0)
             continue;
-        InspectorRow *row = addRow(record, kind, Template);
+        InspectorRow *row = addRow(record, Kind, Template);
         if (Template) {
             m_templateRows.insert(row);
             row->setReadOnly(true);
@@ -494,11 +502,11 @@ void TfmConfigBodyEdit::addValueRows(const QString &Sql, const QVariantMap &Para
     }
 }
 
-InspectorRow *TfmConfigBodyEdit::addRow(const QVariantMap &Record, const QString &Kind, bool Template)
+InspectorRow *TfmConfigBodyEdit::addRow(const QVariantMap &Record, ValueKind Kind, bool Template)
 {
     ParamRowSpec spec = ParamRowSpec::fromRecord(Record);
-    if (Kind != QLatin1String("P"))
-        return m_rows->addEditorRow(spec, Kind == QLatin1String("T"));
+    if (Kind != ValueKind::Plain)
+        return m_rows->addEditorRow(spec, Kind == ValueKind::Table);
     const ParamSource src = source();
     spec.defs = src.definitions(Record.value(QStringLiteral("DEFINITIONID")));
     // A group shows the defaults until a value is written to all of it.

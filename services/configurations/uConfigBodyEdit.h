@@ -81,6 +81,9 @@ public:
     QAction *acSwitchOFFAll = nullptr;
     TdmParamLoadController *Controller = nullptr;
 
+    // What a row of a section's value views stands for.
+    enum class ValueKind { Plain, Array, Table };
+
     bool IsGroup() const { return !GroupIds.isEmpty(); }
     // A change was written since the last save (the save button is enabled).
     bool Modified() const;
@@ -113,8 +116,8 @@ private:
     void FillInspector(QTreeWidgetItem *Node);
     void fillSection(QTreeWidgetItem *Node);
     void addTemplateRows(qint32 SectionId);
-    void addValueRows(const QString &Sql, const QVariantMap &Params, bool Template);
-    InspectorRow *addRow(const QVariantMap &Record, const QString &Kind, bool Template);
+    void addValueRows(const QString &Sql, const QVariantMap &Params, ValueKind Kind, bool Template);
+    InspectorRow *addRow(const QVariantMap &Record, ValueKind Kind, bool Template);
     void ShowRowDescription(InspectorRow *Row);
     bool AcceptKey(InspectorRow *Row, QChar Key);
     void ActivateRow(InspectorRow *Row);
