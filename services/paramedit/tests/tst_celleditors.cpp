@@ -373,6 +373,14 @@ void tst_CellEditors::rowOperationsAndEditsReachTheDatabase()
 
     // A pending edit is written before the row operation.
     form->Grid->EditCell(0, 2, QStringLiteral("42"));
+    {
+        // Text that is no number is refused through the window's error box; the cell keeps its value.
+        win::ScriptedDialogs dialogs;
+        dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("4x не является корректным числом!"));
+        form->Grid->EditCell(0, 2, QStringLiteral("4x"));
+        QCOMPARE(dialogs.remaining(), 0);
+        QCOMPARE(form->Grid->item(0, 2)->text(), QStringLiteral("42"));
+    }
     form->Grid->setCurrentCell(0, 1);
     form->acIns->trigger();
     QCOMPARE(form->Grid->rowCount(), 3);
