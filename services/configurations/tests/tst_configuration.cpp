@@ -142,6 +142,8 @@ void tst_Configuration::actionsFollowRightsAndMarks_data()
         QTest::newRow(qPrintable(engine + QStringLiteral(":all rights, two marks"))) << engine << s_allRights << 2;
         QTest::newRow(qPrintable(engine + QStringLiteral(":create and delete, one mark")))
             << engine << QStringLiteral("1100100000") << 1;
+        // One mark is neither the current record nor a group: the body command waits.
+        QTest::newRow(qPrintable(engine + QStringLiteral(":body, one mark"))) << engine << QStringLiteral("1000010000") << 1;
     }
 }
 
@@ -162,6 +164,8 @@ void tst_Configuration::actionsFollowRightsAndMarks()
     QCOMPARE(form->acDelete->isEnabled(), right(4));
     QCOMPARE(form->acChangeTemplate->isEnabled(), right(9) && noMarks);
     QCOMPARE(form->acEditReadOnly->isEnabled(), noMarks);
+    QCOMPARE(form->acEditBody->isEnabled(), right(5) && marks != 1);
+    QCOMPARE(form->acSearch->isEnabled(), noMarks);
     QCOMPARE(form->acMarked->text(), QString::number(marks));
 }
 
