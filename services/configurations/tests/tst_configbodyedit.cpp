@@ -18,6 +18,7 @@
 #include "bodytree.h"
 #include "inspector.h"
 #include "uOverloadInspClass.h"
+#include "uSelectItemVal.h"
 #include "uSelectTerminal.h"
 #include "uTreeItems.h"
 #include "uArray.h"
@@ -171,6 +172,8 @@ private slots:
     void treeAndRows();
     void textEdits_data();
     void textEdits();
+    void enumValue_data() { kivtest::addEngineRows(); }
+    void enumValue();
     void keyFilter_data();
     void keyFilter();
     void groupEdit_data() { kivtest::addEngineRows(); }
@@ -289,6 +292,37 @@ void tst_ConfigBodyEdit::textEdits()
     QCOMPARE(env.paramValue(config, param), stored);
     QCOMPARE(rowOf(editor.get(), param)->text(), shown);
     QCOMPARE(editor->Modified(), stored != before);
+}
+
+// An enumeration row opens the value picker on its item; the chosen item's index is
+// what is written.
+void tst_ConfigBodyEdit::enumValue()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const int config = env.create(500);
+    auto editor = env.openBody(config);
+    openSection(editor.get());
+    InspectorRow *kind = rowOf(editor.get(), 160);
+    QString openedOn;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *picker = qobject_cast<TfmSelectItemVal *>(dialog);
+        if (!picker)
+            return int(QDialog::Rejected);
+        picker->show();
+        openedOn = picker->qList->value(QStringLiteral("ITEMNAME")).toString();
+        if (!picker->qList->locate(QStringLiteral("ITEMNAME"), QStringLiteral("Ethernet")))
+            return int(QDialog::Rejected);
+        picker->OkBtn->click();
+        return dialog->result();
+    });
+    editor->dxinspArea->pressButton(kind);
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(openedOn, QStringLiteral("Модем"));
+    QCOMPARE(kind->text(), QStringLiteral("Ethernet"));
+    QCOMPARE(env.paramValue(config, 160), QStringLiteral("1"));
+    QVERIFY(editor->Modified());
 }
 
 void tst_ConfigBodyEdit::keyFilter_data()
