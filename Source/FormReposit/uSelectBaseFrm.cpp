@@ -1,6 +1,7 @@
 #include "uSelectBaseFrm.h"
 
 #include "dbnavigator.h"
+#include "uFormImages.h"
 
 #include "datasource.h"
 #include "dialogs.h"
@@ -13,6 +14,7 @@
 
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolBar>
 
@@ -20,6 +22,14 @@ namespace {
 
 // Marking modes of the picker's commands.
 enum MarkMode { MarkAll = 0, MarkNone = 1, MarkInvert = 3 };
+
+// A mark command's picture: its place in the form's image list, which the resource
+// module fills when it is loaded, or the picture the picker is designed with.
+QIcon markImage(int index, QStyle::StandardPixmap designed)
+{
+    const QIcon fromModule = FormBaseImage(index);
+    return fromModule.isNull() ? QApplication::style()->standardIcon(designed) : fromModule;
+}
 
 QString tr_(const char16_t *text)
 {
@@ -54,15 +64,20 @@ TSelectBaseFrm::TSelectBaseFrm(QWidget *AOwner, bool MultiSelect, const QString 
     ToolBar3->addWidget(DBNavigator3);
     ToolButton1 = ToolBar3->addSeparator();
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    const auto addAction = [this](const char *name, const QString &text, int mode) {
-        QAction *action = ToolBar3->addAction(text);
+    // The mark commands show pictures only; each caption is its button's hint.
+    ToolBar3->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const auto addAction = [this](const char *name, const QString &text, int mode, const QIcon &image) {
+        QAction *action = ToolBar3->addAction(image, text);
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, [this, mode] { guarded([this, mode] { markAll(mode); }); });
         return action;
     };
-    actSelectAll = addAction("actSelectAll", QStringLiteral("Отметить все"), MarkAll);
-    actRemSelection = addAction("actRemSelection", QStringLiteral("Снять все отметки"), MarkNone);
-    actInvertSelection = addAction("actInvertSelection", QStringLiteral("Инвертировать отметки"), MarkInvert);
+    actSelectAll = addAction("actSelectAll", QStringLiteral("Отметить все"), MarkAll,
+                             markImage(9, QStyle::SP_DialogYesButton));
+    actRemSelection = addAction("actRemSelection", QStringLiteral("Снять все отметки"), MarkNone,
+                                markImage(11, QStyle::SP_DialogNoButton));
+    actInvertSelection = addAction("actInvertSelection", QStringLiteral("Инвертировать отметки"), MarkInvert,
+                                   markImage(10, QStyle::SP_BrowserReload));
     btnSeparator = ToolBar3->addSeparator();
     btnSeparator->setObjectName(QStringLiteral("btnSeparator"));
     SetMultiSelect(MultiSelect);

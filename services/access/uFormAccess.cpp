@@ -10,6 +10,7 @@
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridMark.h"
 #include "uServiceFormTexts.h"
+#include "uServiceCommandImages.h"
 #include "uTranslationModule.h"
 
 #include "accounts.h"
@@ -19,7 +20,6 @@
 #include "session.h"
 
 #include <QtGui/QAction>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGroupBox>
@@ -29,7 +29,6 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -306,12 +305,11 @@ void TFormAccess::SelectMenuNode(QTreeWidgetItem *Node)
         win::Dialogs::instance().messageBox(this, ExceptionText(e), QString(), win::MessageBoxFlag::Ok);
         return;
     }
-    QStyle *style = QApplication::style();
     for (; !rights.isEof(); rights.next()) {
         const bool granted = rights.value(QStringLiteral("RCHECK")).toString() == QLatin1String("+");
         auto *line = new QListWidgetItem(TranslatedOrSame(rights.value(QStringLiteral("NAME")).toString()), lvRights);
         line->setData(RightImageRole, granted ? 0 : 1);
-        line->setIcon(style->standardIcon(granted ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton));
+        line->setIcon(ServiceStateImage(granted));
     }
 }
 

@@ -10,8 +10,6 @@
 #include "datasource.h"
 #include "field.h"
 
-#include <QtGui/QAction>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -24,13 +22,6 @@ TFormJobTitleSel::TFormJobTitleSel(QWidget *AOwner, bool MultiSelect, const QStr
     setObjectName(QStringLiteral("FormJobTitleSel"));
     KeepFormCaption();
     setWindowTitle(TranslatedOrSame(QStringLiteral("Должности")));
-    // The mark commands show pictures; each command's caption is its button's hint.
-    const std::pair<QAction *, QStyle::StandardPixmap> pictures[] = {{actSelectAll, QStyle::SP_DialogYesButton},
-                                                                     {actRemSelection, QStyle::SP_DialogNoButton},
-                                                                     {actInvertSelection, QStyle::SP_BrowserReload}};
-    for (const auto &[action, picture] : pictures)
-        action->setIcon(style()->standardIcon(picture));
-    ToolBar3->setToolButtonStyle(Qt::ToolButtonIconOnly);
     SetAplTranslation(true);
     qJobTitle = new TOraQuery(this, QStringLiteral("qJobTitle"));
     qJobTitle->setSql(QStringLiteral("SELECT &FIELD FROM &shema.V_JOBTITLE ORDER BY &ORDER"));

@@ -8,6 +8,7 @@
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridMark.h"
 #include "uServiceFormTexts.h"
+#include "uServiceCommandImages.h"
 #include "uTranslationModule.h"
 
 #include "datasource.h"
@@ -20,7 +21,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSplitter>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -136,10 +136,8 @@ void TFormEmploye::createActions()
     };
     ActionAddEmploye = make("ActionAddEmploye", tr_(u"Добавить"), Qt::Key_Insert, &TFormEmploye::ActionAddEmployeExecute);
     ActionEditEmploye = make("ActionEditEmploye", tr_(u"Изменить"), Qt::Key_F4, &TFormEmploye::ActionEditEmployeExecute);
-    // The bar shows pictures; each button's caption is its hint.
-    ActionAddEmploye->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    ActionEditEmploye->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    barEmploye->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SetServiceCommandImages({{ActionAddEmploye, TServiceCommand::Add}, {ActionEditEmploye, TServiceCommand::Edit}});
+    ShowBarPictures(barEmploye);
     barEmploye->addActions({ActionAddEmploye, ActionEditEmploye});
 }
 

@@ -9,6 +9,7 @@
 #include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
 #include "uServiceFormTexts.h"
+#include "uServiceCommandImages.h"
 #include "uTranslationModule.h"
 
 #include "datasource.h"
@@ -22,13 +23,11 @@
 #include <QtCore/QDir>
 #include <QtGui/QAction>
 #include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSplitter>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -183,12 +182,12 @@ void TfmViewImportXML::createActions()
     acViewRelease = make("acViewRelease", "Prosmotr relizov", {}, &TfmViewImportXML::acViewReleaseExecute);
     acViewDescr = make("acViewDescr", "Dopolnitel'naja informatsija", {}, nullptr);
     acViewLegend = make("acViewLegend", "Legenda", {}, nullptr);
-    const std::pair<QAction *, QStyle::StandardPixmap> pictures[] = {
-        {acLoadParam, QStyle::SP_DialogOpenButton}, {acLoadPO, QStyle::SP_DriveFDIcon},
-        {acDelVersion, QStyle::SP_TrashIcon}, {acViewRelease, QStyle::SP_FileDialogContentsView},
-        {acViewDescr, QStyle::SP_MessageBoxInformation}, {acViewLegend, QStyle::SP_FileDialogListView}};
-    for (const auto &[action, picture] : pictures)
-        action->setIcon(style()->standardIcon(picture));
+    SetServiceCommandImages({{acLoadParam, TServiceCommand::LoadParamFile},
+                             {acLoadPO, TServiceCommand::LoadSoftware},
+                             {acDelVersion, TServiceCommand::Delete},
+                             {acViewRelease, TServiceCommand::Releases},
+                             {acViewDescr, TServiceCommand::Info},
+                             {acViewLegend, TServiceCommand::Legend}});
     for (QAction *toggle : {acViewDescr, acViewLegend}) {
         toggle->setCheckable(true);
         toggle->setChecked(true);
@@ -207,8 +206,7 @@ void TfmViewImportXML::createToolBars()
     const auto bar = [this](const char *name, const char *caption, const QList<QAction *> &actions) {
         auto *toolBar = new QToolBar(this);
         toolBar->setObjectName(QLatin1String(name));
-        // Pictures only; each button's caption is its hint.
-        toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        ShowBarPictures(toolBar);
         toolBar->setWindowTitle(QLatin1String(caption));
         toolBar->addActions(actions);
         return toolBar;
@@ -292,10 +290,7 @@ void TfmViewImportXML::drawMarks(QPainter *painter, const QRect &rect, const cha
     db::Field *f = qVersion->findField(QLatin1String(field));
     if (!painter || row < 0 || !f)
         return;
-    const QStyle::StandardPixmap pixmap = AvailabilityImage(qVersion->valueAt(row + 1, f->index())) == 20
-        ? QStyle::SP_DialogApplyButton
-        : QStyle::SP_DialogCancelButton;
-    const QPixmap image = QApplication::style()->standardIcon(pixmap).pixmap(16, 16);
+    const QPixmap image = ServiceStateImage(AvailabilityImage(qVersion->valueAt(row + 1, f->index())) == 20).pixmap(16, 16);
     painter->drawPixmap(rect.center() - QPoint(image.width() / 2, image.height() / 2), image);
 }
 

@@ -9,12 +9,12 @@
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridMark.h"
 #include "uServiceFormTexts.h"
+#include "uServiceCommandImages.h"
 #include "uTranslationModule.h"
 
 #include "datasource.h"
 
 #include <QtGui/QAction>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -54,10 +54,8 @@ TFormJobTitle::TFormJobTitle(const QString &AccessMode, const char16_t *IconName
     };
     ActionAddJobTitle = make("ActionAddJobTitle", tr_(u"Добавить"), Qt::Key_Insert, &TFormJobTitle::ActionAddJobTitleExecute);
     ActionEditJobTitle = make("ActionEditJobTitle", tr_(u"Изменить"), Qt::Key_F4, &TFormJobTitle::ActionEditJobTitleExecute);
-    // The bar shows pictures; each button's caption is its hint.
-    ActionAddJobTitle->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    ActionEditJobTitle->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    barJobTitle->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SetServiceCommandImages({{ActionAddJobTitle, TServiceCommand::Add}, {ActionEditJobTitle, TServiceCommand::Edit}});
+    ShowBarPictures(barJobTitle);
     barJobTitle->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
     barJobTitle->addSeparator();
     barJobTitle->addActions({ActionAddJobTitle, ActionEditJobTitle});

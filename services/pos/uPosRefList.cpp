@@ -7,13 +7,13 @@
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridMark.h"
 #include "uServiceFormTexts.h"
+#include "uServiceCommandImages.h"
 #include "uTranslationModule.h"
 
 #include "datasource.h"
 #include "dialogs.h"
 
 #include <QtGui/QAction>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -54,11 +54,8 @@ TPosRefList::TPosRefList(QWidget *AOwner, const QString &Schema, db::Session *Se
     actIns = make(u"Добавить", Qt::Key_Insert, &TPosRefList::InsExecute);
     actUpd = make(u"Изменить", Qt::Key_F4, &TPosRefList::UpdExecute);
     actDel = make(u"Удалить", Qt::Key_Delete, &TPosRefList::DelExecute);
-    // The bar shows pictures; each button's caption is its hint.
-    for (const auto &[action, picture] : {std::pair{actIns, QStyle::SP_FileIcon}, std::pair{actUpd, QStyle::SP_FileDialogDetailedView},
-                                          std::pair{actDel, QStyle::SP_TrashIcon}})
-        action->setIcon(style()->standardIcon(picture));
-    barList->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SetServiceCommandImages({{actIns, TServiceCommand::Add}, {actUpd, TServiceCommand::Edit}, {actDel, TServiceCommand::Delete}});
+    ShowBarPictures(barList);
     barList->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
     barList->addSeparator();
     barList->addActions({actIns, actUpd, actDel});

@@ -7,12 +7,12 @@
 #include "uOraQuery.h"
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridMark.h"
+#include "uServiceCommandImages.h"
 
 #include "dialogs.h"
 #include "storedproc.h"
 
 #include <QtGui/QAction>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 
 TfrmLegalEntity::TfrmLegalEntity(QWidget *AOwner, const QString &Schema, db::Session *Session)
@@ -30,7 +30,7 @@ TfrmLegalEntity::TfrmLegalEntity(QWidget *AOwner, const QString &Schema, db::Ses
     actLegalEntityReadOnly->setObjectName(QStringLiteral("actLegalEntityReadOnly"));
     actLegalEntityReadOnly->setShortcut(QKeySequence(Qt::Key_F3));
     addAction(actLegalEntityReadOnly);
-    actLegalEntityReadOnly->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    SetServiceCommandImages({{actLegalEntityReadOnly, TServiceCommand::View}});
     barList->addAction(actLegalEntityReadOnly);
     connect(actLegalEntityReadOnly, &QAction::triggered, this, [this] { guarded([this] { ReadOnlyExecute(); }); });
     connect(grdList, &QAbstractItemView::doubleClicked, this, [this] { actLegalEntityReadOnly->trigger(); });

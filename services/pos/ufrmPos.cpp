@@ -11,6 +11,7 @@
 #include "uPlusDBGridMark.h"
 #include "uPlusDBGridTypes.h"
 #include "uServiceFormTexts.h"
+#include "uServiceCommandImages.h"
 
 #include "datasource.h"
 #include "dialogs.h"
@@ -40,10 +41,9 @@ constexpr int ImageOther = 2;
 // The pictures of the state images.
 QIcon stateIcon(int index)
 {
-    const QStyle::StandardPixmap pixmap = index == ImageActive     ? QStyle::SP_DialogApplyButton
-                                          : index == ImageInactive ? QStyle::SP_DialogCancelButton
-                                                                   : QStyle::SP_MessageBoxQuestion;
-    return QApplication::style()->standardIcon(pixmap);
+    if (index == ImageActive || index == ImageInactive)
+        return ServiceStateImage(index == ImageActive);
+    return QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
 }
 
 } // namespace
@@ -110,13 +110,12 @@ TfrmPos::TfrmPos(const QString &AccessMode, const char16_t *IconName, const char
     qPos->setAfterOpen(recordChanged);
     grdPos->Mark()->OnAfterMark = [this](QObject *) { UpdateActions(); };
     connect(grdPos, &QAbstractItemView::doubleClicked, this, [this] { actPosReadOnly->trigger(); });
-    // The bar shows pictures, as the terminals list does; each button's caption is its hint.
-    const std::pair<QAction *, QStyle::StandardPixmap> pictures[] = {
-        {actPosIns, QStyle::SP_FileIcon}, {actPosUpd, QStyle::SP_FileDialogDetailedView}, {actPosDel, QStyle::SP_TrashIcon},
-        {actPosReadOnly, QStyle::SP_FileDialogInfoView}, {actShowAdditionalInfo, QStyle::SP_MessageBoxInformation}};
-    for (const auto &[action, picture] : pictures)
-        action->setIcon(style()->standardIcon(picture));
-    barPos->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SetServiceCommandImages({{actPosIns, TServiceCommand::Add},
+                             {actPosUpd, TServiceCommand::Edit},
+                             {actPosDel, TServiceCommand::Delete},
+                             {actPosReadOnly, TServiceCommand::View},
+                             {actShowAdditionalInfo, TServiceCommand::Info}});
+    ShowBarPictures(barPos);
     barPos->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
     barPos->addSeparator();
     barPos->addActions({actPosIns, actPosUpd, actPosDel, actPosReadOnly, actShowAdditionalInfo});

@@ -9,6 +9,7 @@
 #include "uPlusDBGridMark.h"
 #include "uKivDataModule.h"
 #include "uServiceFormTexts.h"
+#include "uServiceCommandImages.h"
 #include "uTranslationModule.h"
 
 #include "datasource.h"
@@ -24,7 +25,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -238,21 +238,18 @@ void TfrmTerminals::createActions()
 
 void TfrmTerminals::setCommandImages()
 {
-    const std::pair<QAction *, QStyle::StandardPixmap> images[] = {
-        {actTerminalIns, QStyle::SP_FileIcon},
-        {actTerminalUpd, QStyle::SP_FileDialogDetailedView},
-        {actTerminalDel, QStyle::SP_TrashIcon},
-        {actTerminalReadOnly, QStyle::SP_FileDialogInfoView},
-        {actShowAdditionalInfo, QStyle::SP_MessageBoxInformation}};
-    for (const auto &[action, picture] : images)
-        action->setIcon(style()->standardIcon(picture));
+    SetServiceCommandImages({{actTerminalIns, TServiceCommand::Add},
+                             {actTerminalUpd, TServiceCommand::Edit},
+                             {actTerminalDel, TServiceCommand::Delete},
+                             {actTerminalReadOnly, TServiceCommand::View},
+                             {actShowAdditionalInfo, TServiceCommand::Info}});
 }
 
 // Navigation first, then the terminal commands, as the operator knows the bar.
 void TfrmTerminals::createToolBar()
 {
     // Pictures only: a button's caption is its hint, as on the host's tool bar.
-    barTerminals->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ShowBarPictures(barTerminals);
     barTerminals->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
     barTerminals->addSeparator();
     barTerminals->addActions({actTerminalIns, actTerminalUpd, actTerminalDel, actTerminalReadOnly, actShowAdditionalInfo});

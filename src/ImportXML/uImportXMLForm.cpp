@@ -17,15 +17,19 @@
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
 #include <QtGui/QAction>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
+
+#include <iterator>
 
 namespace {
 
@@ -45,6 +49,18 @@ QLineEdit *readOnlyEdit(QWidget *parent, const char *name, const QRect &geometry
     edit->setReadOnly(true);
     edit->setGeometry(geometry);
     return edit;
+}
+
+// The window's pictures, by their place in its image list: the software file, the
+// parameter file, save and undo.
+QIcon formImage(int index)
+{
+    constexpr int first = 16;
+    constexpr QStyle::StandardPixmap pictures[] = {QStyle::SP_DriveFDIcon, QStyle::SP_DialogOpenButton,
+                                                   QStyle::SP_DialogSaveButton, QStyle::SP_ArrowBack};
+    if (index < first || index >= first + int(std::size(pictures)))
+        return {};
+    return QApplication::style()->standardIcon(pictures[index - first]);
 }
 
 bool isLabelledControl(const QWidget *w)
@@ -90,6 +106,8 @@ void TfmImportXML::buildForm()
     auto *box = static_cast<QVBoxLayout *>(layout());
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    // Pictures only; each command's hint is its button's hint.
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     paResult = new QWidget(this);
     paResult->setObjectName(QStringLiteral("paResult"));
     paResult->setMinimumSize(414, 230);
@@ -132,9 +150,9 @@ void TfmImportXML::buildCounters()
 
 void TfmImportXML::createActions()
 {
-    const auto make = [this](const char *name, const char *text, const char *hint, const QKeySequence &key,
+    const auto make = [this](const char *name, const char *text, const char *hint, const QKeySequence &key, int image,
                              void (TfmImportXML::*run)()) {
-        auto *action = new QAction(QString::fromUtf8(text), this);
+        auto *action = new QAction(formImage(image), QString::fromUtf8(text), this);
         action->setObjectName(QLatin1String(name));
         action->setToolTip(QString::fromUtf8(hint));
         action->setStatusTip(QString::fromUtf8(hint));
@@ -145,11 +163,11 @@ void TfmImportXML::createActions()
         return action;
     };
     acImportParam = make("acImportParam", "Zagruzit' fajl parametrov", "Zagruzit' fajl parametrov prilozhenija",
-                         QKeySequence(Qt::CTRL | Qt::Key_P), &TfmImportXML::acImportParamExecute);
-    acImportSoft = make("acImportSoft", "Zagruzit' PO", "Zagruzit' PO", QKeySequence(Qt::CTRL | Qt::Key_L),
+                         QKeySequence(Qt::CTRL | Qt::Key_P), 17, &TfmImportXML::acImportParamExecute);
+    acImportSoft = make("acImportSoft", "Zagruzit' PO", "Zagruzit' PO", QKeySequence(Qt::CTRL | Qt::Key_L), 16,
                         &TfmImportXML::acImportSoftExecute);
-    acSave = make("acSave", "Sokhranit'", "Sokhranit' izmenenija", {}, &TfmImportXML::acSaveExecute);
-    acUnDo = make("acUnDo", "Otmenit'", "Otmenit' izmenenija", {}, &TfmImportXML::acUnDoExecute);
+    acSave = make("acSave", "Sokhranit'", "Sokhranit' izmenenija", {}, 18, &TfmImportXML::acSaveExecute);
+    acUnDo = make("acUnDo", "Otmenit'", "Otmenit' izmenenija", {}, 19, &TfmImportXML::acUnDoExecute);
     acSave->setEnabled(false);
     acUnDo->setEnabled(false);
     ToolBar1->addActions({acImportParam, acImportSoft});

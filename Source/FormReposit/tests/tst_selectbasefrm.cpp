@@ -1,4 +1,5 @@
 #include "support/formfixture.h"
+#include "support/toolbarpictures.h"
 
 #include "uItemID.h"
 #include "uOraQuery.h"
@@ -75,6 +76,7 @@ private slots:
     void navigatorMoves_data();
     void navigatorMoves();
     void navigatorEnabling();
+    void markCommandsShowPictures();
 
 private:
     std::unique_ptr<ItemPicker> create(bool multi)
@@ -232,6 +234,15 @@ void tst_SelectBaseFrm::navigatorEnabling()
     QCOMPARE(nav->button(TDBNavigator::nbFirst)->toolTip(), QStringLiteral("На первую запись"));
     QCOMPARE(nav->button(TDBNavigator::nbRefresh)->toolTip(), QStringLiteral("Обновить данные"));
     QVERIFY(!nav->button(TDBNavigator::nbInsert));
+}
+
+// Every picker's mark commands show pictures of their own, their captions as hints.
+void tst_SelectBaseFrm::markCommandsShowPictures()
+{
+    auto picker = create(true);
+    QCOMPARE(pictureButtonHints(picker->ToolBar3),
+             (QStringList{"Отметить все", "Снять все отметки", "Инвертировать отметки"}));
+    QCOMPARE(distinctPictures(picker->ToolBar3), 3);
 }
 
 QTEST_MAIN(tst_SelectBaseFrm)

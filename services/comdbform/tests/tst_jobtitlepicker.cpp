@@ -5,8 +5,8 @@
 
 #include "uItemID.h"
 
+#include "operatorserver.h"
 #include "scripteddialogs.h"
-#include "testserver.h"
 #include "toolbarpictures.h"
 
 #include "query.h"
@@ -23,20 +23,9 @@ namespace {
 
 // One server per engine for the whole run: the library keeps the first session it was
 // given for its translations, as it keeps the caller's.
-struct PickerServer
+struct PickerServer : OperatorServer
 {
-    PickerServer(const QString &engine, kivtest::TestServer::Setup setup)
-        : server(engine, setup)
-    {
-        if (!server.isReady())
-            return;
-        session = server.connectAdmin();
-        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
-                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
-        session->commit();
-    }
-    kivtest::TestServer server;
-    std::unique_ptr<db::Session> session;
+    PickerServer(const QString &engine, kivtest::TestServer::Setup setup) : OperatorServer(engine, {.setup = setup}) {}
 };
 
 QTableView *gridOf(QDialog *picker)

@@ -10,8 +10,7 @@
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridTitle.h"
 
-#include "testhost.h"
-#include "testserver.h"
+#include "serviceenv.h"
 
 #include "uHostHandshake.h"
 #include "uOraQuery.h"
@@ -56,27 +55,14 @@ const char *const s_versions[] = {
     "INSERT INTO &schema.TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (61, 'T', 12)",
 };
 
-struct Env
+struct Env : ServiceEnv
 {
-    explicit Env(const QString &engine) : server(engine, kivtest::TestServer::Install)
-    {
-        if (!server.isReady())
-            return;
-        session = server.connectAdmin();
-        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
-                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
-        session->commit();
-        host = std::make_unique<TestHost>();
-        host->setConnection(server.schema(), session.get());
-    }
+    explicit Env(const QString &engine) : ServiceEnv(engine, {.setup = kivtest::TestServer::Install}) {}
     ~Env()
     {
+        // The import window goes before the main form.
         import.reset();
         main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        host.reset();
-        ReleaseTranslationModule();
-        FinalizeHostHandshake();
     }
 
     void seedVersions()
@@ -114,12 +100,7 @@ struct Env
         dialogs.answerOpenFile(fixture(file)).answerMessage(win::DialogAnswer::Ok, QStringLiteral("Продолжительность"));
     }
 
-    kivtest::TestServer server;
-    std::unique_ptr<db::Session> session;
     std::unique_ptr<db::Session> other;
-    std::unique_ptr<TestHost> host;
-    TestCallback callback;
-    win::ScriptedDialogs dialogs;
     std::unique_ptr<TfmImportXML> import;
     std::unique_ptr<TfmViewImportXML> main;
 };
@@ -153,6 +134,7 @@ private slots:
     void cleanup();
     void toolBarsShowPictures();
     void columnChooserHints();
+    void importWindowShowsPictures();
     void parameterFileFilter_data();
     void parameterFileFilter();
     void destroyingRestoresProgramFolder_data() { kivtest::addEngineRows(); }
@@ -181,7 +163,7 @@ private slots:
     void viewBuildsPassesRights();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_programDir;
+    std::unique_ptr<TemporaryProgramFolder> m_programDir;
     QString m_currentDir;
 };
 
@@ -211,16 +193,14 @@ void tst_ImportXml::moduleExports()
 
 void tst_ImportXml::init()
 {
-    m_programDir = std::make_unique<QTemporaryDir>();
+    m_programDir = std::make_unique<TemporaryProgramFolder>();
     QVERIFY(m_programDir->isValid());
-    win::setProgramFolder(m_programDir->path());
     m_currentDir = QDir::currentPath();
 }
 
 void tst_ImportXml::cleanup()
 {
     QDir::setCurrent(m_currentDir);
-    win::setProgramFolder(QString());
     m_programDir.reset();
 }
 
@@ -269,6 +249,23 @@ void tst_ImportXml::columnChooserHints()
     TfmViewImportXML *form = env.openMain(QStringLiteral("1111111"));
     for (const TPlusDBGrid *grid : {form->pdbgrApplication, form->pdbgrApplicationVersion})
         QCOMPARE(grid->TitleGrid()->GridEditorHint(), QStringLiteral("Отображаемые столбцы..."));
+}
+
+// The import window's commands show pictures of their own, their hints as the buttons' hints.
+void tst_ImportXml::importWindowShowsPictures()
+{
+    Env env(kivtest::engines().constFirst());
+    KIV_REQUIRE_SERVER(env.server);
+    TfmImportXML *form = env.openImport();
+    // The texts are translated when the window is first shown; a button's hint is its
+    // command's hint, which is not its caption.
+    form->show();
+    QStringList hints;
+    for (const QAction *action : {form->acImportParam, form->acImportSoft, form->acSave, form->acUnDo})
+        hints << action->toolTip();
+    QVERIFY(hints.constFirst() != form->acImportParam->text());
+    QCOMPARE(pictureButtonHints(form->ToolBar1), hints);
+    QCOMPARE(distinctPictures(form->ToolBar1), 4);
 }
 
 void tst_ImportXml::parameterFileFilter()

@@ -86,7 +86,6 @@ struct ListEnv : PosEnv
         });
     }
 
-    TestCallback callback;
     std::unique_ptr<TfrmPos> form;
 };
 
@@ -195,10 +194,9 @@ private slots:
     void deleteLegalEntity();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_programDir;
+    std::unique_ptr<TemporaryProgramFolder> m_programDir;
 };
 
-// Forms keep the operator's layout beside the program: each test gets a folder of its own.
 // The bar's buttons show pictures; their captions are their hints.
 void tst_Pos::toolBarShowsPictures()
 {
@@ -210,16 +208,15 @@ void tst_Pos::toolBarShowsPictures()
                           "Дополнительная информация"}));
 }
 
+// Forms keep the operator's layout beside the program: each test gets a folder of its own.
 void tst_Pos::init()
 {
-    m_programDir = std::make_unique<QTemporaryDir>();
+    m_programDir = std::make_unique<TemporaryProgramFolder>();
     QVERIFY(m_programDir->isValid());
-    win::setProgramFolder(m_programDir->path());
 }
 
 void tst_Pos::cleanup()
 {
-    win::setProgramFolder(QString());
     m_programDir.reset();
 }
 

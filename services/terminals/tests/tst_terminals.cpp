@@ -6,8 +6,7 @@
 #include "ufrmFilesList.h"
 #include "ufrmTerminals.h"
 
-#include "testhost.h"
-#include "testserver.h"
+#include "serviceenv.h"
 
 #include "uOraQuery.h"
 #include "uPlusDBGrid.h"
@@ -46,28 +45,11 @@ namespace {
 constexpr const char16_t *s_guid = u"{05F96BDA-4B18-4769-8EBD-7CD0CECBCC7E}";
 
 // One demo server, the host's stand-in on its session and a scripted dialog service.
-struct Env
+struct Env : ServiceEnv
 {
     explicit Env(const QString &engine, kivtest::TestServer::Setup setup = kivtest::TestServer::InstallDemo)
-        : server(engine, setup)
+        : ServiceEnv(engine, {.setup = setup})
     {
-        if (!server.isReady())
-            return;
-        session = server.connectAdmin();
-        // The operator works in Russian, the texts' own language.
-        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
-                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
-        session->commit();
-        host = std::make_unique<TestHost>();
-        host->setConnection(server.schema(), session.get());
-    }
-    ~Env()
-    {
-        form.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        host.reset();
-        ReleaseTranslationModule();
-        FinalizeHostHandshake();
     }
 
     TfrmTerminals *open(const QString &mode)
@@ -81,16 +63,6 @@ struct Env
         return form.get();
     }
 
-    QVariant value(const QString &sql, const QVariantMap &params = {})
-    {
-        db::Query q(session.get());
-        q.setSql(sql);
-        q.setMacro(QStringLiteral("schema"), server.schema());
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
-            q.setParamValue(it.key(), it.value());
-        q.open();
-        return q.isEmpty() ? QVariant() : q.field(0)->value();
-    }
     bool terminalExists(int id)
     {
         return value(QStringLiteral("SELECT COUNT(*) FROM &schema.V_TERMINAL WHERE TERMINALID = :ID"),
@@ -99,11 +71,6 @@ struct Env
             == 1;
     }
 
-    kivtest::TestServer server;
-    std::unique_ptr<db::Session> session;
-    std::unique_ptr<TestHost> host;
-    TestCallback callback;
-    win::ScriptedDialogs dialogs;
     std::unique_ptr<TfrmTerminals> form;
 };
 
@@ -162,7 +129,7 @@ private slots:
     void failedSaveKeepsEditorOpen();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_programDir;
+    std::unique_ptr<TemporaryProgramFolder> m_programDir;
 };
 
 void tst_Terminals::initTestCase()
@@ -173,14 +140,12 @@ void tst_Terminals::initTestCase()
 // Forms keep the operator's layout beside the program: each test gets a folder of its own.
 void tst_Terminals::init()
 {
-    m_programDir = std::make_unique<QTemporaryDir>();
+    m_programDir = std::make_unique<TemporaryProgramFolder>();
     QVERIFY(m_programDir->isValid());
-    win::setProgramFolder(m_programDir->path());
 }
 
 void tst_Terminals::cleanup()
 {
-    win::setProgramFolder(QString());
     m_programDir.reset();
 }
 

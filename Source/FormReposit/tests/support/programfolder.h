@@ -17,6 +17,7 @@ public:
     TemporaryProgramFolder(const TemporaryProgramFolder &) = delete;
     TemporaryProgramFolder &operator=(const TemporaryProgramFolder &) = delete;
 
+    bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
