@@ -2,7 +2,7 @@
 // their four service exports looked up by name and called with identifiers as the host
 // passes them.
 
-#include "uServiceTable.h"
+#include "servicemodule.h"
 
 #include "scripteddialogs.h"
 
@@ -13,10 +13,6 @@
 
 namespace {
 
-using GetServiceListFn = const char16_t *const *(*)();
-using GetServiceAttributeFn = void (*)(TServiceAttribute &, const char16_t *);
-using GetAccessListFn = const TServiceAccess *(*)(const char16_t *);
-using InitServiceFormFn = QWidget *(*)(const char16_t *, const QString &, TICallback *);
 
 QString text(const char16_t *s)
 {
@@ -28,16 +24,7 @@ const char16_t *utf16(const QString &s)
     return reinterpret_cast<const char16_t *>(s.utf16());
 }
 
-// A module loaded from the program folder, as the host's loader finds it.
-struct Module
-{
-    explicit Module(const QString &name) : library(QDir(QStringLiteral(KIV_BIN_DIR)).filePath(name + QStringLiteral(".so")))
-    {
-        library.load();
-    }
-    template<typename Fn> Fn resolve(const char *name) { return reinterpret_cast<Fn>(library.resolve(name)); }
-    QLibrary library;
-};
+using Module = ServiceModule;
 
 void addModuleColumns()
 {

@@ -4,13 +4,13 @@
 
 #include "uImportXMLForm.h"
 #include "uSelectBuild_Delete.h"
-#include "uServiceTable.h"
 #include "uViewImportXML.h"
 #include "toolbarpictures.h"
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridTitle.h"
 
 #include "serviceenv.h"
+#include "servicemodule.h"
 
 #include "uHostHandshake.h"
 #include "uOraQuery.h"
@@ -170,12 +170,12 @@ private:
 // The module as the host finds it: loaded by file name, its exports looked up by name.
 void tst_ImportXml::moduleExports()
 {
-    QLibrary module(QDir(QStringLiteral(KIV_BIN_DIR)).filePath(QStringLiteral("KivImportXML.so")));
-    QVERIFY2(module.load(), qPrintable(module.errorString()));
-    const auto list = reinterpret_cast<const char16_t *const *(*)()>(module.resolve("GetServiceList"));
-    const auto attribute = reinterpret_cast<void (*)(TServiceAttribute &, const char16_t *)>(module.resolve("GetServiceAttribute"));
-    const auto access = reinterpret_cast<const TServiceAccess *(*)(const char16_t *)>(module.resolve("GetAccessList"));
-    QVERIFY(list && attribute && access && module.resolve("InitServiceForm"));
+    ServiceModule module;
+    const QString failure = module.load(QStringLiteral("KivImportXML"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const auto list = module.resolve<GetServiceListFn>("GetServiceList");
+    const auto attribute = module.resolve<GetServiceAttributeFn>("GetServiceAttribute");
+    const auto access = module.resolve<GetAccessListFn>("GetAccessList");
     QCOMPARE(QString::fromUtf16(list()[0]), QString::fromUtf16(s_guid));
     QCOMPARE(list()[1], nullptr);
     TServiceAttribute attr;

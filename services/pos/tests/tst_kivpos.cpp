@@ -1,7 +1,7 @@
 // The points-of-sale module as the host sees it: loaded by file name (which needs the
 // address picker beside it), its service table read through the exports.
 
-#include "uServiceTable.h"
+#include "servicemodule.h"
 
 #include "scripteddialogs.h"
 
@@ -11,10 +11,6 @@
 #include <QtTest/QTest>
 
 namespace {
-
-using GetServiceListFn = const char16_t *const *(*)();
-using GetServiceAttributeFn = void (*)(TServiceAttribute &, const char16_t *);
-using GetAccessListFn = const TServiceAccess *(*)(const char16_t *);
 
 const QString s_guid = QStringLiteral("{EB7C921C-58B3-424D-9C9D-1E0AE4AFABCE}");
 
@@ -40,16 +36,14 @@ private slots:
     void accessList();
 
 private:
-    template<typename Fn> Fn resolve(const char *name) { return reinterpret_cast<Fn>(m_module.resolve(name)); }
-    QLibrary m_module;
+    template<typename Fn> Fn resolve(const char *name) { return m_module.resolve<Fn>(name); }
+    ServiceModule m_module;
 };
 
 void tst_KivPos::initTestCase()
 {
-    m_module.setFileName(QDir(QStringLiteral(KIV_BIN_DIR)).filePath(QStringLiteral("KivPos.so")));
-    QVERIFY2(m_module.load(), qPrintable(m_module.errorString()));
-    for (const char *name : {"GetServiceList", "GetServiceAttribute", "GetAccessList", "InitServiceForm"})
-        QVERIFY2(resolve<void *>(name), name);
+    const QString failure = m_module.load(QStringLiteral("KivPos"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const char16_t *const *list = resolve<GetServiceListFn>("GetServiceList")();
     QCOMPARE(text(list[0]), s_guid);
     QCOMPARE(list[1], nullptr);

@@ -2,7 +2,8 @@
 // exports looked up by name and called with identifiers as the host passes them, and
 // its terminal picker export called on a demo database of both engines.
 
-#include "uServiceTable.h"
+#include "operatorserver.h"
+#include "servicemodule.h"
 
 #include "scripteddialogs.h"
 #include "testserver.h"
@@ -27,10 +28,6 @@
 
 namespace {
 
-using GetServiceListFn = const char16_t *const *(*)();
-using GetServiceAttributeFn = void (*)(TServiceAttribute &, const char16_t *);
-using GetAccessListFn = const TServiceAccess *(*)(const char16_t *);
-using InitServiceFormFn = QWidget *(*)(const char16_t *, const QString &, TICallback *);
 using GetTerminalFn = bool (*)(db::Session *, const QString &, QString &, int &, int &, int &);
 
 const QString s_guid = QStringLiteral("{05F96BDA-4B18-4769-8EBD-7CD0CECBCC7E}");
@@ -42,22 +39,7 @@ QString text(const char16_t *s)
 
 // One demo server per engine for the whole run: the module keeps the first session it
 // was given for its translations, as it keeps the host's.
-struct PickerServer
-{
-    explicit PickerServer(const QString &engine)
-        : server(engine, kivtest::TestServer::InstallDemo)
-    {
-        if (!server.isReady())
-            return;
-        session = server.connectAdmin();
-        // The operator works in Russian, the texts' own language.
-        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
-                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
-        session->commit();
-    }
-    kivtest::TestServer server;
-    std::unique_ptr<db::Session> session;
-};
+using PickerServer = OperatorServer;
 
 // What the picker lists, read from its grid's first column (the terminal number).
 QList<int> listedIds(QDialog *picker)
@@ -98,12 +80,8 @@ private slots:
 private:
     PickerServer &pickerServer(const QString &engine);
 
-    template<typename Fn> Fn resolve(const char *name)
-    {
-        return reinterpret_cast<Fn>(m_module.resolve(name));
-    }
-    // Loaded by its path, as the host's loader would find it in the program folder.
-    QLibrary m_module;
+    template<typename Fn> Fn resolve(const char *name) { return m_module.resolve<Fn>(name); }
+    ServiceModule m_module;
     std::map<QString, std::unique_ptr<PickerServer>> m_servers;
     // The picker keeps the operator's layout beside the program: here, a folder of the run.
     QTemporaryDir m_programDir;
@@ -144,10 +122,8 @@ void tst_KivTerminal::initTestCase()
 {
     QVERIFY(m_programDir.isValid());
     win::setProgramFolder(m_programDir.path());
-    m_module.setFileName(QDir(QStringLiteral(KIV_BIN_DIR)).filePath(QStringLiteral("KivTerminal.so")));
-    QVERIFY2(m_module.load(), qPrintable(m_module.errorString()));
-    for (const char *name : {"GetServiceList", "GetServiceAttribute", "GetAccessList", "InitServiceForm"})
-        QVERIFY2(resolve<void *>(name), name);
+    const QString failure = m_module.load(QStringLiteral("KivTerminal"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void tst_KivTerminal::serviceList()
