@@ -4,6 +4,8 @@
 #include "query.h"
 #include "routinecall.h"
 
+#include <QtCore/QHash>
+
 // A configuration's body is what the export writes: its modules, pools, resolved
 // parameter values and files (LOADSERVER.md). These routines make, copy, move and drop
 // it; none of them commits.
@@ -48,11 +50,126 @@ qint64 versionOfConfig(RoutineCall &c, qint64 config)
     return v.toLongLong();
 }
 
+// ---- array rows ------------------------------------------------------------------
+// A configuration's array cell (CONFIGARRAYROW) is named by its own id, the cells of one
+// row share the row's link, and a nested row names the link of its outer row. Rows taken
+// from another configuration or from a template therefore get new cell ids and row
+// links (SQ_CONFIGARRAYROW), nested rows the new link of their outer row: the editors
+// write a cell by its id, so a cell without one could not be edited, and a shared id
+// would let an edit of one configuration land in the other.
+
+const char *const s_cellColumns[] = {"ARRAYPARAMID", "PARENTLINKID", "ROWNUMBER", "CELLSEQ", "TYPIFICATIONCLASS",
+                                     "PARAMID", "PARAMID_CONFIG", "ARRRLINKID", "POOLHEADERINDEX", "BASETYPE",
+                                     "CELLVALUE", "LENGTHVALUE", "BITINDEX", "ISINCINDEX"};
+
+// The new links of the rows being copied: one per source link, and one per row of a
+// source that never had a link (its cells share array, outer row and row number).
+class LinkMap
+{
+public:
+    explicit LinkMap(RoutineCall &c) : m_call(c) {}
+
+    QVariant rowLink(const QVariantMap &cell)
+    {
+        const QVariant link = cell.value(QStringLiteral("ARRRLINKID"));
+        if (!link.isNull() && link.toLongLong() >= 0)
+            return mapped(QStringLiteral("L%1").arg(link.toLongLong()));
+        return mapped(QStringLiteral("R%1/%2/%3")
+                          .arg(cell.value(QStringLiteral("ARRAYPARAMID")).toLongLong())
+                          .arg(cell.value(QStringLiteral("PARENTLINKID")).toLongLong())
+                          .arg(cell.value(QStringLiteral("ROWNUMBER")).toLongLong()));
+    }
+    // -1 stays the mark of a top row.
+    QVariant parentLink(const QVariant &link)
+    {
+        return link.isNull() || link.toLongLong() < 0 ? QVariant(-1) : mapped(QStringLiteral("L%1").arg(link.toLongLong()));
+    }
+
+private:
+    QVariant mapped(const QString &key)
+    {
+        auto it = m_links.find(key);
+        if (it == m_links.end())
+            it = m_links.insert(key, m_call.nextId(QStringLiteral("SQ_CONFIGARRAYROW")));
+        return *it;
+    }
+
+    RoutineCall &m_call;
+    QHash<QString, qint64> m_links;
+};
+
+// Adds to the configuration the common cells SourceSql gives (columns s_cellColumns).
+void insertArrayCells(RoutineCall &c, qint64 config, const QString &sourceSql, const QVariantMap &params)
+{
+    auto q = c.query(sourceSql, params);
+    q->open();
+    QList<QVariantMap> cells;
+    for (; !q->isEof(); q->next()) {
+        QVariantMap cell;
+        for (const char *column : s_cellColumns)
+            cell.insert(QLatin1String(column), q->value(QLatin1String(column)));
+        cells << cell;
+    }
+    LinkMap links(c);
+    for (QVariantMap cell : std::as_const(cells)) {
+        cell.insert(QStringLiteral("ARRAYROWID"), c.nextId(QStringLiteral("SQ_CONFIGARRAYROW")));
+        cell.insert(QStringLiteral("TERMINALCONFIGID"), config);
+        cell.insert(QStringLiteral("PARENTLINKID"), links.parentLink(cell.value(QStringLiteral("PARENTLINKID"))));
+        cell.insert(QStringLiteral("ARRRLINKID"), links.rowLink(cell));
+        c.exec(QStringLiteral("INSERT INTO &schema.CONFIGARRAYROW (ARRAYROWID, TERMINALCONFIGID, ARRAYPARAMID, PARENTLINKID, "
+                              "ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, PARAMID_CONFIG, ARRRLINKID, POOLHEADERINDEX, "
+                              "BASETYPE, CELLVALUE, LENGTHVALUE, BITINDEX, ISINCINDEX) VALUES (:ARRAYROWID, :TERMINALCONFIGID, "
+                              ":ARRAYPARAMID, :PARENTLINKID, :ROWNUMBER, :CELLSEQ, :TYPIFICATIONCLASS, :PARAMID, "
+                              ":PARAMID_CONFIG, :ARRRLINKID, :POOLHEADERINDEX, :BASETYPE, :CELLVALUE, :LENGTHVALUE, "
+                              ":BITINDEX, :ISINCINDEX)"),
+               cell);
+    }
+}
+
+// The rows of the configuration's template, with the cells in the shape the export
+// reads for the configuration's version (as a row the array editor adds).
+void fillArrayRows(RoutineCall &c, qint64 config)
+{
+    insertArrayCells(
+        c, config,
+        QStringLiteral("SELECT ta.ARRAYPARAMID, ta.PARENTLINKID, ta.ROWNUMBER, ta.CELLSEQ, "
+                       "CASE p.PARAMKIND WHEN 'A' THEN 'ARRAY' WHEN 'T' THEN 'TABLE' ELSE 'PARAM' END AS TYPIFICATIONCLASS, "
+                       "ta.PARAMID, p.CONFIGID AS PARAMID_CONFIG, ta.ARRRLINKID, -1 AS POOLHEADERINDEX, "
+                       "COALESCE(parent.TYPENAME, pt.TYPENAME, ti.TYPENAME) AS BASETYPE, ta.CELLVALUE, "
+                       "ti.LENVAL AS LENGTHVALUE, COALESCE(ah.POOLBITIND, -1) AS BITINDEX, "
+                       "COALESCE(ah.ISINCINDEX, 0) AS ISINCINDEX "
+                       "FROM &schema.TERMINALCONFIG tc "
+                       "JOIN &schema.TEMPLATEARRAYROW ta ON ta.TEMPLATECONFIGID = tc.TEMPLATECONFIGID "
+                       "JOIN &schema.PARAM_VER apv ON apv.PARAMID = ta.ARRAYPARAMID "
+                       "AND apv.APPLICATIONVERSIONID = tc.APPLICATIONVERSIONID "
+                       "JOIN &schema.ARRAYHEAD ah ON ah.TYPEIFID = apv.TYPEIFID AND ah.CHILDID = ta.PARAMID "
+                       "JOIN &schema.PARAM p ON p.PARAMID = ta.PARAMID "
+                       "JOIN &schema.PARAM_VER pv ON pv.PARAMID = ta.PARAMID AND pv.APPLICATIONVERSIONID = tc.APPLICATIONVERSIONID "
+                       "JOIN &schema.TYPEIF ti ON ti.TYPEIFID = pv.TYPEIFID "
+                       "LEFT JOIN &schema.PARAMTYPE pt ON pt.TYPEID = ti.TYPEID "
+                       "LEFT JOIN &schema.PARAMTYPE parent ON parent.TYPEID = pt.PARENTTYPEID AND pt.TYPEKIND <> 'BASE' "
+                       "WHERE tc.TERMINALCONFIGID = :C"),
+        {{QStringLiteral("C"), config}});
+}
+
+// Rows that hold one terminal's value stay with the source's terminals, which the
+// destination does not have.
+void copyArrayRows(RoutineCall &c, qint64 src, qint64 dest)
+{
+    QStringList columns;
+    for (const char *column : s_cellColumns)
+        columns << QLatin1String(column);
+    insertArrayCells(c, dest,
+                     QStringLiteral("SELECT %1 FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = :S AND TERMINALID IS NULL")
+                         .arg(columns.join(QStringLiteral(", "))),
+                     {{QStringLiteral("S"), src}});
+}
+
 // ---- the body --------------------------------------------------------------------
 
-// The modules and pools of the version, and its plain parameters with the values of the
-// configuration's template (the version's default where the template has none), in
-// the shape the export reads. The base type is the type's own name for a
+// The modules and pools of the version, its plain parameters with the values of the
+// configuration's template (the version's default where the template has none) and
+// the template's array rows, in the shape the export reads. The base type is the type's own name for a
 // base type, else its parent's (an enumeration is sent as its base type).
 void fillBody(RoutineCall &c, qint64 config, qint64 version)
 {
@@ -82,6 +199,7 @@ void fillBody(RoutineCall &c, qint64 config, qint64 version)
                "LEFT JOIN &schema.TEMPLATEPARAM tp ON tp.TEMPLATECONFIGID = tc.TEMPLATECONFIGID AND tp.PARAMID = p.PARAMID "
                "WHERE p.PARAMKIND = 'P' AND p.PARENTID IS NULL AND p.INARRAY = 0"),
            ids);
+    fillArrayRows(c, config);
     // Every parameter starts as one the terminals get.
     c.exec(QStringLiteral("INSERT INTO &schema.PARAM_LOAD_SETTINGS (TERMINAL_CONFIG_ID, PARAMETER_ID, NEED_TO_LOAD, MODULE_ID) "
                           "SELECT TERMINALCONFIGID, PARAMID, 1, MODULEID FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = :C"),
@@ -141,8 +259,7 @@ void insConfigBody(RoutineCall &c)
     fillBody(c, config, version);
 }
 
-// The destination takes the source's body; rows that hold one terminal's value stay
-// with the source's terminals, which the destination does not have.
+// The destination takes the source's body.
 void copyConfig(RoutineCall &c)
 {
     const qint64 src = c.argInt(arg("P_SRC"));
@@ -166,14 +283,7 @@ void copyConfig(RoutineCall &c)
                "POOLHEADERBITINDEX, POOLHEADERINDEX_APOOL, TYPIFICATIONCLASS, INARRAY, BASETYPE, LENGTHVALUE, PARAMVALUE "
                "FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = :S"),
            ids);
-    c.exec(QStringLiteral(
-               "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, PARENTLINKID, TERMINALID, ROWNUMBER, "
-               "CELLSEQ, TYPIFICATIONCLASS, PARAMID, PARAMID_CONFIG, ARRRLINKID, POOLHEADERINDEX, BASETYPE, CELLVALUE, "
-               "LENGTHVALUE, BITINDEX, ISINCINDEX) "
-               "SELECT :D, ARRAYPARAMID, PARENTLINKID, NULL, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
-               "PARAMID_CONFIG, ARRRLINKID, POOLHEADERINDEX, BASETYPE, CELLVALUE, LENGTHVALUE, BITINDEX, ISINCINDEX "
-               "FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = :S AND TERMINALID IS NULL"),
-           ids);
+    copyArrayRows(c, src, dest);
     c.exec(QStringLiteral("INSERT INTO &schema.PARAM_LOAD_SETTINGS (TERMINAL_CONFIG_ID, PARAMETER_ID, NEED_TO_LOAD, MODULE_ID) "
                           "SELECT :D, PARAMETER_ID, NEED_TO_LOAD, MODULE_ID FROM &schema.PARAM_LOAD_SETTINGS "
                           "WHERE TERMINAL_CONFIG_ID = :S"),

@@ -31,7 +31,67 @@ struct Env : ConfigEnv
 
     QVariant call(const QString &routine, const QVariantMap &args) const
     {
-        return db::StoredProc::call(*session, server.schema() + QStringLiteral(".PCK_TERMINALCONFIG.") + routine, args);
+        return callIn(QStringLiteral("PCK_TERMINALCONFIG"), routine, args);
+    }
+    QVariant callIn(const QString &package, const QString &routine, const QVariantMap &args) const
+    {
+        return db::StoredProc::call(*session, server.schema() + QLatin1Char('.') + package + QLatin1Char('.') + routine, args);
+    }
+
+    // Array rows of demo version 111: array 935 whose element 937 is a nested array of
+    // 938. Adds a row to 935 of the owner and a row to 937 under it whose 938 cell holds
+    // Value, through the editor's routines of a template (package PCK_TEMPLATE, owner
+    // argument ATEMPL) or of a configuration (PCK_TERMINALCONFIG, ACONFIG).
+    void addNestedRow(const char *package, const char *ownerArg, int owner, const QString &value) const
+    {
+        const QString table = QLatin1String(ownerArg) == QLatin1String("ATEMPL") ? QStringLiteral("TEMPLATEARRAYROW")
+                                                                                   : QStringLiteral("CONFIGARRAYROW");
+        const QString ownerColumn = table == QLatin1String("TEMPLATEARRAYROW") ? QStringLiteral("TEMPLATECONFIGID")
+                                                                               : QStringLiteral("TERMINALCONFIGID");
+        const auto newRow = [&](int array, const QVariant &parentLink) {
+            callIn(QLatin1String(package),
+                   table == QLatin1String("TEMPLATEARRAYROW") ? QStringLiteral("p_CreateTemplRowArray")
+                                                              : QStringLiteral("p_CreateConfigRowArray"),
+                   {{QStringLiteral("APARENT"), array},
+                    {QStringLiteral("APARLINK"), parentLink},
+                    {QLatin1String(ownerArg), owner},
+                    {QStringLiteral("AROWN"), 0}});
+            return this->value(QStringLiteral("SELECT MAX(ARRRLINKID) FROM &schema.%1 WHERE %2 = :O AND ARRAYPARAMID = :A")
+                                   .arg(table, ownerColumn),
+                               {{QStringLiteral("O"), owner}, {QStringLiteral("A"), array}});
+        };
+        const QVariant inner = newRow(937, newRow(935, -1));
+        callIn(QLatin1String(package),
+               table == QLatin1String("TEMPLATEARRAYROW") ? QStringLiteral("p_UpdRowVal") : QStringLiteral("p_UpdConfigRowVal"),
+               {{QStringLiteral("AVAL"), value},
+                {QStringLiteral("AID"), this->value(QStringLiteral("SELECT ARRAYROWID FROM &schema.%1 WHERE ARRRLINKID = :L "
+                                                                   "AND PARAMID = 938").arg(table),
+                                                    {{QStringLiteral("L"), inner}})},
+                {QLatin1String(ownerArg), owner}});
+    }
+
+    // The configuration's cell of 938 in the row of 937 under its row of 935, found the
+    // way the array editor finds it: by the outer row's link.
+    QVariant nestedCell(int config, const char *column) const
+    {
+        const QVariant outer = value(QStringLiteral("SELECT ARRRLINKID FROM &schema.V_CONFIGARRAY WHERE TERMINALCONFIGID = :C "
+                                                    "AND PARAMID_PARENT = 935 AND ARRRLINKID_PARENT = -1 AND PARAMID = 937"),
+                                     {{QStringLiteral("C"), config}});
+        return value(QStringLiteral("SELECT %1 FROM &schema.V_CONFIGARRAY WHERE TERMINALCONFIGID = :C "
+                                    "AND PARAMID_PARENT = 937 AND ARRRLINKID_PARENT = :L AND PARAMID = 938")
+                         .arg(QLatin1String(column)),
+                     {{QStringLiteral("C"), config}, {QStringLiteral("L"), outer}});
+    }
+    // Cells of the configuration without an id of their own, or sharing an id or a row
+    // link with a cell of Other.
+    int cellsWithoutOwnIds(int config, int other) const
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM &schema.CONFIGARRAYROW d WHERE d.TERMINALCONFIGID = :C "
+                                    "AND (d.ARRAYROWID IS NULL OR EXISTS (SELECT 1 FROM &schema.CONFIGARRAYROW o "
+                                    "WHERE o.TERMINALCONFIGID = :O AND (o.ARRAYROWID = d.ARRAYROWID "
+                                    "OR o.ARRRLINKID = d.ARRRLINKID)))"),
+                     {{QStringLiteral("C"), config}, {QStringLiteral("O"), other}})
+            .toInt();
     }
 };
 
@@ -94,6 +154,8 @@ private slots:
     void refusedCalls();
     void copyKeepsValuesNotTerminalRows_data() { kivtest::addEngineRows(); }
     void copyKeepsValuesNotTerminalRows();
+    void arrayRowsTakeOwnIds_data();
+    void arrayRowsTakeOwnIds();
     void releaseLinkSetsFiles_data() { kivtest::addEngineRows(); }
     void releaseLinkSetsFiles();
     void terminalsLoadedElsewhere_data() { kivtest::addEngineRows(); }
@@ -236,6 +298,63 @@ void tst_ConfigEdit::copyKeepsValuesNotTerminalRows()
     QVERIFY(env.value(QStringLiteral("SELECT TERMINALID FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = :C"),
                       {{QStringLiteral("C"), copy}})
                 .isNull());
+}
+
+void tst_ConfigEdit::arrayRowsTakeOwnIds_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("fromTemplate");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":copy"))) << engine << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":new from template"))) << engine << true;
+    }
+}
+
+// A copy takes its source's array rows and a new configuration its template's, nested
+// rows included, in the shape the export reads, with cell ids and row links of their
+// own and nested rows under their new outer row; the array editor's write of such a
+// cell changes that configuration alone.
+void tst_ConfigEdit::arrayRowsTakeOwnIds()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, fromTemplate);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    if (fromTemplate)
+        env.addNestedRow("PCK_TEMPLATE", "ATEMPL", 50, QStringLiteral("7"));
+    else
+        env.addNestedRow("PCK_TERMINALCONFIG", "ACONFIG", 100, QStringLiteral("7"));
+    const int config = env.create(50);
+    if (!fromTemplate)
+        env.call(QStringLiteral("p_CopyConfig"), {{QStringLiteral("P_SRC"), 100}, {QStringLiteral("P_DEST"), config}});
+    const auto sourceValue = [&] {
+        return fromTemplate ? env.value(QStringLiteral("SELECT CELLVALUE FROM &schema.TEMPLATEARRAYROW "
+                                                       "WHERE TEMPLATECONFIGID = 50 AND PARAMID = 938"))
+                            : env.nestedCell(100, "CELLVALUE");
+    };
+    QCOMPARE(env.count(QStringLiteral("CONFIGARRAYROW"), config),
+             fromTemplate ? env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.TEMPLATEARRAYROW WHERE TEMPLATECONFIGID = 50"))
+                                .toInt()
+                          : env.count(QStringLiteral("CONFIGARRAYROW"), 100));
+    QCOMPARE(env.cellsWithoutOwnIds(config, 100), 0);
+    QCOMPARE(env.nestedCell(config, "CELLVALUE").toString(), QStringLiteral("7"));
+    const auto cell = [&](int param, const char *column) {
+        return env.value(QStringLiteral("SELECT %1 FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = :C AND PARAMID = :P")
+                             .arg(QLatin1String(column)),
+                         {{QStringLiteral("C"), config}, {QStringLiteral("P"), param}});
+    };
+    QCOMPARE(cell(938, "BASETYPE").toString(), QStringLiteral("UINT8"));
+    QCOMPARE(cell(938, "PARAMID_CONFIG").toInt(), 938);
+    QCOMPARE(cell(937, "TYPIFICATIONCLASS").toString(), QStringLiteral("ARRAY"));
+    // Rows equal to the template's are no change; the copied rows are, template 50 has none.
+    QCOMPARE(env.call(QStringLiteral("F_EXISTUPDPARAM"), {{QStringLiteral("ACONFIG"), config}, {QStringLiteral("APARAM"), 935}})
+                 .toInt(),
+             fromTemplate ? 0 : 1);
+    env.call(QStringLiteral("p_UpdConfigRowVal"), {{QStringLiteral("AVAL"), QStringLiteral("20")},
+                                                   {QStringLiteral("AID"), env.nestedCell(config, "ARRAYROWID")},
+                                                   {QStringLiteral("ACONFIG"), config}});
+    QCOMPARE(env.nestedCell(config, "CELLVALUE").toString(), QStringLiteral("20"));
+    QCOMPARE(sourceValue().toString(), QStringLiteral("7"));
 }
 
 void tst_ConfigEdit::releaseLinkSetsFiles()
