@@ -123,8 +123,10 @@ void tst_JobTitlePicker::markedTitlesChosen()
         [&] {
             QVERIFY(!grid->isColumnHidden(0));
             // The mark commands show pictures, their captions as hints.
-            QCOMPARE(pictureButtonHints(picker->findChild<QToolBar *>(QStringLiteral("ToolBar3"))),
-                     (QStringList{"Отметить все", "Снять все отметки", "Инвертировать отметки"}));
+            const auto *marks = picker->findChild<QToolBar *>(QStringLiteral("ToolBar3"));
+            QVERIFY(marks);
+            QCOMPARE(pictureButtonHints(marks), (QStringList{"Отметить все", "Снять все отметки", "Инвертировать отметки"}));
+            QCOMPARE(distinctPictures(marks), 3);
         }();
         selectAll->trigger();
         picker->accept();

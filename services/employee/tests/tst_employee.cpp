@@ -134,13 +134,14 @@ void tst_Employee::capitalKeepsCaret()
     QCOMPARE(dlg->edLName->cursorPosition(), 1);
 }
 
-// The bar's buttons show pictures; their captions are their hints.
+// The bar's buttons show pictures of their own; their captions are their hints.
 void tst_Employee::toolBarShowsPictures()
 {
     Env env(kivtest::engines().constFirst(), s_guid);
     KIV_REQUIRE_SERVER(env.server);
     env.open(QStringLiteral("111"));
     QCOMPARE(pictureButtonHints(env.form->barEmploye), (QStringList{"Добавить", "Изменить"}));
+    QCOMPARE(distinctPictures(env.form->barEmploye), 2);
 }
 
 void tst_Employee::actionsFollowRights_data()

@@ -215,7 +215,7 @@ void tst_ImportXml::parameterFileFilter_data()
     }
 }
 
-// Every bar's buttons show pictures; their captions are their hints.
+// Every bar's buttons show pictures of their own; their captions are their hints.
 void tst_ImportXml::toolBarsShowPictures()
 {
     Env env(kivtest::engines().constFirst());
@@ -238,6 +238,7 @@ void tst_ImportXml::toolBarsShowPictures()
         const auto *bar = form->findChild<QToolBar *>(QLatin1String(name));
         QVERIFY2(bar, name);
         QCOMPARE(pictureButtonHints(bar), hints);
+        QCOMPARE(distinctPictures(bar), hints.size());
     }
 }
 

@@ -86,7 +86,7 @@ void tst_Job::actionsFollowRight()
     QCOMPARE(form->ActionEditJobTitle->shortcut(), QKeySequence(Qt::Key_F4));
 }
 
-// The bar's buttons show pictures; their captions are their hints.
+// The bar's buttons show pictures of their own; their captions are their hints.
 void tst_Job::toolBarShowsPictures()
 {
     Env env(kivtest::engines().constFirst(), s_guid);
@@ -94,6 +94,7 @@ void tst_Job::toolBarShowsPictures()
     TFormJobTitle *form = env.open(QStringLiteral("11"));
     QCOMPARE(pictureButtonHints(form->barJobTitle),
              (QStringList{"На первую запись", "На предыдущую запись", "На следующую запись", "На последнюю запись", "Обновить данные", "Добавить", "Изменить"}));
+    QCOMPARE(distinctPictures(form->barJobTitle), 7);
 }
 
 void tst_Job::addWritesAndGoesToTitle()

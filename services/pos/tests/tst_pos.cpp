@@ -197,7 +197,7 @@ private:
     std::unique_ptr<TemporaryProgramFolder> m_programDir;
 };
 
-// The bar's buttons show pictures; their captions are their hints.
+// The bar's buttons show pictures of their own; their captions are their hints.
 void tst_Pos::toolBarShowsPictures()
 {
     ListEnv env(kivtest::engines().constFirst());
@@ -206,6 +206,7 @@ void tst_Pos::toolBarShowsPictures()
     QCOMPARE(pictureButtonHints(form->barPos),
              (QStringList{"На первую запись", "На предыдущую запись", "На следующую запись", "На последнюю запись", "Обновить данные", "Добавить", "Изменить", "Удалить", "Просмотр",
                           "Дополнительная информация"}));
+    QCOMPARE(distinctPictures(form->barPos), 10);
 }
 
 // Forms keep the operator's layout beside the program: each test gets a folder of its own.

@@ -422,7 +422,7 @@ void tst_PosRefs::toolBarShowsPictures_data()
     QTest::newRow("legal entities") << QStringLiteral("LegalEntity") << common + QStringList{"Просмотр"};
 }
 
-// The lists' bars show pictures; each button's caption is its hint.
+// The lists' bars show pictures of their own; each button's caption is its hint.
 void tst_PosRefs::toolBarShowsPictures()
 {
     QFETCH(QString, list);
@@ -436,6 +436,7 @@ void tst_PosRefs::toolBarShowsPictures()
                                       : list == QLatin1String("SClass") ? static_cast<TPosRefList *>(CreateForm<TfrmSClass>(nullptr, schema, session))
                                                                         : CreateForm<TfrmLegalEntity>(nullptr, schema, session));
     QCOMPARE(pictureButtonHints(form->barList), hints);
+    QCOMPARE(distinctPictures(form->barList), hints.size());
 }
 
 QTEST_MAIN(tst_PosRefs)

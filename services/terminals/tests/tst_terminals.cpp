@@ -7,6 +7,7 @@
 #include "ufrmTerminals.h"
 
 #include "serviceenv.h"
+#include "toolbarpictures.h"
 
 #include "uOraQuery.h"
 #include "uPlusDBGrid.h"
@@ -484,7 +485,7 @@ void tst_Terminals::toolBarAndLayoutKept()
     QVERIFY(again->lblDesc->isHidden());
 }
 
-// Every button of the bar shows a picture and no text; its caption is the hint.
+// Every button of the bar shows a picture of its own and no text; its caption is the hint.
 void tst_Terminals::toolBarShowsPictures()
 {
     QFETCH(QString, engine);
@@ -497,18 +498,8 @@ void tst_Terminals::toolBarShowsPictures()
         QStringLiteral("Обновить данные"), QStringLiteral("Добавить"), QStringLiteral("Изменить"),
         QStringLiteral("Удалить"), QStringLiteral("Просмотр"), QStringLiteral("Дополнительная информация")};
     form->show();
-    QStringList shown;
-    for (QAction *action : form->barTerminals->actions()) {
-        if (action->isSeparator())
-            continue;
-        shown << action->toolTip();
-        auto *button = qobject_cast<QToolButton *>(form->barTerminals->widgetForAction(action));
-        QVERIFY2(button, qPrintable(action->objectName()));
-        QVERIFY2(!button->icon().isNull(), qPrintable(action->objectName()));
-        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
-        QCOMPARE(button->toolTip(), action->toolTip());
-    }
-    QCOMPARE(shown, hints);
+    QCOMPARE(pictureButtonHints(form->barTerminals), hints);
+    QCOMPARE(distinctPictures(form->barTerminals), hints.size());
 }
 
 void tst_Terminals::escLeftToSearchEditor()
