@@ -75,21 +75,36 @@ struct ValueView
     const char *order;
 };
 constexpr ValueView s_configViews[] = {
-    {"V_CONFIGSECPARAMS", TfmConfigBodyEdit::ValueKind::Plain, "PARAMORDER, PARAMID"},
-    {"V_CONFIGSECARRAY", TfmConfigBodyEdit::ValueKind::Array, "PARAMID_CONFIG"},
-    {"V_CONFIGSECTABLE", TfmConfigBodyEdit::ValueKind::Table, "PARAMID_CONFIG"},
+    {"V_CONFIGSECPARAMS", TfmConfigBodyEdit::ValueKind::Plain, "v.PARAMORDER, v.PARAMID"},
+    {"V_CONFIGSECARRAY", TfmConfigBodyEdit::ValueKind::Array, "v.PARAMID_CONFIG"},
+    {"V_CONFIGSECTABLE", TfmConfigBodyEdit::ValueKind::Table, "v.PARAMID_CONFIG"},
 };
 constexpr ValueView s_templateViews[] = {
-    {"V_TEMPLSECPARAMS", TfmConfigBodyEdit::ValueKind::Plain, "PARAMORDER, PARAMID"},
-    {"V_TEMPLSECARRAY", TfmConfigBodyEdit::ValueKind::Array, "PARAMID_CONFIG"},
-    {"V_TEMPLSECTABLE", TfmConfigBodyEdit::ValueKind::Table, "PARAMID_CONFIG"},
+    {"V_TEMPLSECPARAMS", TfmConfigBodyEdit::ValueKind::Plain, "v.PARAMORDER, v.PARAMID"},
+    {"V_TEMPLSECARRAY", TfmConfigBodyEdit::ValueKind::Array, "v.PARAMID_CONFIG"},
+    {"V_TEMPLSECTABLE", TfmConfigBodyEdit::ValueKind::Table, "v.PARAMID_CONFIG"},
 };
 
-// The rows of a view for one configuration (OwnerKey TERMINALCONFIGID) or template.
-QString sqlOf(const ValueView &View, const char *OwnerKey)
+// The rows of a view for one template.
+QString templateSqlOf(const ValueView &View)
 {
-    return QStringLiteral("SELECT * FROM &shema.%1 WHERE %2 = :ID AND SECTIONID = :S ORDER BY %3")
-        .arg(QLatin1String(View.name), QLatin1String(OwnerKey), QLatin1String(View.order));
+    return QStringLiteral("SELECT * FROM &shema.%1 v WHERE v.TEMPLATECONFIGID = :ID AND v.SECTIONID = :S ORDER BY %2")
+        .arg(QLatin1String(View.name), QLatin1String(View.order));
+}
+
+// The rows of a view for one configuration; EDIT is 1 for a parameter a group edit of
+// this session wrote, so a reopened editor still shows the value written.
+QString configSqlOf(const ValueView &View)
+{
+    return QStringLiteral("SELECT v.*, CASE WHEN x.PARAMID IS NULL THEN 0 ELSE 1 END AS EDIT FROM &shema.%1 v "
+                          "LEFT JOIN &shema.X$TEMPGROUPPARAMEDIT x ON x.PARAMID = v.PARAMID AND x.IDTYPE = 'PARAM_CONFIG' "
+                          "WHERE v.TERMINALCONFIGID = :ID AND v.SECTIONID = :S ORDER BY %2")
+        .arg(QLatin1String(View.name), QLatin1String(View.order));
+}
+
+bool isEdited(const QVariantMap &Record)
+{
+    return Record.value(QStringLiteral("EDIT")).toInt() == 1;
 }
 
 } // namespace
@@ -466,7 +481,7 @@ void TfmConfigBodyEdit::fillSection(QTreeWidgetItem *Node)
         addTemplateRows(section);
     const QVariantMap params{{QStringLiteral("ID"), ConfigId}, {QStringLiteral("S"), section}};
     for (const ValueView &view : s_configViews)
-        addValueRows(sqlOf(view, "TERMINALCONFIGID"), params, view.kind, false);
+        addValueRows(configSqlOf(view), params, view.kind, false);
 }
 
 void TfmConfigBodyEdit::addTemplateRows(qint32 SectionId)
@@ -476,7 +491,7 @@ void TfmConfigBodyEdit::addTemplateRows(qint32 SectionId)
     paintRow(header, s_template);
     const QVariantMap params{{QStringLiteral("ID"), TemplateId}, {QStringLiteral("S"), SectionId}};
     for (const ValueView &view : s_templateViews)
-        addValueRows(sqlOf(view, "TEMPLATECONFIGID"), params, view.kind, true);
+        addValueRows(templateSqlOf(view), params, view.kind, true);
 }
 
 void TfmConfigBodyEdit::addValueRows(const QString &Sql, const QVariantMap &Params, ValueKind Kind, bool Template)
@@ -496,7 +511,7 @@ void TfmConfigBodyEdit::addValueRows(const QString &Sql, const QVariantMap &Para
             m_templateRows.insert(row);
             row->setReadOnly(true);
             paintRow(row, s_template);
-        } else if (IsGroup() && m_edited.contains(param)) {
+        } else if (IsGroup() && isEdited(record)) {
             paintRow(row, s_edited);
         }
     }
@@ -510,7 +525,7 @@ InspectorRow *TfmConfigBodyEdit::addRow(const QVariantMap &Record, ValueKind Kin
     const ParamSource src = source();
     spec.defs = src.definitions(Record.value(QStringLiteral("DEFINITIONID")));
     // A group shows the defaults until a value is written to all of it.
-    const bool shownDefault = IsGroup() && !Template && !m_edited.contains(spec.paramId);
+    const bool shownDefault = IsGroup() && !Template && !isEdited(Record);
     const QString value = Record.value(shownDefault ? QStringLiteral("DEFAULTVALUE") : QStringLiteral("PARAMVALUE")).toString();
     return m_rows->addParam(spec, BodyRows::shownValue(spec, value, src, VersionId));
 }
@@ -617,10 +632,12 @@ void TfmConfigBodyEdit::WriteValue(InspectorRow *Row, const QString &Value)
     OnlyArrayChanged = false;
 }
 
-// A group edit shows on the row and on the tree path of the section.
+// A group edit is marked in the session, where the section's rows read it, and shows on
+// the row and on the tree path of the section.
 void TfmConfigBodyEdit::markEdited(InspectorRow *Row)
 {
-    m_edited.insert(Row->tag());
+    source().call(QStringLiteral("pck_Param.p_TempParamEdit"),
+                  {{QStringLiteral("P_PARAMID"), Row->tag()}, {QStringLiteral("P_IDTYPE"), QStringLiteral("PARAM_CONFIG")}});
     paintRow(Row, s_edited);
     if (auto *node = dynamic_cast<TTreeNode *>(m_shownNode))
         node->MarkChanged();

@@ -133,8 +133,6 @@ private:
     std::unique_ptr<BodyRows> m_rows;
     std::unique_ptr<BodyNavigator> m_navigator;
     QSet<const InspectorRow *> m_templateRows;
-    // The parameters a group edit wrote in this editor.
-    QSet<qint32> m_edited;
     // The node whose rows the inspector shows.
     QTreeWidgetItem *m_shownNode = nullptr;
     bool m_showing = false;

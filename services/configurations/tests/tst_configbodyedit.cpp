@@ -97,6 +97,14 @@ struct Env : ConfigEnv
                      {{QStringLiteral("C"), config}, {QStringLiteral("P"), param}})
             .toString();
     }
+    // The session's group-edit marks of a configuration parameter.
+    int marks(int param) const
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM &schema.X$TEMPGROUPPARAMEDIT WHERE PARAMID = :P "
+                                    "AND IDTYPE = 'PARAM_CONFIG'"),
+                     {{QStringLiteral("P"), param}})
+            .toInt();
+    }
     TfmConfiguration *openList()
     {
         form.reset(CreateForm<TfmConfiguration>(nullptr, server.schema(), session.get(), QStringLiteral("1111111111")));
@@ -178,6 +186,8 @@ private slots:
     void keyFilter();
     void groupEdit_data() { kivtest::addEngineRows(); }
     void groupEdit();
+    void groupMarksKeptInSession_data();
+    void groupMarksKeptInSession();
     void pendingEditWrittenOnLeaving_data() { kivtest::addEngineRows(); }
     void pendingEditWrittenOnLeaving();
     void changedOnlyView_data();
@@ -389,6 +399,40 @@ void tst_ConfigBodyEdit::groupEdit()
     QCOMPARE(rowOf(editor.get(), 170)->text(), QStringLiteral("7"));
     QVERIFY(colourOf(editor.get(), rowOf(editor.get(), 170)) != s_edited);
     QVERIFY(!editor->acViewTemplParams->isVisible());
+}
+
+void tst_ConfigBodyEdit::groupMarksKeptInSession_data()
+{
+    addSwitchRows("group", "one configuration", "group");
+}
+
+// A group edit marks its parameter once in the session, where an editor opened later
+// reads it: the value shows on light green. An edit of one configuration marks
+// nothing. Cancel takes the mark back with the value.
+void tst_ConfigBodyEdit::groupMarksKeptInSession()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, group);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const QList<qint32> configs{env.create(500), env.create(500)};
+    env.session->commit();
+    const QList<qint32> ids = group ? configs : QList<qint32>{};
+    auto first = env.openBody(configs.first(), ids);
+    openSection(first.get());
+    type(first.get(), 164, QStringLiteral("10.9.9.9"));
+    type(first.get(), 164, QStringLiteral("10.8.8.8"));
+    QCOMPARE(env.marks(164), group ? 1 : 0);
+    first.reset();
+    auto again = env.openBody(configs.first(), ids);
+    openSection(again.get());
+    InspectorRow *row = rowOf(again.get(), 164);
+    QVERIFY(row);
+    QCOMPARE(row->text(), QStringLiteral("10.8.8.8"));
+    QCOMPARE(colourOf(again.get(), row) == s_edited, group);
+    again->reject();
+    QCOMPARE(env.marks(164), 0);
+    QVERIFY(env.paramValue(configs.first(), 164) != QStringLiteral("10.8.8.8"));
 }
 
 // A value still in the row's editor is written when another node is chosen, and in a
@@ -764,6 +808,7 @@ void tst_ConfigBodyEdit::arrayAndTableRows()
     QCOMPARE(editor->Modified(), opens);
     QVERIFY(!editor->OnlyArrayChanged);
     QCOMPARE(colourOf(editor.get(), row) == s_edited, opens && group);
+    QCOMPARE(env.marks(param), opens && group ? 1 : 0);
 }
 
 // A flag shows whether its parameter is sent: a filled disc in front of the caption.
