@@ -65,7 +65,7 @@ void tst_FormImages::images_data()
     QTest::newRow("previous record from the module") << 4 << Source::Module << 0;
     QTest::newRow("next record without a module bitmap") << 5 << Source::Designed
                                                         << int(QStyle::SP_MediaSeekForward);
-    QTest::newRow("place no command uses") << 9 << Source::None << 0;
+    QTest::newRow("place without a picture of its own") << 9 << Source::None << 0;
     QTest::newRow("past the list") << 12 << Source::None << 0;
     QTest::newRow("negative") << -1 << Source::None << 0;
 }
