@@ -3,7 +3,7 @@
 #include "uParamLoadController.h"
 #include "uTerminalGroupDescr.h"
 
-#include "bodylayout.h"
+#include "bodypanels.h"
 #include "bodynavigator.h"
 #include "bodyrows.h"
 #include "bodytree.h"
@@ -126,52 +126,16 @@ TfmConfigBodyEdit::~TfmConfigBodyEdit()
 
 void TfmConfigBodyEdit::buildForm()
 {
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    auto *treePanel = new QWidget(splitter);
-    auto *treeBox = new QVBoxLayout(treePanel);
-    treeBox->setContentsMargins(0, 0, 0, 0);
-    btnHideTree = new QToolButton(treePanel);
-    btnHideTree->setObjectName(QStringLiteral("btnHideTree"));
-    btnHideTree->setText(QStringLiteral("X"));
-    btnHideTree->setToolTip(QStringLiteral("Skryt' derevo"));
-    tvTree = new QTreeWidget(treePanel);
-    tvTree->setObjectName(QStringLiteral("tvTree"));
-    tvTree->setHeaderHidden(true);
-    treeBox->addWidget(btnHideTree, 0, Qt::AlignRight);
-    treeBox->addWidget(tvTree, 1);
-    auto *rightPanel = new QWidget(splitter);
-    auto *rightBox = new QVBoxLayout(rightPanel);
-    rightBox->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QWidget(rightPanel);
-    header->setFixedHeight(20);
-    laHeader_Name = new QLabel(tr_(u"Название параметра"), header);
-    laHeader_Name->setObjectName(QStringLiteral("laHeader_Name"));
-    laHeader_Name->move(4, 2);
-    laHeader_Value = new QLabel(tr_(u"Значение параметра"), header);
-    laHeader_Value->setObjectName(QStringLiteral("laHeader_Value"));
-    laHeader_Value->move(0, 2);
-    rightBox->addWidget(header);
-    auto *right = new QSplitter(Qt::Vertical, rightPanel);
-    rightBox->addWidget(right, 1);
-    dxinspArea = new Inspector(right);
-    dxinspArea->setObjectName(QStringLiteral("dxinspArea"));
-    dxinspArea->setHeaderHidden(true);
-    BodyLayout::followDivider(dxinspArea, laHeader_Value);
-    reDesc = new QLabel(right);
-    reDesc->setObjectName(QStringLiteral("reDesc"));
-    reRules = new QLabel(right);
-    reRules->setObjectName(QStringLiteral("reRules"));
-    reRules->setFont(QFont(QStringLiteral("Courier New")));
-    reRules->hide();
-    for (QLabel *box : {reDesc, reRules}) {
-        box->setWordWrap(true);
-        box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
-    splitter->setStretchFactor(1, 1);
-    right->setStretchFactor(0, 1);
-    BodyLayout::keepPanels(splitter);
-    BodyLayout::keepPanels(right);
+    const BodyPanels panels = BodyPanels::create(this, QStringLiteral("dxinspArea"), QStringLiteral("reDesc"),
+                                                 QStringLiteral("reRules"));
+    QSplitter *splitter = panels.splitter;
+    btnHideTree = panels.hideTree;
+    tvTree = panels.tree;
+    laHeader_Name = panels.nameHeader;
+    laHeader_Value = panels.valueHeader;
+    dxinspArea = panels.inspector;
+    reDesc = panels.desc;
+    reRules = panels.rules;
     lblPath = new QLabel(this);
     lblPath->setObjectName(QStringLiteral("lblPath"));
     buildToolBars();
