@@ -171,7 +171,9 @@ void copyArrayRows(RoutineCall &c, qint64 src, qint64 dest)
 // configuration's template (the version's default where the template has none) and
 // the template's array rows, in the shape the export reads. The base type is the type's own name for a
 // base type, else its parent's (an enumeration is sent as its base type).
-void fillBody(RoutineCall &c, qint64 config, qint64 version)
+enum class ArrayRows { Replace, Keep };
+
+void fillBody(RoutineCall &c, qint64 config, qint64 version, ArrayRows rows = ArrayRows::Replace)
 {
     const QVariantMap ids{{QStringLiteral("C"), config}, {QStringLiteral("V"), version}};
     c.exec(QStringLiteral("INSERT INTO &schema.CONFIGMODULE (TERMINALCONFIGID, MODULEID) "
@@ -199,18 +201,20 @@ void fillBody(RoutineCall &c, qint64 config, qint64 version)
                "LEFT JOIN &schema.TEMPLATEPARAM tp ON tp.TEMPLATECONFIGID = tc.TEMPLATECONFIGID AND tp.PARAMID = p.PARAMID "
                "WHERE p.PARAMKIND = 'P' AND p.PARENTID IS NULL AND p.INARRAY = 0"),
            ids);
-    fillArrayRows(c, config);
+    if (rows == ArrayRows::Replace)
+        fillArrayRows(c, config);
     // Every parameter starts as one the terminals get.
     c.exec(QStringLiteral("INSERT INTO &schema.PARAM_LOAD_SETTINGS (TERMINAL_CONFIG_ID, PARAMETER_ID, NEED_TO_LOAD, MODULE_ID) "
                           "SELECT TERMINALCONFIGID, PARAMID, 1, MODULEID FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = :C"),
            {{QStringLiteral("C"), config}});
 }
 
-void dropBody(RoutineCall &c, qint64 config)
+void dropBody(RoutineCall &c, qint64 config, ArrayRows rows = ArrayRows::Replace)
 {
     const QVariantMap id{{QStringLiteral("C"), config}};
     for (const char *table : {"CONFIGFILE", "CONFIGARRAYROW", "CONFIGPARAM", "CONFIGPOOL", "CONFIGMODULE"})
-        c.exec(QStringLiteral("DELETE FROM &schema.%1 WHERE TERMINALCONFIGID = :C").arg(QLatin1String(table)), id);
+        if (rows == ArrayRows::Replace || qstrcmp(table, "CONFIGARRAYROW") != 0)
+            c.exec(QStringLiteral("DELETE FROM &schema.%1 WHERE TERMINALCONFIGID = :C").arg(QLatin1String(table)), id);
     c.exec(QStringLiteral("DELETE FROM &schema.PARAM_LOAD_SETTINGS WHERE TERMINAL_CONFIG_ID = :C"), id);
 }
 
@@ -420,13 +424,14 @@ void delConfig(RoutineCall &c)
 
 // Moves the configuration to another template of the same application: the body is
 // made again for the template's version, keeping the values of the parameters both
-// versions have; the release becomes ABUILDID (null: none). Current cached documents
-// become stale.
+// versions have; the release becomes ABUILDID (null: none). The array rows stay as
+// they are while the version does (as the values do), else the new template's come.
+// Current cached documents become stale.
 void templateChange(RoutineCall &c)
 {
     const qint64 config = c.argInt(arg("TERMCONFID"));
     const qint64 templ = c.argInt(arg("NEW_TEMPLID"));
-    versionOfConfig(c, config);
+    const qint64 oldVersion = versionOfConfig(c, config);
     const QVariantMap ids{{QStringLiteral("C"), config}, {QStringLiteral("T"), templ}};
     const QVariant version = c.value(QStringLiteral(
                                          "SELECT nt.APPLICATIONVERSIONID FROM &schema.TEMPLATECONFIG nt "
@@ -444,11 +449,12 @@ void templateChange(RoutineCall &c)
     QList<QPair<QVariant, QVariant>> values;
     for (; !kept->isEof(); kept->next())
         values.append({kept->value(QStringLiteral("PARAMID")), kept->value(QStringLiteral("PARAMVALUE"))});
-    dropBody(c, config);
+    const ArrayRows rows = version.toLongLong() == oldVersion ? ArrayRows::Keep : ArrayRows::Replace;
+    dropBody(c, config, rows);
     c.exec(QStringLiteral("UPDATE &schema.TERMINALCONFIG SET TEMPLATECONFIGID = :T, APPLICATIONVERSIONID = :V, "
                           "APPBUILDID = NULL WHERE TERMINALCONFIGID = :C"),
            {{QStringLiteral("C"), config}, {QStringLiteral("T"), templ}, {QStringLiteral("V"), version}});
-    fillBody(c, config, version.toLongLong());
+    fillBody(c, config, version.toLongLong(), rows);
     for (const auto &[param, value] : values)
         c.exec(QStringLiteral("UPDATE &schema.CONFIGPARAM SET PARAMVALUE = :VAL WHERE TERMINALCONFIGID = :C AND PARAMID = :P"),
                {{QStringLiteral("VAL"), value}, {QStringLiteral("C"), config}, {QStringLiteral("P"), param}});

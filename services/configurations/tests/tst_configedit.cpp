@@ -164,6 +164,8 @@ private slots:
     void deleteDropsEverything();
     void templateChangeKeepsValues_data() { kivtest::addEngineRows(); }
     void templateChangeKeepsValues();
+    void templateChangeArrayRows_data();
+    void templateChangeArrayRows();
 
     void templatePickerLists_data();
     void templatePickerLists();
@@ -462,6 +464,39 @@ void tst_ConfigEdit::templateChangeKeepsValues()
                  .toInt(),
              2);
     QCOMPARE(env.count(QStringLiteral("TERMINALGROUP"), 100), 2);
+}
+
+void tst_ConfigEdit::templateChangeArrayRows_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("templ");
+    QTest::addColumn<bool>("kept");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":template of the same version"))) << engine << 500 << true;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":template of another version"))) << engine << 501 << false;
+    }
+}
+
+// The configuration's array rows, a terminal's own included, survive a move to another
+// template of its version; another version takes its template's rows (template 501 has
+// none).
+void tst_ConfigEdit::templateChangeArrayRows()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, templ);
+    QFETCH(bool, kept);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.addNestedRow("PCK_TERMINALCONFIG", "ACONFIG", 100, QStringLiteral("7"));
+    env.session->execute(QStringLiteral("INSERT INTO %1.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, TERMINALID, ROWNUMBER, "
+                                        "CELLSEQ, TYPIFICATIONCLASS, PARAMID, PARAMID_CONFIG, CELLVALUE) "
+                                        "VALUES (100, 935, 10001, 0, 1, 'PARAM', 936, 936, '5')")
+                             .arg(env.server.schema()));
+    const int before = env.count(QStringLiteral("CONFIGARRAYROW"), 100);
+    env.call(QStringLiteral("P_TEMPLATECHANGE"),
+             {{QStringLiteral("TERMCONFID"), 100}, {QStringLiteral("NEW_TEMPLID"), templ}, {QStringLiteral("ABUILDID"), QVariant()}});
+    QCOMPARE(env.count(QStringLiteral("CONFIGARRAYROW"), 100), kept ? before : 0);
+    QCOMPARE(env.nestedCell(100, "CELLVALUE").toString(), kept ? QStringLiteral("7") : QString());
 }
 
 void tst_ConfigEdit::templatePickerLists_data()
