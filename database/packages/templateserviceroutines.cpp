@@ -11,9 +11,16 @@
 #include "query.h"
 #include "routinecall.h"
 
+#include <QtCore/QHash>
+
 using namespace parammodel;
 
 namespace {
+
+// A template's array rows (TEMPLATEARRAYROW), defined below: the rows a new template
+// takes from the model's default data, and the rows a copy takes over.
+void fillDefaultArrayRows(db::RoutineCall &c, const QVariant &templateId, const QVariant &versionId);
+void copyArrayRows(db::RoutineCall &c, const QVariant &source, const QVariant &dest);
 
 qint64 configurationCount(db::RoutineCall &c, const QVariant &templateId)
 {
@@ -37,6 +44,7 @@ void delTemplate(db::RoutineCall &c)
     const QVariantMap params{{QStringLiteral("T"), id}};
     c.exec(QStringLiteral("DELETE FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = :T"), params);
     c.exec(QStringLiteral("DELETE FROM &schema.TEMPLATEFILEOPERATION WHERE TEMPLATECONFIGID = :T"), params);
+    c.exec(QStringLiteral("DELETE FROM &schema.TEMPLATEARRAYROW WHERE TEMPLATECONFIGID = :T"), params);
     c.exec(QStringLiteral("DELETE FROM &schema.TEMPLATECONFIG WHERE TEMPLATECONFIGID = :T"), params);
 }
 
@@ -62,11 +70,13 @@ void addMissingDefaults(db::RoutineCall &c, const QVariantMap &params)
            params);
 }
 
-// Every parameter of the version starts with its default value.
+// Every parameter of the version starts with its default value, every array with the
+// rows of the version's default data.
 void insTemplateBody(db::RoutineCall &c)
 {
     addMissingDefaults(c, {{QStringLiteral("T"), c.arg(QStringLiteral("ATEMPLATE"))},
                            {QStringLiteral("V"), c.arg(QStringLiteral("AVERSION"))}});
+    fillDefaultArrayRows(c, c.arg(QStringLiteral("ATEMPLATE")), c.arg(QStringLiteral("AVERSION")));
 }
 
 void copyTemplate(db::RoutineCall &c)
@@ -74,6 +84,7 @@ void copyTemplate(db::RoutineCall &c)
     c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) "
                           "SELECT :D, PARAMID, PARAMVALUE FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = :S"),
            {{QStringLiteral("S"), c.arg(QStringLiteral("P_SRC"))}, {QStringLiteral("D"), c.arg(QStringLiteral("P_DEST"))}});
+    copyArrayRows(c, c.arg(QStringLiteral("P_SRC")), c.arg(QStringLiteral("P_DEST")));
 }
 
 void updTemplate(db::RoutineCall &c)
@@ -194,7 +205,11 @@ void templateCompare(db::RoutineCall &c)
     c.exec(QStringLiteral("DELETE FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = :T AND PARAMID NOT IN "
                           "(SELECT PARAMID FROM &schema.PARAM_VER WHERE APPLICATIONVERSIONID = :V)"),
            params);
+    c.exec(QStringLiteral("DELETE FROM &schema.TEMPLATEARRAYROW WHERE TEMPLATECONFIGID = :T AND ARRAYPARAMID NOT IN "
+                          "(SELECT PARAMID FROM &schema.PARAM_VER WHERE APPLICATIONVERSIONID = :V)"),
+           params);
     addMissingDefaults(c, params);
+    fillDefaultArrayRows(c, params.value(QStringLiteral("T")), params.value(QStringLiteral("V")));
 }
 
 // Rows of a template's arrays (TEMPLATEARRAYROW): rows are numbered from 0 within
@@ -273,16 +288,10 @@ void updRowVal(db::RoutineCall &c)
 }
 
 // A new row gets one cell per element of the array in the template's version, each at
-// its element's default value.
-void createTemplRowArray(db::RoutineCall &c)
+// its element's default value. Key: T template, A array, L outer row link (-1 at the
+// top), R row number. Returns the row's link.
+qint64 insertRowCells(db::RoutineCall &c, const QVariantMap &key)
 {
-    QVariantMap key = arrayKey(c);
-    const qint64 count = arrayRowCount(c, key);
-    const qint64 row = qBound<qint64>(0, c.argInt(QStringLiteral("AROWN")), count);
-    key.insert(QStringLiteral("R"), row);
-    c.exec(QStringLiteral("UPDATE &schema.TEMPLATEARRAYROW SET ROWNUMBER = ROWNUMBER + 1 WHERE TEMPLATECONFIGID = :T "
-                          "AND ARRAYPARAMID = :A AND PARENTLINKID = :L AND ROWNUMBER >= :R"),
-           key);
     auto heads = c.query(QStringLiteral("SELECT ah.CHILDID, ah.HEADORDER, ep.PARAMKIND, eti.DEFVAL, eti.LENVAL, "
                                         "COALESCE(pt.BASETYPE, 0) "
                                         "FROM &schema.TEMPLATECONFIG t "
@@ -312,6 +321,109 @@ void createTemplRowArray(db::RoutineCall &c)
         cell.insert(QStringLiteral("B"), heads->field(5)->asString());
         cell.insert(QStringLiteral("V"), heads->field(3)->value());
         cell.insert(QStringLiteral("N"), heads->field(4)->value());
+        c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATEARRAYROW (ARRAYROWID, TEMPLATECONFIGID, ARRAYPARAMID, "
+                              "PARENTLINKID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, ARRRLINKID, BASETYPE, "
+                              "CELLVALUE, LENGTHVALUE) VALUES (:ID, :T, :A, :L, :R, :S, :C, :P, :K, :B, :V, :N)"),
+               cell);
+    }
+    return link;
+}
+
+void createTemplRowArray(db::RoutineCall &c)
+{
+    QVariantMap key = arrayKey(c);
+    const qint64 count = arrayRowCount(c, key);
+    const qint64 row = qBound<qint64>(0, c.argInt(QStringLiteral("AROWN")), count);
+    key.insert(QStringLiteral("R"), row);
+    c.exec(QStringLiteral("UPDATE &schema.TEMPLATEARRAYROW SET ROWNUMBER = ROWNUMBER + 1 WHERE TEMPLATECONFIGID = :T "
+                          "AND ARRAYPARAMID = :A AND PARENTLINKID = :L AND ROWNUMBER >= :R"),
+           key);
+    insertRowCells(c, key);
+}
+
+// The rows of array A that the model's default data holds under the model's outer row
+// modelLink (null at the top), as rows of template T under its row templateLink; nested
+// arrays follow their outer rows. Cells the data leaves out keep their defaults.
+void fillRowsFromModel(db::RoutineCall &c, const QVariant &templateId, const QVariant &versionId, const QVariant &array,
+                       const QVariant &modelLink, qint64 templateLink)
+{
+    const QVariantMap where{{QStringLiteral("A"), array}, {QStringLiteral("V"), versionId},
+                            {QStringLiteral("L"), modelLink.isNull() ? QVariant(qint64(-1)) : modelLink}};
+    auto links = c.query(QStringLiteral("SELECT l.LINKID FROM &schema.ARRAYROWLINK l JOIN &schema.PARAM_VER pv "
+                                        "ON pv.PARAMID = l.PARAMID AND pv.TYPEIFID = l.TYPEIFID "
+                                        "WHERE l.PARAMID = :A AND pv.APPLICATIONVERSIONID = :V "
+                                        "AND COALESCE(l.PARENTLINKID, -1) = :L ORDER BY l.ROWNUM_"),
+                         where);
+    QVariantList modelRows;
+    for (; !links->isEof(); links->next())
+        modelRows << links->field(0)->value();
+    for (qsizetype row = 0; row < modelRows.size(); ++row) {
+        const qint64 link = insertRowCells(c, {{QStringLiteral("T"), templateId}, {QStringLiteral("A"), array},
+                                               {QStringLiteral("L"), templateLink}, {QStringLiteral("R"), qint64(row)}});
+        auto cells = c.query(QStringLiteral("SELECT r.PARAMID, r.TYPIFICATIONCLASS, d.VAL FROM &schema.TEMPLATEARRAYROW r "
+                                            "JOIN &schema.PARAM p ON p.PARAMID = r.PARAMID "
+                                            "LEFT JOIN &schema.ARRAYROW d ON d.LINKID = :M AND d.PARAMCONFIGID = p.CONFIGID "
+                                            "WHERE r.ARRRLINKID = :K"),
+                             {{QStringLiteral("M"), modelRows.at(row)}, {QStringLiteral("K"), link}});
+        QList<QVariant> nested;
+        QList<std::pair<QVariant, QVariant>> values;
+        for (; !cells->isEof(); cells->next()) {
+            if (cells->field(1)->asString() == QLatin1String("ARRAY"))
+                nested << cells->field(0)->value();
+            else if (!cells->field(2)->isNull())
+                values.append({cells->field(0)->value(), cells->field(2)->value()});
+        }
+        for (const auto &[param, value] : std::as_const(values))
+            c.exec(QStringLiteral("UPDATE &schema.TEMPLATEARRAYROW SET CELLVALUE = :V WHERE ARRRLINKID = :K AND PARAMID = :P"),
+                   {{QStringLiteral("V"), value}, {QStringLiteral("K"), link}, {QStringLiteral("P"), param}});
+        for (const QVariant &inner : std::as_const(nested))
+            fillRowsFromModel(c, templateId, versionId, inner, modelRows.at(row), link);
+    }
+}
+
+// Arrays of the version the template has no rows of yet take the default data's rows.
+void fillDefaultArrayRows(db::RoutineCall &c, const QVariant &templateId, const QVariant &versionId)
+{
+    auto arrays = c.query(QStringLiteral("SELECT pv.PARAMID FROM &schema.PARAM_VER pv JOIN &schema.PARAM p ON p.PARAMID = pv.PARAMID "
+                                         "WHERE pv.APPLICATIONVERSIONID = :V AND p.PARAMKIND = 'A' AND p.INARRAY = 0 "
+                                         "AND NOT EXISTS (SELECT 1 FROM &schema.TEMPLATEARRAYROW r "
+                                         "WHERE r.TEMPLATECONFIGID = :T AND r.ARRAYPARAMID = pv.PARAMID) ORDER BY pv.PARAMID"),
+                          {{QStringLiteral("T"), templateId}, {QStringLiteral("V"), versionId}});
+    QVariantList ids;
+    for (; !arrays->isEof(); arrays->next())
+        ids << arrays->field(0)->value();
+    for (const QVariant &array : std::as_const(ids))
+        fillRowsFromModel(c, templateId, versionId, array, QVariant(), -1);
+}
+
+// The copy's cells get ids and row links of their own; nested rows hang under their outer
+// row's new link.
+void copyArrayRows(db::RoutineCall &c, const QVariant &source, const QVariant &dest)
+{
+    auto q = c.query(QStringLiteral("SELECT ARRAYPARAMID, PARENTLINKID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
+                                    "ARRRLINKID, BASETYPE, CELLVALUE, LENGTHVALUE FROM &schema.TEMPLATEARRAYROW "
+                                    "WHERE TEMPLATECONFIGID = :S ORDER BY ARRAYROWID"),
+                     {{QStringLiteral("S"), source}});
+    QList<QVariantMap> cells;
+    for (; !q->isEof(); q->next()) {
+        QVariantMap cell;
+        for (const char *name : {"A", "L", "R", "S", "C", "P", "K", "B", "V", "N"})
+            cell.insert(QLatin1String(name), q->field(int(cell.size()))->value());
+        cells << cell;
+    }
+    QHash<qint64, qint64> links;
+    const auto newLink = [&](qint64 old) {
+        auto it = links.constFind(old);
+        if (it == links.constEnd())
+            it = links.insert(old, c.nextId(QStringLiteral("SQ_TEMPLATEARRAYROW")));
+        return it.value();
+    };
+    for (QVariantMap &cell : cells) {
+        const qint64 parent = cell.value(QStringLiteral("L")).toLongLong();
+        cell.insert(QStringLiteral("L"), parent < 0 ? parent : newLink(parent));
+        cell.insert(QStringLiteral("K"), newLink(cell.value(QStringLiteral("K")).toLongLong()));
+        cell.insert(QStringLiteral("ID"), c.nextId(QStringLiteral("SQ_TEMPLATEARRAYROW")));
+        cell.insert(QStringLiteral("T"), dest);
         c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATEARRAYROW (ARRAYROWID, TEMPLATECONFIGID, ARRAYPARAMID, "
                               "PARENTLINKID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, ARRRLINKID, BASETYPE, "
                               "CELLVALUE, LENGTHVALUE) VALUES (:ID, :T, :A, :L, :R, :S, :C, :P, :K, :B, :V, :N)"),

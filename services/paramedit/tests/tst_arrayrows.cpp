@@ -86,6 +86,8 @@ private slots:
     void limits();
     void conversionArray_data();
     void conversionArray();
+    void templateLifeKeepsArrayRows_data() { kivtest::addEngineRows(); }
+    void templateLifeKeepsArrayRows();
 };
 
 // Steps on a committed array a/1, b/2, c/3; what the database then holds.
@@ -337,6 +339,49 @@ void tst_ArrayRows::conversionArray()
     for (q.open(); !q.isEof(); q.next())
         members << q.field(0)->asInteger();
     QCOMPARE(members, groups);
+}
+
+// A template's array rows through its life: a new template takes the rows of the version's
+// default data, a copy gets rows of its own, and deleting a template takes its rows along.
+void tst_ArrayRows::templateLifeKeepsArrayRows()
+{
+    QFETCH(QString, engine);
+    Env env(engine, false);
+    KIV_REQUIRE_SERVER(env.server);
+    for (const char *sql : {
+             "INSERT INTO &schema.ARRAYROWLINK (LINKID, PARAMID, TYPEIFID, PARENTLINKID, ROWNUM_) VALUES (950, 800, 900, NULL, 1)",
+             "INSERT INTO &schema.ARRAYROWLINK (LINKID, PARAMID, TYPEIFID, PARENTLINKID, ROWNUM_) VALUES (951, 800, 900, NULL, 2)",
+             "INSERT INTO &schema.ARRAYROW (LINKID, PARAMCONFIGID, PARENTID, MODULEID, ROWNUM_, VAL) VALUES (950, 2, 800, 510, 1, 'x')",
+             "INSERT INTO &schema.ARRAYROW (LINKID, PARAMCONFIGID, PARENTID, MODULEID, ROWNUM_, VAL) VALUES (951, 2, 800, 510, 2, 'y')",
+             "INSERT INTO &schema.ARRAYROW (LINKID, PARAMCONFIGID, PARENTID, MODULEID, ROWNUM_, VAL) VALUES (951, 3, 800, 510, 2, '5')",
+             "INSERT INTO &schema.TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (14, 'T14', 601)",
+             "INSERT INTO &schema.TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) VALUES (15, 'T15', 601)"})
+        env.exec(QString::fromLatin1(sql));
+    env.call(QStringLiteral("PCK_TEMPLATE.p_InsTemplateBody"), {{"AVERSION", Version}, {"ATEMPLATE", 14}});
+    QCOMPARE(env.stored(14), QStringList({"x/0", "y/5"}));
+
+    env.fillThreeRows(Templates.first);
+    env.call(QStringLiteral("PCK_TEMPLATE.p_CopyTemplate"), {{"P_SRC", Templates.first}, {"P_DEST", 15}});
+    const QStringList original = env.stored(Templates.first);
+    QCOMPARE(env.stored(15), original);
+    const auto cellsOf = [&](qint64 templ) {
+        return env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.TEMPLATEARRAYROW WHERE TEMPLATECONFIGID = %1").arg(templ)).toInt();
+    };
+    QCOMPARE(env.value("SELECT COUNT(DISTINCT ARRAYROWID) FROM &schema.TEMPLATEARRAYROW WHERE TEMPLATECONFIGID IN (11, 15)").toInt(),
+             2 * cellsOf(15));
+    QCOMPARE(env.value("SELECT COUNT(DISTINCT ARRRLINKID) FROM &schema.TEMPLATEARRAYROW WHERE TEMPLATECONFIGID IN (11, 15)").toInt(),
+             6);
+    {
+        auto copy = env.open(15);
+        copy->SetValue(1, 0, "changed");
+        copy->SavePending();
+    }
+    QCOMPARE(env.stored(Templates.first), original);
+
+    // Template 14 has no configurations, so it may go.
+    env.call(QStringLiteral("PCK_TEMPLATE.p_DelTemplate"), {{"AID", 14}});
+    QCOMPARE(cellsOf(14), 0);
+    QCOMPARE(env.stored(15).at(1), QStringLiteral("changed/2"));
 }
 
 QTEST_GUILESS_MAIN(tst_ArrayRows)
