@@ -5,6 +5,7 @@
 #include "pgbinaryrows.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtSql/QSqlDriver>
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlQuery>
@@ -584,8 +585,16 @@ void PostgresEngine::createSessionTables(const QString &schema)
     while (q.next())
         tables.append({q.value(0).toString(), q.value(1).toString()});
     q.finish();
+    // A session that names its schema again keeps the tables it has (and the server says
+    // nothing about them).
+    QSet<QString> existing;
+    if (!q.exec(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = pg_my_temp_schema()")))
+        throw makeError(q.lastError(), QStringLiteral("Session::connect"), QStringLiteral("cannot read the per-session tables"));
+    while (q.next())
+        existing.insert(q.value(0).toString().toLower());
+    q.finish();
     for (const auto &t : tables) {
-        if (sqltext::isIdentifier(t.first))
+        if (sqltext::isIdentifier(t.first) && !existing.contains(t.first.toLower()))
             run(QStringLiteral("Session::connect"),
                 QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(identifier(t.first), t.second));
     }
