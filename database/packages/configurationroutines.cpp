@@ -201,6 +201,20 @@ void fillBody(RoutineCall &c, qint64 config, qint64 version, ArrayRows rows = Ar
                "LEFT JOIN &schema.TEMPLATEPARAM tp ON tp.TEMPLATECONFIGID = tc.TEMPLATECONFIGID AND tp.PARAMID = p.PARAMID "
                "WHERE p.PARAMKIND = 'P' AND p.PARENTID IS NULL AND p.INARRAY = 0"),
            ids);
+    // The top arrays, so that the export writes their rows; arrays packed into a pool
+    // header are not exported from here.
+    c.exec(QStringLiteral(
+               "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, POOLID_REAL, "
+               "TYPIFICATIONCLASS, INARRAY) "
+               "SELECT :C, p.MODULEID, p.PARAMID, p.CONFIGID, COALESCE(ph.POOLID, -1), 'ARRAY', 0 "
+               "FROM &schema.PARAM p "
+               "JOIN &schema.PARAM_VER v ON v.PARAMID = p.PARAMID AND v.APPLICATIONVERSIONID = :V "
+               "JOIN &schema.TYPEIF t ON t.TYPEIFID = v.TYPEIFID "
+               "JOIN &schema.MODULE_VER mv ON mv.MODULEID = p.MODULEID AND mv.APPLICATIONVERSIONID = :V "
+               "LEFT JOIN &schema.POOLHEADER ph ON ph.MODULEID = p.MODULEID AND ph.POOLCONFIGID = t.POOLID "
+               "WHERE p.PARAMKIND = 'A' AND p.PARENTID IS NULL AND p.INARRAY = 0 "
+               "AND NOT EXISTS (SELECT 1 FROM &schema.ARRAYPOOL ap WHERE ap.TYPEIFID = t.TYPEIFID)"),
+           ids);
     if (rows == ArrayRows::Replace)
         fillArrayRows(c, config);
     // Every parameter starts as one the terminals get.

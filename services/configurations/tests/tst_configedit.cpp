@@ -8,6 +8,7 @@
 #include "uConfigEdit.h"
 #include "uSelectBuild.h"
 #include "uSelectTemplate.h"
+#include "uUtilityExportXML.h"
 
 #include "configfixture.h"
 
@@ -15,6 +16,8 @@
 
 #include "error.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -322,9 +325,12 @@ void tst_ConfigEdit::arrayRowsTakeOwnIds()
     QFETCH(bool, fromTemplate);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    if (fromTemplate)
+    if (fromTemplate) {
         env.addNestedRow("PCK_TEMPLATE", "ATEMPL", 50, QStringLiteral("7"));
-    else
+        // The array belongs to the module's pool 7, as its parameters do, so the export writes it.
+        env.exec(QStringLiteral("UPDATE &schema.TYPEIF SET POOLID = 7 WHERE TYPEIFID IN "
+                                "(SELECT TYPEIFID FROM &schema.PARAM_VER WHERE PARAMID = 935)"));
+    } else
         env.addNestedRow("PCK_TERMINALCONFIG", "ACONFIG", 100, QStringLiteral("7"));
     const int config = env.create(50);
     if (!fromTemplate)
@@ -357,6 +363,23 @@ void tst_ConfigEdit::arrayRowsTakeOwnIds()
                                                    {QStringLiteral("ACONFIG"), config}});
     QCOMPARE(env.nestedCell(config, "CELLVALUE").toString(), QStringLiteral("20"));
     QCOMPARE(sourceValue().toString(), QStringLiteral("7"));
+
+    // The terminals get a new configuration's array: its rows are in the parameter
+    // document (a copy exports what its source exports).
+    if (!fromTemplate)
+        return;
+    env.exec(QStringLiteral("INSERT INTO &schema.TERMINALGROUP (TERMINALCONFIGID, TERMINALID) VALUES (%1, 10001)").arg(config));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doc.xml"));
+    QString failure;
+    pExportConfiguration(*env.session, env.server.schema(), config, QString(), ExportMode::Interactive, file,
+                         QStringLiteral("10001"), &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QFile doc(file);
+    QVERIFY(doc.open(QIODevice::ReadOnly));
+    const QByteArray text = doc.readAll();
+    QVERIFY2(text.contains("<array>") && text.contains("<array_element_data") && text.contains("<value>20</value>"),
+             text.constData());
 }
 
 void tst_ConfigEdit::releaseLinkSetsFiles()
@@ -635,7 +658,8 @@ void tst_ConfigEdit::createFromPickedTemplate()
     QCOMPARE(q.value(QStringLiteral("APPBUILDID")).toInt(), 170);
     QCOMPARE(q.value(QStringLiteral("TERMINALCONFIGDESC")).toString(), QStringLiteral("Новая"));
     QCOMPARE(q.value(QStringLiteral("LOADMODE")).toInt(), 0);
-    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), dialog->ConfigId), 3);
+    // The version's three parameters and its two top arrays.
+    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), dialog->ConfigId), 5);
 }
 
 void tst_ConfigEdit::copyOffersSourceVersionAndKeepsRelease()

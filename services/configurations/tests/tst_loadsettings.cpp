@@ -126,6 +126,8 @@ void tst_LoadSettings::togglePool()
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
     const int config = fromTemplate ? env.create(50) : 100;
+    const int storedBefore = env.storedOn(config);
+    QVERIFY(storedBefore > 0);
     auto registry = env.registry(config);
     int shown = -1;
     env.dialogs.runDialog([&](QDialog *dialog) {
@@ -151,7 +153,7 @@ void tst_LoadSettings::togglePool()
     QCOMPARE(shown, listed);
     QCOMPARE(onParams(*registry), onAfter);
     // The stored flags wait for a save.
-    QCOMPARE(env.storedOn(config), 3);
+    QCOMPARE(env.storedOn(config), storedBefore);
 }
 
 void tst_LoadSettings::saveWritesFlagsAndPools()
