@@ -13,6 +13,8 @@
 
 #include <QtCore/QHash>
 
+#include <iterator>
+
 using namespace parammodel;
 
 namespace {
@@ -287,6 +289,16 @@ void updRowVal(db::RoutineCall &c)
            {{QStringLiteral("V"), c.argString(QStringLiteral("AVAL"))}, {QStringLiteral("ID"), cell}});
 }
 
+// One cell: ID cell id, T template, A array, L outer row link, R row number, S element
+// order, C class, P element, K row link, B base type, V value, N length.
+void insertCell(db::RoutineCall &c, const QVariantMap &cell)
+{
+    c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATEARRAYROW (ARRAYROWID, TEMPLATECONFIGID, ARRAYPARAMID, "
+                          "PARENTLINKID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, ARRRLINKID, BASETYPE, "
+                          "CELLVALUE, LENGTHVALUE) VALUES (:ID, :T, :A, :L, :R, :S, :C, :P, :K, :B, :V, :N)"),
+           cell);
+}
+
 // A new row gets one cell per element of the array in the template's version, each at
 // its element's default value. Key: T template, A array, L outer row link (-1 at the
 // top), R row number. Returns the row's link.
@@ -321,10 +333,7 @@ qint64 insertRowCells(db::RoutineCall &c, const QVariantMap &key)
         cell.insert(QStringLiteral("B"), heads->field(5)->asString());
         cell.insert(QStringLiteral("V"), heads->field(3)->value());
         cell.insert(QStringLiteral("N"), heads->field(4)->value());
-        c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATEARRAYROW (ARRAYROWID, TEMPLATECONFIGID, ARRAYPARAMID, "
-                              "PARENTLINKID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, ARRRLINKID, BASETYPE, "
-                              "CELLVALUE, LENGTHVALUE) VALUES (:ID, :T, :A, :L, :R, :S, :C, :P, :K, :B, :V, :N)"),
-               cell);
+        insertCell(c, cell);
     }
     return link;
 }
@@ -406,9 +415,11 @@ void copyArrayRows(db::RoutineCall &c, const QVariant &source, const QVariant &d
                      {{QStringLiteral("S"), source}});
     QList<QVariantMap> cells;
     for (; !q->isEof(); q->next()) {
+        // The names of the selected columns, in order.
+        static const char *const names[] = {"A", "L", "R", "S", "C", "P", "K", "B", "V", "N"};
         QVariantMap cell;
-        for (const char *name : {"A", "L", "R", "S", "C", "P", "K", "B", "V", "N"})
-            cell.insert(QLatin1String(name), q->field(int(cell.size()))->value());
+        for (int i = 0; i < int(std::size(names)); ++i)
+            cell.insert(QLatin1String(names[i]), q->field(i)->value());
         cells << cell;
     }
     QHash<qint64, qint64> links;
@@ -424,10 +435,7 @@ void copyArrayRows(db::RoutineCall &c, const QVariant &source, const QVariant &d
         cell.insert(QStringLiteral("K"), newLink(cell.value(QStringLiteral("K")).toLongLong()));
         cell.insert(QStringLiteral("ID"), c.nextId(QStringLiteral("SQ_TEMPLATEARRAYROW")));
         cell.insert(QStringLiteral("T"), dest);
-        c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATEARRAYROW (ARRAYROWID, TEMPLATECONFIGID, ARRAYPARAMID, "
-                              "PARENTLINKID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, ARRRLINKID, BASETYPE, "
-                              "CELLVALUE, LENGTHVALUE) VALUES (:ID, :T, :A, :L, :R, :S, :C, :P, :K, :B, :V, :N)"),
-               cell);
+        insertCell(c, cell);
     }
 }
 
