@@ -10,6 +10,7 @@
 #include <QtCore/QSysInfo>
 #include <QtCore/QSet>
 
+#include <algorithm>
 #include <list>
 
 namespace db::filter {
@@ -157,44 +158,83 @@ private:
         return node;
     }
 
-    static std::unique_ptr<Node> binary(Node::Kind kind, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
+    // Counts one level of the parser's recursion for as long as it lives.
+    class Level
+    {
+    public:
+        explicit Level(Parser &p) : m_p(p)
+        {
+            if (++m_p.m_depth > MaxFilterDepth)
+                m_p.tooDeep();
+        }
+        ~Level() { --m_p.m_depth; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+
+    private:
+        Parser &m_p;
+    };
+
+    [[noreturn]] void tooDeep()
+    {
+        m_tooDeep = true;
+        syntaxError(m_text, QStringLiteral("nested deeper than %1 levels").arg(MaxFilterDepth));
+    }
+
+    // Every node is made here or in list(), so the height of the tree is known as it grows:
+    // a long chain of arithmetic is refused before walking it could exhaust the stack.
+    std::unique_ptr<Node> binary(Node::Kind kind, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
     {
         auto n = std::make_unique<Node>();
         n->kind = kind;
         n->left = std::move(l);
         n->right = std::move(r);
+        return measured(std::move(n));
+    }
+
+    std::unique_ptr<Node> measured(std::unique_ptr<Node> n)
+    {
+        int below = 0;
+        for (const Node *child : {n->left.get(), n->right.get()})
+            below = child ? std::max(below, child->height) : below;
+        for (const auto &arg : n->args)
+            below = std::max(below, arg->height);
+        n->height = below + 1;
+        if (n->height > MaxFilterDepth)
+            tooDeep();
         return n;
     }
 
-    static std::unique_ptr<Node> negated(std::unique_ptr<Node> n, bool negate)
+    // A run of operands joined by one word (OR, AND) becomes one node holding them all.
+    template<typename Next>
+    std::unique_ptr<Node> chain(Node::Kind kind, const char *word, Next next)
+    {
+        auto first = (this->*next)();
+        if (!isWord(word))
+            return first;
+        auto n = std::make_unique<Node>();
+        n->kind = kind;
+        n->args.push_back(std::move(first));
+        while (isWord(word)) {
+            take();
+            n->args.push_back((this->*next)());
+        }
+        return measured(std::move(n));
+    }
+
+    std::unique_ptr<Node> negated(std::unique_ptr<Node> n, bool negate)
     {
         return negate ? binary(Node::Kind::Not, std::move(n), nullptr) : std::move(n);
     }
 
-    std::unique_ptr<Node> parseOr()
-    {
-        auto left = parseAnd();
-        while (isWord("OR")) {
-            take();
-            left = binary(Node::Kind::Or, std::move(left), parseAnd());
-        }
-        return left;
-    }
-
-    std::unique_ptr<Node> parseAnd()
-    {
-        auto left = parseNot();
-        while (isWord("AND")) {
-            take();
-            left = binary(Node::Kind::And, std::move(left), parseNot());
-        }
-        return left;
-    }
+    std::unique_ptr<Node> parseOr() { return chain(Node::Kind::Or, "OR", &Parser::parseAnd); }
+    std::unique_ptr<Node> parseAnd() { return chain(Node::Kind::And, "AND", &Parser::parseNot); }
 
     // A parenthesis opens either a group of conditions or an operand: a group is taken
     // when the text inside is a condition and nothing after the ")" continues an operand.
     std::unique_ptr<Node> parseNot()
     {
+        const Level level(*this);
         if (isWord("NOT")) {
             take();
             return binary(Node::Kind::Not, parseNot(), nullptr);
@@ -211,6 +251,8 @@ private:
                 }
             } catch (const Error &) {
                 // Not a group of conditions: read it again as an operand below.
+                if (m_tooDeep)
+                    throw;
             }
             m_pos = save;
         }
@@ -280,7 +322,7 @@ private:
             syntaxError(m_text, QStringLiteral("AND expected in BETWEEN"));
         take();
         n->args.push_back(parseExpression());
-        return n;
+        return measured(std::move(n));
     }
 
     std::unique_ptr<Node> parseIn(std::unique_ptr<Node> left)
@@ -289,7 +331,7 @@ private:
         auto n = server(binary(Node::Kind::In, std::move(left), nullptr));
         expect(Token::Type::LParen, "(");
         n->args = parseList();
-        return n;
+        return measured(std::move(n));
     }
 
     // One or more expressions separated by commas, then ")".
@@ -335,6 +377,7 @@ private:
 
     std::unique_ptr<Node> parseFactor()
     {
+        const Level level(*this);
         auto left = parseUnary();
         if (isArith("**")) {
             take();
@@ -353,6 +396,7 @@ private:
                     n->value = n->value.typeId() == QMetaType::LongLong ? QVariant(-n->value.toLongLong()) : QVariant(-n->value.toDouble());
                 return n;
             }
+            const Level level(*this);
             auto operand = parseUnary();
             return minus ? server(binary(Node::Kind::Negate, std::move(operand), nullptr)) : std::move(operand);
         }
@@ -405,7 +449,7 @@ private:
                 take();
                 n->args = parseList();
             }
-            return n;
+            return measured(std::move(n));
         }
         n->kind = Node::Kind::FieldRef;
         n->name = upper;
@@ -416,6 +460,8 @@ private:
     QList<Token> m_tokens;
     Syntax m_syntax;
     int m_pos = 0;
+    int m_depth = 0;
+    bool m_tooDeep = false; // a refusal that reading the text another way cannot mend
 };
 
 void collect(const Node &node, QStringList &names)
@@ -501,9 +547,9 @@ bool evalNode(const Node &node, const Value &valueOf)
     };
     switch (node.kind) {
     case Node::Kind::Or:
-        return evalNode(*node.left, valueOf) || evalNode(*node.right, valueOf);
+        return std::any_of(node.args.begin(), node.args.end(), [&](const auto &arg) { return evalNode(*arg, valueOf); });
     case Node::Kind::And:
-        return evalNode(*node.left, valueOf) && evalNode(*node.right, valueOf);
+        return std::all_of(node.args.begin(), node.args.end(), [&](const auto &arg) { return evalNode(*arg, valueOf); });
     case Node::Kind::Not:
         return !evalNode(*node.left, valueOf);
     case Node::Kind::IsNull:
@@ -544,6 +590,9 @@ bool evalNode(const Node &node, const Value &valueOf)
 
 std::unique_ptr<Node> parse(const QString &text, Syntax syntax)
 {
+    if (text.size() > MaxFilterLength)
+        syntaxError(text.left(80) + QStringLiteral("..."),
+                    QStringLiteral("longer than %1 characters").arg(MaxFilterLength));
     if (text.trimmed().isEmpty())
         syntaxError(text, QStringLiteral("empty"));
     return Parser(text, syntax).parseAll();
@@ -568,6 +617,8 @@ void bind(Node &node, const std::function<int(const QString &)> &indexOf)
         node.index = indexOf(node.name);
     if (node.left) bind(*node.left, indexOf);
     if (node.right) bind(*node.right, indexOf);
+    for (const auto &arg : node.args)
+        bind(*arg, indexOf);
 }
 
 bool evaluate(const Node &node, const QVariantList &row)
@@ -734,8 +785,13 @@ private:
     // Left before right, so that the values are bound in the order of the text.
     QString joined(const Node &node, const char *word)
     {
-        QString sql = u'(' + condition(*node.left);
-        return sql + QLatin1String(word) + condition(*node.right) + u')';
+        QString sql(u'(');
+        for (const auto &arg : node.args) {
+            if (&arg != &node.args.front())
+                sql += QLatin1String(word);
+            sql += condition(*arg);
+        }
+        return sql + u')';
     }
 
     // A text the filter makes itself, typed for the server engine (which cannot guess

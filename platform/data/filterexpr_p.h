@@ -17,7 +17,8 @@ struct Node
 {
     // Or .. Literal: the local filter's syntax. The rest only in a server condition:
     // Arith (+ - * / ** ||), Negate, Between, In (args), Call (function name, args);
-    // Like may carry an escape character as args[0].
+    // Like may carry an escape character as args[0]. Or and And hold their operands in
+    // args, so a long list of alternatives stays one level deep.
     enum class Kind { Or, And, Not, Compare, IsNull, IsNotNull, Like, FieldRef, Literal,
                       Arith, Negate, Between, In, Call };
     Kind kind = Kind::Literal;
@@ -29,8 +30,15 @@ struct Node
     QVariant value; // Literal
     std::unique_ptr<Node> left;
     std::unique_ptr<Node> right;  // Between: the low bound
-    std::vector<std::unique_ptr<Node>> args; // Between: the high bound; In: the list; Call
+    std::vector<std::unique_ptr<Node>> args; // Or, And: the operands; Between: the high bound; In: the list; Call
+    int height = 1; // levels below and including this node: what walking the tree recurses
 };
+
+// What parse() takes at most: the text's length and the levels of nesting (parentheses,
+// NOT, signs, chained arithmetic). Beyond them it refuses the text with Error 900
+// instead of running out of stack.
+constexpr int MaxFilterLength = 1 << 20;
+constexpr int MaxFilterDepth = 256;
 
 enum class Syntax { Local, Server };
 
@@ -44,7 +52,8 @@ struct SqlDialect
     QString user; // what USER gives
 };
 
-// Throws Error 900 for text that is not an expression (or uses server syntax locally).
+// Throws Error 900 for text that is not an expression (or uses server syntax locally),
+// or that is longer or nested deeper than the bounds above.
 std::unique_ptr<Node> parse(const QString &text, Syntax syntax = Syntax::Local);
 QStringList fieldNames(const Node &node);
 bool evaluate(const Node &node, const std::function<QVariant(const QString &name)> &fieldValue);

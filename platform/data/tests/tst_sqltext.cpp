@@ -29,6 +29,8 @@ private slots:
     void filterEvaluateRow();
     void filterErrors_data();
     void filterErrors();
+    void filterHostile_data();
+    void filterHostile();
     void filterSql_data();
     void filterSql();
     void canonical_data();
@@ -232,6 +234,70 @@ void tst_SqlText::filterErrors()
     }
 }
 
+namespace {
+
+QString repeated(const QString &piece, int count, const QString &separator = QString())
+{
+    return QStringList(count, piece).join(separator);
+}
+
+} // namespace
+
+// Texts a caller may hand the filter that once ran the parser or the walks over its tree
+// out of stack: long lists of alternatives are read, deep nesting is refused.
+void tst_SqlText::filterHostile_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<bool>("accepted");
+    QString alternatives;
+    for (int i = 0; i < 5000; ++i)
+        alternatives += QStringLiteral("N = %1 OR ").arg(1000 + i);
+    alternatives += QStringLiteral("NAME = 'Alpha'");
+    QTest::newRow("5000 alternatives") << alternatives << false << true;
+    QTest::newRow("5000 alternatives, server") << alternatives << true << true;
+    QTest::newRow("5000 conditions") << repeated(QStringLiteral("N = 5"), 5000, QStringLiteral(" AND ")) << false << true;
+    QTest::newRow("100 parentheses") << repeated("(", 100) + "N = 5" + repeated(")", 100) << false << true;
+    QTest::newRow("50000 parentheses") << repeated("(", 50000) + "N = 5" + repeated(")", 50000) << false << false;
+    QTest::newRow("50000 unclosed parentheses") << repeated("(", 50000) << false << false;
+    QTest::newRow("50000 parentheses round an operand")
+        << repeated("(", 50000) + "N" + repeated(")", 50000) + " = 5" << true << false;
+    QTest::newRow("50000 NOT") << repeated("NOT ", 50000) + "N = 5" << false << false;
+    QTest::newRow("50000 signs") << "N = " + repeated("- ", 50000) + "N" << true << false;
+    QTest::newRow("50000 powers") << "N = " + repeated("N ** ", 50000) + "1" << true << false;
+    QTest::newRow("50000 nested calls") << repeated("UPPER(", 50000) + "NAME" + repeated(")", 50000) + " = 'A'" << true << false;
+    QTest::newRow("5000 sums") << "N = " + repeated("1", 5000, " + ") << true << false;
+    QTest::newRow("2 MB of text") << "NAME = '" + QString(2 << 20, u'x') + "'" << false << false;
+}
+
+void tst_SqlText::filterHostile()
+{
+    QFETCH(QString, expression);
+    QFETCH(bool, server);
+    QFETCH(bool, accepted);
+    std::unique_ptr<filter::Node> node;
+    try {
+        node = filter::parse(expression, server ? filter::Syntax::Server : filter::Syntax::Local);
+        QVERIFY2(accepted, "a text beyond the bounds was taken");
+    } catch (const Error &e) {
+        QVERIFY2(!accepted, qPrintable(e.message()));
+        QCOMPARE(e.code(), ErrorCode::InvalidSql);
+        return;
+    }
+    if (server) {
+        filter::SqlDialect dialect;
+        dialect.column = [](const QString &name) { return name; };
+        dialect.isDateField = [](const QString &) { return false; };
+        QVariantMap binds;
+        const QString sql = filter::toSql(*node, dialect, binds);
+        QVERIFY(sql.contains(QLatin1String("N = 5999 OR")));
+    } else {
+        const QVariantMap record{{"N", 5}, {"NAME", "Alpha"}};
+        QVERIFY(filter::evaluate(*node, [&](const QString &n) { return record.value(n); }));
+        QVERIFY(!filter::evaluate(*node, [&](const QString &n) { return n == "N" ? QVariant(4) : QVariant("Beta"); }));
+    }
+}
+
 void tst_SqlText::filterSql_data()
 {
     QTest::addColumn<QString>("condition");
@@ -248,7 +314,7 @@ void tst_SqlText::filterSql_data()
     QTest::newRow("parenthesised operand") << "(N) + 1 = 2 AND (N = 1)" << false
                                            << "((\"N\" + 1) = 2 AND \"N\" = 1)" << QVariantList{};
     QTest::newRow("between, in, escape") << "N NOT BETWEEN 1 AND 2 OR N IN (3, 'x') OR NAME LIKE 'a!%' ESCAPE '!'" << false
-        << "(((NOT (\"N\" BETWEEN 1 AND 2)) OR (\"N\" IN (3, :KIV_F1))) OR \"NAME\" LIKE :KIV_F2 ESCAPE :KIV_F3)"
+        << "((NOT (\"N\" BETWEEN 1 AND 2)) OR (\"N\" IN (3, :KIV_F1)) OR \"NAME\" LIKE :KIV_F2 ESCAPE :KIV_F3)"
         << QVariantList{"x", "a!%", "!"};
     QTest::newRow("argument text never read as a marker") << "NVL(NAME, '%2') = 'x'" << false
         << "COALESCE(\"NAME\", :KIV_F1) = :KIV_F2" << QVariantList{"%2", "x"};
