@@ -10,9 +10,15 @@
 #include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
 
+#include <cerrno>
+#include <functional>
+#include <cstring>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rtl {
 
@@ -34,12 +40,9 @@ struct FileStamp
     bool operator==(const FileStamp &) const = default;
 };
 
-FileStamp stampOf(const QString &fileName)
+FileStamp stampOf(const struct stat &st)
 {
-    struct stat st = {};
     FileStamp stamp;
-    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
-        return stamp;
     stamp.exists = true;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
@@ -47,6 +50,106 @@ FileStamp stampOf(const QString &fileName)
     stamp.mtimeSec = st.st_mtim.tv_sec;
     stamp.mtimeNsec = st.st_mtim.tv_nsec;
     return stamp;
+}
+
+FileStamp stampOf(const QString &fileName)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return FileStamp();
+    return stampOf(st);
+}
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// An open descriptor, closed (and so unlocked) with the object.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Processes (and threads, each with an IniFile of its own) that share an ini file
+// take turns on the lock of its folder: exclusive around a read-modify-write, shared
+// around a read. Locking the folder rather than the file survives the file being
+// replaced by a rename, needs no lock file, and works where the folder is read-only.
+// The kernel drops the lock of a process that dies.
+class FolderLock
+{
+public:
+    enum class Mode { Shared, Exclusive };
+
+    FolderLock(const QString &fileName, Mode mode)
+        : m_folder(::open(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_folder.fd() < 0) {
+            m_error = errno;
+            return;
+        }
+        int rc;
+        do
+            rc = ::flock(m_folder.fd(), mode == Mode::Exclusive ? LOCK_EX : LOCK_SH);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0)
+            m_error = errno;
+    }
+
+    bool isLocked() const { return m_error == 0; }
+    int error() const { return m_error; }
+
+private:
+    Descriptor m_folder;
+    int m_error = 0;
+};
+
+// Replaces the file's bytes in place, for a folder where no new file can be made.
+// The space is reserved before the first byte changes, so a full disk leaves the
+// old text whole rather than a torn file.
+bool rewriteInPlace(const QString &fileName, const QByteArray &bytes, QString *why)
+{
+    const Descriptor file(::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CLOEXEC));
+    if (file.fd() < 0) {
+        *why = systemError(errno);
+        return false;
+    }
+    if (!bytes.isEmpty()) {
+        const int rc = ::posix_fallocate(file.fd(), 0, bytes.size());
+        if (rc != 0) {
+            *why = systemError(rc);
+            return false;
+        }
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(file.fd(), bytes.constData() + done, size_t(bytes.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *why = systemError(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += n;
+    }
+    if (::ftruncate(file.fd(), bytes.size()) != 0 || ::fsync(file.fd()) != 0) {
+        *why = systemError(errno);
+        return false;
+    }
+    return true;
 }
 
 QStringView trimBlanks(QStringView text)
@@ -124,13 +227,15 @@ public:
     explicit IniFilePrivate(const QString &name) : fileName(name) {}
 
     void refresh() const;
+    void reread() const;
+    bool modify(const std::function<bool()> &edit);
     bool save();
     bool fail(const QString &what) const;
     std::optional<Section> findSection(QStringView name) const;
     qsizetype findKey(const Section &section, QStringView key) const;
     std::optional<QString> rawValue(QStringView section, QStringView key) const;
     QStringList keysOf(QStringView section) const;
-    bool checkWritable(const QString &section, const QString *key, const QString *value);
+    bool checkWritable(const QString &section, const QString *key, const QString *value) const;
     bool setValue(const QString &section, const QString &key, const QString &value);
 
     QString fileName;
@@ -146,23 +251,34 @@ public:
 // it is no longer the state read last.
 void IniFilePrivate::refresh() const
 {
-    FileStamp now = stampOf(fileName);
-    if (stamp && *stamp == now)
+    if (stamp && *stamp == stampOf(fileName))
         return;
+    const FolderLock lock(fileName, FolderLock::Mode::Shared);
+    reread();
+}
+
+// Reads the file as it is now; the caller holds the folder's lock.
+void IniFilePrivate::reread() const
+{
     lines.clear();
     bom = false;
     readFailed = false;
     error.clear();
-    stamp = now;
-    if (!now.exists)
-        return;
+    stamp = FileStamp();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.exists())
+            return;
         readFailed = true;
         stamp.reset();
         fail(QCoreApplication::translate("rtl::IniFile", "Cannot read the file: %1").arg(file.errorString()));
         return;
     }
+    struct stat st = {};
+    if (::fstat(file.handle(), &st) == 0)
+        stamp = stampOf(st);
+    else
+        stamp.reset();
     QByteArray bytes = file.readAll();
     QString text;
     if (bytes.startsWith(utf8Bom)) {
@@ -180,6 +296,29 @@ void IniFilePrivate::refresh() const
         lines.removeLast();
 }
 
+// A read-modify-write under the folder's exclusive lock, on the text as it is on disk
+// now: a change made meanwhile by another process is kept, not overwritten by what
+// this object read before. The edit says whether it changed anything.
+bool IniFilePrivate::modify(const std::function<bool()> &edit)
+{
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(QCoreApplication::translate("rtl::IniFile", "Cannot create the folder %1")
+                        .arg(QDir::toNativeSeparators(folder)));
+    const FolderLock lock(fileName, FolderLock::Mode::Exclusive);
+    if (!lock.isLocked())
+        qWarning("rtl::IniFile: %s: cannot lock the folder (%s); writing without the lock",
+                 qPrintable(QDir::toNativeSeparators(fileName)), qPrintable(systemError(lock.error())));
+    reread();
+    if (readFailed)
+        return false; // a file we could not read must not be replaced by what little we know of it
+    if (!edit()) {
+        error.clear();
+        return true;
+    }
+    return save();
+}
+
 bool IniFilePrivate::fail(const QString &what) const
 {
     error = QStringLiteral("rtl::IniFile: %1: %2").arg(QDir::toNativeSeparators(fileName), what);
@@ -193,17 +332,22 @@ bool IniFilePrivate::save()
         text += line + QStringLiteral("\r\n");
     QByteArray bytes = bom ? utf8Bom + text.toUtf8() : toCp1251(text);
 
-    QFileInfo info(fileName);
-    if (!QDir().mkpath(info.absolutePath()))
-        return fail(QCoreApplication::translate("rtl::IniFile", "Cannot create the folder %1")
-                        .arg(QDir::toNativeSeparators(info.absolutePath())));
-    // Written to a new file and renamed over the old one, so a crash leaves
-    // either the old file or the new one, never half of it.
+    // Written to a new file and renamed over the old one, so a crash or a full disk
+    // leaves either the old file or the new one, never half of it.
     QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        stamp.reset();
-        return fail(QCoreApplication::translate("rtl::IniFile", "Cannot write the file: %1").arg(file.errorString()));
+    if (file.open(QIODevice::WriteOnly)) {
+        if (file.write(bytes) != bytes.size() || !file.commit()) {
+            stamp.reset();
+            return fail(QCoreApplication::translate("rtl::IniFile", "Cannot write the file: %1").arg(file.errorString()));
+        }
+    } else {
+        // No new file can be made beside it (a read-only folder): an existing file that
+        // is writable itself is changed in place.
+        QString why = file.errorString();
+        if (!QFileInfo::exists(fileName) || !rewriteInPlace(fileName, bytes, &why)) {
+            stamp.reset();
+            return fail(QCoreApplication::translate("rtl::IniFile", "Cannot write the file: %1").arg(why));
+        }
     }
     stamp = stampOf(fileName);
     error.clear();
@@ -267,7 +411,7 @@ QStringList IniFilePrivate::keysOf(QStringView sectionName) const
 
 // A name or value that would change the file's structure is refused: written
 // raw, it would split into lines that read back as other keys or sections.
-bool IniFilePrivate::checkWritable(const QString &section, const QString *key, const QString *value)
+bool IniFilePrivate::checkWritable(const QString &section, const QString *key, const QString *value) const
 {
     if (trimBlanks(section).isEmpty() || hasLineBreak(section) || section.contains(u']'))
         return fail(QCoreApplication::translate("rtl::IniFile", "Invalid section name \"%1\"").arg(section));
@@ -279,9 +423,6 @@ bool IniFilePrivate::checkWritable(const QString &section, const QString *key, c
     if (value && hasLineBreak(*value))
         return fail(QCoreApplication::translate("rtl::IniFile", "The value of %1 in section [%2] holds a line break")
                         .arg(*key, section));
-    refresh();
-    if (readFailed)
-        return false; // a file we could not read must not be replaced by what little we know of it
     return true;
 }
 
@@ -291,32 +432,32 @@ bool IniFilePrivate::setValue(const QString &sectionName, const QString &keyName
     if (!checkWritable(sectionName, &keyName, &value))
         return false;
     const QString key = trimBlanks(keyName).toString();
-    std::optional<Section> section = findSection(sectionName);
-    if (!section) {
-        if (!lines.isEmpty() && !trimBlanks(lines.last()).isEmpty())
-            lines.append(QString());
-        lines.append(u'[' + trimBlanks(sectionName).toString() + u']');
-        lines.append(key + u'=' + value);
-        return save();
-    }
-    qsizetype index = findKey(*section, key);
-    if (index >= 0) {
-        std::optional<KeyLine> line = keyOfLine(lines[index]);
-        if (line->value == value && stamp && stamp->exists) {
-            error.clear();
+    return modify([&] {
+        std::optional<Section> section = findSection(sectionName);
+        if (!section) {
+            if (!lines.isEmpty() && !trimBlanks(lines.last()).isEmpty())
+                lines.append(QString());
+            lines.append(u'[' + trimBlanks(sectionName).toString() + u']');
+            lines.append(key + u'=' + value);
             return true;
         }
-        lines[index] = line->key + u'=' + value;
-        return save();
-    }
-    // After the section's last non-blank line, so a blank line before the next section stays there.
-    qsizetype at = section->header + 1;
-    for (qsizetype i = section->header + 1; i < section->end; ++i) {
-        if (!trimBlanks(lines[i]).isEmpty())
-            at = i + 1;
-    }
-    lines.insert(at, key + u'=' + value);
-    return save();
+        qsizetype index = findKey(*section, key);
+        if (index >= 0) {
+            std::optional<KeyLine> line = keyOfLine(lines[index]);
+            if (line->value == value && stamp && stamp->exists)
+                return false;
+            lines[index] = line->key + u'=' + value;
+            return true;
+        }
+        // After the section's last non-blank line, so a blank line before the next section stays there.
+        qsizetype at = section->header + 1;
+        for (qsizetype i = section->header + 1; i < section->end; ++i) {
+            if (!trimBlanks(lines[i]).isEmpty())
+                at = i + 1;
+        }
+        lines.insert(at, key + u'=' + value);
+        return true;
+    });
 }
 
 IniFile::IniFile(const QString &fileName) : d(std::make_unique<IniFilePrivate>(fileName)) {}
@@ -415,16 +556,14 @@ bool IniFile::eraseSection(const QString &section)
     QMutexLocker lock(&d->mutex);
     if (!d->checkWritable(section, nullptr, nullptr))
         return false;
-    bool changed = false;
-    while (std::optional<IniFilePrivate::Section> found = d->findSection(section)) {
-        d->lines.remove(found->header, found->end - found->header);
-        changed = true;
-    }
-    if (!changed) {
-        d->error.clear();
-        return true;
-    }
-    return d->save();
+    return d->modify([&] {
+        bool changed = false;
+        while (std::optional<IniFilePrivate::Section> found = d->findSection(section)) {
+            d->lines.remove(found->header, found->end - found->header);
+            changed = true;
+        }
+        return changed;
+    });
 }
 
 bool IniFile::deleteKey(const QString &section, const QString &key)
@@ -432,21 +571,19 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
     QMutexLocker lock(&d->mutex);
     if (!d->checkWritable(section, &key, nullptr))
         return false;
-    std::optional<IniFilePrivate::Section> found = d->findSection(section);
-    bool changed = false;
-    while (found) {
-        qsizetype index = d->findKey(*found, key);
-        if (index < 0)
-            break;
-        d->lines.removeAt(index);
-        --found->end;
-        changed = true;
-    }
-    if (!changed) {
-        d->error.clear();
-        return true;
-    }
-    return d->save();
+    return d->modify([&] {
+        std::optional<IniFilePrivate::Section> found = d->findSection(section);
+        bool changed = false;
+        while (found) {
+            qsizetype index = d->findKey(*found, key);
+            if (index < 0)
+                break;
+            d->lines.removeAt(index);
+            --found->end;
+            changed = true;
+        }
+        return changed;
+    });
 }
 
 bool IniFile::valueExists(const QString &section, const QString &key) const

@@ -3,7 +3,52 @@
 #include "inifile.h"
 #include "textcodec.h"
 
+#include <csignal>
+
+#include <pwd.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using rtl::IniFile;
+
+namespace {
+
+const QString writerSection = QStringLiteral("Writers");
+
+// The test program run as one of several writers of a shared file:
+//   --write-keys <file> <prefix> <count>   writes <prefix>_<i>=<i>, one write per key
+//   --write-limited <file> <bytes>         writes a long value with files limited to <bytes>,
+//                                          as a full disk would stop the write
+// A limited writer started as root runs as "nobody", so that a read-only folder holds for it.
+int runWriter(const QStringList &args)
+{
+    IniFile ini(args.at(2));
+    if (args.at(1) == QLatin1String("--write-keys")) {
+        const int count = args.at(4).toInt();
+        for (int i = 0; i < count; ++i) {
+            if (!ini.writeInteger(writerSection, args.at(3) + u'_' + QString::number(i), i)) {
+                fprintf(stderr, "%s\n", qPrintable(ini.errorString()));
+                return 1;
+            }
+        }
+        return 0;
+    }
+    if (::geteuid() == 0) {
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            return 10;
+    }
+    const rlimit limit{args.at(3).toULongLong(), args.at(3).toULongLong()};
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 11;
+    if (ini.writeString(writerSection, QStringLiteral("long"), QString(4000, u'x')))
+        return 0;
+    fprintf(stderr, "%s\n", qPrintable(ini.errorString()));
+    return 2;
+}
+
+} // namespace
 
 // Each fixture in data/ shows one rule of the system's ini files.
 class tst_IniFile : public QObject
@@ -33,6 +78,8 @@ private slots:
     void writeRefused();
     void unreadableFileIsNotReplaced();
     void writeToImpossiblePath();
+    void concurrentWriters();
+    void readOnlyFolder();
     void roundTrip_data();
     void roundTrip();
 
@@ -40,6 +87,7 @@ private:
     static QString fixture(const QString &name);
     QString copyOf(const QString &name);
     static QByteArray contents(const QString &path);
+    static int runWriterProcess(const QStringList &args, QString *output);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -384,6 +432,80 @@ void tst_IniFile::writeToImpossiblePath()
     QVERIFY(ini.errorString().contains(QStringLiteral("x.ini")));
 }
 
+int tst_IniFile::runWriterProcess(const QStringList &args, QString *output)
+{
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::MergedChannels);
+    writer.start(QCoreApplication::applicationFilePath(), args);
+    if (!writer.waitForFinished(120000))
+        return -1;
+    *output = QString::fromLocal8Bit(writer.readAll());
+    return writer.exitStatus() == QProcess::NormalExit ? writer.exitCode() : -2;
+}
+
+// Eight programs each write a hundred keys of their own into one file at the same time:
+// every write reads the file as the others left it, so none is lost.
+void tst_IniFile::concurrentWriters()
+{
+    const QString path = m_dir->filePath(QStringLiteral("shared.ini"));
+    constexpr int Writers = 8;
+    constexpr int Keys = 100;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int w = 0; w < Writers; ++w) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {"--write-keys", path, QStringLiteral("w%1").arg(w), QString::number(Keys)});
+        QVERIFY(process->waitForStarted());
+        writers.push_back(std::move(process));
+    }
+    for (const auto &process : writers) {
+        QVERIFY(process->waitForFinished(120000));
+        QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                 process->readAll().constData());
+    }
+    IniFile ini(path);
+    QCOMPARE(ini.readSection(writerSection).size(), Writers * Keys);
+    for (int w = 0; w < Writers; ++w) {
+        for (const int i : {0, Keys / 2, Keys - 1})
+            QCOMPARE(ini.readInteger(writerSection, QStringLiteral("w%1_%2").arg(w).arg(i), -1), i);
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("shared.ini")});
+}
+
+// A file that may be written in a folder that may not: changed in place, and a write the
+// disk cannot take leaves the old text whole.
+void tst_IniFile::readOnlyFolder()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("locked"));
+    const QString path = folder + QStringLiteral("/settings.ini");
+    QVERIFY(QDir().mkpath(folder));
+    {
+        IniFile ini(path);
+        QVERIFY(ini.writeString(writerSection, QStringLiteral("kept"), QStringLiteral("yes")));
+    }
+    const QByteArray before = contents(path);
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                   | QFile::ReadOther | QFile::WriteOther;
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                        | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(m_dir->path(), readOnly | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(path, all));
+    QVERIFY(QFile::setPermissions(folder, readOnly));
+
+    QString output;
+    QCOMPARE(runWriterProcess({"--write-limited", path, QString::number(before.size() + 100)}, &output), 2);
+    QVERIFY2(output.contains(QStringLiteral("settings.ini")), qPrintable(output));
+    QCOMPARE(contents(path), before);
+
+    QCOMPARE(runWriterProcess({"--write-limited", path, QString::number(1 << 20)}, &output), 0);
+    IniFile ini(path);
+    QCOMPARE(ini.readString(writerSection, QStringLiteral("kept"), QString()), QStringLiteral("yes"));
+    QCOMPARE(ini.readString(writerSection, QStringLiteral("long"), QString()), QString(4000, u'x'));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("settings.ini")});
+    QVERIFY(QFile::setPermissions(folder, readOnly | QFile::WriteOwner));
+}
+
 void tst_IniFile::roundTrip_data()
 {
     QTest::addColumn<double>("value");
@@ -407,5 +529,14 @@ void tst_IniFile::roundTrip()
     QVERIFY(qAbs(back - value) <= qAbs(value) * 1e-14);
 }
 
-QTEST_GUILESS_MAIN(tst_IniFile)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 4 && args.at(1).startsWith(QLatin1String("--write-")))
+        return runWriter(args);
+    tst_IniFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_inifile.moc"
