@@ -1,17 +1,19 @@
-// writeLog of uComFunctions: the error log "Kiverror.log" beside the program.
+// writeLog of uComFunctions: the error log "Kiverror.log" beside the program, or in the
+// user's data folder when the program folder cannot take it.
 
 #include "uComFunctions.h"
+#include "uErrorLog.h"
 
 #include "systemfolders.h"
 #include "datetime.h"
 #include "textcodec.h"
-#include "uComExceptions.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 
 namespace {
 
@@ -20,40 +22,91 @@ const QString LogName = QStringLiteral("Kiverror.log");
 const QString ArchiveName = QStringLiteral("KiverrorAll.log");
 const QString AppendedLine = QStringLiteral("ФАЙЛ ДОПИСАН ");
 
-QStringList readLines(const QString &path)
+// Reading and writing report failure in *why rather than throwing: the log is written
+// from error handlers, which must never end the program themselves.
+bool readLines(const QString &path, QStringList *lines, QString *why)
 {
+    lines->clear();
     QFile file(path);
     if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("uComFunctions.writeLog: cannot read \"%1\": %2")
-                            .arg(path, file.errorString()));
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
     QString text = rtl::fromCp1251(file.readAll());
     if (text.isEmpty())
-        return {};
+        return true;
     // A line ends at CR LF, LF or CR; the last line break ends the last line.
     if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) {
         text.chop(text.endsWith(QLatin1StringView("\r\n")) ? 2 : 1);
     }
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    return text.split(lineBreak);
+    *lines = text.split(lineBreak);
+    return true;
 }
 
-void writeLines(const QString &path, const QStringList &lines)
+bool writeLines(const QString &path, const QStringList &lines, QString *why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(QStringLiteral("uComFunctions.writeLog: cannot write \"%1\": %2")
-                            .arg(path, file.errorString()));
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += rtl::toCp1251(line) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Exception(QStringLiteral("uComFunctions.writeLog: cannot write \"%1\": %2")
-                            .arg(path, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+        *why = QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// Appends the entry to the log in the folder, moving an overlong log to the archive first.
+bool appendEntry(const QDir &folder, const QString &stamp, const QStringList &entry, QString *why)
+{
+    const QString logPath = folder.filePath(LogName);
+    QStringList lines;
+    if (!readLines(logPath, &lines, why))
+        return false;
+    if (lines.size() > MaxLogLines) {
+        const QString archivePath = folder.filePath(ArchiveName);
+        QStringList archive;
+        if (!readLines(archivePath, &archive, why))
+            return false;
+        archive << lines << QString() << AppendedLine + stamp;
+        if (!writeLines(archivePath, archive, why))
+            return false;
+        lines.clear();
+    }
+    return writeLines(logPath, lines + entry, why);
+}
+
+void writeEntry(const QString &text)
+{
+    const QDateTime moment = QDateTime::currentDateTime();
+    // The locale's short date and long time; the date alone at exactly midnight.
+    const QString stamp = rtl::formatDateTime(u"c", moment);
+    const QString entry = stamp + QLatin1Char(':') + QString::number(moment.time().msec())
+                          + QLatin1StringView(": ") + text;
+    const QStringList entryLines = entry.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+
+    QString why;
+    if (appendEntry(QDir(win::programFolder()), stamp, entryLines, &why))
+        return;
+    // A read-only program folder or a full disk: the user's own data folder takes the log.
+    const QString fallback = errorLogFallbackFolder();
+    QString fallbackWhy;
+    if (QDir().mkpath(fallback) && appendEntry(QDir(fallback), stamp, entryLines, &fallbackWhy))
+        return;
+    qWarning("uComFunctions.writeLog: %s; %s; the entry was: %s", qPrintable(why),
+             qPrintable(fallbackWhy.isEmpty() ? QStringLiteral("cannot create \"%1\"").arg(fallback) : fallbackWhy),
+             qPrintable(entry));
 }
 
 } // namespace
+
+QString errorLogFallbackFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kiv");
+}
 
 void writeLog(const QString &text)
 {
@@ -61,23 +114,10 @@ void writeLog(const QString &text)
     // writer at a time, so lines never interleave and the overflow runs once.
     static QMutex mutex;
     const QMutexLocker lock(&mutex);
-
-    const QDir folder(win::programFolder());
-    const QString logPath = folder.filePath(LogName);
-    const QDateTime moment = QDateTime::currentDateTime();
-    // The locale's short date and long time; the date alone at exactly midnight.
-    const QString stamp = rtl::formatDateTime(u"c", moment);
-
-    QStringList lines = readLines(logPath);
-    if (lines.size() > MaxLogLines) {
-        const QString archivePath = folder.filePath(ArchiveName);
-        QStringList archive = readLines(archivePath);
-        archive << lines << QString() << AppendedLine + stamp;
-        writeLines(archivePath, archive);
-        lines.clear();
+    try {
+        writeEntry(text);
+    } catch (const std::exception &e) {
+        // Out of memory or the like: the caller is handling an error already.
+        qWarning("uComFunctions.writeLog: %s; the entry was: %s", e.what(), qPrintable(text));
     }
-    const QString entry = stamp + QLatin1Char(':') + QString::number(moment.time().msec())
-                          + QLatin1StringView(": ") + text;
-    lines << entry.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    writeLines(logPath, lines);
 }

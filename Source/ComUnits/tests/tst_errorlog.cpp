@@ -1,6 +1,7 @@
 #include "systemfolders.h"
 #include "textcodec.h"
 #include "uComFunctions.h"
+#include "uErrorLog.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -23,7 +24,7 @@ private slots:
     void overflow();
     void multiLineText();
     void threadsDoNotInterleave();
-    void unwritableFolderRaises();
+    void unwritableFolderFallsBack();
 
 private:
     QString path(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
@@ -161,12 +162,27 @@ void tst_ErrorLog::threadsDoNotInterleave()
     QCOMPARE(seen.size(), threads * perThread);
 }
 
-void tst_ErrorLog::unwritableFolderRaises()
+// A program folder that cannot hold the log (here a plain file, whoever runs the test):
+// writeLog returns normally and the entry lands in the user's data folder.
+void tst_ErrorLog::unwritableFolderFallsBack()
 {
-    // A program folder that is a plain file cannot hold the log, whoever runs the test.
     fill(QStringLiteral("not-a-folder"), 1, QString());
     win::setProgramFolder(path(QStringLiteral("not-a-folder")));
-    QVERIFY_THROWS_EXCEPTION(Exception, writeLog(QStringLiteral("x")));
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("home-data")).toLocal8Bit());
+    writeLog(QStringLiteral("Ошибка при записи"));
+    writeLog(QStringLiteral("вторая"));
+    QFile fallback(QDir(errorLogFallbackFolder()).filePath(QStringLiteral("Kiverror.log")));
+    QVERIFY2(fallback.fileName().startsWith(path(QStringLiteral("home-data"))), qPrintable(fallback.fileName()));
+    QVERIFY(fallback.open(QIODevice::ReadOnly));
+    const QStringList log = rtl::fromCp1251(fallback.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(log.size(), 2);
+    QVERIFY(log.at(0).endsWith(QStringLiteral(": Ошибка при записи")));
+
+    // Nowhere to write at all: still no exception, the line goes to the standard error.
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("not-a-folder/data")).toLocal8Bit());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("writeLog: .*the entry was: .*последняя")));
+    writeLog(QStringLiteral("последняя"));
+    qunsetenv("XDG_DATA_HOME");
 }
 
 QTEST_GUILESS_MAIN(tst_ErrorLog)

@@ -7,6 +7,12 @@
 #include "uZavComFunctions.h"
 #include "uZavSourcesComponent.h"
 
+#include "systemfolders.h"
+#include "uErrorLog.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QPushButton>
 #include <QtTest/QTest>
 
@@ -61,6 +67,7 @@ private slots:
     void fieldTags();
     void translatedOnFirstShowOnly();
     void closeRefused();
+    void exceptionWhileHandlingAnEvent_data();
     void exceptionWhileHandlingAnEvent();
     void queriesNeverDeleteOnTheirOwn();
     void findWithoutGridWarns();
@@ -207,13 +214,40 @@ void tst_BaseForm::closeRefused()
     QVERIFY(form->SavingDone());
 }
 
+void tst_BaseForm::exceptionWhileHandlingAnEvent_data()
+{
+    QTest::addColumn<bool>("logWritable");
+    QTest::newRow("log written") << true;
+    // A program folder that cannot take "Kiverror.log" (here a plain file): the operator
+    // still gets the message and the program goes on.
+    QTest::newRow("log not writable") << false;
+}
+
 void tst_BaseForm::exceptionWhileHandlingAnEvent()
 {
+    QFETCH(bool, logWritable);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString programFolder = logWritable ? folder.path() : folder.filePath(QStringLiteral("plain-file"));
+    if (!logWritable) {
+        QFile blocker(programFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    win::setProgramFolder(programFolder);
+    qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
+    const auto restore = qScopeGuard([] {
+        win::setProgramFolder(QString());
+        qunsetenv("XDG_DATA_HOME");
+    });
     std::unique_ptr<AccessForm> form(CreateForm<AccessForm>(m_fixture->schema(), &m_fixture->session(), QString(), 0));
     form->onShow = [] { throw EMyException(QStringLiteral("uTest.Show: broken")); };
     m_fixture->dialogs->answerMessage(win::DialogAnswer::Ok, QStringLiteral("TBaseForm catch exception\ruTest.Show: broken"));
     form->show();
     QCOMPARE(m_fixture->dialogs->remaining(), 0);
+    const QString log = QDir(logWritable ? programFolder : errorLogFallbackFolder()).filePath(QStringLiteral("Kiverror.log"));
+    QFile file(log);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(log));
+    QVERIFY(file.readAll().contains("uTest.Show: broken"));
 }
 
 void tst_BaseForm::queriesNeverDeleteOnTheirOwn()
