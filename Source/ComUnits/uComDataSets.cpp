@@ -298,7 +298,10 @@ void BrowseDataSet(db::DataSet *dataSet, const TBrowseEvent &proc)
 
 QDateTime GetSysDate(db::Session &session)
 {
-    return session.singleValue(QStringLiteral("SELECT CURRENT_TIMESTAMP AS CURRDATE")).toDateTime();
+    const QVariant now = session.singleValue(QStringLiteral("SELECT &sysdate AS CURRDATE"));
+    if (now.typeId() == QMetaType::QDateTime)
+        return now.toDateTime();
+    return QDateTime::fromString(now.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 void RefreshDetailDS(db::Query *detail)

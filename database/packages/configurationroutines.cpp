@@ -257,7 +257,7 @@ void insConfig(RoutineCall &c)
         refuse(c, db::ErrorCode::NoDataFound, QStringLiteral("template %1 does not exist").arg(templ));
     const qint64 id = c.nextId(QStringLiteral("SQ_TERMINALCONFIG"));
     c.exec(QStringLiteral("INSERT INTO &schema.TERMINALCONFIG (TERMINALCONFIGID, TEMPLATECONFIGID, APPLICATIONVERSIONID, "
-                          "LOADMODE, TERMINALCONFIGDESC, DATECREATE) VALUES (:ID, :T, :V, 0, :D, CURRENT_TIMESTAMP)"),
+                          "LOADMODE, TERMINALCONFIGDESC, DATECREATE) VALUES (:ID, :T, :V, 0, :D, &sysdate)"),
            {{QStringLiteral("ID"), id},
             {QStringLiteral("T"), templ},
             {QStringLiteral("V"), version},

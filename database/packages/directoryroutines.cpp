@@ -100,7 +100,7 @@ void isSysUser(RoutineCall &call)
 void insSysUser(RoutineCall &call)
 {
     call.exec(s("INSERT INTO &schema.T_SYSUSERS (ID, LOGIN, ACCESSID, IS_ADMIN, DATEIN)"
-                " VALUES (:ID, :L, :A, :ADM, CURRENT_TIMESTAMP)"),
+                " VALUES (:ID, :L, :A, :ADM, &sysdate)"),
               {{s("ID"), call.arg(s("P_ID"))},
                {s("L"), call.argString(s("P_LOGIN")).trimmed().toUpper()},
                {s("A"), call.arg(s("P_ACCESS"))},

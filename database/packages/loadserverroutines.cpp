@@ -32,7 +32,7 @@ void insTask(RoutineCall &c)
 {
     const qint64 id = c.nextId(QStringLiteral("SQ_KIVTASK"));
     c.exec(QStringLiteral("INSERT INTO &schema.KIVTASK (TASKID, TASKTYPE, TERMINALCONFIGID, TERMINALID, APPNAME, "
-                          "PAIRTASKID, DATECREATE) VALUES (:ID, :TYPE, :CONFIG, :TERM, :APP, :PAIR, CURRENT_TIMESTAMP)"),
+                          "PAIRTASKID, DATECREATE) VALUES (:ID, :TYPE, :CONFIG, :TERM, :APP, :PAIR, &sysdate)"),
            {{QStringLiteral("ID"), id},
             {QStringLiteral("TYPE"), c.argInt(QStringLiteral("AType"))},
             {QStringLiteral("CONFIG"), c.argInt(QStringLiteral("AConfig"))},
@@ -57,7 +57,7 @@ void getTask(RoutineCall &c)
 void setTaskStatus(RoutineCall &c)
 {
     const int changed = c.exec(
-        QStringLiteral("UPDATE &schema.KIVTASK SET TASKSTATE = :STATE, DATESTATE = CURRENT_TIMESTAMP WHERE TASKID = :ID"),
+        QStringLiteral("UPDATE &schema.KIVTASK SET TASKSTATE = :STATE, DATESTATE = &sysdate WHERE TASKID = :ID"),
         {{QStringLiteral("STATE"), c.argInt(QStringLiteral("AState"))},
          {QStringLiteral("ID"), c.argInt(QStringLiteral("ATaskID"))}});
     if (changed == 0)

@@ -97,7 +97,7 @@ void createPos(RoutineCall &c)
     v.insert(QStringLiteral("ID"), id);
     c.exec(QStringLiteral("INSERT INTO &schema.POS (POSID, STRUCTURALCLASSID, TRADEMARKNAME, LEGALENTITYID, POSDESC, "
                           "ISACTIVE, DATECREATE, LOCATIONID, LOCATION) "
-                          "VALUES (:ID, :SCLASS, :NAME, :LE, :DESCR, :ACTIVE, CURRENT_TIMESTAMP, :LOC, :LOCTEXT)"),
+                          "VALUES (:ID, :SCLASS, :NAME, :LE, :DESCR, :ACTIVE, &sysdate, :LOC, :LOCTEXT)"),
            v);
     c.setResult(id);
 }

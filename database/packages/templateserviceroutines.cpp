@@ -54,7 +54,7 @@ void insTemplate(db::RoutineCall &c)
 {
     const qint64 id = c.nextId(QStringLiteral("SQ_TEMPLATECONFIG"));
     c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, TEMPLATECONFIGDESC, "
-                          "DATECREATE, APPLICATIONVERSIONID) VALUES (:ID, :N, :D, CURRENT_TIMESTAMP, :V)"),
+                          "DATECREATE, APPLICATIONVERSIONID) VALUES (:ID, :N, :D, &sysdate, :V)"),
            {{QStringLiteral("ID"), id},
             {QStringLiteral("N"), c.argString(QStringLiteral("ANAME"))},
             {QStringLiteral("D"), c.argString(QStringLiteral("ADESC"))},

@@ -12,7 +12,10 @@
 #include "storedproc.h"
 #include "testserver.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtTest/QTest>
+
+#include <ctime>
 
 using namespace lsfixture;
 
@@ -51,7 +54,7 @@ class tst_Packages : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { kivdb::registerDatabaseObjects(); }
+    void initTestCase();
     void routinesOfSeveralUnits_data();
     void routinesOfSeveralUnits();
     void routineDeclaredTwice_data();
@@ -60,7 +63,17 @@ private slots:
     void cacheRoutines();
     void cacheOfUnknownTerminal_data() { kivtest::addEngineRows(); }
     void cacheOfUnknownTerminal();
+    void stampsAreTheStatementsTime_data() { kivtest::addEngineRows(); }
+    void stampsAreTheStatementsTime();
 };
+
+void tst_Packages::initTestCase()
+{
+    // Local time three hours east of UTC, so a stamp taken in UTC shows.
+    qputenv("TZ", "MSK-3");
+    ::tzset();
+    kivdb::registerDatabaseObjects();
+}
 
 // One routine of each unit that fills a shared package: a unit whose package was
 // registered first would hide the others' routines.
@@ -177,6 +190,48 @@ void tst_Packages::cacheOfUnknownTerminal()
                                                   {QStringLiteral("AISCACHED"), 1}});
              }),
              db::ErrorCode::NoDataFound);
+}
+
+namespace {
+
+QDateTime asDateTime(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    return QDateTime::fromString(value.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+} // namespace
+
+// A session keeps its transaction open for as long as the program runs: what a routine
+// stamps is the time of its statement, in local time, not the start of that transaction.
+void tst_Packages::stampsAreTheStatementsTime()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto s = server.connectAdmin();
+    const QString now = QStringLiteral("SELECT &sysdate AS NOW_");
+    const QDateTime start = asDateTime(s->singleValue(now));
+    QVERIFY(start.isValid());
+    // The database's clock moves on to the next second while the transaction stays open.
+    QDateTime later;
+    QDeadlineTimer deadline(5000);
+    do
+        later = asDateTime(s->singleValue(now));
+    while (later.toSecsSinceEpoch() == start.toSecsSinceEpoch() && !deadline.hasExpired());
+    QVERIFY(later.toSecsSinceEpoch() > start.toSecsSinceEpoch());
+
+    const qint64 pos = db::StoredProc::call(*s, QStringLiteral("PCK_POS.CREATE_POS"),
+                                            QVariantMap{{QStringLiteral("P_TRADEMARKNAME"), QStringLiteral("Stamp")},
+                                                        {QStringLiteral("P_ISACTIVE"), 1}})
+                           .toLongLong();
+    const QDateTime stamped = asDateTime(s->singleValue(QStringLiteral("SELECT DATECREATE FROM &schema.POS WHERE POSID = :ID"),
+                                                        {{QStringLiteral("ID"), pos}}));
+    QVERIFY2(stamped.toSecsSinceEpoch() >= later.toSecsSinceEpoch(),
+             qPrintable(stamped.toString(Qt::ISODate) + QStringLiteral(" before ") + later.toString(Qt::ISODate)));
+    QVERIFY2(stamped.toSecsSinceEpoch() <= asDateTime(s->singleValue(now)).toSecsSinceEpoch(),
+             qPrintable(stamped.toString(Qt::ISODate)));
 }
 
 QTEST_GUILESS_MAIN(tst_Packages)

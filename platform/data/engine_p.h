@@ -97,6 +97,9 @@ public:
 
     // SQL.
     virtual QString identifier(const QString &name) const = 0;
+    // SQL for the local date and time at which the running statement started (not the
+    // transaction: a session keeps one open for as long as the program runs).
+    virtual QString statementTimeSql() const = 0;
     virtual QVariant toDb(const QVariant &value) const;
     virtual QString rewriteStatement(const QString &sql) const;
     virtual Error makeError(const QSqlError &error, const QString &where, const QString &what) const = 0;

@@ -687,7 +687,7 @@ const QHash<QString, Translation> &translations()
          {"(COALESCE(CAST(%1 AS TEXT), '') || COALESCE(CAST(%2 AS TEXT), ''))",
           "(COALESCE(CAST(%1 AS TEXT), '') || COALESCE(CAST(%2 AS TEXT), ''))"}},
         {QStringLiteral("NVL/2"), {"COALESCE(%1, %2)", "COALESCE(%1, %2)"}},
-        {QStringLiteral("SYSDATE/0"), {"datetime('now', 'localtime')", "LOCALTIMESTAMP(0)"}},
+        {QStringLiteral("SYSDATE/0"), {"datetime('now', 'localtime')", "CAST(statement_timestamp() AS TIMESTAMP(0))"}},
         // A month later on the same day, or on the month's last day when it has no such day.
         {QStringLiteral("ADD_MONTHS/2"),
          {"min(datetime(%1, (%2) || ' months'),"

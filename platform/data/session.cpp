@@ -43,12 +43,17 @@ QString SessionPrivate::schemaMacroValue(const QString &schemaName) const
     return s;
 }
 
+// "&schema" (or "&shema") is the schema; "&sysdate" the local time at which the statement
+// started, on every engine (CURRENT_TIMESTAMP is the transaction's start on some, and a
+// session keeps its transaction open for as long as the program runs).
 QString SessionPrivate::expandSchemaMacros(const QString &sql, const QString &schemaName) const
 {
     return sqltext::expandMacros(sql, [&](const QString &name) {
         const QString n = name.toUpper();
         if (n == QLatin1String("SCHEMA") || n == QLatin1String("SHEMA"))
             return schemaMacroValue(schemaName);
+        if (n == QLatin1String("SYSDATE"))
+            return engine->statementTimeSql();
         throw Error(ErrorCode::InvalidIdentifier, QStringLiteral("Session::execute"),
                     QStringLiteral("macro &%1 has no value").arg(name));
     });

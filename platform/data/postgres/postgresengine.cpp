@@ -408,6 +408,13 @@ QVariant PostgresEngine::toDb(const QVariant &value) const
     }
 }
 
+// CURRENT_TIMESTAMP and LOCALTIMESTAMP give the start of the transaction, which here
+// may be hours old.
+QString PostgresEngine::statementTimeSql() const
+{
+    return QStringLiteral("CAST(statement_timestamp() AS TIMESTAMP)");
+}
+
 QString PostgresEngine::rewriteStatement(const QString &sql) const
 {
     // Table definitions name large objects BLOB and CLOB on every engine.

@@ -42,6 +42,7 @@ public:
     void setAutoCommit(bool on) override;
 
     QString identifier(const QString &name) const override;
+    QString statementTimeSql() const override;
     QVariant toDb(const QVariant &value) const override;
     QString rewriteStatement(const QString &sql) const override;
     Error makeError(const QSqlError &error, const QString &where, const QString &what) const override;

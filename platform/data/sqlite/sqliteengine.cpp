@@ -317,6 +317,12 @@ QVariant SqliteEngine::toDb(const QVariant &value) const
     }
 }
 
+// 'now' is fixed for the length of one statement; without 'localtime' it is UTC.
+QString SqliteEngine::statementTimeSql() const
+{
+    return QStringLiteral("datetime('now', 'localtime')");
+}
+
 QString SqliteEngine::rewriteStatement(const QString &text) const
 {
     // An object created or dropped without a schema goes into the session's schema, as a

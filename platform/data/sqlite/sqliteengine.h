@@ -37,6 +37,7 @@ public:
     bool hasPendingChanges() const override;
 
     QString identifier(const QString &name) const override;
+    QString statementTimeSql() const override;
     QVariant toDb(const QVariant &value) const override;
     QString rewriteStatement(const QString &sql) const override;
     Error makeError(const QSqlError &error, const QString &where, const QString &what) const override;
