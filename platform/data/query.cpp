@@ -44,6 +44,22 @@ Error queryError(const QString &where, const QString &what, int code)
     return Error(code, where, what);
 }
 
+// The schema that "&schema" (or "&shema") names in a query's texts: the value the form
+// gave the query's own macro of that name (checked as a name), else the session's schema.
+QString schemaOfQuery(const QList<Macro> &macros, const Session *session)
+{
+    for (const Macro &m : macros) {
+        if (!QueryPrivate::isSchemaMacro(m.name()) || m.value().trimmed().isEmpty())
+            continue;
+        const QString schema = m.value().trimmed().toUpper();
+        if (!sqltext::isIdentifier(schema))
+            throw queryError(QStringLiteral("Query::open"), QStringLiteral("\"%1\" is not a schema name").arg(m.value()),
+                             ErrorCode::InvalidIdentifier);
+        return schema;
+    }
+    return session ? session->schema() : QString();
+}
+
 } // namespace
 
 Query::Query(Session *session) : DataSet(session), q(std::make_unique<QueryPrivate>()) {}
@@ -80,8 +96,7 @@ void Query::setSql(const QStringList &lines) { setSql(lines.join(u'\n')); }
 
 QString Query::finalSql() const
 {
-    Session *s = session();
-    const QString schema = s ? s->schema() : QString();
+    const QString schema = schemaOfQuery(q->macros, session());
     return sqltext::expandMacros(q->sql, [&](const QString &name) -> QString {
         if (QueryPrivate::isSchemaMacro(name)) {
             if (schema.isEmpty())
@@ -421,7 +436,7 @@ void Query::applyChange(Change change, const QVariantMap &newValues, const QVari
                       QStringLiteral("data set %1 cannot be modified").arg(name())));
     QString text;
     try {
-        text = p->expandSchemaMacros(sql);
+        text = p->expandSchemaMacros(sql, schemaOfQuery(q->macros, session()));
     } catch (const Error &e) {
         p->fail(e);
     }
@@ -447,7 +462,7 @@ QVariantMap Query::refreshRecord(const QVariantMap &values)
             base = base.left(order);
         text = QStringLiteral("SELECT * FROM (%1) KIV_R %2").arg(base, text);
     } else {
-        text = p->expandSchemaMacros(text);
+        text = p->expandSchemaMacros(text, schemaOfQuery(q->macros, session()));
     }
     QSqlQuery result = p->run(QStringLiteral("Query::post"), text, [&](const QString &n) {
         return postingValue(n, values, values, this);

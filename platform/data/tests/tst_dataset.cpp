@@ -8,6 +8,7 @@
 #include "packageregistry.h"
 #include "query.h"
 #include "routinecall.h"
+#include "serveradmin.h"
 #include "session.h"
 #include "testserver.h"
 
@@ -92,6 +93,8 @@ private slots:
     void lookupAndBookmarks();
     void localFilter_data();
     void localFilter();
+    void schemaOfTheQuery_data() { kivtest::addEngineRows(); }
+    void schemaOfTheQuery();
     void serverFilter_data();
     void serverFilter();
     void rowLimit_data();
@@ -311,6 +314,51 @@ void tst_DataSet::localFilter()
     q->setFiltered(false);
     QCOMPARE(q->recordCount(), 5);
     QCOMPARE(kivtest::errorCodeOf([&] { q->setFilter("NO_FIELD = 1"); }), ErrorCode::InvalidIdentifier);
+}
+
+// A form hands its queries its own schema through their "shema" macro: the query's texts,
+// its posting statements included, use that schema, whatever schema the session is in.
+void tst_DataSet::schemaOfTheQuery()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createFixture(server);
+    auto s = server.connectOwner();
+    const QString other = server.schema() + QStringLiteral("_B");
+    ServerAdmin::createSchema(*s, other);
+    s->commit();
+    s->setSchema(other);
+    s->execute("CREATE TABLE &schema.T_ITEM (ID INTEGER PRIMARY KEY, NAME VARCHAR(40) NOT NULL, AMOUNT NUMERIC(12,2),"
+               " CREATED TIMESTAMP, GROUP_ID INTEGER NOT NULL)");
+    s->execute("INSERT INTO &schema.T_ITEM VALUES (9, 'other', NULL, NULL, 1)");
+
+    auto q = itemQuery(*s);
+    q->setSqlInsert("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (:ID, :NAME, :GROUP_ID)");
+    q->setMacro("shema", QString());
+    q->open();
+    QCOMPARE(ids(*q), QList<int>{9}); // no schema of its own: the session's
+
+    q->close();
+    q->setMacro("shema", server.schema().toLower());
+    q->open();
+    QCOMPARE(ids(*q), (QList<int>{1, 2, 3, 4, 5}));
+    q->append();
+    q->fieldByName("ID")->setValue(6);
+    q->fieldByName("NAME")->setValue("Zeta");
+    q->fieldByName("GROUP_ID")->setValue(1);
+    q->post();
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM").toInt(), 1);
+    s->setSchema(server.schema());
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM").toInt(), 6);
+    s->setSchema(other);
+
+    q->close();
+    q->setMacro("shema", QStringLiteral("%1.T_ITEM; DELETE FROM %1").arg(server.schema()));
+    QCOMPARE(kivtest::errorCodeOf([&] { q->open(); }), ErrorCode::InvalidIdentifier);
+    s->rollback();
+    s->setSchema(server.schema());
+    ServerAdmin::dropSchema(*s, other);
 }
 
 void tst_DataSet::serverFilter_data()
