@@ -298,13 +298,22 @@ void IniFilePrivate::reread() const
 
 // A read-modify-write under the folder's exclusive lock, on the text as it is on disk
 // now: a change made meanwhile by another process is kept, not overwritten by what
-// this object read before. The edit says whether it changed anything.
+// this object read before. The edit says whether it changed anything; it may run twice
+// (once more on the text read under the lock).
 bool IniFilePrivate::modify(const std::function<bool()> &edit)
 {
+    // A missing folder holds no file: it is made only for a change that writes one.
     const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QDir().mkpath(folder))
-        return fail(QCoreApplication::translate("rtl::IniFile", "Cannot create the folder %1")
-                        .arg(QDir::toNativeSeparators(folder)));
+    if (!QFileInfo(folder).isDir()) {
+        reread();
+        if (!edit()) {
+            error.clear();
+            return true;
+        }
+        if (!QDir().mkpath(folder))
+            return fail(QCoreApplication::translate("rtl::IniFile", "Cannot create the folder %1")
+                            .arg(QDir::toNativeSeparators(folder)));
+    }
     const FolderLock lock(fileName, FolderLock::Mode::Exclusive);
     if (!lock.isLocked())
         qWarning("rtl::IniFile: %s: cannot lock the folder (%s); writing without the lock",

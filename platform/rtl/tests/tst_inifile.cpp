@@ -374,6 +374,7 @@ void tst_IniFile::missingFile()
     QVERIFY(ini.deleteKey(QStringLiteral("S"), QStringLiteral("k")));
     QVERIFY(ini.eraseSection(QStringLiteral("S")));
     QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("sub")))); // nothing to write: no folder made
     QVERIFY(!ini.hasError());
 
     QVERIFY(ini.writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("Значение")));
