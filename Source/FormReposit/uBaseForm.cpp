@@ -80,12 +80,25 @@ QStringList orderWords(const QString &saved)
 
 } // namespace
 
+namespace {
+
+// A form given no schema works in its session's: the login's own schema, which is what
+// the user name stood for where every user was a schema.
+QString defaultSchemaOf(db::Session *Session)
+{
+    if (!Session)
+        return {};
+    return Session->schema().isEmpty() ? Session->userName() : Session->schema();
+}
+
+} // namespace
+
 TBaseForm::TBaseForm(QWidget *AOwner, const QString &Schema, db::Session *Session, const QString &AccessMode)
     : TComBaseForm(AOwner)
     , m_session(Session)
     , m_accessMode(AccessMode)
 {
-    m_schema = (Schema.isEmpty() && Session ? Session->userName() : Schema).trimmed();
+    m_schema = (Schema.isEmpty() ? defaultSchemaOf(Session) : Schema).trimmed();
     m_bound = m_session && !m_schema.isEmpty();
     OraQuery1 = new TOraQuery(this, QStringLiteral("OraQuery1"));
     OraQuery1->setSql(QStringList{QStringLiteral("SELECT * FROM &shema"), QStringLiteral("&ORDER &FIELD")});
@@ -180,7 +193,7 @@ void TBaseForm::SetSession(db::Session *Session)
 
 void TBaseForm::SetShema(const QString &Schema)
 {
-    m_schema = (Schema.isEmpty() && m_session ? m_session->userName() : Schema).trimmed();
+    m_schema = (Schema.isEmpty() ? defaultSchemaOf(m_session) : Schema).trimmed();
     fSetShema(this, m_schema);
 }
 

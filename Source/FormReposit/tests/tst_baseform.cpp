@@ -117,24 +117,24 @@ void tst_BaseForm::accessMode()
 void tst_BaseForm::schemaOfTheForm_data()
 {
     QTest::addColumn<QString>("given");
-    QTest::addColumn<bool>("userName");
+    QTest::addColumn<bool>("sessionSchema");
     QTest::newRow("trimmed") << "  KIVT  " << false;
-    QTest::newRow("empty: the session's user") << "" << true;
+    QTest::newRow("empty: the session's schema") << "" << true;
 }
 
 void tst_BaseForm::schemaOfTheForm()
 {
     QFETCH(QString, given);
-    QFETCH(bool, userName);
+    QFETCH(bool, sessionSchema);
     db::Session &session = m_fixture->session();
     std::unique_ptr<AccessForm> form(CreateForm<AccessForm>(given, &session, QString(), 0));
-    const QString expected = userName ? session.userName().trimmed() : QStringLiteral("KIVT");
+    const QString expected = sessionSchema ? session.schema() : QStringLiteral("KIVT");
     QCOMPARE(form->FormShema(), expected);
     QVERIFY(form->IsBound());
     QCOMPARE(form->OraQuery1->session(), &session);
 
     form->SetShema(QString());
-    QCOMPARE(form->FormShema(), session.userName().trimmed());
+    QCOMPARE(form->FormShema(), session.schema());
 }
 
 void tst_BaseForm::fieldTags_data()
