@@ -34,6 +34,15 @@ function(kiv_use_pch target)
   endif()
 endfunction()
 
+# With KIV_TESTS off (an optimised build to run the system), tests and what only they
+# use are built on request, not by default.
+option(KIV_TESTS "Build the tests by default" ON)
+function(kiv_test_only target)
+  if(NOT KIV_TESTS)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
+endfunction()
+
 # kiv_add_library(NAME [SHARED|STATIC|MODULE] SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
 # A library named without the "lib" prefix, built into the program folder.
 # Shared and module libraries export only what their headers mark for export.
@@ -59,6 +68,15 @@ function(kiv_add_module name)
   kiv_add_library(${name} SHARED ${ARGN})
 endfunction()
 
+# kiv_add_test_module(NAME SOURCES ... [LIBS ...]): a module only tests load. It is built
+# into KIV_TEST_MODULE_DIR, outside the program folder, so that the host never offers it
+# for registration; a test copies it into a program folder of its own.
+function(kiv_add_test_module name)
+  kiv_add_library(${name} SHARED ${ARGN})
+  kiv_test_only(${name})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KIV_TEST_MODULE_DIR})
+endfunction()
+
 # kiv_add_program(NAME SOURCES ... [LIBS ...]): a program in the program folder.
 function(kiv_add_program name)
   cmake_parse_arguments(ARG "NO_PCH" "" "SOURCES;LIBS" ${ARGN})
@@ -75,12 +93,14 @@ endfunction()
 function(kiv_add_test name)
   cmake_parse_arguments(ARG "NO_PCH" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  kiv_test_only(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KIV_TEST_BIN_DIR})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
     KIV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KIV_CURRENT_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    KIV_BIN_DIR="${KIV_BIN_DIR}")
+    KIV_BIN_DIR="${KIV_BIN_DIR}"
+    KIV_TEST_MODULE_DIR="${KIV_TEST_MODULE_DIR}")
   if(NOT ARG_NO_PCH)
     kiv_use_pch(${name})
   endif()

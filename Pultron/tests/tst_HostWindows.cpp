@@ -331,8 +331,8 @@ void tst_HostWindows::registration()
 {
     QFETCH(QStringList, registered);
     QFETCH(QStringList, listed);
-    const QString service = QStringLiteral(KIV_BIN_DIR "/KivFixtureService.so");
-    const QString old = QStringLiteral(KIV_BIN_DIR "/KivFixtureOldService.so");
+    const QString service = QStringLiteral(KIV_TEST_MODULE_DIR "/KivFixtureService.so");
+    const QString old = QStringLiteral(KIV_TEST_MODULE_DIR "/KivFixtureOldService.so");
     for (const auto &[from, to] : {std::pair{service, "KivFixtureService.so"}, std::pair{service, "gridDIALOGS.so"},
                                    std::pair{service, "TraceOpts.so"}, std::pair{old, "BORLNDMM.so"}})
         QVERIFY(QFile::copy(from, m_folder->filePath(QString::fromLatin1(to))));
@@ -362,7 +362,7 @@ void tst_HostWindows::registration()
 
 void tst_HostWindows::registrationRefusesEmptyChoice()
 {
-    QVERIFY(QFile::copy(QStringLiteral(KIV_BIN_DIR "/KivFixtureService.so"), m_folder->filePath(QStringLiteral("KivFixtureService.so"))));
+    QVERIFY(QFile::copy(QStringLiteral(KIV_TEST_MODULE_DIR "/KivFixtureService.so"), m_folder->filePath(QStringLiteral("KivFixtureService.so"))));
     win::ScriptedDialogs dialogs;
     dialogs.runDialog([&](QDialog *dialog) {
         auto *loader = qobject_cast<TLoader *>(dialog);

@@ -565,7 +565,7 @@ void tst_MenuConfig::registerServices()
     MenuFixture f(engine);
     KIV_REQUIRE_SERVER(f.server);
     QTemporaryDir folder;
-    QVERIFY(QFile::copy(QStringLiteral(KIV_BIN_DIR "/KivFixtureService.so"), folder.filePath(s("KivFixtureService.so"))));
+    QVERIFY(QFile::copy(QStringLiteral(KIV_TEST_MODULE_DIR "/KivFixtureService.so"), folder.filePath(s("KivFixtureService.so"))));
     win::setProgramFolder(folder.path());
     f.service("6F1D2C3B-0A4E-4F5A-9B8C-7D6E5F4A3B22", "KivFixtureService.dll", "Второй сервис", {"Просмотр"});
     f.session->commit();

@@ -17,7 +17,7 @@ namespace {
 
 QString fixtureModule()
 {
-    return QStringLiteral(KIV_BIN_DIR "/KivFixtureService.so");
+    return QStringLiteral(KIV_TEST_MODULE_DIR "/KivFixtureService.so");
 }
 
 void put16(QByteArray &b, int at, quint16 v) { qToLittleEndian<quint16>(v, b.data() + at); }

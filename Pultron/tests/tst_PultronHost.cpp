@@ -77,7 +77,7 @@ struct HostFixture
     explicit HostFixture(const QString &engine)
         : server(engine, kivtest::TestServer::Install)
     {
-        QFile::copy(QStringLiteral(KIV_BIN_DIR "/KivFixtureService.so"), folder.filePath(QStringLiteral("KivFixtureService.so")));
+        QFile::copy(QStringLiteral(KIV_TEST_MODULE_DIR "/KivFixtureService.so"), folder.filePath(QStringLiteral("KivFixtureService.so")));
         win::setProgramFolder(folder.path());
         ResetPultronCfg();
         SetActiveScheme(server.schema());

@@ -55,7 +55,7 @@ class tst_ServiceItem : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { win::setProgramFolder(QStringLiteral(KIV_BIN_DIR)); }
+    void initTestCase() { win::setProgramFolder(QStringLiteral(KIV_TEST_MODULE_DIR)); }
     void cleanupTestCase() { win::setProgramFolder(QString()); }
     void init() { oldLog().clear(); }
     void formModule();

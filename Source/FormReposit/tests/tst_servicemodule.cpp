@@ -66,7 +66,7 @@ private:
 
 void tst_ServiceModule::initTestCase()
 {
-    m_module.setFileName(QDir(QStringLiteral(KIV_BIN_DIR)).filePath(QStringLiteral("FixtureService.so")));
+    m_module.setFileName(QDir(QStringLiteral(KIV_TEST_MODULE_DIR)).filePath(QStringLiteral("FixtureService.so")));
     QVERIFY2(m_module.load(), qPrintable(m_module.errorString()));
     m_init = reinterpret_cast<InitServiceFormProc>(m_module.resolve("InitServiceForm"));
     QVERIFY(m_init);
