@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
     InstallHostAdminWindows();
     QStringList parameters = app.arguments();
     parameters.removeFirst();
+    HideSecretSwitches(argc, argv);
     int result = 0;
     {
         TPultronStartup startup;

@@ -15,6 +15,10 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 namespace {
 
 const QString ParametersKey = QStringLiteral("rstrParameters");
@@ -29,6 +33,13 @@ void showNotExtracted(const QString &parameter, const QString &name)
     MsgBox(FmtParamNotExtracted(parameter, name), parametersCaption(), win::MessageBoxFlag::IconError);
 }
 
+bool isWholeNumber(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toInt(&ok);
+    return ok;
+}
+
 win::GlobalAtoms &atoms()
 {
     static win::GlobalAtoms table;
@@ -37,13 +48,55 @@ win::GlobalAtoms &atoms()
 
 } // namespace
 
+bool IsSwitch(const QString &Parameter, QStringView Name)
+{
+    // A switch starts its parameter; a value that merely holds a switch's text (a folder
+    // under "/home", a server address with "/user") is no switch.
+    if (Parameter.size() < Name.size() + 1 || Parameter.at(0) != u'/')
+        return false;
+    if (!QStringView(Parameter).mid(1, Name.size()).startsWith(Name, Qt::CaseInsensitive))
+        return false;
+    return Parameter.size() == Name.size() + 1 || Parameter.at(Name.size() + 1) == u'=';
+}
+
 bool SwitchValue(const QString &Parameter, QString &Value)
 {
-    const qsizetype eq = Parameter.lastIndexOf(u'=');
+    const qsizetype eq = Parameter.indexOf(u'=');
     if (eq < 0)
         return false;
     Value = Parameter.mid(eq + 1);
     return true;
+}
+
+void HideSecretSwitches(int argc, char **argv)
+{
+    const auto blank = [](char *from, char *to) { std::fill(from, to, 'x'); };
+    for (int i = 1; i < argc; ++i) {
+        char *arg = argv[i];
+        const QString parameter = QString::fromLocal8Bit(arg);
+        char *value = std::strchr(arg, '=');
+        if (!value)
+            continue;
+        ++value;
+        if (IsSwitch(parameter, u"password")) {
+            blank(value, value + std::strlen(value));
+        } else if (IsSwitch(parameter, u"server")) {
+            // scheme://user:password@host...: the password runs from the ':' of the
+            // user part to the '@' that ends it.
+            char *authority = std::strstr(value, "://");
+            if (!authority)
+                continue;
+            authority += 3;
+            char *end = authority + std::strcspn(authority, "/?#");
+            const auto lastAt = std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(authority), '@');
+            if (lastAt.base() == authority)
+                continue;
+            char *at = lastAt.base() - 1;
+            char *colon = std::find(authority, at, ':');
+            if (colon != at)
+                blank(colon + 1, at);
+        }
+    }
 }
 
 TConnectionSwitches ParseConnectionSwitches(const QStringList &Parameters)
@@ -51,23 +104,23 @@ TConnectionSwitches ParseConnectionSwitches(const QStringList &Parameters)
     TConnectionSwitches s;
     struct Switch
     {
-        const char *name;
+        QStringView name;
         QString TConnectionSwitches::*field;
     };
-    const Switch switches[] = {{"shema", &TConnectionSwitches::Scheme},   {"scheme", &TConnectionSwitches::Scheme},
-                               {"home", &TConnectionSwitches::Home},      {"server", &TConnectionSwitches::Server},
-                               {"user", &TConnectionSwitches::User},      {"password", &TConnectionSwitches::Password}};
+    const Switch switches[] = {{u"shema", &TConnectionSwitches::Scheme},   {u"scheme", &TConnectionSwitches::Scheme},
+                               {u"home", &TConnectionSwitches::Home},      {u"server", &TConnectionSwitches::Server},
+                               {u"user", &TConnectionSwitches::User},      {u"password", &TConnectionSwitches::Password}};
     for (const QString &parameter : Parameters) {
         for (const Switch &sw : switches) {
-            if (!parameter.contains(u'/' + QLatin1String(sw.name), Qt::CaseInsensitive))
+            if (!IsSwitch(parameter, sw.name))
                 continue;
             QString value;
             if (SwitchValue(parameter, value))
                 s.*(sw.field) = value;
             else
-                s.NotExtracted.append({parameter, QString::fromLatin1(sw.name)});
+                s.NotExtracted.append({parameter, sw.name.toString()});
         }
-        if (parameter.contains(QStringLiteral("/disable_reconnect"), Qt::CaseInsensitive))
+        if (IsSwitch(parameter, u"disable_reconnect"))
             s.DisableReconnect = true;
     }
     return s;
@@ -103,13 +156,16 @@ bool TPultronStartup::SelectStartLanguage(const QStringList &Parameters)
 {
     m_langIdText = SelectLanguage(QStringLiteral("-1"), QString::number(GetLangId(25)), m_langName);
     for (const QString &p : Parameters) {
-        if (!p.contains(QStringLiteral("/langid"), Qt::CaseInsensitive))
+        if (!IsSwitch(p, u"langid"))
             continue;
         QString value;
-        if (SwitchValue(p, value))
-            m_langIdText = SelectLanguage(m_langIdText, value, m_langName);
-        else
+        if (!SwitchValue(p, value))
             showNotExtracted(p, QStringLiteral("langid"));
+        else if (!isWholeNumber(value))
+            // Refused, and the start goes on in the language chosen so far.
+            MsgBox(FmtParamNotCorrect(QStringLiteral("langid"), value), parametersCaption(), win::MessageBoxFlag::IconError);
+        else
+            m_langIdText = SelectLanguage(m_langIdText, value, m_langName);
         break;
     }
     return true;
@@ -174,7 +230,9 @@ std::unique_ptr<TfmMain> TPultronStartup::LoginAndCreate()
 
 std::unique_ptr<TfmMain> TPultronStartup::Start(const QStringList &Parameters)
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("*****"));
+    // The application title (message boxes without a caption show it); a display name
+    // would end every window caption in " — " and this title.
+    QCoreApplication::setApplicationName(QStringLiteral("*****"));
     SelectStartLanguage(Parameters);
     if (OneShotSwitch(Parameters) == TOneShot::Help) {
         MsgBox(GetHelpText(), parametersCaption(), win::MessageBoxFlag::IconInformation);

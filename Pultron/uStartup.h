@@ -9,8 +9,15 @@
 
 class TfmMain;
 
-// The value of a switch: the text after the last "="; False when there is no "=".
+// True when the parameter is the switch "/Name" (any case), alone or followed by "=".
+bool IsSwitch(const QString &Parameter, QStringView Name);
+// The value of a switch: the text after its "="; False when there is no "=".
 bool SwitchValue(const QString &Parameter, QString &Value);
+
+// Overwrites, in the process's own argument list, the value of "/password=" and the
+// password of a "/server=" address in URL form, so that the process list does not show
+// them. Called once the parameters have been read.
+void HideSecretSwitches(int argc, char **argv);
 
 // The connection switches, "-1" where not given.
 struct TConnectionSwitches

@@ -15,6 +15,8 @@
 #include "uSplash.h"
 #include "uStartup.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -32,6 +34,8 @@ private slots:
     void connectionSwitches();
     void oneShot_data();
     void oneShot();
+    void hideSecrets_data();
+    void hideSecrets();
 
     void activeScheme_data();
     void activeScheme();
@@ -60,6 +64,9 @@ private slots:
     void splashPanelHeight();
     void oneShotStartup_data();
     void oneShotStartup();
+    void langIdRefused_data();
+    void langIdRefused();
+    void switchMessagesInEnglish();
 
 private:
     void writeFile(const QString &relative, const QByteArray &text);
@@ -95,7 +102,7 @@ void tst_PultronCfg::switchValue_data()
     QTest::addColumn<bool>("has");
     QTest::addColumn<QString>("value");
     QTest::newRow("plain") << "/server=db1" << true << "db1";
-    QTest::newRow("last equals wins") << "/server=a=b" << true << "b";
+    QTest::newRow("the first equals ends the name") << "/server=a=b" << true << "a=b";
     QTest::newRow("empty value") << "/home=" << true << "";
     QTest::newRow("no equals") << "/user" << false << "";
 }
@@ -125,9 +132,18 @@ void tst_PultronCfg::connectionSwitches_data()
                          << "KIV" << "/data/demo" << "kivadmin" << "kiv" << "2" << true << QStringList{};
     QTest::newRow("shema spelling, any case") << QStringList{"/SHEMA=abc"} << "abc" << "-1" << "-1" << "-1" << "-1" << false << QStringList{};
     QTest::newRow("last wins") << QStringList{"/user=a", "/user=b"} << "-1" << "-1" << "b" << "-1" << "-1" << false << QStringList{};
-    QTest::newRow("value after last equals") << QStringList{"/server=a=b"} << "-1" << "b" << "-1" << "-1" << "-1" << false << QStringList{};
+    QTest::newRow("value after the first equals") << QStringList{"/server=a=b"} << "-1" << "a=b" << "-1" << "-1" << "-1" << false << QStringList{};
+    QTest::newRow("address with a query") << QStringList{"/server=postgresql://u:p@h/kiv?sslmode=require"} << "-1"
+                                          << "postgresql://u:p@h/kiv?sslmode=require" << "-1" << "-1" << "-1" << false << QStringList{};
+    QTest::newRow("a folder under /home/user is a value") << QStringList{"/server=/home/user/.local/share/kiv/demo"} << "-1"
+                                                          << "/home/user/.local/share/kiv/demo" << "-1" << "-1" << "-1" << false << QStringList{};
+    QTest::newRow("a switch only at the start") << QStringList{"x/user=a", "server=b", "/homes=1", "/USER=c"} << "-1" << "-1" << "c"
+                                                << "-1" << "-1" << false << QStringList{};
     QTest::newRow("missing values") << QStringList{"/user", "/home"} << "-1" << "-1" << "-1" << "-1" << "-1" << false << QStringList{"user", "home"};
-    QTest::newRow("one parameter, two switches") << QStringList{"/server=/user=x"} << "-1" << "x" << "x" << "-1" << "-1" << false << QStringList{};
+    QTest::newRow("a value holds no switch") << QStringList{"/server=/user=x", "/password=/disable_reconnect"} << "-1" << "/user=x"
+                                             << "-1" << "/disable_reconnect" << "-1" << false << QStringList{};
+    QTest::newRow("disable_reconnect any case") << QStringList{"/DISABLE_RECONNECT"} << "-1" << "-1" << "-1" << "-1" << "-1" << true
+                                                << QStringList{};
 }
 
 void tst_PultronCfg::connectionSwitches()
@@ -151,6 +167,36 @@ void tst_PultronCfg::connectionSwitches()
         missing.append(m.second);
     QCOMPARE(missing, notExtracted);
     QCOMPARE(s.Server, server);
+}
+
+void tst_PultronCfg::hideSecrets_data()
+{
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("password") << QByteArray("/password=secret") << QByteArray("/password=xxxxxx");
+    QTest::newRow("password, any case") << QByteArray("/PassWord=a=b") << QByteArray("/PassWord=xxx");
+    QTest::newRow("empty password") << QByteArray("/password=") << QByteArray("/password=");
+    QTest::newRow("address with a password") << QByteArray("/server=postgresql://KIVADMIN:s3cr@t@db:5432/kiv")
+                                             << QByteArray("/server=postgresql://KIVADMIN:xxxxxx@db:5432/kiv");
+    QTest::newRow("address without a password") << QByteArray("/server=postgresql://KIVADMIN@db/kiv")
+                                                << QByteArray("/server=postgresql://KIVADMIN@db/kiv");
+    QTest::newRow("@ in the path only") << QByteArray("/server=postgresql://db/k:i@v") << QByteArray("/server=postgresql://db/k:i@v");
+    QTest::newRow("folder") << QByteArray("/server=/home/user/demo") << QByteArray("/server=/home/user/demo");
+    QTest::newRow("not a switch") << QByteArray("x/password=secret") << QByteArray("x/password=secret");
+    QTest::newRow("user") << QByteArray("/user=a:b@c") << QByteArray("/user=a:b@c");
+}
+
+// The process list shows the arguments' memory: the secrets there are overwritten in place.
+void tst_PultronCfg::hideSecrets()
+{
+    QFETCH(QByteArray, argument);
+    QFETCH(QByteArray, shown);
+    QByteArray program("Pultron");
+    QByteArray other("/langid=25");
+    char *argv[] = {program.data(), argument.data(), other.data(), nullptr};
+    HideSecretSwitches(3, argv);
+    QCOMPARE(QByteArray(argv[1]), shown);
+    QCOMPARE(QByteArray(argv[2]), QByteArray("/langid=25"));
 }
 
 void tst_PultronCfg::oneShot_data()
@@ -468,6 +514,46 @@ void tst_PultronCfg::oneShotStartup()
     QCOMPARE(dialogs.remaining(), 0);
     QVERIFY(!DM);
     QCOMPARE(startup.LangIdText(), QStringLiteral("25"));
+}
+
+void tst_PultronCfg::langIdRefused_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a number") << "/langid=abc" << "\"langid\"(abc)";
+    QTest::newRow("empty") << "/LANGID=" << "\"langid\"()";
+    QTest::newRow("no value") << "/langid" << "\"langid\"";
+}
+
+// A language switch the host cannot read is refused with a box, and the start goes on
+// in the language of Pultron.ini, to the login (cancelled here).
+void tst_PultronCfg::langIdRefused()
+{
+    QFETCH(QString, parameter);
+    QFETCH(QString, message);
+    writeFile(QStringLiteral("Res/Langs.ini"), "[LANGS]\n25=Ru\n");
+    win::ScriptedDialogs dialogs;
+    dialogs.answerMessage(win::DialogAnswer::Ok, message);
+    dialogs.runDialog([](QDialog *) { return int(QDialog::Rejected); });
+    TPultronStartup startup;
+    QVERIFY(!startup.Start({parameter}));
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(dialogs.unexpected(), 0);
+    QCOMPARE(startup.LangIdText(), QStringLiteral("25"));
+}
+
+// The English language file as shipped: its quoted texts keep their quotes.
+void tst_PultronCfg::switchMessagesInEnglish()
+{
+    QDir().mkpath(m_dir->filePath(QStringLiteral("Res")));
+    for (const QString &file : {QStringLiteral("Langs.ini"), QStringLiteral("En.ini")})
+        QVERIFY(QFile::copy(QStringLiteral(KIV_SOURCE_DIR "/Pultron/Res/") + file, m_dir->filePath(QStringLiteral("Res/") + file)));
+    QString name;
+    QCOMPARE(SelectLanguage(QStringLiteral("-1"), QStringLiteral("9"), name), QStringLiteral("9"));
+    QCOMPARE(FmtParamNotExtracted(QStringLiteral("/home"), QStringLiteral("home")),
+             QStringLiteral("\"home\" parameter is not extracted from line \"/home\""));
+    QCOMPARE(FmtParamNotCorrect(QStringLiteral("langid"), QStringLiteral("abc")),
+             QStringLiteral("\"langid\" parameter(abc) - is not correct"));
 }
 
 QTEST_MAIN(tst_PultronCfg)
