@@ -18,6 +18,22 @@ std::mutex &lineMutex()
     return m;
 }
 
+// Control characters of a message (an agent's values among them) are written as
+// escapes, so that no message can end its line and forge the next.
+QString oneLine(const QString &line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\x") + QStringLiteral("%1").arg(uint(u), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 } // namespace
@@ -45,7 +61,7 @@ void DailyLog::appendLine(const QDateTime &now, const QString &line) const
     QFile file(fileNameFor(now.date()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw LoadServerError(QStringLiteral("DailyLog: cannot open %1: %2").arg(file.fileName(), file.errorString()));
-    const QByteArray bytes = rtl::toCp1251(line) + "\r\n";
+    const QByteArray bytes = rtl::toCp1251(oneLine(line)) + "\r\n";
     if (file.write(bytes) != bytes.size())
         throw LoadServerError(QStringLiteral("DailyLog: cannot write %1: %2").arg(file.fileName(), file.errorString()));
 }

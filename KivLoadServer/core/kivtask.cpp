@@ -1,6 +1,7 @@
 #include "kivtask.h"
 
 #include "callerror.h"
+#include "error.h"
 #include "loadservererror.h"
 #include "query.h"
 #include "session.h"
@@ -12,12 +13,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <cerrno>
-#include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -47,12 +49,43 @@ qint64 existingFileSize(const QString &fileName)
     return info.size();
 }
 
+// The text directly inside an element; entity references are not followed.
 QString childText(xmlNodePtr node)
 {
-    xmlChar *content = xmlNodeGetContent(node);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(content));
-    xmlFree(content);
+    QString text;
+    for (xmlNodePtr c = node->children; c; c = c->next) {
+        if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+            text += QString::fromUtf8(reinterpret_cast<const char *>(c->content));
+    }
     return text;
+}
+
+// An agent's document: no DTD (so no entity can be declared, let alone expanded), no
+// network, a size cap. Returns null when it is not such a document; why goes to *why.
+using XmlDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+XmlDoc readAgentDocument(const QByteArray &xml, const char *name, QString *why)
+{
+    if (xml.size() > MaxRequestBytes) {
+        *why = QStringLiteral("the document is larger than %1 bytes").arg(MaxRequestBytes);
+        return XmlDoc(nullptr, &xmlFreeDoc);
+    }
+    if (xml.contains("<!DOCTYPE") || xml.contains("<!ENTITY")) {
+        *why = QStringLiteral("the document carries a document type declaration");
+        return XmlDoc(nullptr, &xmlFreeDoc);
+    }
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+    XmlDoc doc(xmlReadMemory(xml.constData(), int(xml.size()), name, nullptr, options), &xmlFreeDoc);
+    if (!doc) {
+        const xmlError *err = xmlGetLastError();
+        *why = QStringLiteral("the document is not well-formed XML: %1")
+                   .arg(err && err->message ? QString::fromUtf8(err->message).trimmed() : QString());
+    } else if (doc->intSubset || doc->extSubset) {
+        // Another encoding hid the declaration from the byte check above.
+        *why = QStringLiteral("the document carries a document type declaration");
+        doc.reset();
+    }
+    return doc;
 }
 
 // Fills the "%s" places of a log text in order.
@@ -69,6 +102,20 @@ QString formatS(QString format, const QStringList &args)
     return format;
 }
 
+// One lock per task-list file: building a terminal's list (tasks and file) and taking it
+// (reading and removing the file) are each one step, so no two agents of a terminal are
+// handed the same list and no list is built twice.
+std::mutex &taskListLock(const QString &listFile)
+{
+    static std::mutex guard;
+    static QHash<QString, std::shared_ptr<std::mutex>> locks;
+    std::lock_guard lock(guard);
+    std::shared_ptr<std::mutex> &m = locks[listFile];
+    if (!m)
+        m = std::make_shared<std::mutex>();
+    return *m;
+}
+
 int toInt(const QString &text)
 {
     bool ok = false;
@@ -80,8 +127,9 @@ int toInt(const QString &text)
 
 } // namespace
 
-KivTask::KivTask(const KivTaskEnvironment &environment)
+KivTask::KivTask(const KivTaskEnvironment &environment, const QString &owner)
     : m_env(environment),
+      m_owner(owner),
       m_log(environment.exeFolder, environment.language),
       m_folders(environment.exeFolder),
       m_session(std::make_unique<db::Session>())
@@ -91,6 +139,15 @@ KivTask::KivTask(const KivTaskEnvironment &environment)
 
 KivTask::~KivTask()
 {
+    // The files of tasks this object served and that got no status (an agent that
+    // vanished, an object released when idle) go with it; a retry makes them anew.
+    for (int taskId : std::as_const(m_openTasks)) {
+        try {
+            m_folders.clearTask(taskId);
+        } catch (const std::exception &) {
+            // What cannot be removed now goes when the server next starts.
+        }
+    }
     try {
         if (m_options.log && m_options.callMethod)
             begin(QStringLiteral("Upload"));
@@ -177,21 +234,48 @@ void KivTask::failOn(const char *key, const QString &message) const
     throw LoadServerError(text("rsWordError"));
 }
 
+void KivTask::failOn(const char *key, const std::exception &cause) const
+{
+    error(key, exceptionMessage(cause));
+    if (!isAnswerable(cause))
+        throw DatabaseFailure(text("rsWordError"));
+    throw LoadServerError(text("rsWordError"));
+}
+
+// Whether a failure still lets the operation answer "nothing" after its error line, as
+// the operations do for what they handle themselves (an unknown task, a request that
+// cannot be served as sent). A failure of the database does not: the agent must see it.
+bool KivTask::isAnswerable(const std::exception &e)
+{
+    if (auto *dbError = dynamic_cast<const db::Error *>(&e))
+        return dbError->code() == db::ErrorCode::NoDataFound;
+    return dynamic_cast<const DatabaseFailure *>(&e) == nullptr;
+}
+
 // Runs an operation's body between its begin and end lines; any failure becomes the
-// operation's error line. Only a failure to write that error line escapes, as a failed
-// call.
+// operation's error line. A failure that leaves no sound answer then fails the call, as
+// does a failure to write the error line; an answerable one gives the caller "nothing".
 template<typename Body>
 void KivTask::guarded(const QString &stem, const char *errorKey, Body body)
 {
     try {
         begin(stem);
+        reconnectAfterFailure();
         body();
         end(stem);
+    } catch (const com::CallError &) {
+        throw; // logged where it arose
     } catch (const std::exception &e) {
+        const QString message = exceptionMessage(e);
         try {
-            error(errorKey, exceptionMessage(e));
+            error(errorKey, message);
         } catch (const std::exception &logFailure) {
             throw com::CallError(QStringLiteral("KivTask: %1").arg(exceptionMessage(logFailure)));
+        }
+        if (!isAnswerable(e)) {
+            // The session may be gone with the database; the next call starts a new one.
+            m_reconnect = true;
+            throw com::CallError(QStringLiteral("KivTask::%1: %2").arg(stem, message));
         }
     }
 }
@@ -220,18 +304,35 @@ bool KivTask::connectSession()
         internal(QStringLiteral("{Connect} - Connected = ") + boolText(m_session->isConnected()));
         end(QStringLiteral("Connect"));
     } catch (const std::exception &e) {
-        const int err = errno;
+        // The engine's own code and text stand where the system's last error stood: a
+        // process-wide errno would be whatever some earlier call left there.
+        const db::Error last = m_session->lastError();
         try {
             error("rsDCOMServerErrConnect",
                   QStringLiteral("FSession.LastError = %1; GetLastError: %2 {%3}; E.Message = %4")
                       .arg(m_session->lastErrorCode())
-                      .arg(err)
-                      .arg(QString::fromLocal8Bit(std::strerror(err)), exceptionMessage(e)));
+                      .arg(last.nativeCode().isEmpty() ? QStringLiteral("0") : last.nativeCode(), last.engineText(),
+                           exceptionMessage(e)));
         } catch (const std::exception &) {
             return false;
         }
     }
     return true;
+}
+
+// After a failure of the database the object's session is replaced before its next
+// call, so that an agent's retry works once the database is back.
+void KivTask::reconnectAfterFailure()
+{
+    if (!m_reconnect)
+        return;
+    m_reconnect = false;
+    try {
+        m_session->disconnect();
+    } catch (const std::exception &e) {
+        plain(QStringLiteral("ERROR: ") + exceptionMessage(e));
+    }
+    connectSession();
 }
 
 void KivTask::Connect()
@@ -329,7 +430,7 @@ int KivTask::insertTaskToDatabase(int type, int configId, int pair, const Reques
         result(QStringLiteral("{InsertTaskToDatabase} - Result: integer = %1").arg(id));
         end(QStringLiteral("CreateTask"));
     } catch (const std::exception &e) {
-        failOn("rsDCOMServerErrInsTask", exceptionMessage(e));
+        failOn("rsDCOMServerErrInsTask", e);
     }
     return id;
 }
@@ -345,7 +446,7 @@ QString KivTask::frameString(int id, int type, int kind) const
         result(QStringLiteral("{fFrameString} - Result: string = ") + line);
         end(QStringLiteral("CreateTaskList"));
     } catch (const std::exception &e) {
-        failOn("rsDCOMServerErrFrameStr", exceptionMessage(e));
+        failOn("rsDCOMServerErrFrameStr", e);
     }
     return line;
 }
@@ -369,14 +470,17 @@ QList<KivTask::CreatedTask> KivTask::createTasks(const Request &request, int con
 // Returns the list's size and fills content with its bytes: the caller that hands the list
 // out must not read the file again, since a new object may empty the folder meanwhile.
 int KivTask::buildTaskList(const QString &RegID, qint64 regId, const QString &AppName, const QString &AppVer,
-                           QByteArray *content)
+                           QByteArray *content, bool take)
 {
     ensureFolder(KivDCOM::FolderTaskList, "rsDCOMServerErrorListPath");
     const QString listFile = m_folders.taskListFile(RegID, AppName);
+    std::lock_guard lock(taskListLock(listFile));
     if (QFileInfo::exists(listFile)) {
         const qint64 existing = QFileInfo(listFile).size();
         if (content)
             *content = readWholeFile(listFile, existing);
+        if (take && existing > 0)
+            QFile::remove(listFile);
         return int(existing);
     }
     m_currentTerminal = RegID;
@@ -401,25 +505,29 @@ int KivTask::buildTaskList(const QString &RegID, qint64 regId, const QString &Ap
     f.close();
     if (content)
         *content = bytes;
+    if (take && !bytes.isEmpty())
+        QFile::remove(listFile);
     return int(bytes.size());
 }
 
 int KivTask::GetTaskListSize(const QString &RegID, const QString &AppName, const QString &AppVer)
 {
-    return taskListSize(RegID, AppName, AppVer, nullptr);
+    return taskListSize(RegID, AppName, AppVer, nullptr, false);
 }
 
-int KivTask::taskListSize(const QString &RegID, const QString &AppName, const QString &AppVer, QByteArray *content)
+int KivTask::taskListSize(const QString &RegID, const QString &AppName, const QString &AppVer, QByteArray *content,
+                          bool take)
 {
     bool isNumber = false;
     const qint64 regId = RegID.toLongLong(&isNumber);
     if (!isNumber)
         throw com::CallError(QStringLiteral("KivTask::GetTaskListSize: '%1' is not a valid integer value").arg(RegID));
+    requireOwnTerminal(QStringLiteral("GetTaskListSize"), QString::number(regId));
     int size = 0;
     guarded(QStringLiteral("GetTaskListSize"), "rsDCOMServerErrGetListSize", [&] {
         entry(QStringLiteral("{GetTaskListSize} - RegID = %1; AppName = %2; AppVer = %3").arg(RegID, AppName, AppVer));
         try {
-            size = buildTaskList(RegID, regId, AppName, AppVer, content);
+            size = buildTaskList(RegID, regId, AppName, AppVer, content, take);
         } catch (const std::exception &e) {
             plain(QStringLiteral("ERROR: ") + exceptionMessage(e));
             throw;
@@ -434,36 +542,28 @@ QByteArray KivTask::GetTaskList(const QString &RegID, const QString &AppName, co
     QByteArray bytes;
     guarded(QStringLiteral("GetTaskList"), "rsDCOMServerErrGetList", [&] {
         entry(QStringLiteral("{GetTaskList} - RegID = %1; AppName = %2; AppVer = %3").arg(RegID, AppName, AppVer));
-        int size = 0;
+        bool isNumber = false;
+        RegID.toLongLong(&isNumber);
+        if (!isNumber)
+            throw LoadServerError(QStringLiteral("'%1' is not a valid integer value").arg(RegID));
         QByteArray content;
-        try {
-            size = taskListSize(RegID, AppName, AppVer, &content);
-        } catch (const com::CallError &e) {
-            throw LoadServerError(e.message());
-        }
-        if (size <= 0)
-            return;
-        bytes = content;
-        QFile::remove(m_folders.taskListFile(RegID, AppName));
+        if (taskListSize(RegID, AppName, AppVer, &content, true) > 0)
+            bytes = content;
     });
     return bytes;
 }
 
 KivTask::Request KivTask::parseRequest(const QByteArray &xml) const
 {
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
-    xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), "request.xml", nullptr, options);
-    if (!doc) {
-        const xmlError *err = xmlGetLastError();
-        throw LoadServerError(QStringLiteral("the task request is not well-formed XML: %1")
-                                  .arg(err && err->message ? QString::fromUtf8(err->message).trimmed() : QString()));
-    }
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> guard(doc, &xmlFreeDoc);
-    xmlNodePtr root = xmlDocGetRootElement(doc);
+    QString why;
+    const XmlDoc doc = readAgentDocument(xml, "request.xml", &why);
+    if (!doc)
+        throw LoadServerError(QStringLiteral("the task request: %1").arg(why));
+    xmlNodePtr root = xmlDocGetRootElement(doc.get());
     const QString rootName = root ? QString::fromUtf8(reinterpret_cast<const char *>(root->name)) : QString();
     if (rootName != QLatin1String("TerminalAuth")) {
-        failOn("rsDCOMServerErrorIdent",
-               formatS(text("rsDCOMServerErrMainTagIdent"), {rootName, QStringLiteral("TerminalAuth")}));
+        error("rsDCOMServerErrorIdent", formatS(text("rsDCOMServerErrMainTagIdent"), {rootName, QStringLiteral("TerminalAuth")}));
+        throw LoadServerError(text("rsWordError"));
     }
     Request request;
     bool haveReg = false, haveName = false, haveVer = false;
@@ -506,12 +606,12 @@ QByteArray KivTask::GetXMLTaskList(const QByteArray &TerminalFileID)
     QByteArray bytes = emptyReply;
     try {
         begin(QStringLiteral("GetTaskListXML"));
+        reconnectAfterFailure();
         if (TerminalFileID.isEmpty()) {
             internal(text("rsDCOMFileisEmpty"));
-        } else if (TerminalFileID.size() > MaxRequestBytes) {
-            throw LoadServerError(QStringLiteral("the task request is larger than %1 bytes").arg(MaxRequestBytes));
         } else {
             const Request request = parseRequest(TerminalFileID);
+            requireOwnTerminal(QStringLiteral("GetXMLTaskList"), QString::number(request.regId));
             QStringList lines{header, open.arg(request.regId)};
             if (request.taskTypes.isEmpty()) {
                 internal(text("rsDCOMNoTask"));
@@ -530,12 +630,18 @@ QByteArray KivTask::GetXMLTaskList(const QByteArray &TerminalFileID)
             bytes = reply(lines);
         }
         end(QStringLiteral("GetTaskListXML"));
+    } catch (const com::CallError &) {
+        throw;
     } catch (const std::exception &e) {
         bytes = emptyReply;
         try {
             error("rsDCOMServerErrGetListXML", exceptionMessage(e));
         } catch (const std::exception &logFailure) {
             throw com::CallError(QStringLiteral("KivTask: %1").arg(exceptionMessage(logFailure)));
+        }
+        if (!isAnswerable(e)) {
+            m_reconnect = true;
+            throw com::CallError(QStringLiteral("KivTask::GetXMLTaskList: %1").arg(exceptionMessage(e)));
         }
     }
     return bytes;
@@ -591,7 +697,7 @@ int KivTask::taskParamData(int configId, int taskId)
         result(QStringLiteral("{fGetTaskParamData} - Result: integer = %1").arg(size));
         end(QStringLiteral("CreateFileLoadSW"));
     } catch (const std::exception &e) {
-        failOn("rsDCOMServerErrGetTaskParam", exceptionMessage(e));
+        failOn("rsDCOMServerErrGetTaskParam", e);
     }
     return size;
 }
@@ -614,7 +720,7 @@ int KivTask::taskSoftData(int configId, int taskId)
         result(QStringLiteral("{fGetTaskSoftData} - Result: integer = %1").arg(size));
         end(QStringLiteral("CreateFile"));
     } catch (const std::exception &e) {
-        failOn("rsDCOMServerErrGetTaskSoft", exceptionMessage(e));
+        failOn("rsDCOMServerErrGetTaskSoft", e);
     }
     return size;
 }
@@ -625,14 +731,11 @@ int KivTask::GetTaskSize(int ID)
     guarded(QStringLiteral("QueryGetSize"), "rsDCOMServerErrGetTaskSize", [&] {
         entry(QStringLiteral("{GetTaskSize} - ID = %1").arg(ID));
         ensureFolder(KivDCOM::FolderTaskData, "rsDCOMServerErrorTaskPath");
-        db::StoredProc proc(m_session.get());
-        proc.setStoredProcName(routine(QStringLiteral("pck_ExportXML.p_GetTask")));
-        proc.prepare();
-        proc.setParamValue(QStringLiteral("ATask"), ID);
-        proc.execProc();
-        m_currentTerminal = proc.paramByName(QStringLiteral("ATermIdOut")).asString();
-        const int type = int(proc.paramByName(QStringLiteral("ATypeOut")).asInteger());
-        const int configId = int(proc.paramByName(QStringLiteral("AConfigOut")).asInteger());
+        int type = 0;
+        int configId = 0;
+        m_currentTerminal = taskTerminal(ID, &type, &configId);
+        requireOwnTerminal(QStringLiteral("GetTaskSize"), m_currentTerminal);
+        m_openTasks.insert(ID);
         if (type == TaskParams)
             size = taskParamData(configId, ID);
         else if (type == TaskSoft)
@@ -654,6 +757,54 @@ QByteArray KivTask::GetTaskData(int ID)
     return bytes;
 }
 
+// ---- whose is what ------------------------------------------------------------------
+
+// The terminal a task was made for, with its type and configuration; NoDataFound for an
+// unknown task.
+QString KivTask::taskTerminal(int taskId, int *type, int *configId)
+{
+    db::StoredProc proc(m_session.get());
+    proc.setStoredProcName(routine(QStringLiteral("pck_ExportXML.p_GetTask")));
+    proc.prepare();
+    proc.setParamValue(QStringLiteral("ATask"), taskId);
+    proc.execProc();
+    if (type)
+        *type = int(proc.paramByName(QStringLiteral("ATypeOut")).asInteger());
+    if (configId)
+        *configId = int(proc.paramByName(QStringLiteral("AConfigOut")).asInteger());
+    return proc.paramByName(QStringLiteral("ATermIdOut")).asString().trimmed();
+}
+
+// An object made for an agent serves only that agent's terminal.
+void KivTask::requireOwnTerminal(const QString &operation, const QString &terminal) const
+{
+    if (m_owner.isEmpty() || terminal == m_owner)
+        return;
+    const QString message = QStringLiteral("KivTask::%1: terminal %2 may not reach terminal %3's tasks")
+                                .arg(operation, m_owner, terminal);
+    error("rsWordError", message);
+    throw com::AccessError(message);
+}
+
+// A body goes only to the terminal whose task's configuration ships it.
+void KivTask::requireOwnFile(int taskId, int fileId)
+{
+    if (m_owner.isEmpty())
+        return;
+    int configId = 0;
+    requireOwnTerminal(QStringLiteral("GetFileBody"), taskTerminal(taskId, nullptr, &configId));
+    const int shipped = m_session
+                            ->singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.V_CONFIGFILES "
+                                                         "WHERE CONFIGID = :CONFIG AND ID_FILE_KIV = :FILE"),
+                                          {{QStringLiteral("CONFIG"), configId}, {QStringLiteral("FILE"), fileId}})
+                            .toInt();
+    if (shipped == 0) {
+        const QString message = QStringLiteral("KivTask::GetFileBody: file %1 is not one of task %2's files").arg(fileId).arg(taskId);
+        error("rsWordError", message);
+        throw com::AccessError(message);
+    }
+}
+
 // ---- file bodies -------------------------------------------------------------------
 
 int KivTask::GetFileBodySize(int TaskID, int FileID)
@@ -669,6 +820,8 @@ int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
     guarded(QStringLiteral("GetFileBodySize"), "rsDCOMServerErrGetFBodySize", [&] {
         entry(QStringLiteral("{GetFileBodySize} - TaskID = %1; FileID = %2").arg(TaskID).arg(FileID));
         ensureFolder(KivDCOM::FolderFilesData, "rsDCOMServerErrorFilesPath");
+        requireOwnFile(TaskID, FileID);
+        m_openTasks.insert(TaskID);
         db::StoredProc proc(m_session.get());
         proc.setStoredProcName(routine(QStringLiteral("pck_ExportXML.f_GetFileData")));
         proc.prepare();
@@ -721,19 +874,35 @@ void KivTask::SetTaskStatus(int ID, int Status, const QByteArray &StatusFile)
 {
     guarded(QStringLiteral("ParseResult"), "rsDCOMServerErrSetStatus", [&] {
         entry(QStringLiteral("{SetTaskStatus} - ID = %1; Status = %2").arg(ID).arg(Status));
-        clearTask(ID);
+        if (!m_owner.isEmpty())
+            requireOwnTerminal(QStringLiteral("SetTaskStatus"), taskTerminal(ID));
         if (m_env.writeLog)
             m_env.writeLog(QStringLiteral("ATaskID = %1 AState = %2").arg(ID).arg(Status));
-        db::StoredProc::call(*m_session, routine(QStringLiteral("pck_ExportXML.p_SetTaskStatus")),
-                             QVariantMap{{QStringLiteral("ATaskID"), ID}, {QStringLiteral("AState"), Status}});
-        m_session->commit();
-        if (!StatusFile.isEmpty() && StatusFile.size() <= MaxRequestBytes) {
+        try {
+            db::StoredProc::call(*m_session, routine(QStringLiteral("pck_ExportXML.p_SetTaskStatus")),
+                                 QVariantMap{{QStringLiteral("ATaskID"), ID}, {QStringLiteral("AState"), Status}});
+            m_session->commit();
+        } catch (const std::exception &) {
+            rollbackQuietly();
+            throw;
+        }
+        // Only a stored status lets the task's files go: the agent retries a failed one.
+        clearTask(ID);
+        m_openTasks.remove(ID);
+        if (!StatusFile.isEmpty()) {
             // The agent's status document is only checked to be XML; nothing of it is kept.
-            xmlDocPtr doc = xmlReadMemory(StatusFile.constData(), int(StatusFile.size()), "status.xml", nullptr,
-                                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-            if (!doc)
-                throw LoadServerError(QStringLiteral("the status document is not well-formed XML"));
-            xmlFreeDoc(doc);
+            QString why;
+            if (!readAgentDocument(StatusFile, "status.xml", &why))
+                throw LoadServerError(QStringLiteral("the status document: %1").arg(why));
         }
     });
+}
+
+void KivTask::rollbackQuietly()
+{
+    try {
+        m_session->rollback();
+    } catch (const std::exception &e) {
+        plain(QStringLiteral("ERROR: ") + exceptionMessage(e));
+    }
 }

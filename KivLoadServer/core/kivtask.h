@@ -6,6 +6,7 @@
 #include "workfolders.h"
 
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <functional>
@@ -30,12 +31,17 @@ struct KivTaskEnvironment
 // The task object of one download agent: its own options, database session and log
 // writer; working folders, daily log and texts are shared with every other object of the
 // process. Every operation logs its lines and handles its own failures (an error line,
-// then 0 or no data), except the failures named in IKivTask's contract, which throw
-// com::CallError. Not thread-safe: one object is used by one thread at a time.
+// then 0 or no data), except a failure of the database, a failure to write the log and
+// the failures named in IKivTask's contract, which throw com::CallError, and a call that
+// reaches another terminal's tasks, which throws com::AccessError. Not thread-safe: one
+// object is used by one thread at a time.
 class KivTask : public com::IKivTaskWithSoft
 {
 public:
-    explicit KivTask(const KivTaskEnvironment &environment);
+    // owner: the terminal (RegID) whose agent the object serves; the object reaches only
+    // that terminal's tasks, documents and bodies. Empty: an object of the server itself,
+    // not bound to a terminal.
+    explicit KivTask(const KivTaskEnvironment &environment, const QString &owner = {});
     ~KivTask() override;
 
     void Connect() override;
@@ -84,14 +90,23 @@ private:
     void plain(const QString &message) const;
     void error(const char *key, const QString &message) const;
     [[noreturn]] void failOn(const char *key, const QString &message) const;
+    // Logs the cause under key; fails answerably when the cause was answerable.
+    [[noreturn]] void failOn(const char *key, const std::exception &cause) const;
+    static bool isAnswerable(const std::exception &e);
+    void rollbackQuietly();
+    void reconnectAfterFailure();
     QString text(const char *key) const;
     template<typename Body>
     void guarded(const QString &stem, const char *errorKey, Body body);
 
     void ensureFolder(const QString &name, const char *errorKey) const;
-    int taskListSize(const QString &RegID, const QString &AppName, const QString &AppVer, QByteArray *content);
+    int taskListSize(const QString &RegID, const QString &AppName, const QString &AppVer, QByteArray *content,
+                     bool take);
     int buildTaskList(const QString &RegID, qint64 regId, const QString &AppName, const QString &AppVer,
-                      QByteArray *content);
+                      QByteArray *content, bool take);
+    void requireOwnTerminal(const QString &operation, const QString &terminal) const;
+    QString taskTerminal(int taskId, int *type = nullptr, int *configId = nullptr);
+    void requireOwnFile(int taskId, int fileId);
     int fileBodySize(int TaskID, int FileID, QByteArray *content);
     QList<CreatedTask> createTasks(const Request &request, int configId, int loadMode, bool wantSoft, bool wantParams);
     int insertTaskToDatabase(int type, int configId, int pair, const Request &request);
@@ -105,11 +120,14 @@ private:
     QString routine(const QString &name) const;
 
     KivTaskEnvironment m_env;
+    QString m_owner;
     DailyLog m_log;
     WorkFolders m_folders;
     LoadServerOptions m_options;
     std::unique_ptr<db::Session> m_session;
     QString m_currentTerminal;
+    QSet<int> m_openTasks; // tasks whose files this object made, without a status yet
     bool m_ended = false;
+    bool m_reconnect = false;
     std::function<void()> m_onEnded;
 };

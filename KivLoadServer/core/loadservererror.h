@@ -17,6 +17,15 @@ private:
     QString m_message;
 };
 
+// A failure of the database under an operation (gone, locked, a statement refused):
+// never answered as "nothing", since the agent would take it for "no tasks" or "no
+// document"; it is an error the agent sees and retries.
+class DatabaseFailure : public LoadServerError
+{
+public:
+    using LoadServerError::LoadServerError;
+};
+
 // The text of any exception as the log writes it.
 inline QString exceptionMessage(const std::exception &e)
 {

@@ -112,10 +112,11 @@ LoadServerSettings LoadServerSettings::read(const QString &fileName)
     const rtl::IniFile ini(fileName);
     s.dbUser = ini.readString(QStringLiteral("Account"), QStringLiteral("User"), {});
     s.dbPassword = ini.readString(QStringLiteral("Account"), QStringLiteral("Password"), {});
-    s.agentKey = ini.readString(QStringLiteral("Agents"), QStringLiteral("Key"), {});
     s.listenAddress = ini.readString(QStringLiteral("Http"), QStringLiteral("Address"), s.listenAddress);
     s.port = ini.readInteger(QStringLiteral("Http"), QStringLiteral("Port"), s.port);
     s.idleSeconds = ini.readInteger(QStringLiteral("Http"), QStringLiteral("IdleSeconds"), s.idleSeconds);
+    s.maxObjects = ini.readInteger(QStringLiteral("Http"), QStringLiteral("MaxObjects"), s.maxObjects);
+    s.maxObjectsPerAgent = ini.readInteger(QStringLiteral("Http"), QStringLiteral("MaxObjectsPerAgent"), s.maxObjectsPerAgent);
     s.tlsCertificate = ini.readString(QStringLiteral("Http"), QStringLiteral("TlsCertificate"), {});
     s.tlsKey = ini.readString(QStringLiteral("Http"), QStringLiteral("TlsKey"), {});
     return s;
@@ -134,10 +135,11 @@ void LoadServerSettings::write(const QString &fileName) const
     rtl::IniFile ini(fileName);
     ini.writeString(QStringLiteral("Account"), QStringLiteral("User"), dbUser);
     ini.writeString(QStringLiteral("Account"), QStringLiteral("Password"), dbPassword);
-    ini.writeString(QStringLiteral("Agents"), QStringLiteral("Key"), agentKey);
     ini.writeString(QStringLiteral("Http"), QStringLiteral("Address"), listenAddress);
     ini.writeInteger(QStringLiteral("Http"), QStringLiteral("Port"), port);
     ini.writeInteger(QStringLiteral("Http"), QStringLiteral("IdleSeconds"), idleSeconds);
+    ini.writeInteger(QStringLiteral("Http"), QStringLiteral("MaxObjects"), maxObjects);
+    ini.writeInteger(QStringLiteral("Http"), QStringLiteral("MaxObjectsPerAgent"), maxObjectsPerAgent);
     ini.writeString(QStringLiteral("Http"), QStringLiteral("TlsCertificate"), tlsCertificate);
     ini.writeString(QStringLiteral("Http"), QStringLiteral("TlsKey"), tlsKey);
 }

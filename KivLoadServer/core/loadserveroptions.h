@@ -37,16 +37,18 @@ struct LoadServerOptions
 };
 
 // Settings of the server that stay out of the registry and out of every log: the task
-// objects' database account, the key agents present, and where and how the server
-// listens. They live in an ini file readable only by the server's user.
+// objects' database account, and where and how the server listens. They live in an ini
+// file readable only by the server's user. (Agents present credentials of their own,
+// kept in the database: AgentCredentials.)
 struct LoadServerSettings
 {
     QString dbUser;
     QString dbPassword;
-    QString agentKey;
     QString listenAddress = QStringLiteral("127.0.0.1");
     int port = 8091;
     int idleSeconds = 600;
+    int maxObjects = 256;
+    int maxObjectsPerAgent = 4;
     QString tlsCertificate; // PEM files; TLS is on when both are set
     QString tlsKey;
 

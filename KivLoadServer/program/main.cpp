@@ -1,16 +1,26 @@
 // KivLoadServer: serves the download agents' task objects until its main window closes.
+//
+//   KivLoadServer                              serves
+//   KivLoadServer --issue-credential <RegID>   prints a new credential for the terminal's agent
+//   KivLoadServer --revoke-credential <RegID>  revokes every credential of the terminal
 
 #include "Main.h"
 
+#include "agentcredentials.h"
+#include "callerror.h"
 #include "dailylog.h"
 #include "kivtask.h"
 #include "loadserveroptions.h"
 #include "objectserver.h"
 #include "schemainstaller.h"
-#include "callerror.h"
+#include "session.h"
+#include "uKivDCOMConstants.h"
 #include "versioninfo.h"
+#include "workfolders.h"
 
+#include <QtCore/QCommandLineParser>
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -20,6 +30,10 @@
 #endif
 
 namespace {
+
+// How often the server rereads the credentials in force: a revocation takes effect
+// within this time.
+constexpr int CredentialReloadMs = 5000;
 
 // Without a display the server runs on the offscreen platform.
 void chooseOffscreenWithoutDisplay()
@@ -35,6 +49,79 @@ QString programFileVersion()
     return info.fileVersion();
 }
 
+// A session of the server itself (the task objects' account) on the configured database.
+void connectServerSession(db::Session &session, const KivTaskEnvironment &env)
+{
+    const LoadServerOptions options = LoadServerOptions::read(DailyLog(env.exeFolder, env.language), env.fileVersion);
+    session.connect(options.serverName, env.dbUser, env.dbPassword);
+    if (!options.shema.isEmpty())
+        session.setSchema(options.shema);
+}
+
+int credentialCommand(const KivTaskEnvironment &env, bool issue, const QString &regId)
+{
+    bool ok = false;
+    const qint64 terminal = regId.toLongLong(&ok);
+    if (!ok || terminal <= 0) {
+        std::fprintf(stderr, "KivLoadServer: '%s' is not a terminal's RegID\n", qPrintable(regId));
+        return 2;
+    }
+    try {
+        db::Session session;
+        connectServerSession(session, env);
+        if (issue) {
+            // The secret is shown this once; only its digest is kept.
+            std::printf("%s\n", qPrintable(AgentCredentials::issue(session, terminal)));
+        } else {
+            std::printf("KivLoadServer: %d credential(s) of terminal %lld revoked\n",
+                        AgentCredentials::revoke(session, terminal), terminal);
+        }
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "KivLoadServer: %s\n", e.what());
+        return 1;
+    }
+}
+
+// Keeps the server's copy of the credentials in force current.
+class CredentialWatch : public QObject
+{
+public:
+    CredentialWatch(const KivTaskEnvironment &env, AgentCredentials &credentials)
+        : m_env(env), m_credentials(credentials)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &CredentialWatch::reload);
+        m_timer.start(CredentialReloadMs);
+        reload();
+    }
+
+private:
+    void reload()
+    {
+        try {
+            if (!m_session.isConnected())
+                connectServerSession(m_session, m_env);
+            m_credentials.reload(m_session);
+            m_failing = false;
+        } catch (const std::exception &e) {
+            // The credentials read before stay in force until the database is back.
+            if (!m_failing)
+                std::fprintf(stderr, "KivLoadServer: cannot read the agents' credentials: %s\n", e.what());
+            m_failing = true;
+            try {
+                m_session.disconnect();
+            } catch (const std::exception &) {
+            }
+        }
+    }
+
+    KivTaskEnvironment m_env;
+    AgentCredentials &m_credentials;
+    db::Session m_session;
+    QTimer m_timer;
+    bool m_failing = false;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -42,24 +129,52 @@ int main(int argc, char *argv[])
     chooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KIV Load Server"));
+    QCommandLineParser parser;
+    const QCommandLineOption issueOption(QStringLiteral("issue-credential"),
+                                         QStringLiteral("Issue a credential for the agent of a terminal."),
+                                         QStringLiteral("RegID"));
+    const QCommandLineOption revokeOption(QStringLiteral("revoke-credential"),
+                                          QStringLiteral("Revoke every credential of a terminal."), QStringLiteral("RegID"));
+    parser.addOptions({issueOption, revokeOption});
+    parser.addHelpOption();
+    parser.process(app);
     kivdb::registerDatabaseObjects();
 
     const QString exeFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
-    TfMain window(exeFolder);
-
     const LoadServerSettings settings = LoadServerSettings::read(LoadServerSettings::defaultFileName());
     KivTaskEnvironment environment;
     environment.exeFolder = exeFolder;
-    environment.language = window.logLanguage();
+    environment.language = readLogLanguage();
     environment.fileVersion = programFileVersion();
     environment.dbUser = settings.dbUser;
     environment.dbPassword = settings.dbPassword;
+    if (parser.isSet(issueOption) || parser.isSet(revokeOption)) {
+        const bool issue = parser.isSet(issueOption);
+        return credentialCommand(environment, issue, parser.value(issue ? issueOption : revokeOption));
+    }
+
+    TfMain window(exeFolder);
 #if defined(KIV_HAVE_COMUNITS)
     environment.writeLog = [](const QString &line) { writeLog(line); };
 #endif
 
-    com::ObjectServer server([environment](std::function<void()> releaseSelf) {
-        auto task = std::make_unique<KivTask>(environment);
+    // No task is in progress yet: the files of tasks a previous run left go now.
+    {
+        const DailyLog log(exeFolder, environment.language);
+        const WorkFolders folders(exeFolder);
+        for (const QString &name : {KivDCOM::FolderTaskList, KivDCOM::FolderFilesData, KivDCOM::FolderTaskData}) {
+            try {
+                folders.clearWorkFolder(log, false, name);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "KivLoadServer: cannot empty %s: %s\n", qPrintable(name), e.what());
+            }
+        }
+    }
+
+    AgentCredentials credentials;
+    CredentialWatch watch(environment, credentials);
+    com::ObjectServer server([environment](const QString &owner, std::function<void()> releaseSelf) {
+        auto task = std::make_unique<KivTask>(environment, owner);
         task->setOnEnded(std::move(releaseSelf));
         return task;
     });
@@ -67,8 +182,10 @@ int main(int argc, char *argv[])
         com::ObjectServerSettings listen;
         listen.address = settings.listenAddress;
         listen.port = quint16(settings.port);
-        listen.agentKey = settings.agentKey;
+        listen.authenticate = [&credentials](const QByteArray &credential) { return credentials.owner(credential); };
         listen.idleSeconds = settings.idleSeconds;
+        listen.maxObjects = settings.maxObjects;
+        listen.maxObjectsPerAgent = settings.maxObjectsPerAgent;
         listen.tlsCertificate = settings.tlsCertificate;
         listen.tlsKey = settings.tlsKey;
         server.listen(listen);

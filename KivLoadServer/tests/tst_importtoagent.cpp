@@ -24,7 +24,6 @@
 
 namespace {
 
-const QString Key = QStringLiteral("agent-key");
 const QString AppName = QStringLiteral("Касса Меридиан");
 constexpr int Terminal = 4711;
 constexpr int Config = 1;
@@ -155,7 +154,7 @@ void tst_ImportToAgent::importedConfigurationReachesAgent()
     const QStringList configured = configuredValues(*admin);
     QVERIFY2(configured.size() >= 3, qPrintable(configured.join(QLatin1Char(' '))));
 
-    kivtest::AgentServer objects(server, exeDir.path(), Key);
+    kivtest::AgentServer objects(server, exeDir.path());
 
     AgentOptions options;
     options.regId = QString::number(Terminal);
@@ -163,7 +162,7 @@ void tst_ImportToAgent::importedConfigurationReachesAgent()
     options.appVer = QStringLiteral("1.01");
     options.status = 3;
     options.outFolder = outDir.path();
-    com::KivTaskProxy proxy(objects.url(), Key);
+    com::KivTaskProxy proxy(objects.url(), objects.issue(Terminal));
     const AgentReport report = runAgentCycle(proxy, options);
     QVERIFY2(report.problems.isEmpty(), qPrintable(report.problems.join(QLatin1Char('\n'))));
     QCOMPARE(report.tasks.size(), 2);
@@ -205,13 +204,13 @@ void tst_ImportToAgent::demoConfigurationReachesAgent()
     win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, registryDir.path());
     kivtest::TestServer server(engine, kivtest::TestServer::InstallDemo);
     KIV_REQUIRE_SERVER(server);
-    kivtest::AgentServer objects(server, exeDir.path(), Key);
+    kivtest::AgentServer objects(server, exeDir.path());
 
     AgentOptions options;
     options.regId = QStringLiteral("10001");
     options.appName = AppName;
     options.appVer = QStringLiteral("1.01");
-    com::KivTaskProxy proxy(objects.url(), Key);
+    com::KivTaskProxy proxy(objects.url(), objects.issue(10001));
     const AgentReport report = runAgentCycle(proxy, options);
     QVERIFY2(report.problems.isEmpty(), qPrintable(report.problems.join(QLatin1Char('\n'))));
     QCOMPARE(report.tasks.size(), 2);

@@ -15,8 +15,14 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtTest/QTest>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
 
 using namespace lsfixture;
 
@@ -52,6 +58,24 @@ struct World
         return f.open(QIODevice::ReadOnly) ? rtl::fromCp1251(f.readAll()) : QString();
     }
     int count(const QString &sql) const { return admin->singleValue(sql).toInt(); }
+    // The database fails the task objects' statements on tasks: on the embedded engine
+    // the task table is renamed away (and back when restored); on the server engine the
+    // objects' connections are cut, as when the server goes down, and restoring is left
+    // to the objects, which connect anew.
+    void breakDatabase(const QString &engine, bool broken) const
+    {
+        if (engine == QLatin1String("postgres")) {
+            if (broken)
+                admin->singleValue(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                                  "WHERE usename = current_user AND pid <> pg_backend_pid()"));
+            admin->commit();
+            return;
+        }
+        auto owner = server.connectOwner();
+        owner->execute(broken ? QStringLiteral("ALTER TABLE &schema.KIVTASK RENAME TO KIVTASK_AWAY")
+                              : QStringLiteral("ALTER TABLE &schema.KIVTASK_AWAY RENAME TO KIVTASK"));
+        owner->commit();
+    }
     QVariant value(const QString &sql) const { return admin->singleValue(sql); }
 
     QTemporaryDir registryDir;
@@ -109,6 +133,16 @@ private slots:
     void newObjectClearsListsAndBodies();
     void versionAndConnection_data() { kivtest::addEngineRows(); }
     void versionAndConnection();
+    void failedStatusKeepsFiles_data() { kivtest::addEngineRows(); }
+    void failedStatusKeepsFiles();
+    void databaseFailureIsAnError_data() { kivtest::addEngineRows(); }
+    void databaseFailureIsAnError();
+    void anotherTerminalIsRefused_data();
+    void anotherTerminalIsRefused();
+    void agentsOfOneTerminalShareNoList_data() { kivtest::addEngineRows(); }
+    void agentsOfOneTerminalShareNoList();
+    void unfinishedTaskFilesGoWithTheObject_data() { kivtest::addEngineRows(); }
+    void unfinishedTaskFilesGoWithTheObject();
 };
 
 void tst_KivTask::taskListByLoadMode_data()
@@ -220,6 +254,20 @@ void tst_KivTask::xmlTaskList_data()
         row("bad RegID") << request(QStringLiteral("<RegID>x</RegID><AppName>KivPay</AppName><AppVer>1</AppVer>"))
                          << QStringLiteral("0") << QList<int>{} << true << e;
         row("not XML") << QByteArrayLiteral("<TerminalAuth>") << QStringLiteral("0") << QList<int>{} << true << e;
+        // Entities nested ten deep would make a few bytes into gigabytes; no document
+        // type declaration is read at all.
+        QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE TerminalAuth [<!ENTITY l0 \"1001\">";
+        for (int i = 1; i < 10; ++i)
+            laughs += QStringLiteral("<!ENTITY l%1 \"&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;\">").arg(i).arg(i - 1).toLatin1();
+        laughs += "]><TerminalAuth><RegID>1001</RegID><AppName>&l9;</AppName><AppVer>1.0</AppVer><TaskType>1</TaskType>"
+                  "</TerminalAuth>";
+        row("nested entities") << laughs << QStringLiteral("0") << QList<int>{} << true << e;
+        row("declared entity") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE TerminalAuth [<!ENTITY k \"KivPay\">]>"
+                                             "<TerminalAuth><RegID>1001</RegID><AppName>&k;</AppName><AppVer>1.0</AppVer>"
+                                             "<TaskType>1</TaskType></TerminalAuth>")
+                               << QStringLiteral("0") << QList<int>{} << true << e;
+        row("too large") << request(ids + QStringLiteral("<TaskType>1</TaskType><!--%1-->").arg(QString(1 << 20, QLatin1Char('x'))))
+                         << QStringLiteral("0") << QList<int>{} << true << e;
     }
 }
 
@@ -391,6 +439,186 @@ void tst_KivTask::versionAndConnection()
     task->TestConnect();
     QVERIFY(w.todaysLog().contains(QStringLiteral("{Connect} - Connected = True")));
     QVERIFY(task->GetTaskListSize(QString::number(Terminal), AppName, QString()) > 0);
+}
+
+// A status the database does not take is an error the agent sees, and the task's files
+// stay for its retry; the retry stores it and clears them.
+void tst_KivTask::failedStatusKeepsFiles()
+{
+    QFETCH(QString, engine);
+    World w(engine, 2);
+    KIV_REQUIRE_SERVER(w.server);
+    auto task = w.task();
+    const int id = task->GetTaskList(QString::number(Terminal), AppName, QString()).split('#').first().toInt();
+    QVERIFY(task->GetTaskSize(id) > 0);
+    QCOMPARE(task->GetFileBody(id, LoadedFile), fileBody(LoadedFile));
+    const QString document = w.path(QStringLiteral("TaskData/TaskData_%1.xml").arg(id));
+    const QString body = w.path(QStringLiteral("FilesData/TaskData_%1_TaskFile_%2.flb").arg(id).arg(LoadedFile));
+    QVERIFY(QFile::exists(document) && QFile::exists(body));
+
+    w.breakDatabase(engine, true);
+    QVERIFY_THROWS_EXCEPTION(com::CallError, task->SetTaskStatus(id, 1, QByteArray()));
+    QVERIFY(QFile::exists(document));
+    QVERIFY(QFile::exists(body));
+    QVERIFY(w.todaysLog().contains(QStringLiteral("(SetTaskStatus) [ERROR[")));
+
+    w.breakDatabase(engine, false);
+    task->SetTaskStatus(id, 1, QByteArray());
+    QCOMPARE(w.count(QStringLiteral("SELECT TASKSTATE FROM &schema.KIVTASK WHERE TASKID = %1").arg(id)), 1);
+    QVERIFY(!QFile::exists(document));
+    QVERIFY(!QFile::exists(body));
+}
+
+// A task list the database cannot make is an error, never a list without tasks.
+void tst_KivTask::databaseFailureIsAnError()
+{
+    QFETCH(QString, engine);
+    World w(engine);
+    KIV_REQUIRE_SERVER(w.server);
+    auto task = w.task();
+    const QString reg = QString::number(Terminal);
+    const QList<std::function<void()>> calls{
+        [&] { task->GetTaskListSize(reg, AppName, QString()); },
+        [&] { task->GetTaskList(reg, AppName, QString()); },
+        [&] { task->GetXMLTaskList(request(QStringLiteral("<RegID>1001</RegID><AppName>KivPay</AppName>"
+                                                          "<AppVer>1</AppVer><TaskType>1</TaskType>"))); },
+        [&] { task->GetTaskSize(1); },
+    };
+    for (const auto &call : calls) {
+        w.breakDatabase(engine, true);
+        QVERIFY_THROWS_EXCEPTION(com::CallError, call());
+        QVERIFY(!QFile::exists(w.path(QStringLiteral("TaskList/TaskList_1001_KivPay.txt"))));
+        w.breakDatabase(engine, false);
+    }
+    // Once the database is back, the same object serves again.
+    QVERIFY(task->GetTaskListSize(reg, AppName, QString()) > 0);
+}
+
+void tst_KivTask::anotherTerminalIsRefused_data()
+{
+    QTest::addColumn<QString>("operation");
+    kivtest::addEngineColumn();
+    for (const QString &e : kivtest::engines()) {
+        for (const char *op : {"GetTaskListSize", "GetTaskList", "GetXMLTaskList", "GetTaskSize", "GetTaskData",
+                               "GetFileBodySize", "GetFileBody", "SetTaskStatus", "foreign body"})
+            QTest::newRow(qPrintable(e + QLatin1Char(':') + QLatin1String(op))) << QString::fromLatin1(op) << e;
+    }
+}
+
+// An object made for terminal 1002's agent reaches nothing of terminal 1001, nor a body
+// its own task does not ship; the refusal is an access error.
+void tst_KivTask::anotherTerminalIsRefused()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, engine);
+    World w(engine, 3);
+    KIV_REQUIRE_SERVER(w.server);
+    // Terminal 1001's tasks, and a body of the model that no configuration ships.
+    const QList<QByteArray> theirs = w.task()->GetTaskList(QString::number(Terminal), AppName, QString()).split('\n');
+    const int softId = theirs.at(0).split('#').first().toInt();
+    const int paramId = theirs.at(1).split('#').first().toInt();
+    w.admin->execute(QStringLiteral("INSERT INTO &schema.FILEBODY (BODYID, BODYSIZE, CRC32, BODY) VALUES (990, 3, '0', :B)"),
+                     {{QStringLiteral("B"), QByteArray("abc")}});
+    w.admin->commit();
+    KivTask mine(w.env, QString::number(BigEndianTerminal));
+    const int ownSoftId = mine.GetTaskList(QString::number(BigEndianTerminal), AppName, QString()).split('#').first().toInt();
+    QVERIFY(ownSoftId > 0);
+    QCOMPARE(mine.GetFileBody(ownSoftId, LoadedFile), fileBody(LoadedFile));
+
+    const QString reg = QString::number(Terminal);
+    const QHash<QString, std::function<void()>> calls{
+        {QStringLiteral("GetTaskListSize"), [&] { mine.GetTaskListSize(reg, AppName, QString()); }},
+        {QStringLiteral("GetTaskList"), [&] { mine.GetTaskList(reg, AppName, QString()); }},
+        {QStringLiteral("GetXMLTaskList"),
+         [&] { mine.GetXMLTaskList(request(QStringLiteral("<RegID>1001</RegID><AppName>KivPay</AppName><AppVer>1</AppVer>"
+                                                          "<TaskType>1</TaskType>"))); }},
+        {QStringLiteral("GetTaskSize"), [&] { mine.GetTaskSize(paramId); }},
+        {QStringLiteral("GetTaskData"), [&] { mine.GetTaskData(paramId); }},
+        {QStringLiteral("GetFileBodySize"), [&] { mine.GetFileBodySize(softId, LoadedFile); }},
+        {QStringLiteral("GetFileBody"), [&] { mine.GetFileBody(softId, LoadedFile); }},
+        {QStringLiteral("SetTaskStatus"), [&] { mine.SetTaskStatus(paramId, 5, QByteArray()); }},
+        {QStringLiteral("foreign body"), [&] { mine.GetFileBody(ownSoftId, 990); }},
+    };
+    const int tasksBefore = w.count(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK"));
+    QVERIFY_THROWS_EXCEPTION(com::AccessError, calls.value(operation)());
+    QCOMPARE(w.count(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK")), tasksBefore);
+    QCOMPARE(w.count(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TASKSTATE IS NOT NULL")), 0);
+    QVERIFY(!QFile::exists(w.path(QStringLiteral("TaskData/TaskData_%1.xml").arg(paramId))));
+    QVERIFY(!QFile::exists(w.path(QStringLiteral("FilesData/TaskData_%1_TaskFile_%2.flb").arg(softId).arg(LoadedFile))));
+}
+
+// Agents of one terminal asking at once: each list of tasks goes to one agent only, and
+// every task made is in some agent's list.
+void tst_KivTask::agentsOfOneTerminalShareNoList()
+{
+    QFETCH(QString, engine);
+    World w(engine, 3);
+    KIV_REQUIRE_SERVER(w.server);
+    constexpr int Agents = 6;
+    std::vector<QByteArray> lists(Agents);
+    std::mutex failuresMutex;
+    QStringList failures;
+    std::atomic<int> ready{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < Agents; ++i) {
+        // Each object lives on its own thread, as the server's do; all are made before
+        // any asks, since a new object empties the folder of lists.
+        threads.emplace_back(QThread::create([&, i] {
+            const std::unique_ptr<KivTask> task = w.task();
+            ++ready;
+            while (ready.load() < Agents)
+                QThread::yieldCurrentThread();
+            const QString reg = QString::number(Terminal);
+            try {
+                task->GetTaskListSize(reg, AppName, QString());
+                lists[i] = task->GetTaskList(reg, AppName, QString());
+            } catch (const com::CallError &e) {
+                std::lock_guard lock(failuresMutex);
+                failures << e.message();
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto &t : threads)
+        QVERIFY(t->wait(60000));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    QSet<int> seen;
+    int handedOut = 0;
+    for (const QByteArray &list : lists) {
+        for (const QByteArray &line : list.split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const int id = line.split('#').first().toInt();
+            QVERIFY2(!seen.contains(id), qPrintable(QStringLiteral("task %1 handed out twice").arg(id)));
+            seen.insert(id);
+            ++handedOut;
+        }
+    }
+    QVERIFY(handedOut >= 2);
+    QCOMPARE(w.count(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK")), handedOut);
+}
+
+// An object released before its agent set a status (the agent vanished, the object
+// expired) takes its tasks' files with it; other objects' files stay.
+void tst_KivTask::unfinishedTaskFilesGoWithTheObject()
+{
+    QFETCH(QString, engine);
+    World w(engine, 2);
+    KIV_REQUIRE_SERVER(w.server);
+    auto other = w.task();
+    const int otherId = other->GetTaskList(QString::number(BigEndianTerminal), AppName, QString()).split('#').first().toInt();
+    QVERIFY(other->GetTaskSize(otherId) > 0);
+    int id = 0;
+    {
+        auto task = w.task();
+        id = task->GetTaskList(QString::number(Terminal), AppName, QString()).split('#').first().toInt();
+        QVERIFY(task->GetTaskSize(id) > 0);
+        QCOMPARE(task->GetFileBody(id, LoadedFile), fileBody(LoadedFile));
+        QVERIFY(QFile::exists(w.path(QStringLiteral("TaskData/TaskData_%1.xml").arg(id))));
+    }
+    QVERIFY(!QFile::exists(w.path(QStringLiteral("TaskData/TaskData_%1.xml").arg(id))));
+    QVERIFY(!QFile::exists(w.path(QStringLiteral("FilesData/TaskData_%1_TaskFile_%2.flb").arg(id).arg(LoadedFile))));
+    QVERIFY(QFile::exists(w.path(QStringLiteral("TaskData/TaskData_%1.xml").arg(otherId))));
 }
 
 QTEST_GUILESS_MAIN(tst_KivTask)

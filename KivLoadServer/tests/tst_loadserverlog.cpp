@@ -50,6 +50,8 @@ private slots:
     void dateTexts();
     void lineFormats();
     void errorLineNeedsTheFolder();
+    void valuesCannotForgeLines_data();
+    void valuesCannotForgeLines();
     void logTexts_data();
     void logTexts();
     void optionDefaults();
@@ -126,6 +128,31 @@ void tst_LoadServerLog::lineFormats()
     QFile f(log.fileNameFor(QDate::currentDate()));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().contains(rtl::toCp1251(QStringLiteral("сообщение"))));
+}
+
+void tst_LoadServerLog::valuesCannotForgeLines_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("CR LF") << QStringLiteral("1\r\n[12:00:00.000] forged") << QStringLiteral("1\\x0D\\x0A[12:00:00.000] forged");
+    QTest::newRow("LF") << QStringLiteral("a\nb") << QStringLiteral("a\\x0Ab");
+    QTest::newRow("other control") << QStringLiteral("a\tb\x01" "c\x7F") << QStringLiteral("a\\x09b\\x01c\\x7F");
+    QTest::newRow("unicode line separator") << QStringLiteral("a\u2028b") << QStringLiteral("a\\x2028b");
+    QTest::newRow("plain") << QStringLiteral("Касса 1.0") << QStringLiteral("Касса 1.0");
+}
+
+// An agent's values reach the log inside a line of their own; none can end it.
+void tst_LoadServerLog::valuesCannotForgeLines()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, written);
+    const DailyLog log(m_exe->path(), LogTexts::Russian);
+    log.addDebug(QStringLiteral("{GetTaskList} - AppName = ") + value);
+    log.addError(QStringLiteral("текст"), value);
+    const QStringList lines = readLog(log).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).endsWith(QStringLiteral("{GetTaskList} - AppName = ") + written), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).endsWith(QStringLiteral(" текст [ERROR[") + written + QStringLiteral("]]")), qPrintable(lines.at(1)));
 }
 
 void tst_LoadServerLog::errorLineNeedsTheFolder()
@@ -360,18 +387,19 @@ void tst_LoadServerLog::settingsStayPrivate()
     LoadServerSettings s;
     s.dbUser = QStringLiteral("loader");
     s.dbPassword = QStringLiteral("p@ss");
-    s.agentKey = QStringLiteral("k");
+    s.maxObjects = 17;
     s.write(file);
     QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadOther);
     const LoadServerSettings read = LoadServerSettings::read(file);
     QCOMPARE(read.dbPassword, s.dbPassword);
-    QCOMPARE(read.agentKey, s.agentKey);
+    QCOMPARE(read.maxObjects, 17);
     QCOMPARE(QFile::permissions(file) & QFileDevice::ReadOther, QFileDevice::Permissions());
 }
 
 // An object whose database cannot be reached is created all the same: it cleans the
-// working folders, zips old logs, and its calls answer 0 or no data with error lines.
+// working folders and zips old logs; its calls write error lines and fail, so that no
+// agent takes a database outage for "no tasks" or "no document".
 void tst_LoadServerLog::objectWithoutDatabase()
 {
     win::Registry registry(win::RegistryRoot::LocalMachine);
@@ -401,10 +429,11 @@ void tst_LoadServerLog::objectWithoutDatabase()
     QCOMPARE(registry.openKeyReadOnly(KivDCOM::RegKeyLog).readString(QStringLiteral("ArcData")),
              DailyLog::dateToLogText(QDate::currentDate()));
 
-    QCOMPARE(task.GetTaskListSize(QStringLiteral("1"), QStringLiteral("A"), QString()), 0);
-    QVERIFY(task.GetTaskList(QStringLiteral("1"), QStringLiteral("A"), QString()).isNull());
-    QCOMPARE(task.GetTaskSize(1), 0);
-    QVERIFY(task.GetFileBody(1, 2).isNull());
+    QVERIFY_THROWS_EXCEPTION(com::CallError, task.GetTaskListSize(QStringLiteral("1"), QStringLiteral("A"), QString()));
+    QVERIFY_THROWS_EXCEPTION(com::CallError, task.GetTaskList(QStringLiteral("1"), QStringLiteral("A"), QString()));
+    QVERIFY_THROWS_EXCEPTION(com::CallError, task.GetTaskSize(1));
+    QVERIFY_THROWS_EXCEPTION(com::CallError, task.GetFileBody(1, 2));
+    QVERIFY_THROWS_EXCEPTION(com::CallError, task.SetTaskStatus(1, 1, QByteArray()));
     const QString text = readLog(log);
     QVERIFY(text.contains(QStringLiteral("Ошибка при соединении с сервером (Connect) [ERROR[FSession.LastError = ")));
     QVERIFY(text.contains(QStringLiteral("Архивация логов, начало.")));

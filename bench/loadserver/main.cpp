@@ -3,12 +3,16 @@
 //     parameter document, software list, three bodies of 1 MB, statuses. Checks that no
 //     call failed, every status was recorded and the working folders were left empty;
 //     prints cycles per second and the median and 99th percentile of call times.
-//  2. GetFileBody of a 10 MB body against the same HTTP server answering a fixed 10 MB
-//     reply from memory.
-//  3. A parameter document of 20,000 parameters against writing the same values with
+//  2. GetFileBody of a 10 MB body against a plain loopback HTTP transfer of the same
+//     bytes, fetched by the same client.
+//  3. Faults: the same agents, a fifth of them killed mid-cycle and the database stopped
+//     for a few seconds meanwhile (when the cluster is the tests' own, KIV_PG_DIR); the
+//     others retry failed calls with a new object. Prints how many statuses agents were
+//     told were stored and how many of those the database holds.
+//  4. A parameter document of 20,000 parameters against writing the same values with
 //     libxml2's writer directly.
 //
-//   kivbench_loadserver [--agents N] [--rounds R] [--export-only] [--repeats N]
+//   kivbench_loadserver [--agents N] [--rounds R] [--export-only] [--repeats N] [--no-faults]
 
 #include "agentcycle.h"
 #include "agentserver.h"
@@ -36,13 +40,14 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
-#include <QtHttpServer/QHttpServer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
 #include <libxml/xmlwriter.h>
+#include <microhttpd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -186,17 +191,23 @@ int filesIn(const QString &folder)
     return int(QDir(folder).entryList(QDir::Files).size());
 }
 
-bool benchAgents(const KivTaskEnvironment &env, db::Session &admin, int agents, int rounds)
+com::ObjectServerSettings serverSettings(int agents);
+
+// The agents' credentials, one per terminal, as an administrator issues them.
+QStringList issueCredentials(kivtest::AgentServer &objects, int agents)
 {
-    com::ObjectServer objects([env](std::function<void()> release) {
-        auto task = std::make_unique<KivTask>(env);
-        task->setOnEnded(std::move(release));
-        return task;
-    });
-    com::ObjectServerSettings settings;
-    settings.agentKey = Key;
-    objects.listen(settings);
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(objects.port()));
+    QStringList credentials;
+    for (int i = 0; i < agents; ++i)
+        credentials << objects.issue(FirstTerminal + i);
+    return credentials;
+}
+
+bool benchAgents(const kivtest::TestServer &server, const QString &exeFolder, db::Session &admin, int agents, int rounds)
+{
+    kivtest::AgentServer objects(server, exeFolder, serverSettings(agents));
+    const QStringList credentials = issueCredentials(objects, agents);
+    const QUrl url = objects.url();
+    const KivTaskEnvironment env = kivtest::taskEnvironment(server, exeFolder);
 
     std::mutex mutex;
     std::vector<double> allTimes;
@@ -207,7 +218,7 @@ bool benchAgents(const KivTaskEnvironment &env, db::Session &admin, int agents, 
         std::vector<double> times;
         QStringList mine;
         try {
-            com::KivTaskProxy proxy(url, Key, QString(), 600000);
+            com::KivTaskProxy proxy(url, credentials.at(i), QString(), 600000);
             TimedTask timed(proxy, times);
             AgentOptions o;
             o.regId = QString::number(FirstTerminal + i);
@@ -245,20 +256,63 @@ bool benchAgents(const KivTaskEnvironment &env, db::Session &admin, int agents, 
     return problems.isEmpty() && statuses == agents * rounds * 2 && left == 0;
 }
 
+com::ObjectServerSettings serverSettings(int agents)
+{
+    com::ObjectServerSettings settings;
+    settings.authenticate = com::ObjectServerSettings::singleCredential(Key.toUtf8(), QStringLiteral("agents"));
+    settings.maxObjects = agents + 16;
+    settings.maxObjectsPerAgent = agents + 16;
+    return settings;
+}
+
+// A bare server of the same HTTP library answering fixed bytes from memory: what loopback
+// HTTP carries with nothing of the load server in the way.
+class PlainServer
+{
+public:
+    explicit PlainServer(const QByteArray &bytes) : m_bytes(bytes)
+    {
+        m_daemon = MHD_start_daemon(MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr, &PlainServer::answer, this,
+                                    MHD_OPTION_END);
+    }
+    ~PlainServer() { MHD_stop_daemon(m_daemon); }
+    quint16 port() const { return MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT)->port; }
+
+private:
+    static MHD_Result answer(void *cls, MHD_Connection *connection, const char *, const char *, const char *,
+                             const char *, size_t *uploadSize, void **state)
+    {
+        if (!*state) {
+            *state = cls;
+            return MHD_YES;
+        }
+        if (*uploadSize) {
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        const QByteArray &bytes = static_cast<PlainServer *>(cls)->m_bytes;
+        MHD_Response *r = MHD_create_response_from_buffer(size_t(bytes.size()), const_cast<char *>(bytes.constData()),
+                                                          MHD_RESPMEM_PERSISTENT);
+        MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, "application/octet-stream");
+        const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, r);
+        MHD_destroy_response(r);
+        return result;
+    }
+
+    QByteArray m_bytes;
+    MHD_Daemon *m_daemon = nullptr;
+};
+
 double megabytesPerSecond(qint64 bytes, qint64 nsecs) { return bytes / 1048576.0 / (nsecs / 1e9); }
 
 void benchBigBody(const KivTaskEnvironment &env, int repeats)
 {
-    // The same transport answering a fixed 10 MB reply (base64 in JSON, as a body travels).
-    const QByteArray fixed = "{\"Result\":" + com::protocol::bytesJson(body(BigFile, BigBody)) + '}';
-    QHttpServer plain;
-    plain.route(QStringLiteral("/fixed"), [&fixed]() { return QHttpServerResponse(QByteArrayLiteral("application/json"), fixed); });
-    const quint16 plainPort = plain.listen(QHostAddress::LocalHost, 0);
+    // The same bytes over plain loopback HTTP, fetched by the same client.
+    PlainServer plain(body(BigFile, BigBody));
+    const quint16 plainPort = plain.port();
 
-    com::ObjectServer objects([env](std::function<void()>) { return std::make_unique<KivTask>(env); });
-    com::ObjectServerSettings settings;
-    settings.agentKey = Key;
-    objects.listen(settings);
+    com::ObjectServer objects([env](const QString &, std::function<void()>) { return std::make_unique<KivTask>(env); });
+    objects.listen(serverSettings(1));
 
     qint64 fixedNs = 0;
     qint64 bodyNs = 0;
@@ -273,9 +327,7 @@ void benchBigBody(const KivTaskEnvironment &env, int repeats)
             QEventLoop loop;
             QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
             loop.exec();
-            const QByteArray data = reply->readAll();
-            QByteArray decoded;
-            com::protocol::extractBase64Result(data, &decoded);
+            const QByteArray decoded = reply->readAll();
             fixedNs += t.nsecsElapsed();
             reply->deleteLater();
             if (decoded.size() != BigBody)
@@ -298,11 +350,140 @@ void benchBigBody(const KivTaskEnvironment &env, int repeats)
     const double fixedRate = megabytesPerSecond(qint64(BigBody) * repeats, fixedNs);
     const double bodyRate = megabytesPerSecond(qint64(BigBody) * repeats, bodyNs);
     std::printf("10 MB body, %d times each:\n", repeats);
-    std::printf("  fixed reply from memory: %.1f MB/s\n", fixedRate);
-    std::printf("  GetFileBody:             %.1f MB/s (%.0f%% of the fixed reply)%s\n", bodyRate,
-                100.0 * bodyRate / fixedRate, bodyOk ? "" : " WRONG SIZE");
+    std::printf("  plain loopback HTTP of the same bytes: %.1f MB/s\n", fixedRate);
+    std::printf("  GetFileBody:                           %.1f MB/s (%.2fx of plain loopback)%s\n", bodyRate,
+                bodyRate / fixedRate, bodyOk ? "" : " WRONG SIZE");
     std::printf("  of which reading the body from the database into its file (GetFileBodySize): %.0f ms a call\n",
                 sizeNs / 1e6 / repeats);
+}
+
+// Stops and restarts the tests' own PostgreSQL cluster; false when there is none to stop.
+bool restartDatabase(int downMs)
+{
+    if (qEnvironmentVariableIsEmpty("KIV_PG_DIR"))
+        return false;
+    const QString script = QStringLiteral(KIV_SOURCE_DIR "/scripts/pg-test-server.sh");
+    if (QProcess::execute(script, {QStringLiteral("stop")}) != 0)
+        return false;
+    QThread::msleep(downMs);
+    QProcess start;
+    start.start(script, {QStringLiteral("start")});
+    start.waitForFinished(120000);
+    return start.exitCode() == 0;
+}
+
+// A task object that records each status it was told was stored, and that an agent
+// "killed" mid-cycle stops using after a few calls.
+class WatchedTask : public TimedTask
+{
+public:
+    struct Killed
+    {
+    };
+    WatchedTask(com::IKivTaskWithSoft &inner, std::vector<double> &times, int killAfter, QList<QPair<int, int>> &stored)
+        : TimedTask(inner, times), m_killAfter(killAfter), m_stored(stored)
+    {
+    }
+    void SetTaskStatus(int id, int s, const QByteArray &f) override
+    {
+        step();
+        TimedTask::SetTaskStatus(id, s, f);
+        m_stored.append({id, s});
+    }
+    int GetTaskSize(int id) override { step(); return TimedTask::GetTaskSize(id); }
+    QByteArray GetFileBody(int t, int f) override { step(); return TimedTask::GetFileBody(t, f); }
+
+private:
+    void step()
+    {
+        if (m_killAfter >= 0 && m_calls++ >= m_killAfter)
+            throw Killed{};
+    }
+    int m_killAfter;
+    int m_calls = 0;
+    QList<QPair<int, int>> &m_stored;
+};
+
+bool benchFaults(const kivtest::TestServer &server, const QString &exeFolder, db::Session &admin, int agents)
+{
+    Q_UNUSED(admin);
+    kivtest::AgentServer objects(server, exeFolder, serverSettings(agents));
+    const QStringList credentials = issueCredentials(objects, agents);
+    const QUrl url = objects.url();
+
+    std::mutex mutex;
+    QList<QPair<int, int>> stored;
+    int killed = 0;
+    int failedCalls = 0;
+    int finished = 0;
+    std::atomic<bool> outageDone{false};
+    bool restarted = false;
+    QElapsedTimer wall;
+    wall.start();
+    QThread *outage = QThread::create([&] {
+        QThread::msleep(300);
+        restarted = restartDatabase(3000);
+        outageDone = true;
+    });
+    outage->start();
+    runAgents(agents, [&](int i) {
+        std::vector<double> times;
+        QList<QPair<int, int>> mine;
+        int failures = 0;
+        bool done = false;
+        // Every fifth agent dies within its cycle; the others go on until their cycle
+        // completes, as a terminal's agent tries again later.
+        const int killAfter = i % 5 == 0 ? 1 + i % 4 : -1;
+        for (int attempt = 0; attempt < 40 && !done; ++attempt) {
+            try {
+                com::KivTaskProxy proxy(url, credentials.at(i), QString(), 60000);
+                WatchedTask watched(proxy, times, killAfter, mine);
+                AgentOptions o;
+                o.regId = QString::number(FirstTerminal + i);
+                o.appName = QStringLiteral("KivPay");
+                o.appVer = QStringLiteral("1.0");
+                const AgentReport report = runAgentCycle(watched, o);
+                done = report.problems.isEmpty() && report.tasks.size() == 2;
+                if (!done)
+                    ++failures;
+            } catch (const WatchedTask::Killed &) {
+                break;
+            } catch (const com::CallError &) {
+                ++failures;
+            }
+            if (!done)
+                QThread::msleep(250);
+        }
+        std::lock_guard lock(mutex);
+        stored << mine;
+        failedCalls += failures;
+        killed += killAfter >= 0 ? 1 : 0;
+        finished += done ? 1 : 0;
+    });
+    outage->wait();
+    delete outage;
+    const double seconds = wall.nsecsElapsed() / 1e9;
+
+    // What the agents were told was stored, against what the database holds.
+    db::Session check;
+    check.connect(server.server(), server.adminUser(), server.adminPassword());
+    check.setSchema(server.schema());
+    int lost = 0;
+    for (const auto &[id, state] : std::as_const(stored)) {
+        const QVariant v = check.singleValue(QStringLiteral("SELECT TASKSTATE FROM &schema.KIVTASK WHERE TASKID = :ID"),
+                                             {{QStringLiteral("ID"), id}});
+        if (v.isNull() || v.toInt() != state)
+            ++lost;
+    }
+    check.rollback();
+    std::printf("faults: %d agents, %d killed mid-cycle, database %s, %.2f s\n", agents, killed,
+                restarted ? "stopped for 3 s and restarted" : "NOT stopped (set KIV_PG_DIR to the tests' own cluster)",
+                seconds);
+    std::printf("  agents that completed a cycle: %d of %d; failed attempts retried: %d\n", finished, agents - killed,
+                failedCalls);
+    std::printf("  statuses the agents were told were stored: %lld; missing from the database: %d\n",
+                qlonglong(stored.size()), lost);
+    return lost == 0;
 }
 
 qint64 elapsedNs(const std::function<void()> &fn)
@@ -436,7 +617,8 @@ int main(int argc, char *argv[])
                                            QStringLiteral("Runs of the export's figures; the best is kept."),
                                            QStringLiteral("n"), QStringLiteral("5"));
     parser.addHelpOption();
-    parser.addOptions({agentsOption, roundsOption, exportOnlyOption, repeatsOption});
+    const QCommandLineOption noFaultsOption(QStringLiteral("no-faults"), QStringLiteral("Leave out the run with faults."));
+    parser.addOptions({agentsOption, roundsOption, exportOnlyOption, repeatsOption, noFaultsOption});
     parser.process(app);
     const int agents = qMax(1, parser.value(agentsOption).toInt());
     const int rounds = qMax(1, parser.value(roundsOption).toInt());
@@ -444,6 +626,7 @@ int main(int argc, char *argv[])
     const bool exportOnly = parser.isSet(exportOnlyOption);
 
     kivdb::registerDatabaseObjects();
+    const bool faults = !parser.isSet(noFaultsOption);
     QTemporaryDir registryDir;
     QTemporaryDir exeDir;
     win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, registryDir.path());
@@ -458,9 +641,12 @@ int main(int argc, char *argv[])
 
     bool ok = true;
     if (!exportOnly) {
-        ok = benchAgents(env, *admin, agents, rounds);
+        ok = benchAgents(server, exeDir.path(), *admin, agents, rounds);
         benchBigBody(env, 5);
     }
     benchExport(*admin, server.schema(), 20000, repeats);
+    // Last: the database is stopped in this run.
+    if (!exportOnly && faults)
+        ok = benchFaults(server, exeDir.path(), *admin, agents) && ok;
     return ok ? 0 : 1;
 }

@@ -18,4 +18,12 @@ public:
     QString message() const;
 };
 
+// A call refused because it reaches what is not its caller's (another terminal's task,
+// document or body); the server answers it as forbidden.
+class COM_EXPORT AccessError : public CallError
+{
+public:
+    using CallError::CallError;
+};
+
 } // namespace com

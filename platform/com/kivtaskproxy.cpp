@@ -15,11 +15,21 @@
 
 namespace com {
 
+namespace {
+
+struct Answer
+{
+    QByteArray body;
+    QByteArray contentType;
+};
+
+} // namespace
+
 class KivTaskProxyPrivate
 {
 public:
     QUrl server;
-    QByteArray key;
+    QByteArray credential;
     int timeoutMs = 0;
     QNetworkAccessManager network;
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
@@ -30,25 +40,18 @@ public:
         QUrl url = server;
         url.setPath(path);
         QNetworkRequest r(url);
-        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        r.setRawHeader(protocol::KeyHeader, key);
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(protocol::JsonType));
+        r.setRawHeader(protocol::CredentialHeader, credential);
         if (url.scheme() == QLatin1String("https"))
             r.setSslConfiguration(ssl);
         return r;
     }
 
-    // Sends one request and waits for its answer; returns the JSON object of a 200 answer.
-    QJsonObject exchange(const QByteArray &verb, const QString &path, const QJsonObject &body, const QString &what)
-    {
-        const QByteArray data = exchangeRaw(verb, path, body, what);
-        return QJsonDocument::fromJson(data).object();
-    }
-
-    // The same, returning the body of a 200 answer as it came.
-    QByteArray exchangeRaw(const QByteArray &verb, const QString &path, const QJsonObject &body, const QString &what)
+    // Sends one request and waits for its answer; returns the body of a 200 answer.
+    Answer exchange(const QByteArray &verb, const QString &path, const QByteArray &body, QStringView what)
     {
         const QNetworkRequest r = request(path);
-        QNetworkReply *reply = network.sendCustomRequest(r, verb, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        QNetworkReply *reply = network.sendCustomRequest(r, verb, body);
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);
@@ -58,64 +61,62 @@ public:
         if (!reply->isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray data = reply->readAll();
+        Answer answer{reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
         const QString transportError = reply->errorString();
         const bool transportFailed = reply->error() != QNetworkReply::NoError && status == 0;
         reply->deleteLater();
         if (transportFailed)
             throw CallError(QStringLiteral("KivTaskProxy::%1: %2").arg(what, transportError));
         if (status != 200) {
-            const QString message = QJsonDocument::fromJson(data).object().value(QStringLiteral("error")).toString();
+            const QString message = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("error")).toString();
             throw CallError(QStringLiteral("KivTaskProxy::%1: the server answered %2%3")
                                 .arg(what)
                                 .arg(status)
                                 .arg(message.isEmpty() ? QString() : QStringLiteral(": ") + message));
         }
-        return data;
+        return answer;
     }
 
-    QJsonValue call(const QString &operation, const QJsonObject &args = {})
+    QJsonObject exchangeJson(const QByteArray &verb, const QString &path, QStringView what)
     {
-        const QJsonObject answer = exchange(QByteArrayLiteral("POST"),
-                                            protocol::ObjectPath + QLatin1Char('/') + id + QLatin1Char('/') + operation,
-                                            args, operation);
-        if (!answer.contains(QStringLiteral("Result")))
-            throw CallError(QStringLiteral("KivTaskProxy::%1: the answer carries no result").arg(operation));
-        return answer.value(QStringLiteral("Result"));
+        return QJsonDocument::fromJson(exchange(verb, path, QByteArray(), what).body).object();
     }
 
-    int intCall(const QString &operation, const QJsonObject &args)
+    // Calls the operation with dispatch id Id; its wire form comes from the one table.
+    template<protocol::Dispatch Id, typename... A>
+    auto invoke(const A &...args)
     {
-        const QJsonValue v = call(operation, args);
-        if (!v.isDouble())
-            throw CallError(QStringLiteral("KivTaskProxy::%1: the result is not a number").arg(operation));
-        return v.toInt();
-    }
-
-    QByteArray bytesCall(const QString &operation, const QJsonObject &args)
-    {
-        const QByteArray data = exchangeRaw(QByteArrayLiteral("POST"),
-                                            protocol::ObjectPath + QLatin1Char('/') + id + QLatin1Char('/') + operation,
-                                            args, operation);
-        QByteArray fast;
-        if (protocol::extractBase64Result(data, &fast))
-            return fast;
-        const QJsonObject answer = QJsonDocument::fromJson(data).object();
-        if (!answer.contains(QStringLiteral("Result")))
-            throw CallError(QStringLiteral("KivTaskProxy::%1: the answer carries no result").arg(operation));
-        bool ok = false;
-        const QByteArray bytes = protocol::toBytes(answer.value(QStringLiteral("Result")), &ok);
-        if (!ok)
-            throw CallError(QStringLiteral("KivTaskProxy::%1: the result is not base64 data").arg(operation));
-        return bytes;
+        const auto &op = protocol::operationFor<Id>();
+        using Result = typename std::decay_t<decltype(op)>::Traits::Result;
+        const QString name = op.name;
+        const QByteArray body = QJsonDocument(protocol::argumentsJson(op, args...)).toJson(QJsonDocument::Compact);
+        const Answer answer = exchange(QByteArrayLiteral("POST"),
+                                       protocol::ObjectPath + QLatin1Char('/') + id + QLatin1Char('/') + name, body, name);
+        if constexpr (std::is_same_v<Result, QByteArray>) {
+            if (op.resultForm == protocol::ResultForm::Raw) {
+                if (!answer.contentType.startsWith(protocol::RawType))
+                    throw CallError(QStringLiteral("KivTaskProxy::%1: the answer is not raw bytes").arg(name));
+                return answer.body.isEmpty() ? QByteArray() : answer.body;
+            }
+        }
+        const QJsonObject object = QJsonDocument::fromJson(answer.body).object();
+        if (!object.contains(QStringLiteral("Result")))
+            throw CallError(QStringLiteral("KivTaskProxy::%1: the answer carries no result").arg(name));
+        if constexpr (!std::is_void_v<Result>) {
+            try {
+                return protocol::Codec<Result>::fromJson(object.value(QStringLiteral("Result")), QLatin1StringView("the result"));
+            } catch (const protocol::WireError &e) {
+                throw CallError(QStringLiteral("KivTaskProxy::%1: %2").arg(name, e.message));
+            }
+        }
     }
 };
 
-KivTaskProxy::KivTaskProxy(const QUrl &server, const QString &agentKey, const QString &caCertificate, int timeoutMs)
+KivTaskProxy::KivTaskProxy(const QUrl &server, const QString &credential, const QString &caCertificate, int timeoutMs)
     : d(std::make_unique<KivTaskProxyPrivate>())
 {
     d->server = server;
-    d->key = agentKey.toUtf8();
+    d->credential = credential.toUtf8();
     d->timeoutMs = timeoutMs;
     if (!caCertificate.isEmpty()) {
         const QList<QSslCertificate> certs = QSslCertificate::fromPath(caCertificate, QSsl::Pem);
@@ -123,7 +124,7 @@ KivTaskProxy::KivTaskProxy(const QUrl &server, const QString &agentKey, const QS
             throw CallError(QStringLiteral("KivTaskProxy: cannot read the certificate %1").arg(caCertificate));
         d->ssl.setCaCertificates(certs);
     }
-    const QJsonObject answer = d->exchange(QByteArrayLiteral("POST"), protocol::ObjectPath, {}, QStringLiteral("create"));
+    const QJsonObject answer = d->exchangeJson(QByteArrayLiteral("POST"), protocol::ObjectPath, u"create");
     d->id = answer.value(QStringLiteral("id")).toString();
     if (d->id.isEmpty())
         throw CallError(QStringLiteral("KivTaskProxy: the server returned no object id"));
@@ -132,8 +133,7 @@ KivTaskProxy::KivTaskProxy(const QUrl &server, const QString &agentKey, const QS
 KivTaskProxy::~KivTaskProxy()
 {
     try {
-        d->exchange(QByteArrayLiteral("DELETE"), protocol::ObjectPath + QLatin1Char('/') + d->id, {},
-                    QStringLiteral("release"));
+        d->exchange(QByteArrayLiteral("DELETE"), protocol::ObjectPath + QLatin1Char('/') + d->id, QByteArray(), u"release");
     } catch (const CallError &) {
         // The server releases idle objects itself.
     }
@@ -141,61 +141,44 @@ KivTaskProxy::~KivTaskProxy()
 
 QString KivTaskProxy::objectId() const { return d->id; }
 
-void KivTaskProxy::Connect() { d->call(QStringLiteral("Connect")); }
-void KivTaskProxy::Disconnect() { d->call(QStringLiteral("Disconnect")); }
+using protocol::Dispatch;
 
-int KivTaskProxy::GetTaskSize(int ID)
-{
-    return d->intCall(QStringLiteral("GetTaskSize"), {{QStringLiteral("ID"), ID}});
-}
-
-QByteArray KivTaskProxy::GetTaskData(int ID)
-{
-    return d->bytesCall(QStringLiteral("GetTaskData"), {{QStringLiteral("ID"), ID}});
-}
+void KivTaskProxy::Connect() { d->invoke<Dispatch::Connect>(); }
+void KivTaskProxy::Disconnect() { d->invoke<Dispatch::Disconnect>(); }
+int KivTaskProxy::GetTaskSize(int ID) { return d->invoke<Dispatch::GetTaskSize>(ID); }
+QByteArray KivTaskProxy::GetTaskData(int ID) { return d->invoke<Dispatch::GetTaskData>(ID); }
 
 int KivTaskProxy::GetTaskListSize(const QString &RegID, const QString &AppName, const QString &AppVer)
 {
-    return d->intCall(QStringLiteral("GetTaskListSize"),
-                      {{QStringLiteral("RegID"), RegID}, {QStringLiteral("AppName"), AppName}, {QStringLiteral("AppVer"), AppVer}});
+    return d->invoke<Dispatch::GetTaskListSize>(RegID, AppName, AppVer);
 }
 
 QByteArray KivTaskProxy::GetTaskList(const QString &RegID, const QString &AppName, const QString &AppVer)
 {
-    return d->bytesCall(QStringLiteral("GetTaskList"),
-                        {{QStringLiteral("RegID"), RegID}, {QStringLiteral("AppName"), AppName}, {QStringLiteral("AppVer"), AppVer}});
+    return d->invoke<Dispatch::GetTaskList>(RegID, AppName, AppVer);
 }
 
 void KivTaskProxy::SetTaskStatus(int ID, int Status, const QByteArray &StatusFile)
 {
-    d->call(QStringLiteral("SetTaskStatus"), {{QStringLiteral("ID"), ID},
-                                              {QStringLiteral("Status"), Status},
-                                              {QStringLiteral("StatusFile"), protocol::fromBytes(StatusFile)}});
+    d->invoke<Dispatch::SetTaskStatus>(ID, Status, StatusFile);
 }
 
 QByteArray KivTaskProxy::GetXMLTaskList(const QByteArray &TerminalFileID)
 {
-    return d->bytesCall(QStringLiteral("GetXMLTaskList"), {{QStringLiteral("TerminalFileID"), protocol::fromBytes(TerminalFileID)}});
+    return d->invoke<Dispatch::GetXMLTaskList>(TerminalFileID);
 }
 
-void KivTaskProxy::TestConnect() { d->call(QStringLiteral("TestConnect")); }
-
-QString KivTaskProxy::KivLoadServerVersion()
-{
-    const QJsonValue v = d->call(QStringLiteral("KivLoadServerVersion"));
-    if (!v.isString())
-        throw CallError(QStringLiteral("KivTaskProxy::KivLoadServerVersion: the result is not text"));
-    return v.toString();
-}
+void KivTaskProxy::TestConnect() { d->invoke<Dispatch::TestConnect>(); }
+QString KivTaskProxy::KivLoadServerVersion() { return d->invoke<Dispatch::KivLoadServerVersion>(); }
 
 QByteArray KivTaskProxy::GetFileBody(int TaskID, int FileID)
 {
-    return d->bytesCall(QStringLiteral("GetFileBody"), {{QStringLiteral("TaskID"), TaskID}, {QStringLiteral("FileID"), FileID}});
+    return d->invoke<Dispatch::GetFileBody>(TaskID, FileID);
 }
 
 int KivTaskProxy::GetFileBodySize(int TaskID, int FileID)
 {
-    return d->intCall(QStringLiteral("GetFileBodySize"), {{QStringLiteral("TaskID"), TaskID}, {QStringLiteral("FileID"), FileID}});
+    return d->invoke<Dispatch::GetFileBodySize>(TaskID, FileID);
 }
 
 } // namespace com

@@ -19,9 +19,10 @@ class KivTaskProxyPrivate;
 class COM_EXPORT KivTaskProxy : public IKivTaskWithSoft
 {
 public:
-    // server: "http://host:port" or "https://host:port"; caCertificate: a PEM file to
+    // server: "http://host:port" or "https://host:port"; credential: the agent's own
+    // credential, sent with every request; caCertificate: a PEM file to
     // trust for https (the system's trust store when empty).
-    KivTaskProxy(const QUrl &server, const QString &agentKey, const QString &caCertificate = {},
+    KivTaskProxy(const QUrl &server, const QString &credential, const QString &caCertificate = {},
                  int timeoutMs = 120000);
     ~KivTaskProxy() override;
 

@@ -7,166 +7,99 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
-#include <QtHttpServer/QHttpServer>
-#include <QtHttpServer/QHttpServerRequest>
-#include <QtHttpServer/QHttpServerResponder>
-#include <QtNetwork/QTcpSocket>
 #include <QtNetwork/QHostAddress>
-#include <QtNetwork/QSslCertificate>
-#include <QtNetwork/QSslKey>
+
+#include <microhttpd.h>
+#include <netinet/in.h>
 
 #include <atomic>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace com {
 
 namespace {
 
-using Status = QHttpServerResponder::StatusCode;
-
-// An answer, made on a worker thread and written on the server's thread.
+// An answer, made on a worker thread and written by the connection's thread.
 struct Reply
 {
+    unsigned status = MHD_HTTP_OK;
     QByteArray body;
-    Status status = Status::Ok;
+    const char *contentType = protocol::JsonType;
 };
 
-Reply jsonResponse(const QJsonObject &body, Status status = Status::Ok)
+Reply jsonReply(const QJsonObject &body, unsigned status = MHD_HTTP_OK)
 {
-    return {QJsonDocument(body).toJson(QJsonDocument::Compact), status};
+    return {status, QJsonDocument(body).toJson(QJsonDocument::Compact)};
 }
 
-Reply errorResponse(Status status, const QString &message)
+Reply errorReply(unsigned status, const QString &message)
 {
-    return jsonResponse({{QStringLiteral("error"), message}}, status);
+    return jsonReply({{QStringLiteral("error"), message}}, status);
 }
 
-// Holds a responder until its answer is ready. When the agent has gone meanwhile, its
-// socket is gone too and the responder, which would write to it, is dropped unused.
-class PendingAnswer
+Reply resultReply(const QJsonValue &value)
 {
-public:
-    explicit PendingAnswer(QHttpServerResponder &&responder)
-        : m_socket(responder.socket()), m_responder(std::make_unique<QHttpServerResponder>(std::move(responder)))
-    {
-    }
-    ~PendingAnswer()
-    {
-        if (!m_socket)
-            (void)m_responder.release();
-    }
-    void send(const Reply &reply)
-    {
-        if (!m_socket)
-            return;
-        // Headers and body go out as separate writes; do not let the second wait for an ACK.
-        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_responder->write(reply.body, QByteArrayLiteral("application/json"), reply.status);
-    }
+    return {MHD_HTTP_OK, QByteArrayLiteral("{\"Result\":") + protocol::valueText(value) + '}'};
+}
 
-private:
-    QPointer<QTcpSocket> m_socket;
-    std::unique_ptr<QHttpServerResponder> m_responder;
+// The server's side of one operation of the table: unpacks the arguments, calls the
+// object, packs the result.
+struct ServerOperation
+{
+    qsizetype maxRequestBytes = 0;
+    std::function<Reply(IKivTaskWithSoft &, const QJsonObject &)> call;
 };
 
-void answer(QHttpServerResponder &&responder, const Reply &reply)
+template<typename Args, typename Op, std::size_t... I>
+Args unpackArguments(const Op &op, const QJsonObject &args, std::index_sequence<I...>)
 {
-    if (QTcpSocket *socket = responder.socket())
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    responder.write(reply.body, QByteArrayLiteral("application/json"), reply.status);
+    // Braced initialisation reads the arguments in order.
+    return Args{protocol::Codec<std::tuple_element_t<I, Args>>::fromJson(args.value(op.argNames[I]), op.argNames[I])...};
 }
 
-// A request that does not fit an operation: answered 400, the object is not called.
-struct ArgumentError
+template<typename Op>
+ServerOperation serverOperation(const Op &op)
 {
-    QString message;
-};
-
-int intArg(const QJsonObject &args, const char *name)
-{
-    const QJsonValue v = args.value(QLatin1String(name));
-    const double d = v.toDouble();
-    if (!v.isDouble() || d != double(qint64(d)) || d < INT_MIN || d > INT_MAX)
-        throw ArgumentError{QStringLiteral("argument %1 must be a 32-bit integer").arg(QLatin1String(name))};
-    return int(d);
+    return {op.maxRequestBytes, [&op](IKivTaskWithSoft &object, const QJsonObject &json) -> Reply {
+                using Args = typename Op::Traits::Args;
+                using Result = typename Op::Traits::Result;
+                const Args args = unpackArguments<Args>(op, json, std::make_index_sequence<std::tuple_size_v<Args>>());
+                const auto call = [&object](const auto &...a) { return (object.*Op::method)(a...); };
+                if constexpr (std::is_void_v<Result>) {
+                    std::apply(call, args);
+                    return resultReply(QJsonValue());
+                } else {
+                    Result result = std::apply(call, args);
+                    if constexpr (std::is_same_v<Result, QByteArray>) {
+                        if (op.resultForm == protocol::ResultForm::Raw)
+                            return {MHD_HTTP_OK, std::move(result), protocol::RawType};
+                    }
+                    return resultReply(protocol::Codec<Result>::toJson(result));
+                }
+            }};
 }
 
-QString stringArg(const QJsonObject &args, const char *name)
+const QHash<QString, ServerOperation> &serverOperations()
 {
-    const QJsonValue v = args.value(QLatin1String(name));
-    if (!v.isString())
-        throw ArgumentError{QStringLiteral("argument %1 must be a string").arg(QLatin1String(name))};
-    return v.toString();
-}
-
-QByteArray bytesArg(const QJsonObject &args, const char *name)
-{
-    bool ok = false;
-    QByteArray bytes = protocol::toBytes(args.value(QLatin1String(name)), &ok);
-    if (!ok)
-        throw ArgumentError{QStringLiteral("argument %1 must be base64 text or null").arg(QLatin1String(name))};
-    return bytes;
-}
-
-// An operation answers the JSON text of its result.
-using Operation = std::function<QByteArray(IKivTaskWithSoft &, const QJsonObject &)>;
-
-QByteArray valueJson(const QJsonValue &value)
-{
-    // A one-element array is the simplest document that holds any value.
-    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return text.mid(1, text.size() - 2);
-}
-
-const QHash<QString, Operation> &operations()
-{
-    static const QHash<QString, Operation> table = {
-        {QStringLiteral("Connect"), [](IKivTaskWithSoft &t, const QJsonObject &) { t.Connect(); return valueJson(QJsonValue()); }},
-        {QStringLiteral("Disconnect"), [](IKivTaskWithSoft &t, const QJsonObject &) { t.Disconnect(); return valueJson(QJsonValue()); }},
-        {QStringLiteral("GetTaskSize"),
-         [](IKivTaskWithSoft &t, const QJsonObject &a) { return valueJson(t.GetTaskSize(intArg(a, "ID"))); }},
-        {QStringLiteral("GetTaskData"),
-         [](IKivTaskWithSoft &t, const QJsonObject &a) { return protocol::bytesJson(t.GetTaskData(intArg(a, "ID"))); }},
-        {QStringLiteral("GetTaskListSize"),
-         [](IKivTaskWithSoft &t, const QJsonObject &a) {
-             return valueJson(t.GetTaskListSize(stringArg(a, "RegID"), stringArg(a, "AppName"), stringArg(a, "AppVer")));
-         }},
-        {QStringLiteral("GetTaskList"),
-         [](IKivTaskWithSoft &t, const QJsonObject &a) {
-             return protocol::bytesJson(
-                 t.GetTaskList(stringArg(a, "RegID"), stringArg(a, "AppName"), stringArg(a, "AppVer")));
-         }},
-        {QStringLiteral("SetTaskStatus"),
-         [](IKivTaskWithSoft &t, const QJsonObject &a) {
-             t.SetTaskStatus(intArg(a, "ID"), intArg(a, "Status"), bytesArg(a, "StatusFile"));
-             return valueJson(QJsonValue());
-         }},
-        {QStringLiteral("GetXMLTaskList"),
-         [](IKivTaskWithSoft &t, const QJsonObject &a) {
-             return protocol::bytesJson(t.GetXMLTaskList(bytesArg(a, "TerminalFileID")));
-         }},
-        {QStringLiteral("TestConnect"), [](IKivTaskWithSoft &t, const QJsonObject &) { t.TestConnect(); return valueJson(QJsonValue()); }},
-        {QStringLiteral("KivLoadServerVersion"),
-         [](IKivTaskWithSoft &t, const QJsonObject &) { return valueJson(t.KivLoadServerVersion()); }},
-        {QStringLiteral("GetFileBody"),
-         [](IKivTaskWithSoft &t, const QJsonObject &a) {
-             return protocol::bytesJson(t.GetFileBody(intArg(a, "TaskID"), intArg(a, "FileID")));
-         }},
-        {QStringLiteral("GetFileBodySize"),
-         [](IKivTaskWithSoft &t, const QJsonObject &a) {
-             return valueJson(t.GetFileBodySize(intArg(a, "TaskID"), intArg(a, "FileID")));
-         }},
-    };
+    static const QHash<QString, ServerOperation> table = [] {
+        QHash<QString, ServerOperation> t;
+        std::apply([&t](const auto &...op) { (t.insert(QString(op.name), serverOperation(op)), ...); },
+                   protocol::operations());
+        return t;
+    }();
     return table;
 }
 
-bool sameKey(const QByteArray &a, const QByteArray &b)
+bool sameBytes(const QByteArray &a, const QByteArray &b)
 {
     // Compares in time independent of where the texts differ.
     unsigned diff = unsigned(a.size() ^ b.size());
@@ -175,13 +108,16 @@ bool sameKey(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
+// Requests of the object's life (create, release) carry no body.
+constexpr qsizetype LifeRequest = 1024;
+
 } // namespace
 
 // One task object with its worker thread. Everything touching the object runs there.
 class TaskHost
 {
 public:
-    TaskHost()
+    explicit TaskHost(const QString &owner) : m_owner(owner)
     {
         m_context.moveToThread(&m_thread);
         m_thread.start();
@@ -193,24 +129,20 @@ public:
         m_thread.wait();
     }
 
-    // Runs fn on the worker thread and writes its reply on the thread of `server`.
-    template<typename Fn>
-    void run(QObject *server, QHttpServerResponder &&responder, Fn fn)
+    // Runs fn on the worker thread, then hands its reply to done there as well.
+    void run(std::function<Reply()> fn, std::function<void(Reply &&)> done)
     {
         ++m_busy;
-        auto pending = std::make_shared<PendingAnswer>(std::move(responder));
-        QPointer<QObject> guard(server);
-        QMetaObject::invokeMethod(&m_context, [this, guard, pending, fn]() mutable {
-            const Reply reply = fn();
+        QMetaObject::invokeMethod(&m_context, [this, fn = std::move(fn), done = std::move(done)] {
+            Reply reply = fn();
             m_lastUsed.store(QDateTime::currentMSecsSinceEpoch());
             --m_busy;
-            if (guard)
-                QMetaObject::invokeMethod(guard.data(), [pending, reply] { pending->send(reply); });
+            done(std::move(reply));
         });
     }
 
-    // Destroys the object on its thread, then lets the thread end; `done` runs afterwards
-    // on the thread of `receiver`.
+    // Destroys the object on its thread after the calls already queued; `done` runs
+    // afterwards on the thread of `receiver`.
     void shutdown(QObject *receiver, std::function<void()> done)
     {
         QPointer<QObject> guard(receiver);
@@ -228,15 +160,34 @@ public:
     }
 
     std::unique_ptr<IKivTaskWithSoft> &object() { return m_object; }
+    const QString &owner() const { return m_owner; }
     bool isBusy() const { return m_busy.load() > 0; }
     qint64 lastUsed() const { return m_lastUsed.load(); }
 
 private:
+    QString m_owner;
     QThread m_thread;
     QObject m_context;
     std::unique_ptr<IKivTaskWithSoft> m_object;
     std::atomic<int> m_busy{0};
     std::atomic<qint64> m_lastUsed{QDateTime::currentMSecsSinceEpoch()};
+};
+
+// One request, from its headers to its answer.
+struct PendingRequest
+{
+    enum class Kind { Create, Call, Release };
+    Kind kind = Kind::Create;
+    QString id;
+    QString operation;
+    const ServerOperation *op = nullptr;
+    QString owner;
+    QByteArray body;
+    qsizetype limit = 0;
+    qint64 deadline = 0;
+    bool dispatched = false;
+    bool answered = false;
+    Reply reply;
 };
 
 class ObjectServerPrivate
@@ -245,102 +196,283 @@ public:
     ObjectServer *q = nullptr;
     ObjectServer::Factory factory;
     ObjectServerSettings settings;
-    QHttpServer http;
+    MHD_Daemon *daemon = nullptr;
+    QByteArray tlsCertificate;
+    QByteArray tlsKey;
     QTimer idleTimer;
     quint16 port = 0;
     bool tls = false;
+
+    mutable std::mutex mutex;   // guards hosts and closing
     QHash<QString, std::shared_ptr<TaskHost>> hosts;
     QList<std::shared_ptr<TaskHost>> closing;
 
-    bool authorised(const QHttpServerRequest &request) const
-    {
-        return sameKey(request.value(protocol::KeyHeader), settings.agentKey.toUtf8());
-    }
+    static MHD_Result onRequest(void *cls, MHD_Connection *connection, const char *url, const char *method,
+                                const char *version, const char *uploadData, size_t *uploadSize, void **state);
+    static void onCompleted(void *cls, MHD_Connection *connection, void **state, MHD_RequestTerminationCode code);
 
-    void create(const QHttpServerRequest &request, QHttpServerResponder &&responder);
-    void call(const QString &id, const QString &operation, const QHttpServerRequest &request,
-              QHttpServerResponder &&responder);
-    Reply release(const QString &id, const QHttpServerRequest &request);
+    std::optional<Reply> admit(PendingRequest &request, MHD_Connection *connection, const char *url, const char *method);
+    std::optional<Reply> dispatch(PendingRequest &request, MHD_Connection *connection);
+    std::optional<Reply> create(PendingRequest &request, MHD_Connection *connection);
+    std::optional<Reply> call(PendingRequest &request, MHD_Connection *connection);
+    Reply release(const PendingRequest &request);
+    std::shared_ptr<TaskHost> ownedHost(const PendingRequest &request, Reply *refusal) const;
     void releaseHost(const QString &id);
     void setupTls();
+    void start(const QHostAddress &address);
+    void stop();
 };
 
-void ObjectServerPrivate::create(const QHttpServerRequest &request, QHttpServerResponder &&responder)
+namespace {
+
+MHD_Result queueReply(MHD_Connection *connection, Reply &&reply)
 {
-    if (!authorised(request))
-        return answer(std::move(responder), errorResponse(Status::Unauthorized, QStringLiteral("the agent key is missing or wrong")));
+    auto *held = new QByteArray(std::move(reply.body));
+    MHD_Response *response = MHD_create_response_from_buffer_with_free_callback_cls(
+        size_t(held->size()), held->data(), [](void *cls) { delete static_cast<QByteArray *>(cls); }, held);
+    if (!response) {
+        delete held;
+        return MHD_NO;
+    }
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType);
+    const MHD_Result result = MHD_queue_response(connection, reply.status, response);
+    MHD_destroy_response(response);
+    return result;
+}
+
+} // namespace
+
+// Called by the connection threads: once when the headers are in, once per piece of the
+// body, once when the body is complete, and once more after a suspended call resumes.
+MHD_Result ObjectServerPrivate::onRequest(void *cls, MHD_Connection *connection, const char *url, const char *method,
+                                          const char *, const char *uploadData, size_t *uploadSize, void **state)
+{
+    auto *d = static_cast<ObjectServerPrivate *>(cls);
+    auto *request = static_cast<PendingRequest *>(*state);
+    if (!request) {
+        request = new PendingRequest;
+        *state = request;
+        if (std::optional<Reply> refusal = d->admit(*request, connection, url, method))
+            return queueReply(connection, std::move(*refusal));
+        return MHD_YES;
+    }
+    if (request->answered)
+        return queueReply(connection, std::move(request->reply));
+    if (*uploadSize > 0) {
+        if (request->body.size() + qsizetype(*uploadSize) > request->limit)
+            return queueReply(connection, errorReply(MHD_HTTP_CONTENT_TOO_LARGE,
+                                                     QStringLiteral("the request is larger than %1 bytes").arg(request->limit)));
+        if (QDateTime::currentMSecsSinceEpoch() > request->deadline)
+            return MHD_NO;
+        request->body.append(uploadData, qsizetype(*uploadSize));
+        *uploadSize = 0;
+        return MHD_YES;
+    }
+    if (request->dispatched)
+        return MHD_YES;
+    request->dispatched = true;
+    if (std::optional<Reply> reply = d->dispatch(*request, connection))
+        return queueReply(connection, std::move(*reply));
+    return MHD_YES;
+}
+
+void ObjectServerPrivate::onCompleted(void *, MHD_Connection *, void **state, MHD_RequestTerminationCode)
+{
+    delete static_cast<PendingRequest *>(*state);
+    *state = nullptr;
+}
+
+// Everything that can be known from the headers: the route, the credential and the
+// declared size. A refusal is answered before any body is read.
+std::optional<Reply> ObjectServerPrivate::admit(PendingRequest &request, MHD_Connection *connection, const char *url,
+                                                const char *method)
+{
+    const QStringList parts = QString::fromUtf8(url).split(QLatin1Char('/'));
+    // "/KivTask[/id[/Operation]]" splits into "", "KivTask", ...
+    if (parts.size() < 2 || parts.size() > 4 || !parts.at(0).isEmpty()
+        || QLatin1Char('/') + parts.at(1) != protocol::ObjectPath)
+        return errorReply(MHD_HTTP_NOT_FOUND, QStringLiteral("no such resource"));
+    const bool post = std::strcmp(method, MHD_HTTP_METHOD_POST) == 0;
+    const bool del = std::strcmp(method, MHD_HTTP_METHOD_DELETE) == 0;
+    if (parts.size() == 2 && post) {
+        request.kind = PendingRequest::Kind::Create;
+        request.limit = LifeRequest;
+    } else if (parts.size() == 3 && del) {
+        request.kind = PendingRequest::Kind::Release;
+        request.id = parts.at(2);
+        request.limit = LifeRequest;
+    } else if (parts.size() == 4 && post) {
+        request.kind = PendingRequest::Kind::Call;
+        request.id = parts.at(2);
+        request.operation = parts.at(3);
+        const auto op = serverOperations().constFind(request.operation);
+        if (op == serverOperations().constEnd())
+            return errorReply(MHD_HTTP_NOT_FOUND, QStringLiteral("no operation %1").arg(request.operation));
+        request.op = &op.value();
+        request.limit = op->maxRequestBytes;
+    } else {
+        return errorReply(MHD_HTTP_METHOD_NOT_ALLOWED, QStringLiteral("%1 is not allowed here").arg(QLatin1String(method)));
+    }
+
+    const char *credential = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, protocol::CredentialHeader);
+    request.owner = credential && *credential ? settings.authenticate(QByteArray(credential)) : QString();
+    if (request.owner.isEmpty())
+        return errorReply(MHD_HTTP_UNAUTHORIZED, QStringLiteral("the agent's credential is missing or not valid"));
+
+    if (const char *length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+        bool ok = false;
+        const qint64 declared = QByteArray(length).toLongLong(&ok);
+        if (!ok || declared > request.limit)
+            return errorReply(MHD_HTTP_CONTENT_TOO_LARGE,
+                              QStringLiteral("the request is larger than %1 bytes").arg(request.limit));
+        request.body.reserve(qsizetype(declared));
+    }
+    request.deadline = QDateTime::currentMSecsSinceEpoch() + qint64(settings.requestSeconds) * 1000;
+    return std::nullopt;
+}
+
+std::optional<Reply> ObjectServerPrivate::dispatch(PendingRequest &request, MHD_Connection *connection)
+{
+    switch (request.kind) {
+    case PendingRequest::Kind::Create:
+        return create(request, connection);
+    case PendingRequest::Kind::Call:
+        return call(request, connection);
+    case PendingRequest::Kind::Release:
+        return release(request);
+    }
+    return errorReply(MHD_HTTP_INTERNAL_SERVER_ERROR, QStringLiteral("unknown request"));
+}
+
+std::optional<Reply> ObjectServerPrivate::create(PendingRequest &request, MHD_Connection *connection)
+{
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    auto host = std::make_shared<TaskHost>();
-    hosts.insert(id, host);
+    std::shared_ptr<TaskHost> host;
+    {
+        std::lock_guard lock(mutex);
+        if (hosts.size() >= settings.maxObjects)
+            return errorReply(MHD_HTTP_SERVICE_UNAVAILABLE,
+                              QStringLiteral("the server holds its limit of %1 task objects").arg(settings.maxObjects));
+        int own = 0;
+        for (const std::shared_ptr<TaskHost> &h : std::as_const(hosts))
+            own += h->owner() == request.owner ? 1 : 0;
+        if (own >= settings.maxObjectsPerAgent)
+            return errorReply(MHD_HTTP_TOO_MANY_REQUESTS,
+                              QStringLiteral("the agent holds its limit of %1 task objects").arg(settings.maxObjectsPerAgent));
+        host = std::make_shared<TaskHost>(request.owner);
+        hosts.insert(id, host);
+    }
     QPointer<ObjectServer> server(q);
     auto releaseSelf = [server, id] {
         if (server)
             QMetaObject::invokeMethod(server, [server, id] { if (server) server->releaseObject(id); });
     };
-    host->run(q, std::move(responder), [host = host.get(), factory = factory, releaseSelf, id] {
-        try {
-            host->object() = factory(releaseSelf);
-            return jsonResponse({{QStringLiteral("id"), id}});
-        } catch (const std::exception &e) {
-            return errorResponse(Status::InternalServerError,
-                                 QStringLiteral("ObjectServer: cannot create the task object: %1").arg(QString::fromUtf8(e.what())));
-        }
-    });
+    MHD_suspend_connection(connection);
+    PendingRequest *pending = &request;
+    host->run(
+        [host = host.get(), factory = factory, releaseSelf, id, owner = request.owner]() -> Reply {
+            try {
+                host->object() = factory(owner, releaseSelf);
+                if (!host->object())
+                    return errorReply(MHD_HTTP_INTERNAL_SERVER_ERROR, QStringLiteral("ObjectServer: no task object was made"));
+                return jsonReply({{QStringLiteral("id"), id}});
+            } catch (const std::exception &e) {
+                return errorReply(MHD_HTTP_INTERNAL_SERVER_ERROR,
+                                  QStringLiteral("ObjectServer: cannot create the task object: %1").arg(QString::fromUtf8(e.what())));
+            }
+        },
+        [pending, connection](Reply &&reply) {
+            pending->reply = std::move(reply);
+            pending->answered = true;
+            MHD_resume_connection(connection);
+        });
+    return std::nullopt;
 }
 
-void ObjectServerPrivate::call(const QString &id, const QString &operation, const QHttpServerRequest &request,
-                               QHttpServerResponder &&responder)
+std::shared_ptr<TaskHost> ObjectServerPrivate::ownedHost(const PendingRequest &request, Reply *refusal) const
 {
-    if (!authorised(request))
-        return answer(std::move(responder), errorResponse(Status::Unauthorized, QStringLiteral("the agent key is missing or wrong")));
-    const auto op = operations().constFind(operation);
-    if (op == operations().constEnd())
-        return answer(std::move(responder), errorResponse(Status::NotFound, QStringLiteral("no operation %1").arg(operation)));
-    const std::shared_ptr<TaskHost> host = hosts.value(id);
-    if (!host)
-        return answer(std::move(responder), errorResponse(Status::NotFound, QStringLiteral("no task object %1").arg(id)));
-    QJsonObject args;
-    if (!request.body().trimmed().isEmpty()) {
-        QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(request.body(), &parseError);
-        if (!doc.isObject())
-            return answer(std::move(responder), errorResponse(Status::BadRequest, QStringLiteral("the body is not a JSON object")));
-        args = doc.object();
+    std::shared_ptr<TaskHost> host;
+    {
+        std::lock_guard lock(mutex);
+        host = hosts.value(request.id);
     }
-    host->run(q, std::move(responder), [hostPtr = host.get(), fn = *op, args, operation] {
-        IKivTaskWithSoft *object = hostPtr->object().get();
-        if (!object)
-            return errorResponse(Status::NotFound, QStringLiteral("the task object no longer exists"));
-        try {
-            return Reply{QByteArrayLiteral("{\"Result\":") + fn(*object, args) + '}', Status::Ok};
-        } catch (const ArgumentError &e) {
-            return errorResponse(Status::BadRequest, QStringLiteral("%1: %2").arg(operation, e.message));
-        } catch (const std::exception &e) {
-            return errorResponse(Status::InternalServerError, QString::fromUtf8(e.what()));
-        }
-    });
+    if (!host)
+        *refusal = errorReply(MHD_HTTP_NOT_FOUND, QStringLiteral("no task object %1").arg(request.id));
+    else if (host->owner() != request.owner)
+        *refusal = errorReply(MHD_HTTP_FORBIDDEN, QStringLiteral("the task object %1 belongs to another agent").arg(request.id));
+    else
+        return host;
+    return nullptr;
 }
 
-Reply ObjectServerPrivate::release(const QString &id, const QHttpServerRequest &request)
+std::optional<Reply> ObjectServerPrivate::call(PendingRequest &request, MHD_Connection *connection)
 {
-    if (!authorised(request))
-        return errorResponse(Status::Unauthorized, QStringLiteral("the agent key is missing or wrong"));
-    if (!hosts.contains(id))
-        return errorResponse(Status::NotFound, QStringLiteral("no task object %1").arg(id));
-    releaseHost(id);
-    return jsonResponse({});
+    Reply refusal;
+    const std::shared_ptr<TaskHost> host = ownedHost(request, &refusal);
+    if (!host)
+        return refusal;
+    MHD_suspend_connection(connection);
+    PendingRequest *pending = &request;
+    host->run(
+        [hostPtr = host.get(), op = request.op, name = request.operation, body = request.body]() -> Reply {
+            IKivTaskWithSoft *object = hostPtr->object().get();
+            if (!object)
+                return errorReply(MHD_HTTP_NOT_FOUND, QStringLiteral("the task object no longer exists"));
+            QJsonObject args;
+            if (!body.trimmed().isEmpty()) {
+                const QJsonDocument doc = QJsonDocument::fromJson(body);
+                if (!doc.isObject())
+                    return errorReply(MHD_HTTP_BAD_REQUEST, QStringLiteral("%1: the body is not a JSON object").arg(name));
+                args = doc.object();
+            }
+            try {
+                return op->call(*object, args);
+            } catch (const protocol::WireError &e) {
+                return errorReply(MHD_HTTP_BAD_REQUEST, QStringLiteral("%1: argument %2").arg(name, e.message));
+            } catch (const AccessError &e) {
+                return errorReply(MHD_HTTP_FORBIDDEN, e.message());
+            } catch (const std::exception &e) {
+                return errorReply(MHD_HTTP_INTERNAL_SERVER_ERROR, QString::fromUtf8(e.what()));
+            }
+        },
+        [pending, connection](Reply &&reply) {
+            pending->reply = std::move(reply);
+            pending->answered = true;
+            MHD_resume_connection(connection);
+        });
+    return std::nullopt;
+}
+
+Reply ObjectServerPrivate::release(const PendingRequest &request)
+{
+    Reply refusal;
+    if (!ownedHost(request, &refusal))
+        return refusal;
+    releaseHost(request.id);
+    return jsonReply({});
 }
 
 void ObjectServerPrivate::releaseHost(const QString &id)
 {
-    std::shared_ptr<TaskHost> host = hosts.take(id);
-    if (!host)
-        return;
+    std::shared_ptr<TaskHost> host;
+    {
+        std::lock_guard lock(mutex);
+        host = hosts.take(id);
+        if (!host)
+            return;
+        closing.append(host);
+    }
     // Calls already queued run first; the object dies on its own thread after them.
-    closing.append(host);
     TaskHost *raw = host.get();
     host->shutdown(q, [this, raw] {
-        closing.removeIf([raw](const std::shared_ptr<TaskHost> &h) { return h.get() == raw; });
+        std::shared_ptr<TaskHost> last;
+        std::lock_guard lock(mutex);
+        for (qsizetype i = 0; i < closing.size(); ++i) {
+            if (closing.at(i).get() == raw) {
+                last = closing.takeAt(i);
+                break;
+            }
+        }
     });
 }
 
@@ -348,69 +480,124 @@ void ObjectServerPrivate::setupTls()
 {
     if (settings.tlsCertificate.isEmpty() && settings.tlsKey.isEmpty())
         return;
-    const QList<QSslCertificate> certs = QSslCertificate::fromPath(settings.tlsCertificate, QSsl::Pem);
+    QFile certFile(settings.tlsCertificate);
     QFile keyFile(settings.tlsKey);
-    if (certs.isEmpty() || !keyFile.open(QIODevice::ReadOnly))
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
         throw CallError(QStringLiteral("ObjectServer::listen: cannot read the TLS certificate %1 or key %2")
                             .arg(settings.tlsCertificate, settings.tlsKey));
-    const QByteArray pem = keyFile.readAll();
-    QSslKey key(pem, QSsl::Rsa, QSsl::Pem);
-    if (key.isNull())
-        key = QSslKey(pem, QSsl::Ec, QSsl::Pem);
-    if (key.isNull())
-        throw CallError(QStringLiteral("ObjectServer::listen: the TLS key %1 is not a PEM RSA or EC key").arg(settings.tlsKey));
-    http.sslSetup(certs.first(), key);
+    if (MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES)
+        throw CallError(QStringLiteral("ObjectServer::listen: this build of the HTTP library has no TLS"));
+    // The library wants NUL-terminated PEM text.
+    tlsCertificate = certFile.readAll() + '\0';
+    tlsKey = keyFile.readAll() + '\0';
     tls = true;
+}
+
+void ObjectServerPrivate::start(const QHostAddress &address)
+{
+    sockaddr_in v4{};
+    sockaddr_in6 v6{};
+    const sockaddr *bind = nullptr;
+    unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(settings.port);
+        const Q_IPV6ADDR a = address.toIPv6Address();
+        std::memcpy(&v6.sin6_addr, &a, sizeof a);
+        bind = reinterpret_cast<const sockaddr *>(&v6);
+        flags |= MHD_USE_IPv6;
+    } else {
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(settings.port);
+        v4.sin_addr.s_addr = htonl(address.toIPv4Address());
+        bind = reinterpret_cast<const sockaddr *>(&v4);
+    }
+    std::vector<MHD_OptionItem> options{
+        {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr *>(bind)},
+        {MHD_OPTION_THREAD_POOL_SIZE, qMax(1, settings.threads), nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, qMax(1, settings.maxConnections), nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, qMax(1, settings.connectionIdleSeconds), nullptr},
+        // Bounds the headers of a request as well as the buffers of a connection.
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, 64 * 1024, nullptr},
+        {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&ObjectServerPrivate::onCompleted), this},
+    };
+    if (tls) {
+        flags |= MHD_USE_TLS;
+        options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, tlsCertificate.data()});
+        options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, tlsKey.data()});
+    }
+    options.push_back({MHD_OPTION_END, 0, nullptr});
+    daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &ObjectServerPrivate::onRequest, this, MHD_OPTION_ARRAY,
+                              options.data(), MHD_OPTION_END);
+    if (!daemon)
+        throw CallError(QStringLiteral("ObjectServer::listen: cannot listen on %1:%2").arg(settings.address).arg(settings.port));
+    const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
+    port = info ? info->port : settings.port;
+}
+
+void ObjectServerPrivate::stop()
+{
+    if (!daemon)
+        return;
+    // No new connections; then every object finishes its queued calls, whose answers
+    // wake their connections, and dies; then the connections close.
+    MHD_quiesce_daemon(daemon);
+    QList<std::shared_ptr<TaskHost>> all;
+    {
+        std::lock_guard lock(mutex);
+        all = hosts.values() + closing;
+        hosts.clear();
+        closing.clear();
+    }
+    for (const std::shared_ptr<TaskHost> &host : std::as_const(all))
+        host->destroyNow();
+    all.clear();
+    MHD_stop_daemon(daemon);
+    daemon = nullptr;
+}
+
+ObjectServerSettings::Authenticator ObjectServerSettings::singleCredential(const QByteArray &credential,
+                                                                          const QString &owner)
+{
+    return [credential, owner](const QByteArray &presented) {
+        return !credential.isEmpty() && sameBytes(presented, credential) ? owner : QString();
+    };
 }
 
 ObjectServer::ObjectServer(Factory factory, QObject *parent) : QObject(parent), d(std::make_unique<ObjectServerPrivate>())
 {
     d->q = this;
     d->factory = std::move(factory);
-    d->http.route(protocol::ObjectPath, QHttpServerRequest::Method::Post,
-                  [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-                      d->create(request, std::move(responder));
-                  });
-    d->http.route(protocol::ObjectPath + QStringLiteral("/<arg>/<arg>"), QHttpServerRequest::Method::Post,
-                  [this](const QString &id, const QString &operation, const QHttpServerRequest &request,
-                         QHttpServerResponder &&responder) { d->call(id, operation, request, std::move(responder)); });
-    d->http.route(protocol::ObjectPath + QStringLiteral("/<arg>"), QHttpServerRequest::Method::Delete,
-                  [this](const QString &id, const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-                      answer(std::move(responder), d->release(id, request));
-                  });
     connect(&d->idleTimer, &QTimer::timeout, this, &ObjectServer::releaseIdleObjects);
 }
 
 ObjectServer::~ObjectServer()
 {
-    // The process is going away: destroy every object on its own thread and wait.
-    for (const std::shared_ptr<TaskHost> &host : std::as_const(d->hosts))
-        host->destroyNow();
-    for (const std::shared_ptr<TaskHost> &host : std::as_const(d->closing))
-        host->destroyNow();
-    d->hosts.clear();
-    d->closing.clear();
+    d->stop();
 }
 
 void ObjectServer::listen(const ObjectServerSettings &settings)
 {
-    if (settings.agentKey.isEmpty())
-        throw CallError(QStringLiteral("ObjectServer::listen: no agent key is configured"));
+    if (!settings.authenticate)
+        throw CallError(QStringLiteral("ObjectServer::listen: no way to check the agents' credentials is configured"));
     d->settings = settings;
     d->setupTls();
     QHostAddress address;
     if (!address.setAddress(settings.address))
         throw CallError(QStringLiteral("ObjectServer::listen: '%1' is not an address").arg(settings.address));
-    d->port = d->http.listen(address, settings.port);
-    if (d->port == 0)
-        throw CallError(QStringLiteral("ObjectServer::listen: cannot listen on %1:%2").arg(settings.address).arg(settings.port));
+    d->start(address);
     if (settings.idleSeconds > 0)
         d->idleTimer.start(qBound(1, settings.idleSeconds / 4, 30) * 1000);
 }
 
 quint16 ObjectServer::port() const { return d->port; }
 bool ObjectServer::isTls() const { return d->tls; }
-int ObjectServer::objectCount() const { return int(d->hosts.size()); }
+
+int ObjectServer::objectCount() const
+{
+    std::lock_guard lock(d->mutex);
+    return int(d->hosts.size());
+}
 
 void ObjectServer::releaseIdleObjects()
 {
@@ -418,9 +605,12 @@ void ObjectServer::releaseIdleObjects()
         return;
     const qint64 limit = QDateTime::currentMSecsSinceEpoch() - qint64(d->settings.idleSeconds) * 1000;
     QStringList idle;
-    for (auto it = d->hosts.cbegin(); it != d->hosts.cend(); ++it) {
-        if (!it.value()->isBusy() && it.value()->lastUsed() < limit)
-            idle.append(it.key());
+    {
+        std::lock_guard lock(d->mutex);
+        for (auto it = d->hosts.cbegin(); it != d->hosts.cend(); ++it) {
+            if (!it.value()->isBusy() && it.value()->lastUsed() < limit)
+                idle.append(it.key());
+        }
     }
     for (const QString &id : idle)
         d->releaseHost(id);

@@ -8,10 +8,6 @@
 #include <functional>
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-class QHostAddress;
-QT_END_NAMESPACE
-
 namespace com {
 
 class IKivTaskWithSoft;
@@ -19,36 +15,55 @@ class ObjectServerPrivate;
 
 struct ObjectServerSettings
 {
+    // Checks a credential (the X-Kiv-Agent-Key header) and answers whom it belongs to,
+    // empty when it is refused. Required. Called on the server's threads, concurrently.
+    using Authenticator = std::function<QString(const QByteArray &credential)>;
+
     QString address = QStringLiteral("127.0.0.1");
-    quint16 port = 0;          // 0: any free port (see ObjectServer::port())
-    QString agentKey;          // required: every request must present it
-    int idleSeconds = 600;     // objects unused this long are released
-    QString tlsCertificate;    // PEM files; TLS when both are set
+    quint16 port = 0;               // 0: any free port (see ObjectServer::port())
+    Authenticator authenticate;
+    int idleSeconds = 600;          // objects unused this long are released
+    int maxObjects = 256;           // task objects alive at once, in total
+    int maxObjectsPerAgent = 4;     // and per credential owner
+    int threads = 4;                // threads reading and writing connections
+    int maxConnections = 1024;
+    int connectionIdleSeconds = 30; // a connection silent this long is closed
+    int requestSeconds = 60;        // a request's body must have arrived within this time
+    QString tlsCertificate;         // PEM files; TLS when both are set
     QString tlsKey;
+
+    // Accepts exactly one credential, as belonging to `owner`.
+    static COM_EXPORT Authenticator singleCredential(const QByteArray &credential, const QString &owner);
 };
 
-// Serves task objects over HTTP/1.1 with JSON bodies:
+// Serves task objects over HTTP/1.1:
 //   POST   /KivTask                    creates an object, answers {"id": ...}
-//   POST   /KivTask/{id}/{Operation}   calls it with the arguments by name, answers {"Result": ...}
+//   POST   /KivTask/{id}/{Operation}   calls it with the arguments by name (JSON), answers
+//                                      {"Result": ...}, or the raw bytes of a file body
 //   DELETE /KivTask/{id}               releases it
-// Every request carries the agents' key in the header X-Kiv-Agent-Key. Each object is
+// Every request carries its agent's credential in the header X-Kiv-Agent-Key. The
+// credential, the route and the declared size are checked before any body is read, and
+// an object answers only the owner of the credential that created it. Each object is
 // created, called and destroyed on a worker thread of its own, one call at a time, so an
 // object's database session never changes threads; calls of different objects run in
-// parallel. A call that fails as a whole answers 500 with {"error": ...}.
+// parallel. Connections are served by a small pool of threads that never wait for an
+// object. A call that fails as a whole answers 500 with {"error": ...}; a refused request
+// answers 4xx or 503 with the reason.
 class COM_EXPORT ObjectServer : public QObject
 {
     Q_OBJECT
 public:
-    // Creates one task object; runs on the object's worker thread. releaseSelf may be
-    // called (from that thread) when the object's own failure has ended it; the server
-    // then releases it after the current call.
-    using Factory = std::function<std::unique_ptr<IKivTaskWithSoft>(std::function<void()> releaseSelf)>;
+    // Creates one task object for the agent `owner`; runs on the object's worker thread.
+    // releaseSelf may be called (from that thread) when the object's own failure has
+    // ended it; the server then releases it after the current call.
+    using Factory = std::function<std::unique_ptr<IKivTaskWithSoft>(const QString &owner,
+                                                                    std::function<void()> releaseSelf)>;
 
     explicit ObjectServer(Factory factory, QObject *parent = nullptr);
     ~ObjectServer() override;
 
-    // Throws CallError when the settings lack a key, the TLS files cannot be read or the
-    // address cannot be bound.
+    // Throws CallError when the settings lack an authenticator, the TLS files cannot be
+    // read or the address cannot be bound.
     void listen(const ObjectServerSettings &settings);
     quint16 port() const;
     bool isTls() const;

@@ -5,10 +5,12 @@
 // KivTask working in exeFolder. Header-only, so only the tests that serve agents link
 // the load server. Set the registry's store folder before constructing one.
 
+#include "agentcredentials.h"
 #include "kivtask.h"
 #include "objectserver.h"
 #include "registry.h"
 #include "registrykey.h"
+#include "session.h"
 #include "testserver.h"
 #include "uKivDCOMConstants.h"
 
@@ -29,24 +31,42 @@ inline KivTaskEnvironment taskEnvironment(const TestServer &server, const QStrin
     return env;
 }
 
+// Agents authenticate with credentials issued in the test server's database, each bound
+// to its terminal, as the program's agents do.
 class AgentServer
 {
 public:
-    AgentServer(const TestServer &server, const QString &exeFolder, const QString &agentKey)
-        : m_objects([env = taskEnvironment(server, exeFolder)](std::function<void()> release) {
-              auto task = std::make_unique<KivTask>(env);
+    AgentServer(const TestServer &server, const QString &exeFolder, com::ObjectServerSettings settings = {})
+        : m_admin(server.connectAdmin()),
+          m_objects([env = taskEnvironment(server, exeFolder)](const QString &owner, std::function<void()> release) {
+              auto task = std::make_unique<KivTask>(env, owner);
               task->setOnEnded(std::move(release));
               return task;
           })
     {
-        com::ObjectServerSettings settings;
-        settings.agentKey = agentKey;
+        settings.authenticate = [this](const QByteArray &credential) { return m_credentials.owner(credential); };
         m_objects.listen(settings);
     }
 
+    // A new credential for the terminal's agent, in force at once.
+    QString issue(qint64 terminalId)
+    {
+        const QString credential = AgentCredentials::issue(*m_admin, terminalId);
+        m_credentials.reload(*m_admin);
+        return credential;
+    }
+    void revoke(qint64 terminalId)
+    {
+        AgentCredentials::revoke(*m_admin, terminalId);
+        m_credentials.reload(*m_admin);
+    }
+
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_objects.port())); }
+    com::ObjectServer &objects() { return m_objects; }
 
 private:
+    std::unique_ptr<db::Session> m_admin;
+    AgentCredentials m_credentials;
     com::ObjectServer m_objects;
 };
 

@@ -1,6 +1,7 @@
 // kivagent: runs one download agent's whole cycle against a load server and prints what
-// it got. The agents' key comes from the environment (KIV_AGENT_KEY) or a file
-// (--key-file), never from the command line, which other users of the machine can read.
+// it got. The terminal's credential (issued with KivLoadServer --issue-credential) comes
+// from the environment (KIV_AGENT_KEY) or a file (--key-file), never from the command
+// line, which other users of the machine can read.
 
 #include "agentcycle.h"
 #include "callerror.h"
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Server address."), QStringLiteral("url"),
                                     QStringLiteral("http://127.0.0.1:8091"));
-    const QCommandLineOption keyFile(QStringLiteral("key-file"), QStringLiteral("File holding the agents' key."),
+    const QCommandLineOption keyFile(QStringLiteral("key-file"), QStringLiteral("File holding the terminal's credential."),
                                      QStringLiteral("file"));
     const QCommandLineOption ca(QStringLiteral("ca"), QStringLiteral("PEM certificate to trust for https."),
                                 QStringLiteral("file"));
@@ -55,7 +56,7 @@ int main(int argc, char *argv[])
     }
     const QString key = readKey(parser.value(keyFile));
     if (key.isEmpty()) {
-        std::fprintf(stderr, "kivagent: no agent key (set KIV_AGENT_KEY or give --key-file)\n");
+        std::fprintf(stderr, "kivagent: no credential (set KIV_AGENT_KEY or give --key-file)\n");
         return 2;
     }
     AgentOptions options;

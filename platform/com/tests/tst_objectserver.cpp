@@ -1,13 +1,18 @@
 // The object server and the client proxy together: every operation's arguments and
-// results across the wire, "no data" answers, failed calls, the agent key, the worker
-// thread of each object, and releasing objects.
+// results across the wire, "no data" answers, failed calls, the agents' credentials and
+// whose objects they reach, limits checked before a body is read, the worker thread of
+// each object, and releasing objects.
 
 #include "callerror.h"
 #include "ikivtask.h"
 #include "kivtaskproxy.h"
 #include "objectserver.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QThread>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 #include <mutex>
@@ -20,6 +25,7 @@ struct Journal
     std::mutex mutex;
     QStringList calls;
     QList<QThread *> threads;
+    QStringList owners;
     int destroyed = 0;
 
     void note(const QString &call)
@@ -86,6 +92,59 @@ private:
 };
 
 const QString Key = QStringLiteral("secret-key");
+const QString OtherKey = QStringLiteral("other-key");
+
+// Two agents, each with its own credential.
+com::ObjectServerSettings twoAgents()
+{
+    com::ObjectServerSettings settings;
+    settings.authenticate = [](const QByteArray &credential) {
+        if (credential == Key.toUtf8())
+            return QStringLiteral("agent-1");
+        if (credential == OtherKey.toUtf8())
+            return QStringLiteral("agent-2");
+        return QString();
+    };
+    settings.idleSeconds = 0;
+    return settings;
+}
+
+// Sends raw request bytes and returns what the server answered until it closed the
+// connection or waitMs passed.
+QByteArray rawExchange(quint16 port, const QByteArray &request, int waitMs = 5000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(waitMs))
+        return {};
+    socket.write(request);
+    socket.waitForBytesWritten(waitMs);
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < waitMs && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.waitForReadyRead(100))
+            answer += socket.readAll();
+        if (answer.contains("\r\n\r\n") && answer.contains("{") && answer.endsWith("}"))
+            break;
+    }
+    return answer + socket.readAll();
+}
+
+com::ObjectServer::Factory fakeFactory(Journal &journal)
+{
+    return [&journal](const QString &, std::function<void()> release) {
+        return std::make_unique<FakeTask>(journal, std::move(release));
+    };
+}
+
+void waitFor(QNetworkReply *reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+}
 
 } // namespace
 
@@ -99,9 +158,15 @@ private slots:
     void bytesAcrossTheWire_data();
     void bytesAcrossTheWire();
     void failedCallReachesTheCaller();
-    void agentKey_data();
-    void agentKey();
-    void noServerWithoutKey();
+    void credential_data();
+    void credential();
+    void noServerWithoutCredentials();
+    void anotherAgentsObjectIsRefused();
+    void objectLimits();
+    void refusedBeforeTheBody_data();
+    void refusedBeforeTheBody();
+    void silentConnectionIsClosed();
+    void fileBodyTravelsRaw();
     void eachObjectHasItsThread();
     void releasedObjectIsGone();
     void objectMayEndItself();
@@ -119,13 +184,14 @@ void tst_ObjectServer::init()
 {
     m_journal = std::make_unique<Journal>();
     Journal *journal = m_journal.get();
-    m_server = std::make_unique<com::ObjectServer>([journal](std::function<void()> release) {
+    m_server = std::make_unique<com::ObjectServer>([journal](const QString &owner, std::function<void()> release) {
+        {
+            std::lock_guard lock(journal->mutex);
+            journal->owners << owner;
+        }
         return std::make_unique<FakeTask>(*journal, std::move(release));
     });
-    com::ObjectServerSettings settings;
-    settings.agentKey = Key;
-    settings.idleSeconds = 0;
-    m_server->listen(settings);
+    m_server->listen(twoAgents());
 }
 
 void tst_ObjectServer::cleanup()
@@ -190,7 +256,7 @@ void tst_ObjectServer::failedCallReachesTheCaller()
     QCOMPARE(task.GetTaskSize(2), 4);
 }
 
-void tst_ObjectServer::agentKey_data()
+void tst_ObjectServer::credential_data()
 {
     QTest::addColumn<QString>("key");
     QTest::newRow("wrong") << QStringLiteral("secret-kez");
@@ -198,17 +264,135 @@ void tst_ObjectServer::agentKey_data()
     QTest::newRow("empty") << QString();
 }
 
-void tst_ObjectServer::agentKey()
+void tst_ObjectServer::credential()
 {
     QFETCH(QString, key);
     QVERIFY_THROWS_EXCEPTION(com::CallError, com::KivTaskProxy(url(), key));
     QCOMPARE(m_server->objectCount(), 0);
+    // The single-credential check refuses the same texts.
+    const auto single = com::ObjectServerSettings::singleCredential(Key.toUtf8(), QStringLiteral("a"));
+    QCOMPARE(single(key.toUtf8()), QString());
+    QCOMPARE(single(Key.toUtf8()), QStringLiteral("a"));
 }
 
-void tst_ObjectServer::noServerWithoutKey()
+void tst_ObjectServer::noServerWithoutCredentials()
 {
-    com::ObjectServer server([](std::function<void()>) { return std::unique_ptr<com::IKivTaskWithSoft>(); });
+    com::ObjectServer server([](const QString &, std::function<void()>) { return std::unique_ptr<com::IKivTaskWithSoft>(); });
     QVERIFY_THROWS_EXCEPTION(com::CallError, server.listen(com::ObjectServerSettings()));
+}
+
+void tst_ObjectServer::anotherAgentsObjectIsRefused()
+{
+    com::KivTaskProxy mine(url(), Key);
+    com::KivTaskProxy theirs(url(), OtherKey);
+    QCOMPARE(m_journal->owners, QStringList({QStringLiteral("agent-1"), QStringLiteral("agent-2")}));
+    QNetworkAccessManager network;
+    const auto send = [&](const QByteArray &verb, const QString &path) {
+        QNetworkRequest request(QUrl(url().toString() + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("X-Kiv-Agent-Key", OtherKey.toUtf8());
+        QNetworkReply *reply = network.sendCustomRequest(request, verb, QByteArrayLiteral("{\"ID\":1}"));
+        waitFor(reply);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return status;
+    };
+    QCOMPARE(send("POST", QStringLiteral("/KivTask/%1/GetTaskSize").arg(mine.objectId())), 403);
+    QCOMPARE(send("DELETE", QStringLiteral("/KivTask/%1").arg(mine.objectId())), 403);
+    QCOMPARE(send("POST", QStringLiteral("/KivTask/%1/GetTaskSize").arg(theirs.objectId())), 200);
+    QCOMPARE(m_server->objectCount(), 2);
+    QCOMPARE(mine.GetTaskSize(4), 8);
+}
+
+void tst_ObjectServer::objectLimits()
+{
+    com::ObjectServer server(fakeFactory(*m_journal));
+    com::ObjectServerSettings settings = twoAgents();
+    settings.maxObjects = 3;
+    settings.maxObjectsPerAgent = 2;
+    server.listen(settings);
+    const QUrl at(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+    const auto refusal = [&](const QString &key) {
+        try {
+            com::KivTaskProxy extra(at, key);
+        } catch (const com::CallError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    com::KivTaskProxy a1(at, Key);
+    com::KivTaskProxy a2(at, Key);
+    QVERIFY2(refusal(Key).contains(QStringLiteral("429: the agent holds its limit of 2")), qPrintable(refusal(Key)));
+    com::KivTaskProxy b1(at, OtherKey);
+    QVERIFY2(refusal(OtherKey).contains(QStringLiteral("503: the server holds its limit of 3")), qPrintable(refusal(OtherKey)));
+    QCOMPARE(server.objectCount(), 3);
+    // The objects held go on working, and a released one makes room.
+    QCOMPARE(a1.GetTaskSize(1), 2);
+    server.releaseObject(a2.objectId());
+    com::KivTaskProxy b2(at, OtherKey);
+    QCOMPARE(b2.GetTaskSize(2), 4);
+}
+
+void tst_ObjectServer::refusedBeforeTheBody_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("status");
+    // Each declares a body far larger than anything the server accepts and sends none
+    // of it: the answer comes from the headers alone.
+    const QByteArray huge = "Content-Length: 400000000\r\n\r\n";
+    QTest::newRow("no credential") << QByteArray("POST /KivTask HTTP/1.1\r\nHost: x\r\n" + huge) << QByteArray("401");
+    QTest::newRow("wrong credential")
+        << QByteArray("POST /KivTask HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: nope\r\n" + huge) << QByteArray("401");
+    QTest::newRow("too large to create")
+        << QByteArray("POST /KivTask HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\n" + huge) << QByteArray("413");
+    QTest::newRow("too large for the operation")
+        << QByteArray("POST /KivTask/x/GetTaskSize HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\n"
+                      "Content-Length: 5000\r\n\r\n")
+        << QByteArray("413");
+    QTest::newRow("no such operation")
+        << QByteArray("POST /KivTask/x/Format HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\n" + huge)
+        << QByteArray("404");
+    QTest::newRow("wrong method") << QByteArray("GET /KivTask HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("405");
+}
+
+void tst_ObjectServer::refusedBeforeTheBody()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, status);
+    const QByteArray answer = rawExchange(m_server->port(), request);
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + status), answer.constData());
+    QCOMPARE(m_server->objectCount(), 0);
+}
+
+void tst_ObjectServer::silentConnectionIsClosed()
+{
+    com::ObjectServer server(fakeFactory(*m_journal));
+    com::ObjectServerSettings settings = twoAgents();
+    settings.connectionIdleSeconds = 1;
+    server.listen(settings);
+    // Half a request's headers, then nothing.
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST /KivTask HTTP/1.1\r\nHost: x\r\n");
+    QVERIFY(socket.waitForBytesWritten(5000));
+    QVERIFY(socket.waitForDisconnected(10000));
+}
+
+void tst_ObjectServer::fileBodyTravelsRaw()
+{
+    com::KivTaskProxy task(url(), Key);
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(url().toString() + QStringLiteral("/KivTask/%1/GetFileBody").arg(task.objectId())));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("X-Kiv-Agent-Key", Key.toUtf8());
+    QNetworkReply *reply = network.post(request, QByteArrayLiteral("{\"TaskID\":3,\"FileID\":300}"));
+    waitFor(reply);
+    QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), QByteArrayLiteral("application/octet-stream"));
+    QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toInt(), 300);
+    FakeTask reference(*m_journal, [] {});
+    QCOMPARE(reply->readAll(), reference.GetFileBody(3, 300));
+    delete reply;
 }
 
 void tst_ObjectServer::eachObjectHasItsThread()
@@ -255,11 +439,8 @@ void tst_ObjectServer::objectMayEndItself()
 
 void tst_ObjectServer::idleObjectsAreReleased()
 {
-    com::ObjectServer server([journal = m_journal.get()](std::function<void()> release) {
-        return std::make_unique<FakeTask>(*journal, std::move(release));
-    });
-    com::ObjectServerSettings settings;
-    settings.agentKey = Key;
+    com::ObjectServer server(fakeFactory(*m_journal));
+    com::ObjectServerSettings settings = twoAgents();
     settings.idleSeconds = 1;
     server.listen(settings);
     com::KivTaskProxy task(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port())), Key);
@@ -274,11 +455,8 @@ void tst_ObjectServer::idleObjectsAreReleased()
 void tst_ObjectServer::tlsWhenConfigured()
 {
     const QString fixtures = QStringLiteral(KIV_CURRENT_SOURCE_DIR "/fixtures/");
-    com::ObjectServer server([journal = m_journal.get()](std::function<void()> release) {
-        return std::make_unique<FakeTask>(*journal, std::move(release));
-    });
-    com::ObjectServerSettings settings;
-    settings.agentKey = Key;
+    com::ObjectServer server(fakeFactory(*m_journal));
+    com::ObjectServerSettings settings = twoAgents();
     settings.tlsCertificate = fixtures + QStringLiteral("server.pem");
     settings.tlsKey = fixtures + QStringLiteral("server.key");
     server.listen(settings);
@@ -298,9 +476,8 @@ void tst_ObjectServer::tlsWhenConfigured()
 
 void tst_ObjectServer::tlsFilesMustBeReadable()
 {
-    com::ObjectServer server([](std::function<void()>) { return std::unique_ptr<com::IKivTaskWithSoft>(); });
-    com::ObjectServerSettings settings;
-    settings.agentKey = Key;
+    com::ObjectServer server([](const QString &, std::function<void()>) { return std::unique_ptr<com::IKivTaskWithSoft>(); });
+    com::ObjectServerSettings settings = twoAgents();
     settings.tlsCertificate = QStringLiteral("/nonexistent/server.pem");
     settings.tlsKey = QStringLiteral("/nonexistent/server.key");
     QVERIFY_THROWS_EXCEPTION(com::CallError, server.listen(settings));

@@ -3,6 +3,7 @@
 
 #include "agentcycle.h"
 #include "agentserver.h"
+#include "callerror.h"
 #include "crc32.h"
 #include "kivtaskproxy.h"
 #include "loadserverfixture.h"
@@ -14,13 +15,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <functional>
+
 using namespace lsfixture;
-
-namespace {
-
-const QString Key = QStringLiteral("agent-key");
-
-} // namespace
 
 class tst_KivAgent : public QObject
 {
@@ -85,8 +82,9 @@ void tst_KivAgent::wholeCycle()
     }
     admin->execute(QStringLiteral("UPDATE &schema.FILEBODY SET CRC32 = '00000000' WHERE BODYID = %1").arg(EmptyFile));
     admin->commit();
-    kivtest::AgentServer objects(server, exeDir.path(), Key);
+    kivtest::AgentServer objects(server, exeDir.path());
     const QUrl url = objects.url();
+    const QString credential = objects.issue(Terminal);
 
     AgentOptions options;
     options.regId = QString::number(Terminal);
@@ -96,7 +94,7 @@ void tst_KivAgent::wholeCycle()
     options.status = 3;
     AgentReport first;
     {
-        com::KivTaskProxy proxy(url, Key);
+        com::KivTaskProxy proxy(url, credential);
         first = runAgentCycle(proxy, options);
     }
     QVERIFY2(first.problems.isEmpty(), qPrintable(first.problems.join(QLatin1Char('\n'))));
@@ -114,10 +112,32 @@ void tst_KivAgent::wholeCycle()
     // The next agent gets the cached document, even though the value changed since.
     admin->execute(QStringLiteral("UPDATE &schema.CONFIGPARAM SET PARAMVALUE = '43'"));
     admin->commit();
-    com::KivTaskProxy proxy(url, Key);
+    com::KivTaskProxy proxy(url, credential);
     const AgentReport second = runAgentCycle(proxy, options);
     QCOMPARE(second.tasks.size(), 2);
     QCOMPARE(second.tasks.at(1).document, first.tasks.at(1).document);
+
+    // Another terminal's credential reaches none of this terminal's tasks or bodies.
+    com::KivTaskProxy other(url, objects.issue(BigEndianTerminal));
+    const auto refusal = [](const std::function<void()> &call) {
+        try {
+            call();
+        } catch (const com::CallError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const int softId = second.tasks.at(0).id;
+    for (const QString &message : {refusal([&] { other.GetTaskListSize(options.regId, AppName, options.appVer); }),
+                                   refusal([&] { other.GetTaskData(softId); }),
+                                   refusal([&] { other.GetFileBody(softId, LoadedFile); }),
+                                   refusal([&] { other.SetTaskStatus(second.tasks.at(1).id, 9, QByteArray()); })})
+        QVERIFY2(message.contains(QStringLiteral("answered 403")), qPrintable(message));
+    // A revoked credential is refused from then on.
+    objects.revoke(Terminal);
+    QVERIFY_THROWS_EXCEPTION(com::CallError, com::KivTaskProxy(url, credential));
+    QVERIFY_THROWS_EXCEPTION(com::CallError, proxy.GetTaskSize(softId));
+    QCOMPARE(admin->singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TASKSTATE = 9")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_KivAgent)
