@@ -475,18 +475,23 @@ void tst_KivTask::databaseFailureIsAnError()
     QFETCH(QString, engine);
     World w(engine);
     KIV_REQUIRE_SERVER(w.server);
-    auto task = w.task();
     const QString reg = QString::number(Terminal);
-    const QList<std::function<void()>> calls{
-        [&] { task->GetTaskListSize(reg, AppName, QString()); },
-        [&] { task->GetTaskList(reg, AppName, QString()); },
-        [&] { task->GetXMLTaskList(request(QStringLiteral("<RegID>1001</RegID><AppName>KivPay</AppName>"
-                                                          "<AppVer>1</AppVer><TaskType>1</TaskType>"))); },
-        [&] { task->GetTaskSize(1); },
+    const QList<std::function<void(KivTask &)>> calls{
+        [&](KivTask &t) { t.GetTaskListSize(reg, AppName, QString()); },
+        [&](KivTask &t) { t.GetTaskList(reg, AppName, QString()); },
+        [&](KivTask &t) {
+            t.GetXMLTaskList(request(QStringLiteral("<RegID>1001</RegID><AppName>KivPay</AppName>"
+                                                    "<AppVer>1</AppVer><TaskType>1</TaskType>")));
+        },
+        [&](KivTask &t) { t.GetTaskSize(1); },
     };
+    // Each call on an object of its own: an object that failed connects anew before its
+    // next call.
+    std::unique_ptr<KivTask> task;
     for (const auto &call : calls) {
+        task = w.task();
         w.breakDatabase(engine, true);
-        QVERIFY_THROWS_EXCEPTION(com::CallError, call());
+        QVERIFY_THROWS_EXCEPTION(com::CallError, call(*task));
         QVERIFY(!QFile::exists(w.path(QStringLiteral("TaskList/TaskList_1001_KivPay.txt"))));
         w.breakDatabase(engine, false);
     }
