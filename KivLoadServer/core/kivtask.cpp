@@ -425,8 +425,6 @@ int KivTask::insertTaskToDatabase(int type, int configId, int pair, const Reques
                                               {QStringLiteral("AApp"), request.appName},
                                               {QStringLiteral("APair"), pair}})
                  .toInt();
-        // Other agents' sessions must see the task at once.
-        m_session->commit();
         result(QStringLiteral("{InsertTaskToDatabase} - Result: integer = %1").arg(id));
         end(QStringLiteral("CreateTask"));
     } catch (const std::exception &e) {
@@ -458,12 +456,19 @@ QList<KivTask::CreatedTask> KivTask::createTasks(const Request &request, int con
 {
     QList<CreatedTask> created;
     int softId = -1;
-    if (wantSoft && (loadMode == 2 || loadMode == 3)) {
-        softId = insertTaskToDatabase(TaskSoft, configId, -1, request);
-        created.append({softId, TaskSoft});
+    try {
+        if (wantSoft && (loadMode == 2 || loadMode == 3)) {
+            softId = insertTaskToDatabase(TaskSoft, configId, -1, request);
+            created.append({softId, TaskSoft});
+        }
+        if (wantParams && (loadMode == 1 || loadMode == 3))
+            created.append({insertTaskToDatabase(TaskParams, configId, softId, request), TaskParams});
+        // The pair is one step, and other agents' sessions must see it at once.
+        m_session->commit();
+    } catch (const std::exception &) {
+        rollbackQuietly();
+        throw;
     }
-    if (wantParams && (loadMode == 1 || loadMode == 3))
-        created.append({insertTaskToDatabase(TaskParams, configId, softId, request), TaskParams});
     return created;
 }
 

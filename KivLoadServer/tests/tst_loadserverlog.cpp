@@ -19,6 +19,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <zip.h>
 
 namespace {
@@ -436,6 +439,9 @@ void tst_LoadServerLog::objectWithoutDatabase()
     QVERIFY_THROWS_EXCEPTION(com::CallError, task.SetTaskStatus(1, 1, QByteArray()));
     const QString text = readLog(log);
     QVERIFY(text.contains(QStringLiteral("Ошибка при соединении с сервером (Connect) [ERROR[FSession.LastError = ")));
+    // The line names the engine's failure, not whatever errno an earlier call left.
+    QVERIFY(text.contains(QStringLiteral("ORA-12154")));
+    QVERIFY2(!text.contains(QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Архивация логов, начало.")));
     QVERIFY(text.contains(QStringLiteral("Архивация логов закончена")));
     QVERIFY(text.contains(QStringLiteral("Ошибка при получении размера списка заданий для терминала (GetTaskListSize) [ERROR[")));

@@ -1,6 +1,7 @@
 // The server's main window: captions in the log language from the options, and closing.
 
 #include "Main.h"
+#include "versioninfo.h"
 
 #include "logtexts.h"
 #include "registry.h"
@@ -21,6 +22,7 @@ private slots:
     void captions_data();
     void captions();
     void closeButtonClosesTheWindow();
+    void programCarriesItsVersion();
 };
 
 void tst_LoadServerMain::captions_data()
@@ -72,6 +74,13 @@ void tst_LoadServerMain::closeButtonClosesTheWindow()
     QVERIFY(window.isVisible());
     QTest::mouseClick(window.btnClose(), Qt::LeftButton);
     QVERIFY(!window.isVisible());
+}
+
+// The option line of every task object shows the program's FileVersion.
+void tst_LoadServerMain::programCarriesItsVersion()
+{
+    const win::VersionInfo info = win::VersionInfo::fromFile(QStringLiteral(KIV_BIN_DIR "/KivLoadServer"));
+    QCOMPARE(info.fileVersion(), QStringLiteral("3.2.0.0"));
 }
 
 QTEST_MAIN(tst_LoadServerMain)
