@@ -254,19 +254,19 @@ QString TDM::ErrorText(const db::Error &e) const
     }
 }
 
-bool TDM::ConnectOnce(const QString &)
+bool TDM::ConnectOnce(db::Session &Session)
 {
     const QString user = User.trimmed();
     const QString password = Encode ? EncodePassword(Password) : Password;
     try {
-        m_session.connect(Server, user, password);
+        Session.connect(Server, user, password);
         return true;
     } catch (const db::Error &e) {
         if (e.code() != db::ErrorCode::PasswordExpired)
             throw;
     }
     ChangeExpiredPassword();
-    m_session.connect(Server, user, Encode ? EncodePassword(Password) : Password);
+    Session.connect(Server, user, Encode ? EncodePassword(Password) : Password);
     return true;
 }
 
@@ -284,23 +284,26 @@ void TDM::ChangeExpiredPassword()
     Password = newPassword;
 }
 
-bool TDM::AskLogin(const QString &Scheme)
+bool TDM::AskLogin(db::Session &Session, const QString &Scheme)
 {
     for (;;) {
         TConnectDialog dialog(QApplication::activeWindow());
         dialog.SetTexts(fmt(GetCaseMsg(1), Scheme), GetCaseMsg(5), GetCaseMsg(6), GetCaseMsg(4), GetCaseMsg(3), GetCaseMsg(2));
-        dialog.edServer->setText(Server);
+        const QString shown = ServerShown(Server);
+        dialog.edServer->setText(shown);
         dialog.edUser->setText(User);
         dialog.edPassword->clear();
         if (!User.trimmed().isEmpty())
             dialog.edPassword->setFocus();
         if (win::Dialogs::instance().exec(&dialog) != QDialog::Accepted)
             return false;
-        Server = dialog.edServer->text().trimmed();
+        // The address keeps what it carries unseen unless the operator typed another.
+        if (const QString typed = dialog.edServer->text().trimmed(); typed != shown)
+            Server = typed;
         User = dialog.edUser->text();
         Password = dialog.edPassword->text();
         try {
-            return ConnectOnce(Scheme);
+            return ConnectOnce(Session);
         } catch (const db::Error &e) {
             --RetriesLeft;
             MsgBox(ErrorText(e), GetCaseMsg(0), ErrorBoxFlags);
@@ -310,26 +313,26 @@ bool TDM::AskLogin(const QString &Scheme)
     }
 }
 
-bool TDM::Connect(const QString &Scheme)
+bool TDM::Connect(db::Session &Session, const QString &Scheme)
 {
     try {
         if (LoginPrompt) {
-            if (!AskLogin(Scheme))
+            if (!AskLogin(Session, Scheme))
                 return false;
         } else {
-            ConnectOnce(Scheme);
+            ConnectOnce(Session);
         }
         SessionDateFormat = OraDateFormat(QLocale().dateFormat(QLocale::ShortFormat));
         SessionTimeFormat = OraTimeFormat(QLocale().timeFormat(QLocale::LongFormat));
         const QString schema = Scheme.toUpper();
-        const bool known = db::Session::isValidIdentifier(schema) && m_session.schemaExists(schema)
-                           && m_session.objectExists(QStringLiteral("V_SYSUSERS"), schema);
+        const bool known = db::Session::isValidIdentifier(schema) && Session.schemaExists(schema)
+                           && Session.objectExists(QStringLiteral("V_SYSUSERS"), schema);
         if (known) {
-            m_session.setSchema(schema);
-            if (CheckUser(m_session.userName(), schema))
-                return m_session.isConnected();
+            Session.setSchema(schema);
+            if (CheckUser(Session, Session.userName()))
+                return Session.isConnected();
         }
-        MsgBox(fmt(GetCaseMsg(9), m_session.userName()), fmt(GetCaseMsg(1), Scheme), ErrorBoxFlags);
+        MsgBox(fmt(GetCaseMsg(9), Session.userName()), fmt(GetCaseMsg(1), Scheme), ErrorBoxFlags);
         return false;
     } catch (const db::Error &e) {
         MsgBox(QStringLiteral("\"EOraError\":") + ErrorText(e), fmt(GetCaseMsg(1), Scheme), win::MessageBoxFlag::Ok);
@@ -340,35 +343,37 @@ bool TDM::Connect(const QString &Scheme)
     return false;
 }
 
-bool TDM::CheckUser(const QString &User, const QString &)
+bool TDM::CheckUser(db::Session &Session, const QString &User)
 {
-    db::Query q(&m_session);
+    db::Query q(&Session);
     q.setSql(QStringList{QStringLiteral("SELECT VSU.LOGIN, VSU.ID"), QStringLiteral("FROM &SHEMA.v_Sysusers VSU"),
                          QStringLiteral("WHERE VSU.LOGIN = :pUser")});
     q.setParamValue(QStringLiteral("pUser"), User.toUpper());
     q.open();
     const bool found = !q.isEmpty();
     const QString login = found ? q.value(QStringLiteral("LOGIN")).toString() : QString();
-    if (NeedForcePwdChange(login)) {
+    if (NeedForcePwdChange(Session, login)) {
         const ForceChangeHandler &handler = s_forceChange ? s_forceChange : ForceChangeHandler(defaultForceChange);
         const QString newPassword = handler(*this, login);
         if (!newPassword.isEmpty()) {
             try {
-                db::Accounts(m_session).setPassword(login, Encode ? EncodePassword(newPassword) : newPassword);
-                m_session.execute(QStringLiteral("UPDATE &schema.T_SYSUSERS SET FORCE_PASS_CHANGE = 0 WHERE LOGIN = :L"),
-                                  {{QStringLiteral("L"), login}});
+                db::Accounts(Session).setPassword(login, Encode ? EncodePassword(newPassword) : newPassword);
+                Session.execute(QStringLiteral("UPDATE &schema.T_SYSUSERS SET FORCE_PASS_CHANGE = 0 WHERE LOGIN = :L"),
+                                {{QStringLiteral("L"), login}});
+                // A change of connection logs in again with what the login window was given.
+                Password = newPassword;
             } catch (const db::Error &e) {
                 MsgBox(QString::fromUtf8(e.what()).trimmed(), QString(), win::MessageBoxFlag::IconInformation);
             }
-            m_session.commit();
+            Session.commit();
         }
     }
     return found;
 }
 
-bool TDM::NeedForcePwdChange(const QString &Login)
+bool TDM::NeedForcePwdChange(db::Session &Session, const QString &Login)
 {
-    db::Query q(&m_session);
+    db::Query q(&Session);
     q.setSql(QStringList{QStringLiteral("SELECT VSU.ID, VSU.LOGIN, VSU.FORCE_PASS_CHANGE"),
                          QStringLiteral("FROM &SHEMA.v_Sysusers_2 VSU"), QStringLiteral("WHERE VSU.LOGIN = :pUser")});
     q.setParamValue(QStringLiteral("pUser"), Login.toUpper());
@@ -425,8 +430,9 @@ bool TDM::Login(const QString &Scheme, const QString &LangIdText)
     Encode = IsEncode();
     if (m_session.isConnected())
         m_session.disconnect();
-    QApplication::setApplicationDisplayName(GetAppTitle());
-    const bool connected = Connect(Scheme);
+    // The application title, not a display name: Qt would append that to every window caption.
+    QCoreApplication::setApplicationName(GetAppTitle());
+    const bool connected = Connect(m_session, Scheme);
     Password.clear();
     if (!connected)
         return false;
@@ -449,6 +455,35 @@ bool TDM::Login(const QString &Scheme, const QString &LangIdText)
         MsgBox(fmt(GetCaseMsg(10), QString::fromUtf8(e.what()).trimmed()), fmt(GetCaseMsg(1), Scheme), ErrorBoxFlags);
         return false;
     }
+}
+
+bool TDM::ChangeLogin(const QString &Scheme, const QString &LangIdText)
+{
+    // The new login is tried on a session of its own: the current one, with the open
+    // services and their unsaved work, stays as it is until the new login is accepted.
+    const QString server = Server;
+    const QString user = User;
+    RetriesLeft = Retries;
+    Encode = IsEncode();
+    bool accepted = false;
+    {
+        db::Session trial;
+        const bool prompt = LoginPrompt;
+        LoginPrompt = true;
+        accepted = Connect(trial, Scheme);
+        LoginPrompt = prompt;
+    }
+    if (!accepted) {
+        Server = server;
+        User = user;
+        Password.clear();
+        return false;
+    }
+    const bool prompt = LoginPrompt;
+    LoginPrompt = false;
+    const bool done = Login(Scheme, LangIdText);
+    LoginPrompt = prompt;
+    return done;
 }
 
 void TDM::OpenConfig(double AccessID)

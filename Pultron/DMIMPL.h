@@ -36,6 +36,10 @@ public:
     int Retries = 3;
 
     bool Login(const QString &Scheme, const QString &LangIdText);
+    // Another login, asked for in the login window, while this one is open. The current
+    // session stays open until the new login is accepted; False (cancelled, refused)
+    // leaves everything as it was. No password is kept for it.
+    bool ChangeLogin(const QString &Scheme, const QString &LangIdText);
     void OpenConfig(double AccessID);
     bool GetCursor(const QString &SQL, db::Query &DataSet);
 
@@ -70,11 +74,11 @@ public:
     static void SetForceChangeHandler(ForceChangeHandler handler);
 
 private:
-    bool Connect(const QString &Scheme);
-    bool ConnectOnce(const QString &Scheme);
-    bool AskLogin(const QString &Scheme);
-    bool CheckUser(const QString &User, const QString &Scheme);
-    bool NeedForcePwdChange(const QString &Login);
+    bool Connect(db::Session &Session, const QString &Scheme);
+    bool ConnectOnce(db::Session &Session);
+    bool AskLogin(db::Session &Session, const QString &Scheme);
+    bool CheckUser(db::Session &Session, const QString &User);
+    bool NeedForcePwdChange(db::Session &Session, const QString &Login);
     void ChangeExpiredPassword();
     void SetUserLanguages(const QString &LangIdText);
     void ReadConfig();

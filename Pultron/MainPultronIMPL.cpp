@@ -515,7 +515,7 @@ void TfmMain::BuildConfiguration()
     SetStatusPanel(5, DM->AccessName);
     acFind->setVisible(true);
     acSort->setVisible(true);
-    SetStatusPanel(1, DM->GetSessionServer());
+    SetStatusPanel(1, ServerShown(DM->GetSessionServer()));
     SetStatusPanel(2, QStringLiteral("Home%1").arg(DM->Home));
     SetStatusPanel(4, DM->GetUserName());
     SetStatusPanel(3, Scheme);
@@ -634,16 +634,11 @@ void TfmMain::Forward(void (TServiceItem::*Command)())
 
 void TfmMain::ChgUserExecute()
 {
-    if (!DM->Login(Scheme, QString::number(LangId))) {
-        if (DM->RetriesLeft <= 0 && DM->LoginPrompt) {
-            QCoreApplication::exit(1);
-            return;
-        }
+    // A cancelled or refused change leaves the current connection, the configuration
+    // and the open services as they were.
+    if (!DM->ChangeLogin(Scheme, QString::number(LangId))) {
         Scheme = PrevScheme;
-        const bool prompt = DM->LoginPrompt;
-        DM->LoginPrompt = false;
-        DM->Login(Scheme, QStringLiteral("-1"));
-        DM->LoginPrompt = prompt;
+        return;
     }
     ClearConfiguration();
     Build();
@@ -765,6 +760,10 @@ void TfmMain::ApplyPendingLanguages()
         dm->SET_USER_APL_LANG(m_pendingApl.first, m_pendingApl.second);
     if (m_pendingRep.first > 0)
         dm->SET_USER_REP_LANG(m_pendingRep.first, m_pendingRep.second);
+    // The choice belongs to the user, not to this workstation: every other one reads it
+    // from the database at its next login.
+    if (m_pendingApl.first > 0 || m_pendingRep.first > 0)
+        dm->session()->commit();
     m_pendingApl = m_pendingRep = {0, 0};
 }
 
@@ -790,13 +789,15 @@ void TfmMain::showEvent(QShowEvent *event)
 
 void TfmMain::closeEvent(QCloseEvent *event)
 {
+    // The services close first, so that the commit of the language choice takes nothing
+    // of theirs along.
+    ClearConfiguration();
     try {
         ApplyPendingLanguages();
     } catch (const std::exception &e) {
         MsgBox(trimmedWhat(e), QStringLiteral("Error"), ErrorFlags);
     }
     SaveLangId();
-    ClearConfiguration();
     event->accept();
     QCoreApplication::quit();
 }

@@ -9,6 +9,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
 
 #include <stdexcept>
@@ -120,6 +121,15 @@ QString TranslateHostText(const QString &Text)
         return Text;
     QString source = Text;
     return TranslateAplText(source);
+}
+
+QString ServerShown(const QString &Server)
+{
+    QUrl url(Server, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.userInfo().isEmpty())
+        return Server;
+    url.setUserInfo(QString());
+    return url.toString();
 }
 
 QString TranslateMarkedText(const QString &Text)

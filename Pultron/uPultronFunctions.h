@@ -28,6 +28,9 @@ QString TranslateByKey(const QString &Key, bool LowerFirst, const QString &Defau
 QString FmtParamNotExtracted(const QString &Parameter, const QString &Name);
 QString FmtParamNotCorrect(const QString &Name, const QString &Value);
 QString GetHelpText();
+// A server address as the operator sees it: an address in URL form without the login
+// and password it may carry for the server's owner.
+QString ServerShown(const QString &Server);
 QString GetDefaultTitle();
 void TranslateHostTexts();
 
