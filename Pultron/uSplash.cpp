@@ -3,9 +3,14 @@
 #include "uPultronFunctions.h"
 #include "uVerList.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
@@ -16,6 +21,26 @@
 namespace {
 
 TWaitScr *s_splash = nullptr;
+
+bool isExposed(const QWidget *window)
+{
+    return window->windowHandle() && window->windowHandle()->isExposed();
+}
+
+// The splash is shown before synchronous work (the login's end, the service list) that
+// keeps the event loop away: it is drawn at once, after the window system has mapped
+// it, since a window drawn before that stays black until the work is done.
+void drawNow(QWidget *window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!isExposed(window) && waited.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!isExposed(window))
+            QThread::msleep(5);
+    }
+    window->repaint();
+}
 
 QPlainTextEdit *memo(QWidget *parent, int width)
 {
@@ -97,7 +122,7 @@ int TWaitScr::ProductPanelHeight() const
 void TWaitScr::SetText(const QString &Text)
 {
     StatusText->setText(Text);
-    StatusBar1->repaint();
+    drawNow(this);
 }
 
 qint64 TWaitScr::RemainingShowTime() const
@@ -110,7 +135,7 @@ TWaitScr *GetSplash()
     if (!s_splash) {
         s_splash = new TWaitScr;
         s_splash->show();
-        s_splash->repaint();
+        drawNow(s_splash);
     }
     return s_splash;
 }
@@ -122,7 +147,12 @@ void FreeSplash()
     TWaitScr *splash = s_splash;
     s_splash = nullptr;
     const qint64 rest = splash->RemainingShowTime();
-    if (rest > 0)
-        QThread::msleep(quint64(rest));
+    if (rest > 0) {
+        // The windows keep being drawn while the splash waits out its time; the
+        // operator's input waits with it.
+        QEventLoop wait;
+        QTimer::singleShot(rest, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     delete splash;
 }
