@@ -52,10 +52,9 @@ void BindSession(const QString &schema, db::Session *session)
 
 QString Ru(const QString &text)
 {
-    QString source = text;
-    QString result;
-    GetTranslationModule()->TranslateAplText(source, result);
-    return result;
+    // Windows opened before any session-bound export (the host's progress window while
+    // it scans its folder for services) show the source text.
+    return TranslatedOrSame(text);
 }
 
 QString DataSetName(const db::DataSet *dataSet)

@@ -40,8 +40,8 @@ bool ExistsFieldAction(FieldAction action, quint16 tag);
 // and session given; later calls keep the first.
 void BindSession(const QString &schema, db::Session *session);
 
-// A Russian text in the user's language. Throws "The translation module is not
-// initialized!" until a session-bound export has run.
+// A Russian text in the user's language; the text itself until a session-bound export
+// has created the library's translation module.
 QString Ru(const QString &text);
 
 // The name the data set's messages use: its name, or "DataSet" when it has none.
