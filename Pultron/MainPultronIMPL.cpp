@@ -598,6 +598,9 @@ void TfmMain::ClearConfiguration()
     }
     m_ilLarge.Images = m_ilLarge.Images.mid(0, 11);
     m_ilSmall.Images = m_ilSmall.Images.mid(0, 11);
+    // The open services close while the host still knows them: a service window that
+    // closes after that tells the operator its service is not found.
+    m_manager.CloseOthers(nullptr);
     m_manager.Clear();
     m_menuCfg.Clear();
     FreePluginList();

@@ -323,11 +323,12 @@ void TServiceItem::ClearService()
 
 void TServiceItem::FreeService()
 {
-    // The form tells us through the callback (command 1) while it is destroyed, which
-    // clears the item again; both orders leave it without a form.
+    // The form tells us through the callback (command 1) while it is destroyed: the item
+    // must still hold it then, since to the callback a form the item has forgotten is a
+    // service that failed to load, and the operator would be told so.
     QPointer<QWidget> form = m_form;
     TServiceObject *service = m_service;
-    ClearService();
-    delete service;
     delete form.data();
+    delete service;
+    ClearService();
 }
