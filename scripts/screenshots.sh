@@ -1,40 +1,23 @@
 #!/usr/bin/env bash
-# Takes screenshots of the host on a fresh demo database under a virtual X server:
-# the main window with the demo menu, the terminal list and the terminal editor.
-# Needs a build (scripts/build.sh) and the Debian packages xvfb, x11-apps (xwd),
-# xdotool and netpbm. Usage: scripts/screenshots.sh [output folder]
+# Takes screenshots of the host on a fresh demo database under a virtual X server: the
+# main window, every service's list and its editor (the body editor where there is one),
+# in Russian or English, into docs/screenshots (or the folder given).
+# Needs a build (scripts/build.sh) and xvfb. Usage: scripts/screenshots.sh [ru|en] [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=$(realpath -m "${1:-docs/screenshots}")
-bin=$(realpath "${KIV_BUILD_DIR:-build}/bin")
+language=${1:-ru}
+case "$language" in
+  ru|en) ;;
+  *) echo "usage: $0 [ru|en] [output folder]" >&2; exit 2 ;;
+esac
+out=$(realpath -m "${2:-docs/screenshots}")
+build=$(realpath "${KIV_BUILD_DIR:-build}")
+command -v xvfb-run >/dev/null || { echo "missing xvfb-run (apt-get install xvfb xauth)" >&2; exit 1; }
 
-for tool in xvfb-run xwd xdotool xwdtopnm pnmtopng; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install xvfb x11-apps xdotool netpbm)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cmake --build "$build" --target tst_operatorroads
 mkdir -p "$out"
-"$bin/kivdbinstall" --server "$work/demo" --demo >/dev/null
-
-cat > "$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -u
-bin=$1 server=$2 out=$3 password=$4
-snap() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$out/$1.png"; }
-cd "$bin"
-./Pultron "/server=$server" /user=KIVADMIN "/password=$password" >/dev/null 2>&1 &
-host=$!
-sleep 8
-snap host-main-window
-xdotool mousemove 190 8 click 1; sleep 1      # the "Терминалы" menu: its first item
-xdotool key Down Return; sleep 6              # opens the terminal list
-snap terminals-list
-xdotool key Insert; sleep 3                   # a new terminal
-snap terminal-editor
-kill "$host" 2>/dev/null
-wait "$host" 2>/dev/null || true
-SESSION
-chmod +x "$work/session.sh"
-xvfb-run -a -s "-screen 0 1280x800x24" "$work/session.sh" "$bin" "$work/demo" "$out" "${KIV_DEMO_PASSWORD:-kiv}"
+rm -f "$out/$language"-*.png
+cd "$build/bin"
+KIV_SCREENSHOTS="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$build/tests/tst_operatorroads" "everyWindowDrawn:$language"
 ls "$out"

@@ -1,0 +1,222 @@
+#include "hostroad.h"
+
+#include "DMIMPL.h"
+#include "MainPultronIMPL.h"
+#include "field.h"
+#include "inifile.h"
+#include "query.h"
+#include "session.h"
+#include "systemfolders.h"
+#include "uHostAdmin.h"
+#include "uPultronCfg.h"
+#include "uPultronFunctions.h"
+#include "uStartup.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+// Restores an environment variable when it goes.
+class EnvironmentValue
+{
+public:
+    EnvironmentValue(const char *name, const QByteArray &value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentValue()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+bool onWindowSystem() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+QImage onScreen(QWidget *window)
+{
+    // What the display holds where the window is, not what the widget would paint.
+    QScreen *screen = window->screen();
+    const QRect r = window->geometry();
+    return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+}
+
+bool mostlyBlack(const QImage &image)
+{
+    if (image.isNull())
+        return true;
+    qint64 black = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            black += (image.pixel(x, y) & 0xffffff) == 0;
+    const qint64 sampled = qint64((image.width() + 1) / 2) * ((image.height() + 1) / 2);
+    return black * 2 > sampled;
+}
+
+} // namespace
+
+win::DialogAnswer WalkDialogs::showMessage(const win::MessageRequest &request)
+{
+    Messages << request.caption + QStringLiteral(": ") + request.text;
+    return request.defaultButton;
+}
+
+int WalkDialogs::exec(QDialog *dialog)
+{
+    ++Forms;
+    const int result = OnExec ? OnExec(dialog) : int(QDialog::Rejected);
+    dialog->setResult(result);
+    return result;
+}
+
+HostRoad::HostRoad(const QString &engine)
+{
+    m_home = m_base.filePath(QStringLiteral("home/user"));
+    QDir().mkpath(m_home);
+    {
+        // The embedded engine's server is a folder made in the temporary folder.
+        EnvironmentValue tmp("TMPDIR", m_home.toLocal8Bit());
+        m_server = std::make_unique<kivtest::TestServer>(engine, kivtest::TestServer::InstallDemo);
+    }
+    if (m_server->isReady()) {
+        // The road's administrator is one of the system's users, as the demo's KIVADMIN is;
+        // each road has a login of its own, since the server engine's logins are shared.
+        auto owner = m_server->connectOwner();
+        owner->setSchema(m_server->schema());
+        owner->execute(QStringLiteral("INSERT INTO &schema.T_SYSUSERS (ID, LOGIN, ACCESSID, IS_ADMIN, FORCE_PASS_CHANGE) "
+                                      "VALUES (2, :L, 1, 1, 0)"),
+                       {{QStringLiteral("L"), m_server->adminUser().toUpper()}});
+        owner->commit();
+    }
+    mirrorProgramFolder();
+    InstallHostAdminWindows();
+    GridDialogsLoad();
+}
+
+HostRoad::~HostRoad()
+{
+    if (m_main)
+        close();
+    m_startup.reset();
+    GridDialogsUnload();
+    win::setProgramFolder(QString());
+    ResetPultronCfg();
+    m_server.reset();
+}
+
+QString HostRoad::failure() const
+{
+    return m_server ? m_server->failure() : QStringLiteral("no server");
+}
+
+void HostRoad::mirrorProgramFolder()
+{
+    m_programFolder = QDir(m_home).filePath(QStringLiteral("kiv"));
+    QDir().mkpath(m_programFolder);
+    const QDir bin(QStringLiteral(KIV_BIN_DIR));
+    for (const QFileInfo &entry : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(m_programFolder).filePath(entry.fileName());
+        if (entry.fileName() == QLatin1String("Pultron.ini"))
+            QFile::copy(entry.absoluteFilePath(), target);
+        else
+            QFile::link(entry.absoluteFilePath(), target);
+    }
+    win::setProgramFolder(m_programFolder);
+    ResetPultronCfg();
+}
+
+void HostRoad::setIni(const QString &Section, const QString &Key, const QString &Value)
+{
+    rtl::IniFile(QDir(m_programFolder).filePath(QStringLiteral("Pultron.ini"))).writeString(Section, Key, Value);
+    ResetPultronCfg();
+}
+
+QStringList HostRoad::switches() const
+{
+    return {QStringLiteral("/server=") + m_server->server(), QStringLiteral("/user=") + m_server->adminUser(),
+            QStringLiteral("/scheme=") + m_server->schema()};
+}
+
+TfmMain *HostRoad::start(const QStringList &Parameters)
+{
+    m_startup = std::make_unique<TPultronStartup>();
+    m_main = m_startup->Start(Parameters);
+    if (!m_main)
+        return nullptr;
+    m_main->show();
+    if (!QTest::qWaitForWindowExposed(m_main.get()))
+        qWarning("HostRoad: the main window was not exposed");
+    return m_main.get();
+}
+
+void HostRoad::close()
+{
+    m_main->close();
+    m_main.reset();
+    m_startup.reset();
+}
+
+QVariant HostRoad::committedValue(const QString &Sql, const QVariantMap &Params) const
+{
+    auto session = m_server->connectAdmin();
+    db::Query q(session.get());
+    q.setSql(Sql);
+    q.setMacro(QStringLiteral("schema"), m_server->schema());
+    for (auto it = Params.cbegin(); it != Params.cend(); ++it)
+        q.setParamValue(it.key(), it.value());
+    q.open();
+    return q.isEmpty() ? QVariant() : q.field(0)->value();
+}
+
+void HostRoad::execute(const QString &Sql)
+{
+    auto session = m_server->connectAdmin();
+    session->execute(Sql);
+    session->commit();
+}
+
+bool HostRoad::isDrawn(QWidget *Window)
+{
+    if (!onWindowSystem())
+        return true;
+    if (!QTest::qWaitForWindowExposed(Window))
+        return false;
+    // A window is drawn a moment after it is mapped, by the event loop.
+    QElapsedTimer waited;
+    waited.start();
+    while (mostlyBlack(onScreen(Window))) {
+        if (waited.elapsed() > 3000)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+void HostRoad::shot(QWidget *Window, const QString &Name)
+{
+    QVERIFY2(isDrawn(Window), qPrintable(QStringLiteral("\"%1\" is not drawn").arg(Window->windowTitle())));
+    const QString folder = qEnvironmentVariable("KIV_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    const QPixmap picture = onWindowSystem() ? Window->screen()->grabWindow(0, Window->frameGeometry().x(), Window->frameGeometry().y(),
+                                                                            Window->frameGeometry().width(), Window->frameGeometry().height())
+                                             : Window->grab();
+    picture.save(QDir(folder).filePath(Name + QStringLiteral(".png")));
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+// The host as an operator starts it: the real program folder (every module, GridDialogs
+// and the language files of build/bin), a demo database under a folder path that holds
+// "/home" and "/user", and the start-up, login and main window of the program itself.
+// Only the dialogs are scripted; nothing else stands in.
+//
+// The program folder is a folder of the road's own whose entries are links to those of
+// build/bin, and Pultron.ini a copy: the host writes its settings and the operator's
+// layouts beside itself, and a test must leave the developer's build/bin as it was.
+
+#include "dialogs.h"
+#include "testserver.h"
+
+#include <QtCore/QList>
+
+#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QVariant>
+
+#include <functional>
+#include <memory>
+
+class TPultronStartup;
+class TfmMain;
+class QWidget;
+
+// A dialog service for walks that look at every window: a modal form is handed to
+// OnExec (cancelled without one), every message box is kept and answered with its
+// default button.
+class WalkDialogs : public win::Dialogs
+{
+public:
+    WalkDialogs() { win::Dialogs::setInstance(this); }
+    ~WalkDialogs() override { win::Dialogs::setInstance(nullptr); }
+
+    std::function<int(QDialog *)> OnExec;
+    QStringList Messages;
+    int Forms = 0;
+
+    win::DialogAnswer showMessage(const win::MessageRequest &request) override;
+    QString openFileName(const win::FileDialogRequest &) override { return {}; }
+    QString saveFileName(const win::FileDialogRequest &) override { return {}; }
+    QString existingFolder(QWidget *, const QString &, const QString &) override { return {}; }
+    bool inputQuery(QWidget *, const QString &, const QString &, QString &) override { return false; }
+    int exec(QDialog *dialog) override;
+};
+
+class HostRoad
+{
+public:
+    explicit HostRoad(const QString &engine);
+    ~HostRoad();
+    HostRoad(const HostRoad &) = delete;
+    HostRoad &operator=(const HostRoad &) = delete;
+
+    bool isReady() const { return m_server && m_server->isReady(); }
+    QString failure() const;
+    kivtest::TestServer &server() { return *m_server; }
+    QString programFolder() const { return m_programFolder; }
+    // Sets a [FORM] or other value of the road's Pultron.ini before the start.
+    void setIni(const QString &Section, const QString &Key, const QString &Value);
+    // A folder under ".../home/user/" for the road's files.
+    QString homeFolder() const { return m_home; }
+
+    // The switches that name this road's server, user and schema.
+    QStringList switches() const;
+    // Runs the host's start-up with Parameters; the main window, shown, or none.
+    TfmMain *start(const QStringList &Parameters);
+    TfmMain *main() const { return m_main.get(); }
+    // Closes the main window as the operator does and ends the run.
+    void close();
+
+    // The first column of the first row of Sql on a fresh administrator's session, which
+    // sees only what has been committed.
+    QVariant committedValue(const QString &Sql, const QVariantMap &Params = {}) const;
+    void execute(const QString &Sql);
+
+    // Saves a picture of Window, as the display shows it, into the folder that
+    // KIV_SCREENSHOTS names (nothing without it); under a window system, fails the test
+    // when the window is not drawn.
+    static void shot(QWidget *Window, const QString &Name);
+    static bool isDrawn(QWidget *Window);
+
+private:
+    void mirrorProgramFolder();
+
+    QTemporaryDir m_base;
+    QString m_home;
+    QString m_programFolder;
+    std::unique_ptr<kivtest::TestServer> m_server;
+    std::unique_ptr<TPultronStartup> m_startup;
+    std::unique_ptr<TfmMain> m_main;
+};
+
+#define KIV_REQUIRE_ROAD(road) \
+    do { \
+        if (!(road).isReady()) \
+            QFAIL(qPrintable((road).failure())); \
+    } while (false)

@@ -1,0 +1,413 @@
+// The operator's roads through the host, as the operator walks them: the program's own
+// start-up from the real program folder with the real modules and GridDialogs, the demo
+// database of each engine, the dialogs answered as an operator would.
+
+#include "hostroad.h"
+
+#include "DLLLoaderIMPL.h"
+#include "DMIMPL.h"
+#include "MainPultronIMPL.h"
+#include "ShowMenuCfgIMPL.h"
+#include "session.h"
+#include "testing/scripteddialogs.h"
+#include "uConnectDialog.h"
+#include "uSrvItemsPage.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QSet>
+#include <QtCore/QUrl>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeySequence>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+const QString ImportGuid = s("{6182DA7D-AC5B-4B27-89BA-CE737C4BF341}");
+
+// The login window as the operator fills it: the password typed, Connect pressed.
+std::function<int(QDialog *)> logIn(const QString &password, QString *shownServer = nullptr)
+{
+    return [password, shownServer](QDialog *dialog) {
+        auto *login = qobject_cast<TConnectDialog *>(dialog);
+        if (!login)
+            return int(QDialog::Rejected);
+        if (shownServer)
+            *shownServer = login->edServer->text();
+        login->edPassword->setText(password);
+        login->btnConnect->click();
+        return dialog->result();
+    };
+}
+
+int cancel(QDialog *) { return QDialog::Rejected; }
+
+// The services of the configuration's menus, as the operator finds them there.
+QList<QAction *> menuServices(QMenu *menu)
+{
+    QList<QAction *> found;
+    for (QAction *a : menu->actions()) {
+        if (a->menu())
+            found << menuServices(a->menu());
+        else if (!a->isSeparator())
+            found << a;
+    }
+    return found;
+}
+
+QList<QAction *> menuServices(TfmMain *main)
+{
+    QList<QAction *> found;
+    for (QAction *a : main->menuBar()->actions())
+        if (a->property("tag").toInt() == 1 && a->menu())
+            found << menuServices(a->menu());
+    return found;
+}
+
+QSet<QWidget *> visibleWindows()
+{
+    QSet<QWidget *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            windows.insert(w);
+    return windows;
+}
+
+
+// Sees whether the splash window is drawn while it is on the screen.
+class SplashWatch : public QObject
+{
+public:
+    SplashWatch() { qApp->installEventFilter(this); }
+    ~SplashWatch() override { qApp->removeEventFilter(this); }
+    bool drawn = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && w && w->window()->objectName() == QLatin1String("WaitScr")
+            && w->window()->windowHandle() && w->window()->windowHandle()->isExposed())
+            drawn = true;
+        return false;
+    }
+};
+
+QAction *actionWithShortcut(QWidget *window, const QKeySequence &key)
+{
+    for (QAction *a : window->findChildren<QAction *>())
+        if (a->shortcuts().contains(key) && a->isEnabled())
+            return a;
+    return nullptr;
+}
+
+QString slug(QWidget *window, int index)
+{
+    const QString name = window->objectName().isEmpty() ? QString::number(index) : window->objectName();
+    return QStringLiteral("%1-%2").arg(index, 2, 10, QLatin1Char('0')).arg(name);
+}
+
+} // namespace
+
+class tst_OperatorRoads : public QObject
+{
+    Q_OBJECT
+private slots:
+    void mainRoad_data() { kivtest::addEngineRows(); }
+    void mainRoad();
+    void helpRoad_data() { kivtest::addEngineRows(); }
+    void helpRoad();
+    void passwordLeavesProcessList();
+    void everyWindowDrawn_data();
+    void everyWindowDrawn();
+};
+
+// Start, log in, register a service through the menu editor, open every service of the
+// demo menu, change the connection and cancel, change the language, close.
+void tst_OperatorRoads::mainRoad()
+{
+    QFETCH(QString, engine);
+    HostRoad road(engine);
+    KIV_REQUIRE_ROAD(road);
+    QVERIFY(road.server().server().contains(s("/home/user/")) || engine != s("sqlite"));
+    // The import service is not registered yet: the administrator registers it.
+    road.execute(s("DELETE FROM %1.T_MENUCFG WHERE ITEMID = 400").arg(road.server().schema()));
+    road.execute(s("DELETE FROM %1.T_SRVITEMS_MODE WHERE ITEMID = 400").arg(road.server().schema()));
+    road.execute(s("DELETE FROM %1.T_SRVITEMS WHERE ITEMID = 400").arg(road.server().schema()));
+
+    road.setIni(s("FORM"), s("ViewLogo"), s("1"));
+    win::ScriptedDialogs dialogs;
+    QString shownServer;
+    dialogs.runDialog(logIn(road.server().adminPassword(), &shownServer));
+    SplashWatch splash;
+    TfmMain *main = road.start(road.switches());
+    QVERIFY(main);
+    // The splash was drawn while the host loaded, not only mapped.
+    QVERIFY(splash.drawn);
+    // No box about switches: "/home" and "/user" in the server's path are no switches.
+    QCOMPARE(int(dialogs.messages().size()), 0);
+    QCOMPARE(dialogs.remaining(), 0);
+    // The address carries no password to the screen, and the status bar no login but the one in use.
+    QVERIFY2(QUrl(shownServer).password().isEmpty(), qPrintable(shownServer));
+    const QString owner = QUrl(road.server().server()).userName();
+    for (int panel = 1; panel <= 5; ++panel)
+        QVERIFY2(owner.isEmpty() || !main->StatusPanelText(panel).contains(owner + u'@'), qPrintable(main->StatusPanelText(panel)));
+    QVERIFY(main->StatusPanelText(4).contains(road.server().adminUser().toUpper()));
+    // The captions are the program's own: Qt appends a display name to each of them.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    HostRoad::shot(main, engine + s("-host-main-window"));
+
+    // Registration: the services of the program folder's modules, none of a test module.
+    QStringList offered;
+    dialogs.runDialog([&](QDialog *dialog) {
+        auto *editor = qobject_cast<TMenuConfig *>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->pcMain->setCurrentIndex(1);
+        editor->Services->acAddSrv->trigger();
+        return int(QDialog::Accepted);
+    });
+    dialogs.runDialog([&](QDialog *dialog) {
+        auto *loader = qobject_cast<TLoader *>(dialog);
+        if (!loader)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < loader->ListView1->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *entry = loader->ListView1->topLevelItem(i);
+            offered << entry->text(1);
+            entry->setCheckState(0, Qt::Checked);
+        }
+        loader->btnOk->click();
+        return dialog->result();
+    });
+    dialogs.answerMessage(win::DialogAnswer::Yes, s("Обновить?"));
+    main->acShowCnfg->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(offered, QStringList{s("KivImportXML.dll")});
+    QCOMPARE(road.committedValue(s("SELECT DLLNAME FROM &schema.T_SRVITEMS WHERE GUID = :G"), {{s("G"), ImportGuid}}).toString(),
+             s("KivImportXML.dll"));
+
+    // Every service of the demo menu opens its window.
+    const QList<QAction *> services = menuServices(main);
+    QCOMPARE(int(services.size()), 7);
+    QSet<QWidget *> before = visibleWindows();
+    QStringList opened;
+    for (QAction *service : services) {
+        service->trigger();
+        QSet<QWidget *> now = visibleWindows();
+        now.subtract(before);
+        QVERIFY2(now.size() == 1, qPrintable(service->text()));
+        QWidget *window = *now.begin();
+        opened << window->windowTitle();
+        HostRoad::shot(window, engine + s("-service-") + QString::number(opened.size()));
+        before = visibleWindows();
+    }
+    QCOMPARE(int(opened.size()), 7);
+
+    // A record added and renamed in the job-title directory, as the operator types it.
+    QWidget *jobs = nullptr;
+    for (QWidget *w : visibleWindows())
+        if (w->objectName() == s("FormJobTitle"))
+            jobs = w;
+    QVERIFY(jobs);
+    const auto typeName = [](const QString &name) {
+        return [name](QDialog *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>(s("edName"));
+            auto *ok = dialog->findChild<QPushButton *>(s("OkBtn"));
+            if (!edit || !ok)
+                return int(QDialog::Rejected);
+            edit->setText(name);
+            ok->click();
+            return dialog->result();
+        };
+    };
+    const QString titles = s("SELECT COUNT(*) FROM &schema.V_JOBTITLE WHERE NAME = :N");
+    dialogs.runDialog(typeName(s("Контролёр смены")));
+    actionWithShortcut(jobs, QKeySequence(Qt::Key_Insert))->trigger();
+    QCOMPARE(road.committedValue(titles, {{s("N"), s("Контролёр смены")}}).toInt(), 1);
+    dialogs.runDialog(typeName(s("Старший контролёр")));
+    actionWithShortcut(jobs, QKeySequence(Qt::Key_F4))->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(road.committedValue(titles, {{s("N"), s("Старший контролёр")}}).toInt(), 1);
+    QCOMPARE(road.committedValue(titles, {{s("N"), s("Контролёр смены")}}).toInt(), 0);
+    QVERIFY2(dialogs.messages().size() == 1, qPrintable(dialogs.log().join(u'\n')));
+
+    // Change of connection: cancelled, and refused, the host stays as it was.
+    const int windows = int(visibleWindows().size());
+    dialogs.runDialog(cancel);
+    main->acChgUser->trigger();
+    dialogs.runDialog(logIn(s("wrong"))).answerMessage(win::DialogAnswer::Ok).runDialog(cancel);
+    main->acChgUser->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QVERIFY(DM->CommonSession().isConnected());
+    QCOMPARE(DM->CommonSession().userName(), road.server().adminUser().toUpper());
+    QCOMPARE(int(visibleWindows().size()), windows);
+    QCOMPARE(int(menuServices(main).size()), 7);
+    // Accepted, it logs in again with what the login window was given, and builds the menu anew.
+    dialogs.runDialog(logIn(road.server().adminPassword()));
+    main->acChgUser->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QVERIFY(DM->LoggedIn);
+    QVERIFY(DM->Password.isEmpty());
+    QCOMPARE(int(menuServices(main).size()), 7);
+
+    // The language: English for this user, on every workstation.
+    QAction *english = nullptr;
+    for (QAction *a : main->miLang->actions())
+        if (a->property("langId").toInt() == 9)
+            english = a;
+    QVERIFY(english);
+    dialogs.answerMessage(win::DialogAnswer::Ok);
+    english->trigger();
+    road.close();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(dialogs.unexpected(), 0);
+    QCOMPARE(road.committedValue(s("SELECT APL_LANG_CHECKED FROM &schema.V_LANGUAGES WHERE LANG_ID = 9")).toInt(), 1);
+}
+
+// The about box and the version lists of the services and of every library.
+void tst_OperatorRoads::helpRoad()
+{
+    QFETCH(QString, engine);
+    HostRoad road(engine);
+    KIV_REQUIRE_ROAD(road);
+    win::ScriptedDialogs dialogs;
+    dialogs.runDialog(logIn(road.server().adminPassword()));
+    TfmMain *main = road.start(road.switches());
+    QVERIFY(main);
+    QStringList about;
+    dialogs.runDialog([&](QDialog *dialog) {
+        dialog->show();
+        HostRoad::shot(dialog, engine + s("-about"));
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            about << label->text();
+        return int(QDialog::Rejected);
+    });
+    main->acAbout->trigger();
+    QVERIFY2(about.join(u' ').contains(s("KIV")), qPrintable(about.join(u'|')));
+    // One row of the grid per module: the services' seven, then every library of the folder.
+    const auto versions = [&](const QString &name, QStringList *files) {
+        return [=](QDialog *dialog) {
+            dialog->show();
+            HostRoad::shot(dialog, engine + u'-' + name);
+            const auto *grid = dialog->findChild<QTableWidget *>();
+            for (int row = 1; grid && row < grid->rowCount(); ++row)
+                if (grid->item(row, 0))
+                    *files << grid->item(row, 0)->text();
+            return int(QDialog::Rejected);
+        };
+    };
+    QStringList services, libraries;
+    dialogs.runDialog(versions(s("service-versions"), &services));
+    main->acSrvInfo->trigger();
+    dialogs.runDialog(versions(s("library-versions"), &libraries));
+    main->acPingDll->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(dialogs.unexpected(), 0);
+    QVERIFY2(services.size() >= 7, qPrintable(services.join(u',')));
+    QVERIFY2(libraries.size() > services.size(), qPrintable(libraries.join(u',')));
+    for (const QString &file : libraries)
+        QVERIFY2(!file.contains(s("Fixture")), qPrintable(file));
+}
+
+// The password given on the command line leaves the process list as soon as the host has
+// read it.
+void tst_OperatorRoads::passwordLeavesProcessList()
+{
+    HostRoad road(s("sqlite"));
+    KIV_REQUIRE_ROAD(road);
+    // The program itself in the road's folder, so that it finds the road's Pultron.ini.
+    const QString program = QDir(road.programFolder()).filePath(s("Pultron"));
+    QFile::remove(program);
+    QVERIFY(QFile::copy(s(KIV_BIN_DIR "/Pultron"), program));
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(s("QT_QPA_PLATFORM"), s("offscreen"));
+    host.setProcessEnvironment(env);
+    const QString password = road.server().adminPassword();
+    host.start(program, road.switches() << s("/password=") + password);
+    QVERIFY(host.waitForStarted());
+    const QString cmdline = s("/proc/%1/cmdline").arg(host.processId());
+    const auto shown = [&] {
+        QFile f(cmdline);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown().contains(s("/password=") + QString(password.size(), u'x')), 20000);
+    QVERIFY(!shown().contains(password));
+    QCOMPARE(host.state(), QProcess::Running);
+    host.kill();
+    host.waitForFinished();
+}
+
+void tst_OperatorRoads::everyWindowDrawn_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("ru") << s("25");
+    QTest::newRow("en") << s("9");
+}
+
+// The main window, every service's list and its editor, in each language, drawn on the
+// display; with KIV_SCREENSHOTS set, their pictures go there.
+void tst_OperatorRoads::everyWindowDrawn()
+{
+    QFETCH(QString, language);
+    const QString prefix = QString::fromLatin1(QTest::currentDataTag()) + u'-';
+    HostRoad road(s("sqlite"));
+    KIV_REQUIRE_ROAD(road);
+    WalkDialogs dialogs;
+    dialogs.OnExec = logIn(road.server().adminPassword());
+    TfmMain *main = road.start(road.switches() << s("/langid=") + language);
+    QVERIFY(main);
+    main->resize(1000, 640);
+    HostRoad::shot(main, prefix + s("00-main-window"));
+    int index = 0;
+    for (QAction *service : menuServices(main)) {
+        const QSet<QWidget *> before = visibleWindows();
+        service->trigger();
+        QSet<QWidget *> opened = visibleWindows();
+        opened.subtract(before);
+        QVERIFY2(opened.size() == 1, qPrintable(service->text()));
+        QWidget *list = *opened.begin();
+        const QString name = prefix + slug(list, ++index);
+        HostRoad::shot(list, name);
+        // Its editor: the body editor where there is one, else the record editor.
+        QAction *edit = actionWithShortcut(list, QKeySequence(Qt::CTRL | Qt::Key_Return));
+        if (!edit)
+            edit = actionWithShortcut(list, QKeySequence(Qt::Key_F4));
+        if (!edit)
+            continue;
+        dialogs.OnExec = [&](QDialog *dialog) {
+            dialog->show();
+            HostRoad::shot(dialog, name + s("-editor"));
+            dialog->hide();
+            return int(QDialog::Rejected);
+        };
+        const QSet<QWidget *> withList = visibleWindows();
+        const int forms = dialogs.Forms;
+        edit->trigger();
+        if (dialogs.Forms == forms) {
+            QSet<QWidget *> editors = visibleWindows();
+            editors.subtract(withList);
+            for (QWidget *editor : editors) {
+                HostRoad::shot(editor, name + s("-editor"));
+                editor->close();
+            }
+        }
+    }
+    QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Messages.join(u'\n')));
+}
+
+QTEST_MAIN(tst_OperatorRoads)
+#include "tst_operatorroads.moc"
