@@ -328,7 +328,8 @@ void TServiceItem::FreeService()
     // service that failed to load, and the operator would be told so.
     QPointer<QWidget> form = m_form;
     TServiceObject *service = m_service;
-    delete form.data();
+    // An older module's object goes first: it may take its form along.
     delete service;
+    delete form.data();
     ClearService();
 }
