@@ -18,6 +18,16 @@ struct Accounts::Data
         return p->engine.get();
     }
 
+    // Locking or dropping one's own login would shut the door behind the last one who
+    // could open it again.
+    void refuseOwnLogin(const QString &where, const QString &user) const
+    {
+        SessionPrivate *p = SessionPrivate::of(session, where);
+        if (user.trimmed().compare(session->userName().trimmed(), Qt::CaseInsensitive) == 0)
+            p->fail(Error(ErrorCode::InsufficientPrivileges, where,
+                          QStringLiteral("%1 cannot lock or drop its own login").arg(user.trimmed().toUpper())));
+    }
+
     template<typename Fn>
     auto guarded(const QString &where, const QString &shown, Fn fn) const
     {
@@ -48,6 +58,7 @@ void Accounts::createUser(const QString &user, const QString &password, const QS
 void Accounts::dropUser(const QString &user)
 {
     Engine *e = d->engine(QStringLiteral("Accounts::dropUser"), user);
+    d->refuseOwnLogin(QStringLiteral("Accounts::dropUser"), user);
     d->guarded(QStringLiteral("Accounts::dropUser"), QStringLiteral("DROP USER ") + user.toUpper(), [&] { e->dropUser(user.trimmed()); });
 }
 
@@ -69,6 +80,7 @@ void Accounts::setPassword(const QString &user, const QString &password)
 void Accounts::lock(const QString &user)
 {
     Engine *e = d->engine(QStringLiteral("Accounts::lock"), user);
+    d->refuseOwnLogin(QStringLiteral("Accounts::lock"), user);
     d->guarded(QStringLiteral("Accounts::lock"), QStringLiteral("ALTER USER %1 ACCOUNT LOCK").arg(user.toUpper()),
                [&] { e->setLocked(user.trimmed(), true); });
 }
@@ -133,6 +145,13 @@ bool Accounts::hasRole(const QString &user, const QString &role) const
     return rolesOf(user).contains(role.trimmed().toUpper());
 }
 
+bool Accounts::hasAdminOption(const QString &user, const QString &role) const
+{
+    Engine *e = d->engine(QStringLiteral("Accounts::hasAdminOption"), user);
+    d->engine(QStringLiteral("Accounts::hasAdminOption"), role);
+    return d->guarded(QStringLiteral("Accounts::hasAdminOption"), QString(), [&] { return e->hasAdminOption(user.trimmed(), role.trimmed()); });
+}
+
 QStringList Accounts::rolesOf(const QString &user) const
 {
     Engine *e = d->engine(QStringLiteral("Accounts::rolesOf"), user);
@@ -146,11 +165,25 @@ void Accounts::grantAccountAdmin(const QString &user)
                [&] { e->grantAccountAdmin(user.trimmed()); });
 }
 
+void Accounts::setLoginKind(const QString &user, const QString &schema, LoginKind kind)
+{
+    static const char *const names[] = {"READER", "OPERATOR", "ADMINISTRATOR", "LOAD SERVER"};
+    Engine *e = d->engine(QStringLiteral("Accounts::setLoginKind"), user);
+    d->engine(QStringLiteral("Accounts::setLoginKind"), schema);
+    d->guarded(QStringLiteral("Accounts::setLoginKind"),
+               QStringLiteral("GRANT %1 ON %2 TO %3").arg(QLatin1String(names[int(kind)]), schema.toUpper(), user.toUpper()),
+               [&] { e->setLoginKind(user.trimmed(), schema.trimmed().toUpper(), kind); });
+}
+
 void Accounts::changeExpiredPassword(const QString &server, const QString &user, const QString &oldPassword,
                                      const QString &newPassword)
 {
     // The expired flag refuses a normal login, so the change logs in through the engine
-    // directly, checks the old password and sets the new one.
+    // directly, checks the old password and sets the new one. Keeping the old one is no
+    // change, and would end the forced change all the same.
+    if (newPassword == oldPassword)
+        throw Error(ErrorCode::Unmapped, QStringLiteral("Accounts::changeExpiredPassword"),
+                    QStringLiteral("the new password is the old one"));
     std::unique_ptr<Engine> engine = Engine::forServer(server);
     try {
         engine->open(user, oldPassword);

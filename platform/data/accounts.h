@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data_global.h"
+#include "privileges.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -38,8 +39,12 @@ public:
     void revokeRole(const QString &user, const QString &role);
     bool hasRole(const QString &user, const QString &role) const;
     QStringList rolesOf(const QString &user) const;
-    // Lets the user create, change and lock other logins (the first administrator).
+    // Whether the user may pass the role on.
+    bool hasAdminOption(const QString &user, const QString &role) const;
+    // Lets the user create, change and lock other logins (administrators).
     void grantAccountAdmin(const QString &user);
+    // Gives the login the rights of its kind in the schema, and only those.
+    void setLoginKind(const QString &user, const QString &schema, LoginKind kind);
 
     // Changes the password of a login whose password expired, without a session:
     // logs in with the old password and sets the new one.

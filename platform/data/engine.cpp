@@ -115,6 +115,10 @@ QList<ColumnInfo> Engine::describe(const QSqlRecord &record, const QString &) co
 }
 void Engine::registerFunctions() {}
 
+void Engine::setLoginKind(const QString &, const QString &, LoginKind) {}
+
+void Engine::applyTablePrivileges(const QString &, const QList<TablePrivilege> &) {}
+
 FieldType Engine::typeFromDeclaration(const QString &declaredType, int metaTypeId)
 {
     const QString t = declaredType.toUpper();

@@ -5,6 +5,7 @@
 
 #include "datatypes.h"
 #include "error.h"
+#include "privileges.h"
 #include "session.h"
 
 #include <QtCore/QString>
@@ -147,6 +148,11 @@ public:
     virtual void grantRole(const QString &user, const QString &role, bool admin) = 0;
     virtual void revokeRole(const QString &user, const QString &role) = 0;
     virtual QStringList rolesOf(const QString &user) = 0;
+    virtual bool hasAdminOption(const QString &user, const QString &role) = 0;
+    // Rights kept by the database itself (ServerAdmin::applyTablePrivileges,
+    // Accounts::setLoginKind); engines without them do nothing.
+    virtual void setLoginKind(const QString &user, const QString &schema, LoginKind kind);
+    virtual void applyTablePrivileges(const QString &schema, const QList<TablePrivilege> &tables);
 
     // Server administration (owner sessions).
     virtual void createSchema(const QString &schema) = 0;

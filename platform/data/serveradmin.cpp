@@ -77,6 +77,22 @@ void ServerAdmin::dropSchema(Session &owner, const QString &schema)
     }
 }
 
+void ServerAdmin::applyTablePrivileges(Session &owner, const QString &schema, const QList<TablePrivilege> &tables)
+{
+    const QString where = QStringLiteral("ServerAdmin::applyTablePrivileges");
+    Engine *e = ownerEngine(owner, where, schema);
+    for (const TablePrivilege &t : tables) {
+        if (!Session::isValidIdentifier(t.table) || (!t.loginColumn.isEmpty() && !Session::isValidIdentifier(t.loginColumn)))
+            SessionPrivate::of(&owner, where)
+                ->fail(Error(ErrorCode::InvalidIdentifier, where, QStringLiteral("\"%1\" is not a table or column name").arg(t.table)));
+    }
+    try {
+        e->applyTablePrivileges(schema.toUpper(), tables);
+    } catch (const Error &err) {
+        SessionPrivate::of(&owner, where)->fail(err);
+    }
+}
+
 QStringList ServerAdmin::schemas(Session &owner)
 {
     return SessionPrivate::of(&owner, QStringLiteral("ServerAdmin::schemas"))->engine->schemas();

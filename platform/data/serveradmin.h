@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data_global.h"
+#include "privileges.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -24,6 +25,10 @@ public:
     static void createSchema(Session &owner, const QString &schema);
     static void dropSchema(Session &owner, const QString &schema);
     static QStringList schemas(Session &owner);
+    // Sets the table privileges of the schema's login kinds: every login reads every
+    // table, writers as listed; a table missing from the list is written only by
+    // administrators. Run after each change of the schema's tables; harmless to repeat.
+    static void applyTablePrivileges(Session &owner, const QString &schema, const QList<TablePrivilege> &tables);
 };
 
 } // namespace db

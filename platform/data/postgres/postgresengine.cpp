@@ -4,6 +4,7 @@
 #include "../sqltext_p.h"
 #include "pgbinaryrows.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtSql/QSqlDriver>
@@ -27,11 +28,66 @@ const char *kAccountObjects[] = {
     " default_schema text)",
     "GRANT USAGE ON SCHEMA kiv_accounts TO PUBLIC",
     "GRANT SELECT ON kiv_accounts.users TO PUBLIC",
-    // A login whose password expired clears its own flag through this, and only its own.
-    "CREATE OR REPLACE FUNCTION kiv_accounts.password_changed() RETURNS void LANGUAGE sql SECURITY DEFINER"
-    " SET search_path = kiv_accounts AS $$ UPDATE kiv_accounts.users SET must_change = false"
-    " WHERE name = upper(session_user) $$",
+    // Clearing the flag without a new password skipped the forced change.
+    "DROP FUNCTION IF EXISTS kiv_accounts.password_changed()",
+    // A login sets its own new password here, which is what clears its flag. The server
+    // gets a verifier, never the password; only the caller's own role is changed.
+    "CREATE OR REPLACE FUNCTION kiv_accounts.change_password(verifier text) RETURNS void LANGUAGE plpgsql"
+    " SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$"
+    " BEGIN"
+    "   IF verifier IS NULL OR verifier NOT LIKE 'SCRAM-SHA-256$%' THEN"
+    "     RAISE EXCEPTION 'a password verifier is expected' USING ERRCODE = '22023';"
+    "   END IF;"
+    "   IF NOT EXISTS (SELECT 1 FROM kiv_accounts.users WHERE name = upper(session_user)) THEN"
+    "     RAISE EXCEPTION 'user % is not a login of this server', session_user USING ERRCODE = '42704';"
+    "   END IF;"
+    "   EXECUTE format('ALTER ROLE %I PASSWORD %L', session_user, verifier);"
+    "   UPDATE kiv_accounts.users SET must_change = false WHERE name = upper(session_user);"
+    " END $$",
+    "REVOKE ALL ON FUNCTION kiv_accounts.change_password(text) FROM PUBLIC",
+    "GRANT EXECUTE ON FUNCTION kiv_accounts.change_password(text) TO PUBLIC",
 };
+
+// The roles of a schema's login kinds: the base role every login of the schema holds
+// (it reads), and one role per further kind, each a member of the base role.
+QString kindSuffix(LoginKind kind)
+{
+    switch (kind) {
+    case LoginKind::Operator: return QStringLiteral("_operator");
+    case LoginKind::Administrator: return QStringLiteral("_admin");
+    case LoginKind::LoadServer: return QStringLiteral("_loader");
+    case LoginKind::Reader: break;
+    }
+    return QString();
+}
+
+// The server's notices about what exists already ("already a member", "skipping") are
+// no news for steps that are meant to be repeated; they would fill the program's output.
+class QuietNotices
+{
+public:
+    explicit QuietNotices(Engine *engine) : m_engine(engine)
+    {
+        if (s_depth++ == 0)
+            m_engine->run(QStringLiteral("Accounts"), QStringLiteral("SET client_min_messages = warning"));
+    }
+    ~QuietNotices()
+    {
+        if (--s_depth > 0)
+            return;
+        try {
+            m_engine->run(QStringLiteral("Accounts"), QStringLiteral("RESET client_min_messages"));
+        } catch (const Error &) {
+            // The transaction failed; its end resets the setting.
+        }
+    }
+
+private:
+    static inline thread_local int s_depth = 0;
+    Engine *m_engine;
+};
+
+constexpr LoginKind kWritingKinds[] = {LoginKind::Operator, LoginKind::Administrator, LoginKind::LoadServer};
 
 // The driver names the handle's type after libpq's struct tag.
 bool isPgConnection(const QVariant &handle)
@@ -246,8 +302,11 @@ void PostgresEngine::createServer(const QString &address)
     PostgresEngine engine(address);
     engine.openOwner();
     engine.commit();
-    for (const char *ddl : kAccountObjects)
-        engine.run(QStringLiteral("ServerAdmin::createServer"), QLatin1String(ddl));
+    {
+        QuietNotices quiet(&engine);
+        for (const char *ddl : kAccountObjects)
+            engine.run(QStringLiteral("ServerAdmin::createServer"), QLatin1String(ddl));
+    }
     engine.commit();
     engine.close();
 }
@@ -681,13 +740,16 @@ void PostgresEngine::setPassword(const QString &user, const QString &password)
 {
     requireUser(user);
     const QString role = roleName(user);
+    const QString verifier = passwordVerifier(role, password);
+    if (role == roleName(m_user) && !m_owner) {
+        // One's own password goes through the routine that also ends a forced change.
+        scalar(QStringLiteral("Accounts::setPassword"), QStringLiteral("SELECT kiv_accounts.change_password(?)"), {verifier});
+        return;
+    }
     run(QStringLiteral("Accounts::setPassword"),
-        QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(identifier(role), quoteLiteral(passwordVerifier(role, password))));
-    if (role == roleName(m_user) && !m_owner)
-        run(QStringLiteral("Accounts::setPassword"), QStringLiteral("SELECT kiv_accounts.password_changed()"));
-    else
-        run(QStringLiteral("Accounts::setPassword"), QStringLiteral("UPDATE kiv_accounts.users SET must_change = false WHERE name = ?"),
-            {user.toUpper()});
+        QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(identifier(role), quoteLiteral(verifier)));
+    run(QStringLiteral("Accounts::setPassword"), QStringLiteral("UPDATE kiv_accounts.users SET must_change = false WHERE name = ?"),
+        {user.toUpper()});
 }
 
 void PostgresEngine::setLocked(const QString &user, bool locked)
@@ -737,6 +799,14 @@ void PostgresEngine::revokeRole(const QString &user, const QString &role)
         QStringLiteral("REVOKE %1 FROM %2").arg(identifier(roleName(role)), identifier(roleName(user))));
 }
 
+bool PostgresEngine::hasAdminOption(const QString &user, const QString &role)
+{
+    return scalar(QStringLiteral("Accounts::hasAdminOption"),
+                  QStringLiteral("SELECT COUNT(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid"
+                                 " JOIN pg_roles u ON u.oid = m.member WHERE u.rolname = ? AND r.rolname = ? AND m.admin_option"),
+                  {roleName(user), roleName(role)}).toInt() > 0;
+}
+
 QStringList PostgresEngine::rolesOf(const QString &user)
 {
     QSqlQuery q(database());
@@ -757,17 +827,41 @@ QStringList PostgresEngine::rolesOf(const QString &user)
 
 void PostgresEngine::grantAccountAdmin(const QString &user)
 {
+    QuietNotices quiet(this);
     requireUser(user);
     const QString role = identifier(roleName(user));
-    run(QStringLiteral("Accounts::grantAccountAdmin"), QStringLiteral("ALTER ROLE %1 CREATEROLE").arg(role));
-    run(QStringLiteral("Accounts::grantAccountAdmin"),
-        QStringLiteral("GRANT INSERT, UPDATE, DELETE ON kiv_accounts.users TO %1").arg(role));
+    const QString where = QStringLiteral("Accounts::grantAccountAdmin");
+    run(where, QStringLiteral("ALTER ROLE %1 CREATEROLE").arg(role));
+    // The administrator hands the schemas' login kinds on to the logins it makes.
     for (const QString &schema : schemas()) {
-        const QString access = databaseOf(m_url).toLower() + u'_' + schema.toLower();
-        if (roleExists(access))
-            run(QStringLiteral("Accounts::grantAccountAdmin"),
-                QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION").arg(identifier(access), role));
+        for (LoginKind kind : {LoginKind::Reader, LoginKind::Operator, LoginKind::Administrator, LoginKind::LoadServer}) {
+            const QString kindRole = schemaRole(schema, kind);
+            if (roleExists(kindRole))
+                run(where, QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION").arg(identifier(kindRole), role));
+        }
     }
+}
+
+QString PostgresEngine::schemaRole(const QString &schema, LoginKind kind) const
+{
+    return databaseOf(m_url).toLower() + u'_' + schema.toLower() + kindSuffix(kind);
+}
+
+void PostgresEngine::createSchemaRoles(const QString &schema)
+{
+    QuietNotices quiet(this);
+    const QString where = QStringLiteral("ServerAdmin::createSchema");
+    const QString base = identifier(schemaRole(schema, LoginKind::Reader));
+    // Roles belong to the whole cluster: another server may create the same one at once.
+    run(where, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$").arg(base));
+    for (LoginKind kind : kWritingKinds) {
+        const QString role = identifier(schemaRole(schema, kind));
+        run(where, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$").arg(role));
+        run(where, QStringLiteral("GRANT %1 TO %2").arg(base, role));
+    }
+    // Logins live in the server's account table; administrators keep them.
+    run(where, QStringLiteral("GRANT INSERT, UPDATE, DELETE ON kiv_accounts.users TO %1")
+                   .arg(identifier(schemaRole(schema, LoginKind::Administrator))));
 }
 
 void PostgresEngine::createSchema(const QString &schema)
@@ -776,17 +870,138 @@ void PostgresEngine::createSchema(const QString &schema)
         throw Error(ErrorCode::NameInUse, QStringLiteral("ServerAdmin::createSchema"),
                     QStringLiteral("schema %1 exists").arg(schema.toUpper()), QString(), QString(), engineName());
     const QString s = identifier(schema);
-    const QString access = identifier(databaseOf(m_url).toLower() + u'_' + schema.toLower());
     const QString where = QStringLiteral("ServerAdmin::createSchema");
     run(where, QStringLiteral("CREATE SCHEMA %1").arg(s));
     run(where, QStringLiteral("CREATE TABLE %1.kiv_session_tables (name varchar(30) PRIMARY KEY, columns text NOT NULL)").arg(s));
-    // Logins of the schema reach its objects through one role per schema.
-    run(where, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$").arg(access));
-    run(where, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(s, access));
-    run(where, QStringLiteral("GRANT SELECT ON %1.kiv_session_tables TO %2").arg(s, access));
-    run(where, QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %2").arg(s, access));
-    run(where, QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO %2").arg(s, access));
-    run(where, QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT EXECUTE ON FUNCTIONS TO %2").arg(s, access));
+    createSchemaRoles(schema);
+    const QString base = identifier(schemaRole(schema, LoginKind::Reader));
+    run(where, QStringLiteral("GRANT SELECT ON %1.kiv_session_tables TO %2").arg(s, base));
+    setDefaultPrivileges(schema);
+}
+
+// Every login reads what the owner makes in the schema; a table nobody has classified
+// yet is written by administrators only, until the installer sets its privileges.
+// Schemas made before the login kinds existed let every login write every table.
+void PostgresEngine::setDefaultPrivileges(const QString &schema)
+{
+    const QString where = QStringLiteral("ServerAdmin::createSchema");
+    const QString s = identifier(schema);
+    const QString base = identifier(schemaRole(schema, LoginKind::Reader));
+    const QString admin = identifier(schemaRole(schema, LoginKind::Administrator));
+    run(where, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(s, base));
+    run(where, QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE INSERT, UPDATE, DELETE ON TABLES FROM %2").arg(s, base));
+    run(where, QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE UPDATE ON SEQUENCES FROM %2").arg(s, base));
+    run(where, QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON TABLES TO %2").arg(s, base));
+    run(where, QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT INSERT, UPDATE, DELETE ON TABLES TO %2").arg(s, admin));
+    run(where, QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT USAGE, SELECT ON SEQUENCES TO %2").arg(s, base));
+    run(where, QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT EXECUTE ON FUNCTIONS TO %2").arg(s, base));
+}
+
+void PostgresEngine::applyTablePrivileges(const QString &schema, const QList<TablePrivilege> &tables)
+{
+    QuietNotices quiet(this);
+    const QString where = QStringLiteral("ServerAdmin::applyTablePrivileges");
+    const QString s = identifier(schema);
+    createSchemaRoles(schema);
+    const QString base = identifier(schemaRole(schema, LoginKind::Reader));
+    const QString op = identifier(schemaRole(schema, LoginKind::Operator));
+    const QString admin = identifier(schemaRole(schema, LoginKind::Administrator));
+    const QString loader = identifier(schemaRole(schema, LoginKind::LoadServer));
+    const QString all = QStringList{base, op, admin, loader}.join(QStringLiteral(", "));
+    for (const char *ddl : kAccountObjects)
+        run(where, QLatin1String(ddl));
+
+    setDefaultPrivileges(schema);
+    run(where, QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA %1 FROM %2").arg(s, all));
+    run(where, QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA %1 FROM %2").arg(s, all));
+    run(where, QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(s, base));
+    run(where, QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(s, base));
+    run(where, QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO %2").arg(s, base));
+
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT upper(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                             " WHERE n.nspname = ? AND c.relkind IN ('r', 'p')"));
+    q.addBindValue(schema.toLower());
+    if (!q.exec())
+        throw makeError(q.lastError(), where, QStringLiteral("cannot list the tables"));
+    QStringList existing;
+    while (q.next())
+        existing << q.value(0).toString();
+    q.finish();
+
+    QHash<QString, TablePrivilege> listed;
+    for (const TablePrivilege &t : tables)
+        listed.insert(t.table.toUpper(), t);
+    QHash<QString, QStringList> writable; // role -> tables
+    for (const QString &table : existing) {
+        const auto it = listed.constFind(table);
+        const TableWriters writers = it == listed.cend() ? TableWriters::Administrators : it->writers;
+        const QString t = s + u'.' + identifier(table);
+        if (writers != TableWriters::Nobody)
+            writable[admin] << t;
+        if (writers == TableWriters::Operators || writers == TableWriters::OperatorsAndLoadServer)
+            writable[op] << t;
+        if (writers == TableWriters::LoadServer || writers == TableWriters::OperatorsAndLoadServer)
+            writable[loader] << t;
+        if (writers == TableWriters::OwnRows) {
+            writable[base] << t;
+            restrictToOwnRows(t, identifier(it->loginColumn), base, admin);
+        }
+    }
+    for (auto it = writable.cbegin(); it != writable.cend(); ++it)
+        run(where, QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(it.value().join(QStringLiteral(", ")), it.key()));
+}
+
+// Every login reads every row and changes its own; administrators change every row.
+void PostgresEngine::restrictToOwnRows(const QString &table, const QString &column, const QString &base, const QString &admin)
+{
+    const QString where = QStringLiteral("ServerAdmin::applyTablePrivileges");
+    const QString own = QStringLiteral("%1 = upper(session_user)").arg(column);
+    run(where, QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table));
+    run(where, QStringLiteral("DROP POLICY IF EXISTS kiv_read ON %1").arg(table));
+    run(where, QStringLiteral("DROP POLICY IF EXISTS kiv_own ON %1").arg(table));
+    run(where, QStringLiteral("DROP POLICY IF EXISTS kiv_admin ON %1").arg(table));
+    run(where, QStringLiteral("CREATE POLICY kiv_read ON %1 FOR SELECT USING (true)").arg(table));
+    run(where, QStringLiteral("CREATE POLICY kiv_own ON %1 FOR ALL TO %2 USING (%3) WITH CHECK (%3)").arg(table, base, own));
+    run(where, QStringLiteral("CREATE POLICY kiv_admin ON %1 FOR ALL TO %2 USING (true) WITH CHECK (true)").arg(table, admin));
+}
+
+void PostgresEngine::setLoginKind(const QString &user, const QString &schema, LoginKind kind)
+{
+    QuietNotices quiet(this);
+    requireUser(user);
+    const QString where = QStringLiteral("Accounts::setLoginKind");
+    const QString login = identifier(roleName(user));
+    if (!roleExists(schemaRole(schema, LoginKind::Reader)))
+        throw Error(ErrorCode::RoleNotFound, where, QStringLiteral("schema %1 has no login roles").arg(schema.toUpper()),
+                    QString(), QString(), engineName());
+    run(where, QStringLiteral("GRANT %1 TO %2").arg(identifier(schemaRole(schema, LoginKind::Reader)), login));
+    for (LoginKind other : kWritingKinds) {
+        if (other != kind && hasMembership(user, schemaRole(schema, other)))
+            run(where, QStringLiteral("REVOKE %1 FROM %2").arg(identifier(schemaRole(schema, other)), login));
+    }
+    if (kind != LoginKind::Reader)
+        run(where, QStringLiteral("GRANT %1 TO %2").arg(identifier(schemaRole(schema, kind)), login));
+    if (kind == LoginKind::Administrator) {
+        grantAccountAdmin(user);
+        return;
+    }
+    // A login that is no administrator any more makes no logins either.
+    if (scalar(where, QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ? AND rolcreaterole"), {roleName(user)}).toInt() > 0)
+        run(where, QStringLiteral("ALTER ROLE %1 NOCREATEROLE").arg(login));
+    for (LoginKind any : {LoginKind::Reader, LoginKind::Operator, LoginKind::Administrator, LoginKind::LoadServer}) {
+        const QString role = schemaRole(schema, any);
+        if (hasAdminOption(user, role))
+            run(where, QStringLiteral("REVOKE ADMIN OPTION FOR %1 FROM %2").arg(identifier(role), login));
+    }
+}
+
+bool PostgresEngine::hasMembership(const QString &user, const QString &role)
+{
+    return scalar(QStringLiteral("Accounts"),
+                  QStringLiteral("SELECT COUNT(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid"
+                                 " JOIN pg_roles u ON u.oid = m.member WHERE u.rolname = ? AND r.rolname = ?"),
+                  {roleName(user), role}).toInt() > 0;
 }
 
 void PostgresEngine::dropSchema(const QString &schema)

@@ -69,6 +69,9 @@ public:
     void grantRole(const QString &user, const QString &role, bool admin) override;
     void revokeRole(const QString &user, const QString &role) override;
     QStringList rolesOf(const QString &user) override;
+    bool hasAdminOption(const QString &user, const QString &role) override;
+    void setLoginKind(const QString &user, const QString &schema, LoginKind kind) override;
+    void applyTablePrivileges(const QString &schema, const QList<TablePrivilege> &tables) override;
 
     void createSchema(const QString &schema) override;
     void dropSchema(const QString &schema) override;
@@ -78,6 +81,11 @@ private:
     void connectAs(const QString &role, const QString &password, const QString &where);
     QString passwordVerifier(const QString &role, const QString &password) const;
     void requireUser(const QString &user);
+    QString schemaRole(const QString &schema, LoginKind kind) const;
+    void createSchemaRoles(const QString &schema);
+    void setDefaultPrivileges(const QString &schema);
+    void restrictToOwnRows(const QString &table, const QString &column, const QString &base, const QString &admin);
+    bool hasMembership(const QString &user, const QString &role);
     // The client library's connection when a statement may run on it directly.
     pg_conn *directConnection() const;
 

@@ -7,6 +7,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtNetwork/QPasswordDigestor>
 #include <QtCore/QRandomGenerator>
@@ -57,6 +58,23 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     for (int i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
+}
+
+// The server's files hold password hashes and every schema's data: only their owner
+// reads or writes them. SQLite gives its journal files the mode of the database file, so
+// making each database file before SQLite does is enough.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnly | QFileDevice::ExeOwner;
+
+void createOwnerOnlyFile(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    // An empty file is an empty database to SQLite.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.setPermissions(kOwnerOnly))
+        throw Error(ErrorCode::Unmapped, QStringLiteral("ServerAdmin"),
+                    QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
 }
 
 QSqlDatabase openServerFile(const QString &connection, const QString &path)
@@ -147,9 +165,14 @@ bool SqliteEngine::serverExists(const QString &folder)
 
 void SqliteEngine::createServer(const QString &folder)
 {
+    // A folder made here is its owner's only; a folder that was there keeps its mode.
+    const bool made = !QFileInfo(folder).isDir();
     if (!QDir().mkpath(folder))
         throw Error(ErrorCode::UnknownServer, QStringLiteral("ServerAdmin::createServer"),
                     QStringLiteral("cannot create folder %1").arg(folder));
+    if (made)
+        QFile::setPermissions(folder, kOwnerOnlyFolder);
+    createOwnerOnlyFile(QDir(folder).filePath(QLatin1String(kServerFile)));
     SqliteEngine engine(folder);
     engine.openFile();
     for (const char *ddl : kAccountTables)
@@ -597,6 +620,13 @@ void SqliteEngine::revokeRole(const QString &user, const QString &role)
         {user.toUpper(), role.toUpper()});
 }
 
+bool SqliteEngine::hasAdminOption(const QString &user, const QString &role)
+{
+    return scalar(QStringLiteral("Accounts::hasAdminOption"),
+                  QStringLiteral("SELECT COUNT(*) FROM KIV_USER_ROLES WHERE USER_NAME = ? AND ROLE_NAME = ? AND ADMIN_OPTION <> 0"),
+                  {user.toUpper(), role.toUpper()}).toInt() > 0;
+}
+
 QStringList SqliteEngine::rolesOf(const QString &user)
 {
     QSqlQuery q(database());
@@ -627,6 +657,7 @@ void SqliteEngine::createSchema(const QString &schema)
     // Attaching is impossible inside a transaction: what is pending is committed first,
     // as a DDL statement commits on the original's database.
     commit();
+    createOwnerOnlyFile(schemaFile(name));
     run(QStringLiteral("ServerAdmin::createSchema"), QStringLiteral("ATTACH DATABASE ? AS ") + identifier(name), {schemaFile(name)});
     run(QStringLiteral("ServerAdmin::createSchema"), QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(identifier(name)));
     run(QStringLiteral("ServerAdmin::createSchema"),

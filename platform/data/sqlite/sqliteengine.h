@@ -62,6 +62,7 @@ public:
     void grantRole(const QString &user, const QString &role, bool admin) override;
     void revokeRole(const QString &user, const QString &role) override;
     QStringList rolesOf(const QString &user) override;
+    bool hasAdminOption(const QString &user, const QString &role) override;
 
     void createSchema(const QString &schema) override;
     void dropSchema(const QString &schema) override;

@@ -11,6 +11,8 @@
 #include "sqlmonitor.h"
 #include "testserver.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
@@ -86,6 +88,7 @@ private slots:
     void valuesAsTheDriverReadsThem();
     void rowsHandedOneByOne_data() { kivtest::addEngineRows(); }
     void rowsHandedOneByOne();
+    void serverFilesOwnerOnly();
 };
 
 void tst_Session::login_data()
@@ -762,4 +765,26 @@ void tst_Session::rowsHandedOneByOne()
     s->commit();
     auto other = server.connectAdmin();
     QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT").toInt(), 500);
+}
+
+// The embedded engine's server folder holds every login's password hash and every
+// schema's data: nobody but its owner reads it, journal files included.
+void tst_Session::serverFilesOwnerOnly()
+{
+    kivtest::TestServer server("sqlite");
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto admin = server.connectAdmin();
+    admin->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1, 'a')");
+    admin->commit();
+    const QDir folder(server.server());
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QVERIFY(!(QFileInfo(folder.path()).permissions() & others));
+    const QStringList files = folder.entryList(QDir::Files);
+    QVERIFY(files.contains("server.db"));
+    QVERIFY(files.contains(server.schema() + ".db"));
+    QVERIFY(files.contains(server.schema() + ".db-wal"));
+    for (const QString &file : files)
+        QVERIFY2(!(QFileInfo(folder.filePath(file)).permissions() & others), qPrintable(file));
 }

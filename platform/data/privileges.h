@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+namespace db {
+
+// What a login may do in a schema. On the server engine each kind is a role of the
+// schema, and the table privileges of those roles follow TablePrivilege; the embedded
+// engine serves one workstation and leaves rights to the program.
+enum class LoginKind {
+    Reader,        // reads the schema (reports)
+    Operator,      // reads, and writes the data of the services
+    Administrator, // also rights, menus, logins and the load server's tables
+    LoadServer     // reads, and writes the load server's tables
+};
+
+// Who changes the rows of a table.
+enum class TableWriters {
+    Nobody,                 // only the installer
+    Administrators,
+    Operators,              // operators and administrators
+    LoadServer,             // the load server and administrators
+    OperatorsAndLoadServer, // both, and administrators
+    OwnRows                 // every login its own rows (loginColumn holds the login), administrators every row
+};
+
+struct TablePrivilege
+{
+    QString table;
+    TableWriters writers = TableWriters::Administrators;
+    QString loginColumn;
+};
+
+} // namespace db
