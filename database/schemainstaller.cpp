@@ -7,6 +7,7 @@
 #include "serveradmin.h"
 #include "session.h"
 #include "sqlfunction.h"
+#include "tableprivileges.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -21,7 +22,7 @@ const char *kDefaultSchema = "KIV";
 const char *kDefaultAdmin = "KIVADMIN";
 const char *kDefaultDemoPassword = "kiv";
 const char *kPasswordSetting = "KIV_DEMO_PASSWORD";
-// The role that every login of the system holds; the administrator passes it on.
+// The role that every login of the system holds; administrators pass it on.
 const char *kReportRole = "DORVALEX_REPORT";
 
 struct VersionedFile
@@ -146,6 +147,7 @@ void SchemaInstaller::upgrade(db::Session &owner, const QString &schemaName, con
         }
     }
     createServerFunctions(owner, schema);
+    db::ServerAdmin::applyTablePrivileges(owner, schema, tablePrivileges());
     owner.commit();
 }
 
@@ -190,12 +192,28 @@ void SchemaInstaller::createServerFunctions(db::Session &owner, const QString &s
     }
 }
 
+static QString adminPasswordOf(const InstallOptions &options, bool *builtIn)
+{
+    *builtIn = false;
+    if (!options.adminPassword.isEmpty())
+        return options.adminPassword;
+    if (options.passwordSource) {
+        const QString password = options.passwordSource();
+        if (!password.isEmpty())
+            return password;
+    }
+    if (!options.demo)
+        throw db::Error(db::ErrorCode::Unmapped, QStringLiteral("SchemaInstaller::install"),
+                        QStringLiteral("no password for the administrator login: a server outside the demo has no built-in one"));
+    *builtIn = qEnvironmentVariableIsEmpty(kPasswordSetting);
+    return SchemaInstaller::defaultAdminPassword();
+}
+
 void SchemaInstaller::install(const InstallOptions &options, const Log &log)
 {
     registerDatabaseObjects();
     const QString schema = checkedName(options.schema, kDefaultSchema, QStringLiteral("schema"));
     const QString admin = checkedName(options.adminUser, kDefaultAdmin, QStringLiteral("user"));
-    const QString password = options.adminPassword.isEmpty() ? defaultAdminPassword() : options.adminPassword;
 
     if (!db::ServerAdmin::serverExists(options.server)) {
         say(log, QStringLiteral("Creating the server"));
@@ -214,10 +232,17 @@ void SchemaInstaller::install(const InstallOptions &options, const Log &log)
     accounts.createRole(QString::fromLatin1(kReportRole));
     if (!accounts.userExists(admin)) {
         say(log, QStringLiteral("Creating the administrator login %1").arg(admin));
+        bool builtIn = false;
+        const QString password = adminPasswordOf(options, &builtIn);
         accounts.createUser(admin, password, schema);
         accounts.grantRole(admin, QString::fromLatin1(kReportRole), true);
-        accounts.grantAccountAdmin(admin);
+        // Everybody knows the documented password: it opens the first login only.
+        if (builtIn)
+            accounts.expirePassword(admin);
     }
+    // Also for a schema added to a server whose administrator exists.
+    accounts.grantAccountAdmin(admin);
+    accounts.setLoginKind(admin, schema, db::LoginKind::Administrator);
     owner.commit();
 
     if (options.demo)

@@ -17,8 +17,12 @@ struct InstallOptions
     QString server;        // a folder or a postgresql:// address carrying the owner's login
     QString schema;        // SchemaInstaller::defaultSchema() when empty
     QString adminUser;     // SchemaInstaller::defaultAdminUser() when empty
-    QString adminPassword; // SchemaInstaller::defaultAdminPassword() when empty
+    QString adminPassword; // see passwordSource
     bool demo = false;     // fill the demo data (once)
+    // Asked for the administrator's password when the login is created and adminPassword
+    // is empty. Without it only the demo has a password of its own (defaultAdminPassword();
+    // the built-in one must be changed at the first login); any other install fails.
+    std::function<QString()> passwordSource;
 };
 
 // Creates a server and a schema from nothing, upgrades a schema to the current version,
@@ -31,7 +35,8 @@ public:
 
     static QString defaultSchema();
     static QString defaultAdminUser();
-    // The setting KIV_DEMO_PASSWORD (environment), else the documented default.
+    // The demo's administrator password: the setting KIV_DEMO_PASSWORD (environment),
+    // else the documented default.
     static QString defaultAdminPassword();
     // The number of the newest schema file.
     static int currentVersion();

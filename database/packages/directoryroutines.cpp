@@ -1,8 +1,10 @@
 #include "directoryroutines.h"
 
+#include "accounts.h"
 #include "error.h"
 #include "query.h"
 #include "routinecall.h"
+#include "session.h"
 
 namespace {
 
@@ -97,6 +99,19 @@ void isSysUser(RoutineCall &call)
                               {{s("L"), call.argString(s("P_LOGIN")).trimmed().toUpper()}}));
 }
 
+// The database rights of a login follow its record: administrators keep rights, menus
+// and logins, every other login works as an operator. A login recorded before its
+// account exists gets its rights when the account is made.
+void applyLoginKind(RoutineCall &call, const QString &login, bool admin)
+{
+    if (login.isEmpty() || !db::Session::isValidIdentifier(login))
+        return;
+    db::Accounts accounts(call.session());
+    if (!accounts.userExists(login))
+        return;
+    accounts.setLoginKind(login, call.schema(), admin ? db::LoginKind::Administrator : db::LoginKind::Operator);
+}
+
 void insSysUser(RoutineCall &call)
 {
     call.exec(s("INSERT INTO &schema.T_SYSUSERS (ID, LOGIN, ACCESSID, IS_ADMIN, DATEIN)"
@@ -105,6 +120,7 @@ void insSysUser(RoutineCall &call)
                {s("L"), call.argString(s("P_LOGIN")).trimmed().toUpper()},
                {s("A"), call.arg(s("P_ACCESS"))},
                {s("ADM"), call.argInt(s("P_ADMIN")) != 0 ? 1 : 0}});
+    applyLoginKind(call, call.argString(s("P_LOGIN")).trimmed().toUpper(), call.argInt(s("P_ADMIN")) != 0);
 }
 
 void updSysUser(RoutineCall &call)
@@ -116,6 +132,8 @@ void updSysUser(RoutineCall &call)
     if (rows == 0)
         throw db::Error(db::ErrorCode::NoDataFound, s("EMPLOYE_PACK.UPD_SYSUSER"),
                         QStringLiteral("member of staff %1 has no login").arg(call.argInt(s("P_ID"))));
+    applyLoginKind(call, call.value(s("SELECT LOGIN FROM &schema.T_SYSUSERS WHERE ID = :ID"), {{s("ID"), call.arg(s("P_ID"))}}).toString(),
+                   call.argInt(s("P_ADMIN")) != 0);
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "storedproc.h"
 #include "testserver.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
 using namespace db;
@@ -27,6 +30,10 @@ private slots:
     void badNames();
     void tempSelectPack_data() { kivtest::addEngineRows(); }
     void tempSelectPack();
+    void adminPassword_data();
+    void adminPassword();
+    void noBuiltInPassword_data() { kivtest::addEngineRows(); }
+    void noBuiltInPassword();
 };
 
 void tst_Installer::fromNothing()
@@ -134,6 +141,83 @@ void tst_Installer::tempSelectPack()
     QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_ORDER_LINES_REPORT").toInt(), 2);
     StoredProc::call(*s, "TEMP_SELECT_PACK.DEL_ORDER_LINES_REPORT", args);
     QCOMPARE(s->singleValue("SELECT ROWID_QUERY FROM &schema.T_ORDER_LINES_REPORT").toString(), QStringLiteral("AAAB13"));
+}
+
+void tst_Installer::adminPassword_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("password"); // empty: the one the program shows
+    QTest::addColumn<bool>("mustChange");
+    for (const QString &e : kivtest::engines()) {
+        QTest::newRow(qPrintable(e + ":made and shown once")) << e << QStringList{} << QString() << QString() << QString() << false;
+    }
+    const QString e = QStringLiteral("sqlite");
+    QTest::newRow("sqlite:standard input") << e << QStringList{"--password-stdin"} << QString() << "typed in\n" << "typed in" << false;
+    QTest::newRow("sqlite:setting") << e << QStringList{} << "from the setting" << QString() << "from the setting" << false;
+    QTest::newRow("sqlite:demo") << e << QStringList{"--demo"} << QString() << QString() << "kiv" << true;
+}
+
+// Outside the demo the administrator has no built-in password: it is typed, given in
+// the setting, or made and shown once. The demo's documented one opens the first login
+// only.
+void tst_Installer::adminPassword()
+{
+    QFETCH(QString, engine);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(QString, input);
+    QFETCH(QString, password);
+    QFETCH(bool, mustChange);
+    kivtest::TestServer server(engine, kivtest::TestServer::Empty);
+    KIV_REQUIRE_SERVER(server);
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("KIV_DEMO_PASSWORD");
+    env.remove("KIV_ADMIN_PASSWORD");
+    if (!environment.isEmpty())
+        env.insert("KIV_ADMIN_PASSWORD", environment);
+    install.setProcessEnvironment(env);
+    install.start(QDir(KIV_BIN_DIR).filePath("kivdbinstall"),
+                  QStringList{"--server", server.server(), "--admin", server.adminUser()} + arguments);
+    QVERIFY(install.waitForStarted());
+    install.write(input.toUtf8());
+    install.closeWriteChannel();
+    QVERIFY(install.waitForFinished(120000));
+    const QString out = QString::fromUtf8(install.readAllStandardOutput());
+    QVERIFY2(install.exitCode() == 0, qPrintable(out + install.readAllStandardError()));
+    static const QRegularExpression shown(QStringLiteral("shown only now\\): (\\S+)"));
+    const auto made = shown.match(out);
+    QCOMPARE(made.hasMatch(), password.isEmpty());
+    if (password.isEmpty()) {
+        password = made.captured(1);
+        QVERIFY(password.size() >= 20);
+    } else {
+        QVERIFY(!out.contains(password));
+    }
+    Session s;
+    if (mustChange) {
+        QCOMPARE(kivtest::errorCodeOf([&] { s.connect(server.server(), server.adminUser(), password); }), ErrorCode::PasswordExpired);
+        Accounts::changeExpiredPassword(server.server(), server.adminUser(), password, "changed");
+        password = "changed";
+    }
+    s.connect(server.server(), server.adminUser(), password);
+    QVERIFY(s.isConnected());
+}
+
+void tst_Installer::noBuiltInPassword()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Empty);
+    KIV_REQUIRE_SERVER(server);
+    kivdb::InstallOptions options;
+    options.server = server.server();
+    options.adminUser = server.adminUser();
+    QVERIFY(kivtest::errorCodeOf([&] { kivdb::SchemaInstaller::install(options); }) != ErrorCode::None);
+    Session s;
+    QVERIFY(kivtest::errorCodeOf([&] { s.connect(server.server(), server.adminUser(), "kiv"); }) != ErrorCode::None);
 }
 
 QTEST_GUILESS_MAIN(tst_Installer)

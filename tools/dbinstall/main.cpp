@@ -4,9 +4,82 @@
 #include "error.h"
 #include "schemainstaller.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QTextStream>
+
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const char *kPasswordSetting = "KIV_ADMIN_PASSWORD";
+
+// Reads one line from the terminal without showing it.
+QString readHidden(QTextStream &out, const QString &prompt)
+{
+    out << prompt;
+    out.flush();
+    termios saved{};
+    const bool tty = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (tty) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (tty)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    out << '\n';
+    out.flush();
+    return line;
+}
+
+// 18 random bytes as 24 characters of letters, digits, '-' and '_'.
+QString generatedPassword()
+{
+    QByteArray bytes(18, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(bytes.data()),
+                                         reinterpret_cast<quint32 *>(bytes.data() + bytes.size()));
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+// The administrator's password, asked for only when the login is created: standard
+// input when told so, the setting, the terminal's prompt, or (the demo aside, which has
+// its own) one made here and shown once.
+QString askPassword(bool fromStdin, bool demo, const QString &login, QTextStream &out, QTextStream &err)
+{
+    if (fromStdin) {
+        QTextStream in(stdin);
+        return in.readLine();
+    }
+    const QString setting = qEnvironmentVariable(kPasswordSetting);
+    if (!setting.isEmpty())
+        return setting;
+    if (isatty(STDIN_FILENO) && !demo) {
+        for (;;) {
+            const QString first = readHidden(out, QStringLiteral("Password of %1 (empty: make one): ").arg(login));
+            if (first.isEmpty())
+                break;
+            if (readHidden(out, QStringLiteral("Once more: ")) == first)
+                return first;
+            err << "kivdbinstall: the two entries differ\n";
+            err.flush();
+        }
+    }
+    if (demo)
+        return {};
+    const QString made = generatedPassword();
+    out << "Password of " << login << " (shown only now): " << made << '\n';
+    out.flush();
+    return made;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -16,8 +89,11 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Creates or upgrades a database server and schema of the back office.\n"
-        "The administrator's password is the setting KIV_DEMO_PASSWORD (environment),\n"
-        "read from standard input with --password-stdin, or the documented default."));
+        "The administrator's password, needed when the login is created, is read from\n"
+        "standard input with --password-stdin, else taken from the setting KIV_ADMIN_PASSWORD\n"
+        "(environment), else asked for on the terminal; otherwise one is made and shown once.\n"
+        "The demo's administrator has the setting KIV_DEMO_PASSWORD or the documented\n"
+        "password, which must be changed at the first login."));
     parser.addHelpOption();
     const QCommandLineOption server(QStringLiteral("server"),
                                     QStringLiteral("A folder (embedded engine) or postgresql://owner:password@host:port/database."),
@@ -44,18 +120,15 @@ int main(int argc, char *argv[])
     options.schema = parser.value(schema);
     options.adminUser = parser.value(admin);
     options.demo = parser.isSet(demo);
-    if (parser.isSet(passwordStdin)) {
-        // Never on the command line, where other users could read it.
-        QTextStream in(stdin);
-        options.adminPassword = in.readLine();
-    }
+    const QString login = options.adminUser.isEmpty() ? kivdb::SchemaInstaller::defaultAdminUser() : options.adminUser.toUpper();
+    // Never on the command line, where other users could read it.
+    options.passwordSource = [&] { return askPassword(parser.isSet(passwordStdin), options.demo, login, out, err); };
     try {
         kivdb::SchemaInstaller::install(options, [&out](const QString &line) { out << line << '\n'; out.flush(); });
     } catch (const db::Error &e) {
         err << "kivdbinstall: " << e.message() << '\n';
         return 1;
     }
-    out << "Administrator login: "
-        << (options.adminUser.isEmpty() ? kivdb::SchemaInstaller::defaultAdminUser() : options.adminUser.toUpper()) << '\n';
+    out << "Administrator login: " << login << '\n';
     return 0;
 }

@@ -1,0 +1,298 @@
+// Rights the database keeps: with the server's own client an operator's login does no
+// more than its rights in the program allow, the load server's login only its own work,
+// and a forced password change ends only with a new password.
+
+#include "accounts.h"
+#include "error.h"
+#include "schemainstaller.h"
+#include "session.h"
+#include "storedproc.h"
+#include "tableprivileges.h"
+#include "testserver.h"
+
+#include <QtCore/QUrl>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
+#include <QtTest/QTest>
+
+#include <memory>
+
+using namespace db;
+
+namespace {
+
+// A connection of the server's own client library, outside the program's data layer,
+// as psql would open it.
+class RawSession
+{
+public:
+    RawSession(const kivtest::TestServer &server, const QString &user, const QString &password)
+        : m_name(QStringLiteral("raw_%1").arg(++s_count))
+    {
+        const QUrl url(server.server());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setHostName(url.host());
+        db.setPort(url.port(5432));
+        db.setDatabaseName(url.path().mid(1));
+        db.setUserName(user.toLower());
+        db.setPassword(password);
+        m_open = db.open();
+        if (m_open)
+            QSqlQuery(db).exec(QStringLiteral("SET search_path TO %1").arg(server.schema().toLower()));
+        else
+            m_error = db.lastError().text();
+    }
+    ~RawSession()
+    {
+        { QSqlDatabase::database(m_name, false).close(); }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool isOpen() const { return m_open; }
+    QString error() const { return m_error; }
+    // Runs one statement in a transaction of its own; the rows it changed, or -1 when the
+    // server refused it (the reason in error()).
+    int run(const QString &sql)
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            m_error = q.lastError().nativeErrorCode() + u' ' + q.lastError().databaseText();
+            return -1;
+        }
+        return q.numRowsAffected();
+    }
+
+private:
+    static inline int s_count = 0;
+    QString m_name;
+    bool m_open = false;
+    QString m_error;
+};
+
+QString roleOf(const kivtest::TestServer &server, const char *kind)
+{
+    return QUrl(server.server()).path().mid(1).toLower() + u'_' + server.schema().toLower() + QLatin1String(kind);
+}
+
+// An operator of the demo's limited access group "Операторы", made as the access service
+// makes logins: the account, the report role, the record.
+QString makeOperator(const kivtest::TestServer &server, const QString &password)
+{
+    const QString login = (QStringLiteral("OP_") + server.adminUser()).left(30);
+    auto admin = server.connectAdmin();
+    Accounts accounts(*admin);
+    accounts.createUser(login, password, server.schema());
+    accounts.grantRole(login, QStringLiteral("DORVALEX_REPORT"));
+    StoredProc::call(*admin, server.schema() + QStringLiteral(".EMPLOYE_PACK.INS_SYSUSER"), QVariantList{9001, login, 2, 0});
+    admin->commit();
+    return login;
+}
+
+} // namespace
+
+class tst_Privileges : public QObject
+{
+    Q_OBJECT
+
+    // One demo server and operator for the statements that must fail, which change nothing.
+    std::unique_ptr<kivtest::TestServer> m_demo;
+    QString m_operator;
+
+private slots:
+    void initTestCase() { kivdb::registerDatabaseObjects(); }
+    void cleanupTestCase() { m_demo.reset(); }
+    void everyTableHasWriters_data() { kivtest::addEngineRows(); }
+    void everyTableHasWriters();
+    void operatorRefused_data();
+    void operatorRefused();
+    void operatorsOwnWork();
+    void loadServerLogin();
+    void administratorByRecord();
+    void forcedChangeNotSkipped_data() { kivtest::addEngineRows(); }
+    void forcedChangeNotSkipped();
+};
+
+// A table missing from the list would be written by administrators only: every table of
+// the schema says who writes it.
+void tst_Privileges::everyTableHasWriters()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto owner = server.connectOwner();
+    const QString sql = engine == QLatin1String("postgres")
+        ? QStringLiteral("SELECT upper(table_name) FROM information_schema.tables WHERE table_schema = '%1'"
+                         " AND table_type = 'BASE TABLE'").arg(server.schema().toLower())
+        : QStringLiteral("SELECT UPPER(name) FROM %1.sqlite_master WHERE type = 'table'").arg(server.schema());
+    QStringList listed;
+    for (const TablePrivilege &t : kivdb::tablePrivileges())
+        listed << t.table;
+    QStringList missing;
+    owner->forEachRow(sql, {}, [&](const QVariantList &row) {
+        if (!listed.contains(row.at(0).toString()))
+            missing << row.at(0).toString();
+    });
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+}
+
+void tst_Privileges::operatorRefused_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("own administrator flag") << "UPDATE t_sysusers SET is_admin = 1, accessid = 1 WHERE login = upper(current_user)";
+    QTest::newRow("another login's record") << "UPDATE t_sysusers SET accessid = 2 WHERE is_admin = 1";
+    QTest::newRow("a new login record") << "INSERT INTO t_sysusers (id, login, accessid, is_admin) VALUES (9999, 'X', 1, 1)";
+    QTest::newRow("menu rights") << "UPDATE t_menucfg SET itemmode = '11111111'";
+    QTest::newRow("menu rows") << "DELETE FROM t_menucfg";
+    QTest::newRow("access groups") << "INSERT INTO t_access (accessid, name) VALUES (99, 'x')";
+    QTest::newRow("services") << "UPDATE t_srvitems SET dllname = 'x.dll'";
+    QTest::newRow("rights of services") << "DELETE FROM t_srvitems_mode";
+    QTest::newRow("download tasks") << "DELETE FROM kivtask";
+    QTest::newRow("task states") << "UPDATE kivtask SET taskstate = 0";
+    QTest::newRow("translations") << "UPDATE lang_translation SET text = 'x'";
+    QTest::newRow("schema version") << "UPDATE kiv_schema_info SET value = '0'";
+    QTest::newRow("accounts") << "UPDATE kiv_accounts.users SET must_change = false";
+    QTest::newRow("account rows") << "DELETE FROM kiv_accounts.users";
+    QTest::newRow("old flag routine") << "SELECT kiv_accounts.password_changed()";
+    QTest::newRow("another login's password") << "ALTER ROLE %admin PASSWORD 'taken'";
+    QTest::newRow("own login's powers") << "ALTER ROLE current_user CREATEROLE";
+    QTest::newRow("a new login") << "CREATE ROLE sneaky LOGIN PASSWORD 'x'";
+    QTest::newRow("administrators' role") << "GRANT %adminrole TO current_user";
+    QTest::newRow("load server's role") << "GRANT %loaderrole TO current_user";
+    QTest::newRow("a new table") << "CREATE TABLE kiv_new (a integer)";
+    QTest::newRow("a service's table") << "DROP TABLE pos";
+    QTest::newRow("a sequence moved") << "SELECT setval('s_sysusers', 1)";
+}
+
+void tst_Privileges::operatorRefused()
+{
+    QFETCH(QString, sql);
+    const QString password = QStringLiteral("operator's own");
+    if (!m_demo) {
+        m_demo = std::make_unique<kivtest::TestServer>(QStringLiteral("postgres"), kivtest::TestServer::InstallDemo);
+        KIV_REQUIRE_SERVER(*m_demo);
+        m_operator = makeOperator(*m_demo, password);
+    }
+    const kivtest::TestServer &server = *m_demo;
+    KIV_REQUIRE_SERVER(server);
+    const QString login = m_operator;
+    sql.replace(QLatin1String("%adminrole"), roleOf(server, "_admin"))
+        .replace(QLatin1String("%loaderrole"), roleOf(server, "_loader"))
+        .replace(QLatin1String("%admin"), server.adminUser().toLower());
+    RawSession raw(server, login, password);
+    QVERIFY2(raw.isOpen(), qPrintable(raw.error()));
+    QCOMPARE(raw.run(sql), -1);
+    QVERIFY2(raw.error().startsWith(QLatin1String("42")), qPrintable(raw.error()));
+    // Nothing changed: the operator is still an operator of its group.
+    auto admin = server.connectAdmin();
+    QCOMPARE(admin->singleValue("SELECT IS_ADMIN FROM &schema.T_SYSUSERS WHERE LOGIN = :L", {{"L", login}}).toInt(), 0);
+    QVERIFY(admin->singleValue("SELECT COUNT(*) FROM &schema.T_MENUCFG").toInt() > 0);
+    QVERIFY(!Accounts(*admin).hasRole(login, roleOf(server, "_admin")));
+}
+
+// What the operator's services change, the same login changes with the server's client:
+// the rights are the program's, not narrower.
+void tst_Privileges::operatorsOwnWork()
+{
+    kivtest::TestServer server(QStringLiteral("postgres"), kivtest::TestServer::InstallDemo);
+    KIV_REQUIRE_SERVER(server);
+    const QString password = QStringLiteral("operator's own");
+    const QString login = makeOperator(server, password);
+    RawSession raw(server, login, password);
+    QVERIFY2(raw.isOpen(), qPrintable(raw.error()));
+    QVERIFY2(raw.run("UPDATE pos SET posdesc = 'seen' WHERE posid = 1") == 1, qPrintable(raw.error()));
+    QVERIFY2(raw.run("UPDATE terminalgroup SET cachestate = 3") >= 0, qPrintable(raw.error()));
+    QVERIFY2(raw.run("SELECT nextval('s_pos')") >= 0, qPrintable(raw.error()));
+    QVERIFY2(raw.run(QStringLiteral("INSERT INTO lang_user (user_name, apl_lang_id) VALUES ('%1', 9)").arg(login)) == 1,
+             qPrintable(raw.error()));
+    // Another login's languages are read, not changed.
+    QCOMPARE(raw.run(QStringLiteral("UPDATE lang_user SET apl_lang_id = 9 WHERE user_name <> '%1'").arg(login)), 0);
+    QCOMPARE(raw.run(QStringLiteral("INSERT INTO lang_user (user_name, apl_lang_id) VALUES ('%1', 9)").arg(server.adminUser())), -1);
+    QVERIFY2(raw.run("SELECT COUNT(*) FROM t_sysusers") >= 0, qPrintable(raw.error()));
+
+    // And through the program, as the host logs an operator in.
+    Session s;
+    s.connect(server.server(), login, password);
+    StoredProc::call(s, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"), QVariantList{25, 0});
+    s.commit();
+    QCOMPARE(s.singleValue("SELECT APL_LANG_ID FROM &schema.LANG_USER WHERE USER_NAME = :U", {{"U", login}}).toInt(), 25);
+}
+
+// The load server's login writes its tasks and the cached documents, nothing of the
+// services or of the rights.
+void tst_Privileges::loadServerLogin()
+{
+    kivtest::TestServer server(QStringLiteral("postgres"), kivtest::TestServer::InstallDemo);
+    KIV_REQUIRE_SERVER(server);
+    RawSession raw(server, server.loadServerUser(), server.loadServerPassword());
+    QVERIFY2(raw.isOpen(), qPrintable(raw.error()));
+    QVERIFY2(raw.run("UPDATE kivtask SET taskstate = taskstate") >= 0, qPrintable(raw.error()));
+    QVERIFY2(raw.run("UPDATE terminalgroup SET cachestate = cachestate") >= 0, qPrintable(raw.error()));
+    QVERIFY2(raw.run("SELECT nextval('sq_kivtask')") >= 0, qPrintable(raw.error()));
+    for (const char *refused : {"UPDATE pos SET posdesc = posdesc", "UPDATE t_sysusers SET is_admin = 1",
+                                "DELETE FROM terminalconfig", "UPDATE t_menucfg SET itemmode = itemmode"}) {
+        QVERIFY2(raw.run(QLatin1String(refused)) == -1, refused);
+        QVERIFY2(raw.error().startsWith(QLatin1String("42501")), qPrintable(raw.error()));
+    }
+}
+
+// A login's rights follow its record: made an administrator, it may change menus; made
+// an operator again, it may not, nor make logins.
+void tst_Privileges::administratorByRecord()
+{
+    kivtest::TestServer server(QStringLiteral("postgres"), kivtest::TestServer::InstallDemo);
+    KIV_REQUIRE_SERVER(server);
+    const QString password = QStringLiteral("operator's own");
+    const QString login = makeOperator(server, password);
+    const QString routine = server.schema() + QStringLiteral(".EMPLOYE_PACK.UPD_SYSUSER");
+    auto admin = server.connectAdmin();
+    StoredProc::call(*admin, routine, QVariantList{9001, 1, 1});
+    admin->commit();
+    {
+        RawSession raw(server, login, password);
+        QVERIFY2(raw.run("UPDATE t_menucfg SET sort_order = sort_order") > 0, qPrintable(raw.error()));
+        QVERIFY2(raw.run(QStringLiteral("CREATE ROLE %1_made NOLOGIN").arg(login.toLower())) >= 0, qPrintable(raw.error()));
+        raw.run(QStringLiteral("DROP ROLE %1_made").arg(login.toLower()));
+    }
+    StoredProc::call(*admin, routine, QVariantList{9001, 2, 0});
+    admin->commit();
+    RawSession raw(server, login, password);
+    QCOMPARE(raw.run("UPDATE t_menucfg SET sort_order = sort_order"), -1);
+    QCOMPARE(raw.run(QStringLiteral("CREATE ROLE %1_made NOLOGIN").arg(login.toLower())), -1);
+}
+
+// Only a new password ends a forced change: the flag cannot be cleared by hand, the old
+// password is not taken as a new one, and a real change lets the login in.
+void tst_Privileges::forcedChangeNotSkipped()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    const QString login = (QStringLiteral("FC_") + server.adminUser()).left(30);
+    {
+        auto admin = server.connectAdmin();
+        Accounts accounts(*admin);
+        accounts.createUser(login, "old one", server.schema());
+        accounts.expirePassword(login);
+        admin->commit();
+    }
+    if (engine == QLatin1String("postgres")) {
+        RawSession raw(server, login, QStringLiteral("old one"));
+        QVERIFY2(raw.isOpen(), qPrintable(raw.error()));
+        QCOMPARE(raw.run("SELECT kiv_accounts.password_changed()"), -1);
+        QCOMPARE(raw.run("UPDATE kiv_accounts.users SET must_change = false WHERE name = upper(current_user)"), -1);
+        QCOMPARE(raw.run("SELECT kiv_accounts.change_password('old one')"), -1);
+    }
+    Session s;
+    QCOMPARE(kivtest::errorCodeOf([&] { s.connect(server.server(), login, "old one"); }), ErrorCode::PasswordExpired);
+    QVERIFY(kivtest::errorCodeOf([&] { Accounts::changeExpiredPassword(server.server(), login, "old one", "old one"); })
+            != ErrorCode::None);
+    QCOMPARE(kivtest::errorCodeOf([&] { s.connect(server.server(), login, "old one"); }), ErrorCode::PasswordExpired);
+    Accounts::changeExpiredPassword(server.server(), login, "old one", "new one");
+    s.connect(server.server(), login, "new one");
+    QVERIFY(s.isConnected());
+    QVERIFY(!Accounts(s).isPasswordExpired(login));
+}
+
+QTEST_GUILESS_MAIN(tst_Privileges)
+#include "tst_privileges.moc"
