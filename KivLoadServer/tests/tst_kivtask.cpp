@@ -44,8 +44,8 @@ struct World
         db.writeString(QStringLiteral("Shema"), server.schema());
         env.exeFolder = exeDir.path() + QLatin1Char('/');
         env.language = 25;
-        env.dbUser = server.adminUser();
-        env.dbPassword = server.adminPassword();
+        env.dbUser = server.loadServerUser();
+        env.dbPassword = server.loadServerPassword();
         env.writeLog = [this](const QString &line) { errorLog.append(line); };
     }
     ~World() { win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, QString()); }

@@ -26,8 +26,9 @@ inline KivTaskEnvironment taskEnvironment(const TestServer &server, const QStrin
     db.writeString(QStringLiteral("Shema"), server.schema());
     KivTaskEnvironment env;
     env.exeFolder = exeFolder + QLatin1Char('/');
-    env.dbUser = server.adminUser();
-    env.dbPassword = server.adminPassword();
+    // The load server's own login, which can do only what the load server does.
+    env.dbUser = server.loadServerUser();
+    env.dbPassword = server.loadServerPassword();
     return env;
 }
 

@@ -13,6 +13,8 @@
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
 
+#include <algorithm>
+
 namespace kivtest {
 
 namespace {
@@ -50,6 +52,7 @@ TestServer::TestServer(const QString &engine, Setup setup) : m_engine(engine)
 {
     kivdb::registerDatabaseObjects();
     const QString tag = uniqueTag();
+    m_tag = tag.toUpper();
     m_schema = QStringLiteral("KIVT");
     m_admin = (QStringLiteral("ADM_") + tag).toUpper().left(30);
     m_password = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -111,6 +114,7 @@ void TestServer::setUp(Setup setup)
     db::Accounts accounts(owner);
     accounts.createUser(m_admin, m_password, m_schema);
     accounts.grantAccountAdmin(m_admin);
+    accounts.setLoginKind(m_admin, m_schema, db::LoginKind::Administrator);
     owner.commit();
 }
 
@@ -136,6 +140,38 @@ std::unique_ptr<db::Session> TestServer::connectOwner() const
     return s;
 }
 
+// A login's password is its name backwards with the server's: unique, and known to the
+// test without keeping it.
+static QString loginPassword(const QString &user, const QString &adminPassword)
+{
+    QString reversed = user;
+    std::reverse(reversed.begin(), reversed.end());
+    return reversed + u'-' + adminPassword;
+}
+
+QString TestServer::ensureLogin(const QString &prefix, db::LoginKind kind) const
+{
+    const QString user = (prefix + m_tag).left(30);
+    if (!m_logins.contains(user)) {
+        createLogin(user, loginPassword(user, m_password), kind);
+        m_logins << user;
+    }
+    return user;
+}
+
+QString TestServer::operatorUser() const { return ensureLogin(QStringLiteral("OPR_"), db::LoginKind::Operator); }
+QString TestServer::operatorPassword() const { return loginPassword(operatorUser(), m_password); }
+
+std::unique_ptr<db::Session> TestServer::connectOperator() const
+{
+    auto s = std::make_unique<db::Session>();
+    s->connect(m_server, operatorUser(), operatorPassword());
+    return s;
+}
+
+QString TestServer::loadServerUser() const { return ensureLogin(QStringLiteral("LDR_"), db::LoginKind::LoadServer); }
+QString TestServer::loadServerPassword() const { return loginPassword(loadServerUser(), m_password); }
+
 void TestServer::installSchema(bool demo)
 {
     kivdb::InstallOptions options;
@@ -152,6 +188,15 @@ void TestServer::createLogin(const QString &user, const QString &password) const
     auto owner = connectOwner();
     db::Accounts accounts(*owner);
     accounts.createUser(user, password, m_schema);
+    owner->commit();
+}
+
+void TestServer::createLogin(const QString &user, const QString &password, db::LoginKind kind) const
+{
+    auto owner = connectOwner();
+    db::Accounts accounts(*owner);
+    accounts.createUser(user, password, m_schema);
+    accounts.setLoginKind(user, m_schema, kind);
     owner->commit();
 }
 

@@ -16,6 +16,8 @@
 // The "postgres" row needs KIV_TEST_PG (scripts/test.sh exports it); without it, or when
 // that server cannot be reached, the row fails with the reason. It never skips.
 
+#include "privileges.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtTest/QTest>
@@ -63,13 +65,24 @@ public:
 
     std::unique_ptr<db::Session> connectAdmin() const;
     std::unique_ptr<db::Session> connectOwner() const;
+    // An operator's login (made at the first call): what the services work under.
+    QString operatorUser() const;
+    QString operatorPassword() const;
+    std::unique_ptr<db::Session> connectOperator() const;
+    // The load server's login (made at the first call).
+    QString loadServerUser() const;
+    QString loadServerPassword() const;
     // Installs (or upgrades) the schema; demo data too when asked.
     void installSchema(bool demo = false);
     // A further login on this server, dropped with it.
     void createLogin(const QString &user, const QString &password) const;
+    // The same, with the rights of its kind in the schema.
+    void createLogin(const QString &user, const QString &password, db::LoginKind kind) const;
 
 private:
     void setUp(Setup setup);
+    // Makes the login named prefix + this server's tag once.
+    QString ensureLogin(const QString &prefix, db::LoginKind kind) const;
 
     QString m_engine;
     QString m_server;
@@ -78,6 +91,8 @@ private:
     QString m_password;
     QString m_failure;
     QString m_folder;
+    QString m_tag;
+    mutable QStringList m_logins;
     bool m_created = false;
 };
 

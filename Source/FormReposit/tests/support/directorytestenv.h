@@ -12,8 +12,9 @@ template<typename Form>
 struct DirectoryEnv : ServiceEnv
 {
     // Language: the operator's language, Russian unless a test asks for another.
-    DirectoryEnv(const QString &engine, const char16_t *guid, int language = RussianLanguage)
-        : ServiceEnv(engine, {.language = language, .ownProgramFolder = true}), m_guid(guid)
+    // Administrator: the service is one of the administrators' (logins and rights).
+    DirectoryEnv(const QString &engine, const char16_t *guid, int language = RussianLanguage, bool administrator = false)
+        : ServiceEnv(engine, {.language = language, .ownProgramFolder = true, .administrator = administrator}), m_guid(guid)
     {
     }
 

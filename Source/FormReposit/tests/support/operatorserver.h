@@ -1,7 +1,9 @@
 #pragma once
 
-// A server of one engine and the administrator's session, with the operator working in
-// a chosen language: what the tests of the service modules start with.
+// A server of one engine and an operator's session in a chosen language: what the tests
+// of the service modules start with. The operator's login has the rights an operator's
+// login has in the database, so a service that needs more fails here as it would at a
+// customer's; the services of administrators ask for the administrator's session.
 
 #include "programfolder.h"
 #include "testserver.h"
@@ -23,6 +25,8 @@ struct ServiceEnvOptions
     // Forms keep the operator's layout beside the program: a folder of the fixture's own
     // for as long as it lives.
     bool ownProgramFolder = false;
+    // The administrator's session instead of an operator's (logins, rights and menus).
+    bool administrator = false;
 };
 
 struct OperatorServer
@@ -33,7 +37,8 @@ struct OperatorServer
     {
         if (!server.isReady())
             return;
-        session = server.connectAdmin();
+        const bool installed = options.setup == kivtest::TestServer::Install || options.setup == kivtest::TestServer::InstallDemo;
+        session = options.administrator || !installed ? server.connectAdmin() : server.connectOperator();
         db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
                              QVariantMap{{QStringLiteral("P_LANG_ID"), options.language}, {QStringLiteral("P_SUB_ID"), 0}});
         session->commit();
