@@ -17,6 +17,7 @@
 #include "datasource.h"
 #include "dialogs.h"
 #include "field.h"
+#include "query.h"
 #include "session.h"
 
 #include <QtGui/QAction>
@@ -370,11 +371,35 @@ void TFormAccess::SetAccountLock(bool Lock)
     ReturnToMember(CurrentStaffId());
 }
 
+// Administrators are known by their flag, not by a name. Refused before the right is
+// looked at: nobody locks himself or the last administrator out, which only editing the
+// database by hand would undo.
+QString TFormAccess::LockRefusal() const
+{
+    const QString login = Login().toUpper();
+    if (login == FormSession()->userName().toUpper())
+        return tr_(u"Нельзя закрыть доступ самому себе");
+    if (qSysUser->value(QStringLiteral("ADMIN")).toInt() == 0)
+        return {};
+    db::Query admins(FormSession());
+    admins.setSql(QStringLiteral("SELECT LOGIN FROM &schema.T_SYSUSERS WHERE IS_ADMIN = 1 AND LOGIN <> :L"));
+    admins.setMacro(QStringLiteral("schema"), FormShema());
+    admins.setParamValue(QStringLiteral("L"), login);
+    admins.open();
+    db::Accounts accounts(*FormSession());
+    for (admins.first(); !admins.isEof(); admins.next()) {
+        const QString other = admins.value(QStringLiteral("LOGIN")).toString().trimmed();
+        if (IsValidLoginName(other) && accounts.userExists(other) && !accounts.isLocked(other))
+            return {};
+    }
+    return tr_(u"Нельзя закрыть доступ последнему администратору");
+}
+
 void TFormAccess::actCloseAccessExecute()
 {
-    // Refused before the right is looked at: nobody locks the administrator out.
-    if (Login() == AdminLogin()) {
-        ShowText(tr_(u"Нельзя закрыть доступ пользователю DV_USER"), windowTitle(), 2);
+    const QString refusal = LockRefusal();
+    if (!refusal.isEmpty()) {
+        ShowText(refusal, windowTitle(), 2);
         return;
     }
     if (CheckRight(FLock, 2))

@@ -35,9 +35,6 @@ public:
                 TICallback *Callback);
     ~TFormAccess() override;
 
-    // The administrator's login, which is never locked.
-    static QString AdminLogin() { return QStringLiteral("DV_USER"); }
-
     // Rights of the service in the order of its access list.
     bool FAssign = false;
     bool FLock = false;
@@ -73,6 +70,9 @@ public:
 
     bool HasLogin() const;
     QString Login() const;
+    // Why the shown login may not be locked (one's own, or the last open administrator's
+    // login); empty when it may.
+    QString LockRefusal() const;
     // True while the login's database account is open.
     bool AccountOpen() const { return m_accountOpen; }
     // The access type whose tree is shown; 0 when none was built.

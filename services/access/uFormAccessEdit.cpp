@@ -179,7 +179,8 @@ void TFormAccessEdit::RunAccountScript()
         db::Accounts accounts(session);
         if (m_mode == ModeAssign) {
             accounts.createUser(login, password, FormShema());
-            accounts.grantRole(login, ReportRole(), true);
+            // Only administrators pass the role on to others.
+            accounts.grantRole(login, ReportRole(), chkAdmin->isChecked());
         } else {
             accounts.setPassword(login, password);
         }

@@ -34,7 +34,8 @@ QString uniqueLogin(const char *suffix)
 // The demo server with logins of the test's own, dropped when it ends.
 struct Env : DirectoryEnv<TFormAccess>
 {
-    explicit Env(const QString &engine) : DirectoryEnv<TFormAccess>(engine, s_guid) {}
+    // Logins are the administrators' business: the service works on an administrator's session.
+    explicit Env(const QString &engine) : DirectoryEnv<TFormAccess>(engine, s_guid, RussianLanguage, true) {}
     ~Env()
     {
         form.reset();
@@ -49,12 +50,17 @@ struct Env : DirectoryEnv<TFormAccess>
         owner->commit();
     }
     // A login of staff member StaffId with an open account.
-    void giveLogin(int StaffId, const QString &login, int accessType = 1)
+    void giveLogin(int StaffId, const QString &login, int accessType = 1, bool admin = false)
     {
         logins << login;
         db::Accounts(*session).createUser(login, QStringLiteral("pw"), server.schema());
+        record(StaffId, login, accessType, admin);
+    }
+    // The record alone, for a login whose account exists.
+    void record(int StaffId, const QString &login, int accessType, bool admin)
+    {
         db::StoredProc::call(*session, server.schema() + QStringLiteral(".EMPLOYE_PACK.INS_SYSUSER"),
-                             QVariantList{StaffId, login, accessType, 0});
+                             QVariantList{StaffId, login, accessType, admin ? 1 : 0});
         session->commit();
     }
     bool locked(const QString &login) { return db::Accounts(*session).isLocked(login); }
@@ -111,7 +117,9 @@ private slots:
     void refusals();
     void lockAndUnlock_data() { kivtest::addEngineRows(); }
     void lockAndUnlock();
-    void assignCreatesLogin_data() { kivtest::addEngineRows(); }
+    void lastAdministratorKept_data() { kivtest::addEngineRows(); }
+    void lastAdministratorKept();
+    void assignCreatesLogin_data();
     void assignCreatesLogin();
     void editorRefusals_data();
     void editorRefusals();
@@ -262,17 +270,22 @@ void tst_Access::refusals_data()
 {
     kivtest::addEngineColumn();
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QString>("who");
     QTest::addColumn<bool>("lockFirst");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     for (const QString &engine : kivtest::engines()) {
         const auto row = [&](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(name))); };
-        *row("administrator without rights") << engine << QStringLiteral("1000") << true << false << QStringLiteral("Доступ")
-                                             << QStringLiteral("Нельзя закрыть доступ пользователю DV_USER");
-        *row("no lock right") << engine << QStringLiteral("1101") << false << false << QStringLiteral("Операция запрещена")
+        *row("own login without rights") << engine << QStringLiteral("1000") << QStringLiteral("self") << false
+                                         << QStringLiteral("Доступ") << QStringLiteral("Нельзя закрыть доступ самому себе");
+        *row("last administrator without rights") << engine << QStringLiteral("1000") << QStringLiteral("administrator") << false
+                                                  << QStringLiteral("Доступ")
+                                                  << QStringLiteral("Нельзя закрыть доступ последнему администратору");
+        *row("no lock right") << engine << QStringLiteral("1101") << QStringLiteral("operator") << false
+                              << QStringLiteral("Операция запрещена")
                               << QStringLiteral("2: У Вас нет прав на выполнение данной операции!");
-        *row("no unlock right") << engine << QStringLiteral("1110") << false << true << QStringLiteral("Операция запрещена")
+        *row("no unlock right") << engine << QStringLiteral("1110") << QStringLiteral("operator") << true
+                                << QStringLiteral("Операция запрещена")
                                 << QStringLiteral("3: У Вас нет прав на выполнение данной операции!");
     }
 }
@@ -281,20 +294,19 @@ void tst_Access::refusals()
 {
     QFETCH(QString, engine);
     QFETCH(QString, mode);
-    QFETCH(bool, administrator);
+    QFETCH(QString, who);
     QFETCH(bool, lockFirst);
     QFETCH(QString, caption);
     QFETCH(QString, text);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    // DV_USER is a name of the system's own: only its record is made, no account.
-    const QString login = administrator ? TFormAccess::AdminLogin() : uniqueLogin("F");
-    if (administrator) {
-        db::StoredProc::call(*env.session, env.server.schema() + QStringLiteral(".EMPLOYE_PACK.INS_SYSUSER"),
-                             QVariantList{100, login, 1, 1});
-        env.session->commit();
+    // The demo's KIVADMIN is a record without an account here: it opens nothing.
+    QString login = uniqueLogin("F");
+    if (who == QLatin1String("self")) {
+        login = env.server.adminUser();
+        env.record(100, login, 1, true);
     } else {
-        env.giveLogin(100, login);
+        env.giveLogin(100, login, 1, who == QLatin1String("administrator"));
         if (lockFirst) {
             db::Accounts(*env.session).lock(login);
             env.session->commit();
@@ -311,8 +323,33 @@ void tst_Access::refusals()
         form->actCloseAccessExecute();
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(env.dialogs.messages().constFirst().caption, caption);
-    if (!administrator)
-        QCOMPARE(env.locked(login), lockFirst);
+    QCOMPARE(env.locked(login), lockFirst);
+}
+
+// Administrators are known by their flag: one of two open administrators is locked, the
+// other, now the last, is not.
+void tst_Access::lastAdministratorKept()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const QString first = uniqueLogin("P");
+    const QString second = uniqueLogin("Q");
+    env.giveLogin(100, first, 1, true);
+    env.giveLogin(101, second, 1, true);
+    TFormAccess *form = env.open(QStringLiteral("1111"));
+    QVERIFY(form->qEmploye->locate(QStringLiteral("ID"), 100));
+    env.dialogs.answerMessage(win::DialogAnswer::Yes, QStringLiteral("Закрыть допуск пользователю \"%1\" ?").arg(first));
+    form->actCloseAccessExecute();
+    QVERIFY(env.locked(first));
+    QVERIFY(form->qEmploye->locate(QStringLiteral("ID"), 101));
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Нельзя закрыть доступ последнему администратору"));
+    form->actCloseAccessExecute();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(!env.locked(second));
+    // Nor can the data layer lock the login that works on the session.
+    QCOMPARE(kivtest::errorCodeOf([&] { db::Accounts(*env.session).lock(env.server.adminUser()); }),
+             db::ErrorCode::InsufficientPrivileges);
 }
 
 void tst_Access::lockAndUnlock()
@@ -350,9 +387,22 @@ void tst_Access::lockAndUnlock()
     QVERIFY(form->AccountOpen());
 }
 
+void tst_Access::assignCreatesLogin_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("administrator");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":operator"))) << engine << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":administrator"))) << engine << true;
+    }
+}
+
+// A new login gets the report role; only an administrator may pass it on. On the server
+// engine the login's rights are those of its kind.
 void tst_Access::assignCreatesLogin()
 {
     QFETCH(QString, engine);
+    QFETCH(bool, administrator);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
     const QString login = uniqueLogin("A");
@@ -370,7 +420,7 @@ void tst_Access::assignCreatesLogin()
         edit->edPassword->setText(QStringLiteral(" Secret1 "));
         edit->edConfirm->setText(QStringLiteral("Secret1"));
         edit->SetAccessId(2);
-        edit->chkAdmin->setChecked(true);
+        edit->chkAdmin->setChecked(administrator);
         edit->OkBtnClick();
         return dialog->result();
     });
@@ -380,14 +430,19 @@ void tst_Access::assignCreatesLogin()
     db::Accounts accounts(*env.session);
     QVERIFY(accounts.userExists(login));
     QVERIFY(accounts.hasRole(login, TFormAccessEdit::ReportRole()));
+    QCOMPARE(accounts.hasAdminOption(login, TFormAccessEdit::ReportRole()), administrator);
     QCOMPARE(env.value(QStringLiteral("SELECT ACCESSLIST FROM &schema.V_SYSUSERS WHERE ID = 100")).toInt(), 2);
-    QCOMPARE(env.value(QStringLiteral("SELECT ADMIN FROM &schema.V_SYSUSERS WHERE LOGIN = :L"), {{QStringLiteral("L"), login}}).toInt(), 1);
+    QCOMPARE(env.value(QStringLiteral("SELECT ADMIN FROM &schema.V_SYSUSERS WHERE LOGIN = :L"), {{QStringLiteral("L"), login}}).toInt(),
+             administrator ? 1 : 0);
     QCOMPARE(form->edLogin->text(), login);
     QVERIFY(form->AccountOpen());
     // The login works with the password as typed, trimmed.
     db::Session as;
     as.connect(env.server.server(), login, QStringLiteral("Secret1"));
     QVERIFY(as.isConnected());
+    const bool serverRights = engine == QLatin1String("postgres");
+    QCOMPARE(kivtest::errorCodeOf([&] { as.execute(QStringLiteral("UPDATE &schema.T_MENUCFG SET SORT_ORDER = SORT_ORDER")); }),
+             administrator || !serverRights ? db::ErrorCode::None : db::ErrorCode::InsufficientPrivileges);
 }
 
 void tst_Access::editorRefusals_data()
