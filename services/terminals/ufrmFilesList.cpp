@@ -3,8 +3,9 @@
 #include "uComFunctions.h"
 #include "uTranslationModule.h"
 
+#include "referencescript.h"
+
 #include "dialogs.h"
-#include "script.h"
 #include "session.h"
 #include "storedproc.h"
 
@@ -84,19 +85,30 @@ void TfrmFilesList::Export()
     Inform(tr_(u"Экспорт успешно завершен!"));
 }
 
-int TfrmFilesList::RunScript(const QString &FileName)
+// The script is read as data: only the rows of the reference tables it holds, each
+// inserted with its values bound. A statement of any other kind refuses the whole file.
+QList<kivdb::ReferenceRow> TfrmFilesList::ReadScript(const QString &FileName)
 {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EMyException(QStringLiteral("TfrmFilesList.Import: ") + FileName + QStringLiteral(": ") + file.errorString());
-    db::Script script(FormSession());
-    script.setSql(QString::fromUtf8(file.readAll()));
-    script.setMacro(QStringLiteral("shema"), FormShema());
-    script.setOnError([](const db::Script::StatementError &error) {
-        writeLog(QStringLiteral("TfrmFilesList.Import: statement %1: %2").arg(error.index + 1).arg(error.error.message()));
-        return db::Script::ErrorAction::Continue;
-    });
-    return script.execute();
+    return kivdb::ReferenceScript::parse(QString::fromUtf8(file.readAll()));
+}
+
+// Everything or nothing: a row that fails undoes the rows before it.
+void TfrmFilesList::InsertRows(const QList<kivdb::ReferenceRow> &Rows)
+{
+    db::Session &session = *FormSession();
+    const QString savepoint = QStringLiteral("REFERENCE_IMPORT");
+    session.savepoint(savepoint);
+    try {
+        kivdb::ReferenceScript::insert(session, FormShema(), Rows);
+    } catch (...) {
+        session.rollbackToSavepoint(savepoint);
+        throw;
+    }
+    session.releaseSavepoint(savepoint);
+    session.commit();
 }
 
 void TfrmFilesList::Import()
@@ -113,14 +125,24 @@ void TfrmFilesList::Import()
         result = tr_(u"В справочниках уже есть записи, импорт невозможен");
     } else {
         try {
-            if (RunScript(fileName) > 0)
-                Inform(tr_(u"В процессе импорта возникли ошибки"));
-            FormSession()->commit();
-            db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".pck_HELPERS.p_SetImportTableSequence"));
-            result = tr_(u"Импорт успешно завершен!");
+            const QList<kivdb::ReferenceRow> rows = ReadScript(fileName);
+            if (rows.isEmpty()) {
+                result = tr_(u"В файле нет записей справочников");
+            } else {
+                const QString question = tr_(u"Загрузить в справочники записи?") + QLatin1Char('\n')
+                                         + kivdb::ReferenceScript::summary(rows).join(QLatin1Char('\n'));
+                if (win::Dialogs::instance().messageBox(this, question, tr_(u"Импорт"),
+                                                        win::MessageBoxFlag::YesNo | win::MessageBoxFlag::IconQuestion)
+                    != int(win::DialogAnswer::Yes))
+                    return;
+                InsertRows(rows);
+                db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".pck_HELPERS.p_SetImportTableSequence"));
+                FormSession()->commit();
+                result = tr_(u"Импорт успешно завершен!");
+            }
         } catch (const std::exception &e) {
             writeLog(QStringLiteral("TfrmFilesList.Import: ") + ExceptionText(e));
-            result = tr_(u"Ошибка при импорте словарей!");
+            result = tr_(u"Ошибка при импорте словарей!") + QLatin1Char('\n') + ExceptionText(e);
         }
     }
     Inform(result);

@@ -6,6 +6,12 @@
 
 #include "uKivDlgBaseForm.h"
 
+#include <QtCore/QList>
+
+namespace kivdb {
+struct ReferenceRow;
+}
+
 class TfrmFilesList : public TKivDlgBaseForm
 {
     Q_OBJECT
@@ -20,8 +26,8 @@ private:
     void Export();
     void Import();
     bool ReferenceDataExists();
-    // Runs the file as a script; returns the number of statements that failed.
-    int RunScript(const QString &FileName);
+    QList<kivdb::ReferenceRow> ReadScript(const QString &FileName);
+    void InsertRows(const QList<kivdb::ReferenceRow> &Rows);
     void Inform(const QString &Text);
 
     int m_mode;

@@ -15,6 +15,7 @@
 #include "datasource.h"
 #include "dialogs.h"
 #include "field.h"
+#include "query.h"
 #include "session.h"
 #include "storedproc.h"
 
@@ -427,12 +428,26 @@ void TfrmTerminals::actTerminalDelExecute()
     UpdateActions();
 }
 
+// Administrators are known by the flag of their login's record, not by a name; the
+// owner of the schema objects is one too.
+bool TfrmTerminals::IsAdministrator()
+{
+    if (FormSession()->isOwner())
+        return true;
+    db::Query q(FormSession());
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM &schema.T_SYSUSERS WHERE LOGIN = :L AND IS_ADMIN = 1"));
+    q.setMacro(QStringLiteral("schema"), FormShema());
+    q.setParamValue(QStringLiteral("L"), FormSession()->userName().toUpper());
+    q.open();
+    return q.field(0)->value().toInt() > 0;
+}
+
 void TfrmTerminals::RunFilesList(bool Export)
 {
-    if (FormSession()->userName().toUpper() != QLatin1String("DV_USER")) {
+    if (!IsAdministrator()) {
         win::Dialogs::instance().messageBox(this,
-                                            Export ? tr_(u"Экспорт доступен только пользователю dv_user")
-                                                   : tr_(u"Импорт доступен только пользователю dv_user"),
+                                            Export ? tr_(u"Экспорт доступен только администратору")
+                                                   : tr_(u"Импорт доступен только администратору"),
                                             Export ? tr_(u"Экспорт") : tr_(u"Импорт"),
                                             win::MessageBoxFlag::Ok | win::MessageBoxFlag::IconInformation);
         return;

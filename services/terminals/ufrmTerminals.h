@@ -105,6 +105,7 @@ private:
     bool DeleteOne(int TerminalId);
     void RefreshAt(int TerminalId);
     void RunFilesList(bool Export);
+    bool IsAdministrator();
 
     bool m_picker = false;
     TTerminalPickerFilter m_filter;

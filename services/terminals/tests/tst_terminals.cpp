@@ -48,8 +48,9 @@ constexpr const char16_t *s_guid = u"{05F96BDA-4B18-4769-8EBD-7CD0CECBCC7E}";
 // One demo server, the host's stand-in on its session and a scripted dialog service.
 struct Env : ServiceEnv
 {
-    explicit Env(const QString &engine, kivtest::TestServer::Setup setup = kivtest::TestServer::InstallDemo)
-        : ServiceEnv(engine, {.setup = setup})
+    explicit Env(const QString &engine, kivtest::TestServer::Setup setup = kivtest::TestServer::InstallDemo,
+                 bool administrator = false)
+        : ServiceEnv(engine, {.setup = setup, .administrator = administrator})
     {
     }
 
@@ -112,6 +113,8 @@ private slots:
     void referenceDataOnlyForAdministrator();
     void referenceDataRoundTrip_data() { kivtest::addEngineRows(); }
     void referenceDataRoundTrip();
+    void referenceImportRefuses_data();
+    void referenceImportRefuses();
     void toolBarAndLayoutKept_data() { kivtest::addEngineRows(); }
     void toolBarAndLayoutKept();
     void toolBarShowsPictures_data() { kivtest::addEngineRows(); }
@@ -391,28 +394,70 @@ void tst_Terminals::deleteMarkedAsksOnce()
     QVERIFY(form->grdTerminals->MarkValues(0).contains(QStringLiteral("10001")));
 }
 
+// Administrators are known by the flag of their login's record: an operator is refused,
+// the administrator gets the export's save dialog.
 void tst_Terminals::referenceDataOnlyForAdministrator()
 {
     QFETCH(QString, engine);
-    Env env(engine);
+    {
+        Env env(engine);
+        KIV_REQUIRE_SERVER(env.server);
+        TfrmTerminals *form = env.open(QStringLiteral("11111"));
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Экспорт доступен только администратору"))
+            .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Импорт доступен только администратору"));
+        form->acExportW->trigger();
+        form->acImportW->trigger();
+        QCOMPARE(env.dialogs.remaining(), 0);
+        QCOMPARE(env.dialogs.messages().at(0).caption, QStringLiteral("Экспорт"));
+        QCOMPARE(env.dialogs.messages().at(1).caption, QStringLiteral("Импорт"));
+    }
+    Env env(engine, kivtest::TestServer::InstallDemo, true);
     KIV_REQUIRE_SERVER(env.server);
+    env.session->execute(QStringLiteral("INSERT INTO &schema.T_SYSUSERS (ID, LOGIN, ACCESSID, IS_ADMIN) VALUES (9002, :L, 1, 1)"),
+                         {{QStringLiteral("L"), env.server.adminUser()}});
+    env.session->commit();
     TfrmTerminals *form = env.open(QStringLiteral("11111"));
-    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Экспорт доступен только пользователю dv_user"))
-        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Импорт доступен только пользователю dv_user"));
+    env.dialogs.answerSaveFile(QString());
     form->acExportW->trigger();
-    form->acImportW->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
-    QCOMPARE(env.dialogs.messages().at(0).caption, QStringLiteral("Экспорт"));
-    QCOMPARE(env.dialogs.messages().at(1).caption, QStringLiteral("Импорт"));
+    QCOMPARE(env.dialogs.messages().size(), 0);
 }
+
+namespace {
+
+// The reference tables' rows as text, in key order.
+QStringList referenceRows(db::Session *session, const QString &schema)
+{
+    QStringList rows;
+    for (const char *table : {"TERMINALPLATFORM", "TERMINALTYPE", "LEGALENTITY", "STRUCTURALCLASS"}) {
+        db::Query q(session);
+        q.setSql(QStringLiteral("SELECT * FROM &schema.%1 ORDER BY 1").arg(QLatin1String(table)));
+        q.setMacro(QStringLiteral("schema"), schema);
+        q.open();
+        for (q.first(); !q.isEof(); q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                values << q.field(i)->value().toString();
+            rows << QLatin1String(table) + u':' + values.join(u'|');
+        }
+    }
+    return rows;
+}
+
+void writeFile(const QString &fileName, const QByteArray &text)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+} // namespace
 
 void tst_Terminals::referenceDataRoundTrip()
 {
     QFETCH(QString, engine);
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("dictionary"));
-    const QString typesSql = QStringLiteral("SELECT TERMINALTYPEID, TERMINALTYPENAME, TERMINALTYPEDESC, TERMINALPLATFORMID, TTID "
-                                            "FROM &schema.TERMINALTYPE ORDER BY TERMINALTYPEID");
     QStringList exported;
     {
         Env source(engine);
@@ -425,34 +470,87 @@ void tst_Terminals::referenceDataRoundTrip()
         files->OkExecute();
         QCOMPARE(source.dialogs.remaining(), 0);
         QVERIFY2(QFile::exists(fileName + QStringLiteral(".sql")), "\".sql\" is added to a name without it");
-        db::Query q(source.session.get());
-        q.setSql(typesSql);
-        q.setMacro(QStringLiteral("schema"), source.server.schema());
-        q.open();
-        for (q.first(); !q.isEof(); q.next())
-            exported << q.field(0)->value().toString() + q.field(1)->value().toString() + q.field(2)->value().toString();
+        exported = referenceRows(source.session.get(), source.server.schema());
     }
     QVERIFY(!exported.isEmpty());
     Env target(engine, kivtest::TestServer::Install);
     KIV_REQUIRE_SERVER(target.server);
     CreateComLanguages(target.server.schema(), target.session.get());
+    // What is loaded is shown first; declining loads nothing.
     target.dialogs.answerOpenFile(fileName + QStringLiteral(".sql"))
+        .answerMessage(win::DialogAnswer::No, QStringLiteral("TERMINALTYPE: "))
+        .answerOpenFile(fileName + QStringLiteral(".sql"))
+        .answerMessage(win::DialogAnswer::Yes, QStringLiteral("Загрузить в справочники записи?"))
         .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Импорт успешно завершен!"))
         .answerOpenFile(fileName + QStringLiteral(".sql"))
         .answerMessage(win::DialogAnswer::Ok, QStringLiteral("В справочниках уже есть записи, импорт невозможен"));
     std::unique_ptr<TfrmFilesList> files(CreateForm<TfrmFilesList>(nullptr, target.server.schema(), target.session.get(),
                                                                    int(TfrmFilesList::ModeImport)));
     files->OkExecute();
+    QVERIFY(referenceRows(target.session.get(), target.server.schema()).isEmpty());
+    files->OkExecute();
     files->OkExecute();
     QCOMPARE(target.dialogs.remaining(), 0);
-    db::Query q(target.session.get());
-    q.setSql(typesSql);
-    q.setMacro(QStringLiteral("schema"), target.server.schema());
-    q.open();
-    QStringList imported;
-    for (q.first(); !q.isEof(); q.next())
-        imported << q.field(0)->value().toString() + q.field(1)->value().toString() + q.field(2)->value().toString();
-    QCOMPARE(imported, exported);
+    QCOMPARE(referenceRows(target.session.get(), target.server.schema()), exported);
+}
+
+void tst_Terminals::referenceImportRefuses_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("shown"); // read whole, shown and confirmed before it failed
+    const QByteArray good = "INSERT INTO &shema.TERMINALPLATFORM (TERMINALPLATFORMID, TERMINALPLATFORMNAME) VALUES (7, 'P7');\n";
+    for (const QString &e : kivtest::engines()) {
+        const auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + u':' + QLatin1String(name))); };
+        *row("a table of another kind") << e << good + "DELETE FROM &shema.POS;\n" << "line 2: INSERT is expected" << false;
+        *row("a table outside the reference data")
+            << e << good + "INSERT INTO &shema.T_SYSUSERS (ID, LOGIN, IS_ADMIN) VALUES (5, 'X', 1);\n"
+            << "line 2: T_SYSUSERS is not a reference table" << false;
+        *row("a file written anywhere") << e << "ATTACH DATABASE 'x.db' AS x;\n" << "line 1: INSERT is expected" << false;
+        *row("a value that is an expression")
+            << e << good + "INSERT INTO &shema.STRUCTURALCLASS (STRUCTURALCLASSID, STRUCTURALCLASSNAME) VALUES (1, (SELECT LOGIN FROM T_SYSUSERS));\n"
+            << "line 2: a value is expected" << false;
+        *row("a second statement on the line")
+            << e << "INSERT INTO &shema.STRUCTURALCLASS (STRUCTURALCLASSID, STRUCTURALCLASSNAME) VALUES (1, 'a'); DROP TABLE POS;\n"
+            << "line 1: INSERT is expected" << false;
+        *row("a column the table lacks")
+            << e << good + "INSERT INTO &shema.STRUCTURALCLASS (STRUCTURALCLASSID, NO_SUCH) VALUES (1, 'a');\n"
+            << "line 2: STRUCTURALCLASS has no column NO_SUCH" << true;
+        *row("a row the table refuses")
+            << e << good + "INSERT INTO &shema.TERMINALPLATFORM (TERMINALPLATFORMID, TERMINALPLATFORMNAME) VALUES (7, 'again');\n"
+            << "" << true;
+    }
+}
+
+// A file holding anything but rows of the reference tables loads nothing: not the rows
+// before the refused statement either.
+void tst_Terminals::referenceImportRefuses()
+{
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, script);
+    QFETCH(QString, reason);
+    QFETCH(bool, shown);
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("dictionary.sql"));
+    writeFile(fileName, script);
+    Env target(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(target.server);
+    CreateComLanguages(target.server.schema(), target.session.get());
+    target.dialogs.answerOpenFile(fileName);
+    if (shown)
+        target.dialogs.answerMessage(win::DialogAnswer::Yes, QStringLiteral("Загрузить в справочники записи?"));
+    target.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Ошибка при импорте словарей!"));
+    std::unique_ptr<TfrmFilesList> files(CreateForm<TfrmFilesList>(nullptr, target.server.schema(), target.session.get(),
+                                                                   int(TfrmFilesList::ModeImport)));
+    files->OkExecute();
+    QCOMPARE(target.dialogs.remaining(), 0);
+    QVERIFY2(target.dialogs.messages().constLast().text.contains(reason), qPrintable(target.dialogs.messages().constLast().text));
+    target.session->rollback();
+    QVERIFY(referenceRows(target.session.get(), target.server.schema()).isEmpty());
+    auto owner = target.server.connectOwner();
+    QCOMPARE(owner->singleValue(QStringLiteral("SELECT COUNT(*) FROM %1.T_SYSUSERS").arg(target.server.schema())).toInt(), 0);
+    QVERIFY(!QFile::exists(QStringLiteral("x.db")));
 }
 
 // The operator's tool bars go to "UserBars.ini" and the window to "UserSaves.ini"
