@@ -199,6 +199,8 @@ void TfrmPos::InitForm()
     if (TPlusDBColumn *state = grdPos->Columns(StateColumn)) {
         state->setVisible(FInactive);
         state->setCaption(PosText(u"Состояние"));
+        // Without the right the column chooser does not offer it either.
+        state->setCanRepresent(FInactive);
     }
     // The legend of the state pictures: a caption and one line per state.
     lblLegend->setText(PosText(u"Состояние:") + QStringLiteral("\n\u2713 ") + PosText(u"активная")
@@ -206,6 +208,15 @@ void TfrmPos::InitForm()
     lblLegend->setVisible(FInactive);
     grdPos->setFocus();
     UpdateActions();
+}
+
+// The operator's saved layout shows every column it knew; the state column stays hidden
+// without the right to work with inactive points of sale.
+void TfrmPos::FormShow()
+{
+    TKivMainBaseForm::FormShow();
+    if (TPlusDBColumn *state = grdPos->Columns(StateColumn); state && !FInactive)
+        state->setVisible(false);
 }
 
 void TfrmPos::FormClose(TCloseAction &Action)

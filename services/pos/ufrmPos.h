@@ -59,6 +59,7 @@ protected:
     void InitAccessList() override;
     void InitForm() override;
     void FormCreate() override;
+    void FormShow() override;
     void FormClose(TCloseAction &Action) override;
 
 private:

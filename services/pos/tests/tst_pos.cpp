@@ -151,6 +151,8 @@ private slots:
     void cleanup();
     void listFollowsRights_data();
     void listFollowsRights();
+    void stateColumnHiddenWithoutRight_data() { kivtest::addEngineRows(); }
+    void stateColumnHiddenWithoutRight();
     void toolBarShowsPictures();
     void stateImages_data();
     void stateImages();
@@ -196,6 +198,26 @@ private slots:
 private:
     std::unique_ptr<TemporaryProgramFolder> m_programDir;
 };
+
+// The layout the list was left in (here by an operator who could see the state) comes
+// back when the list is shown; the state column stays hidden all the same for an
+// operator without right 4, and the column chooser does not offer it.
+void tst_Pos::stateColumnHiddenWithoutRight()
+{
+    QFETCH(QString, engine);
+    ListEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmPos *form = env.open(QLatin1String(s_allRights));
+    form->show();
+    QVERIFY(form->grdPos->Columns(3)->Visible());
+    form->hide();
+    form = env.open(QStringLiteral("111000"));
+    form->show();
+    QVERIFY(!form->grdPos->Columns(3)->Visible());
+    QVERIFY(!form->grdPos->Columns(3)->CanRepresent());
+    QVERIFY(form->grdPos->Columns(4)->Visible());
+    QVERIFY(!form->lblLegend->isVisible());
+}
 
 // The bar's buttons show pictures of their own; their captions are their hints.
 void tst_Pos::toolBarShowsPictures()
