@@ -11,6 +11,7 @@ struct Entry
     const char *table;
     TableWriters writers;
     const char *loginColumn = nullptr;
+    const char *passwordChangeColumn = nullptr;
 };
 
 // A table that is not here is written only by administrators: add a new table here in
@@ -32,7 +33,8 @@ constexpr Entry kTables[] = {
     {"T_SRVITEMS", TableWriters::Administrators},
     {"T_SRVITEMS_MODE", TableWriters::Administrators},
     {"T_SRVITEMS_REPORT", TableWriters::Administrators},
-    {"T_SYSUSERS", TableWriters::Administrators},
+    // A login clears its own FORCE_PASS_CHANGE, and only with a new password.
+    {"T_SYSUSERS", TableWriters::Administrators, "LOGIN", "FORCE_PASS_CHANGE"},
     {"LANG_SETTING", TableWriters::Administrators},
     {"LANG_TRANSLATION", TableWriters::Administrators},
 
@@ -120,8 +122,8 @@ QList<db::TablePrivilege> tablePrivileges()
 {
     QList<db::TablePrivilege> list;
     for (const Entry &e : kTables)
-        list.append({QString::fromLatin1(e.table), e.writers,
-                     e.loginColumn ? QString::fromLatin1(e.loginColumn) : QString()});
+        list.append({QString::fromLatin1(e.table), e.writers, e.loginColumn ? QString::fromLatin1(e.loginColumn) : QString(),
+                     e.passwordChangeColumn ? QString::fromLatin1(e.passwordChangeColumn) : QString()});
     return list;
 }
 

@@ -140,6 +140,7 @@ void tst_Privileges::operatorRefused_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::newRow("own administrator flag") << "UPDATE t_sysusers SET is_admin = 1, accessid = 1 WHERE login = upper(current_user)";
+    QTest::newRow("own forced change mark") << "UPDATE t_sysusers SET force_pass_change = 0 WHERE login = upper(current_user)";
     QTest::newRow("another login's record") << "UPDATE t_sysusers SET accessid = 2 WHERE is_admin = 1";
     QTest::newRow("a new login record") << "INSERT INTO t_sysusers (id, login, accessid, is_admin) VALUES (9999, 'X', 1, 1)";
     QTest::newRow("menu rights") << "UPDATE t_menucfg SET itemmode = '11111111'";
@@ -210,12 +211,27 @@ void tst_Privileges::operatorsOwnWork()
     QCOMPARE(raw.run(QStringLiteral("INSERT INTO lang_user (user_name, apl_lang_id) VALUES ('%1', 9)").arg(server.adminUser())), -1);
     QVERIFY2(raw.run("SELECT COUNT(*) FROM t_sysusers") >= 0, qPrintable(raw.error()));
 
-    // And through the program, as the host logs an operator in.
+    // And through the program, as the host logs an operator in: its languages, and the
+    // forced change of its password, which it ends with a new one.
+    {
+        auto admin = server.connectAdmin();
+        admin->execute("UPDATE &schema.T_SYSUSERS SET FORCE_PASS_CHANGE = 1 WHERE LOGIN = :L", {{"L", login}});
+        admin->commit();
+    }
+    QCOMPARE(raw.run("UPDATE t_sysusers SET force_pass_change = 0 WHERE login = upper(current_user)"), -1);
     Session s;
     s.connect(server.server(), login, password);
     StoredProc::call(s, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"), QVariantList{25, 0});
     s.commit();
     QCOMPARE(s.singleValue("SELECT APL_LANG_ID FROM &schema.LANG_USER WHERE USER_NAME = :U", {{"U", login}}).toInt(), 25);
+    QCOMPARE(kivtest::errorCodeOf([&] {
+                 s.execute("UPDATE &schema.T_SYSUSERS SET FORCE_PASS_CHANGE = 1 WHERE LOGIN = :L", {{"L", login}});
+             }),
+             ErrorCode::InsufficientPrivileges);
+    Accounts(s).setPassword(login, "a new one");
+    QCOMPARE(s.execute("UPDATE &schema.T_SYSUSERS SET FORCE_PASS_CHANGE = 0 WHERE LOGIN = :L", {{"L", login}}), 1);
+    s.commit();
+    QCOMPARE(s.singleValue("SELECT FORCE_PASS_CHANGE FROM &schema.T_SYSUSERS WHERE LOGIN = :L", {{"L", login}}).toInt(), 0);
 }
 
 // The load server's login writes its tasks and the cached documents, nothing of the

@@ -30,6 +30,9 @@ struct TablePrivilege
     QString table;
     TableWriters writers = TableWriters::Administrators;
     QString loginColumn;
+    // A column that tells a login to change its password: the login itself sets it to 0
+    // in its own row (loginColumn), and only in the transaction that changed its password.
+    QString passwordChangeColumn;
 };
 
 } // namespace db

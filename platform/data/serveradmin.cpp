@@ -82,7 +82,8 @@ void ServerAdmin::applyTablePrivileges(Session &owner, const QString &schema, co
     const QString where = QStringLiteral("ServerAdmin::applyTablePrivileges");
     Engine *e = ownerEngine(owner, where, schema);
     for (const TablePrivilege &t : tables) {
-        if (!Session::isValidIdentifier(t.table) || (!t.loginColumn.isEmpty() && !Session::isValidIdentifier(t.loginColumn)))
+        const auto name = [](const QString &column) { return column.isEmpty() || Session::isValidIdentifier(column); };
+        if (!Session::isValidIdentifier(t.table) || !name(t.loginColumn) || !name(t.passwordChangeColumn))
             SessionPrivate::of(&owner, where)
                 ->fail(Error(ErrorCode::InvalidIdentifier, where, QStringLiteral("\"%1\" is not a table or column name").arg(t.table)));
     }

@@ -26,6 +26,8 @@ const char *kAccountObjects[] = {
     "CREATE SCHEMA IF NOT EXISTS kiv_accounts",
     "CREATE TABLE IF NOT EXISTS kiv_accounts.users (name text PRIMARY KEY, must_change boolean NOT NULL DEFAULT false,"
     " default_schema text)",
+    // When the login last set its own password (the start of that transaction).
+    "ALTER TABLE kiv_accounts.users ADD COLUMN IF NOT EXISTS password_changed_at timestamptz",
     "GRANT USAGE ON SCHEMA kiv_accounts TO PUBLIC",
     "GRANT SELECT ON kiv_accounts.users TO PUBLIC",
     // Clearing the flag without a new password skipped the forced change.
@@ -42,8 +44,12 @@ const char *kAccountObjects[] = {
     "     RAISE EXCEPTION 'user % is not a login of this server', session_user USING ERRCODE = '42704';"
     "   END IF;"
     "   EXECUTE format('ALTER ROLE %I PASSWORD %L', session_user, verifier);"
-    "   UPDATE kiv_accounts.users SET must_change = false WHERE name = upper(session_user);"
+    "   UPDATE kiv_accounts.users SET must_change = false, password_changed_at = now() WHERE name = upper(session_user);"
     " END $$",
+    // Did the caller set its password in the transaction that runs now?
+    "CREATE OR REPLACE FUNCTION kiv_accounts.password_changed_now() RETURNS boolean LANGUAGE sql STABLE"
+    " SET search_path = pg_catalog, pg_temp AS $$"
+    " SELECT EXISTS (SELECT 1 FROM kiv_accounts.users WHERE name = upper(session_user) AND password_changed_at = now()) $$",
     "REVOKE ALL ON FUNCTION kiv_accounts.change_password(text) FROM PUBLIC",
     "GRANT EXECUTE ON FUNCTION kiv_accounts.change_password(text) TO PUBLIC",
 };
@@ -946,6 +952,8 @@ void PostgresEngine::applyTablePrivileges(const QString &schema, const QList<Tab
         if (writers == TableWriters::OwnRows) {
             writable[base] << t;
             restrictToOwnRows(t, identifier(it->loginColumn), base, admin);
+        } else if (it != listed.cend() && !it->passwordChangeColumn.isEmpty()) {
+            allowPasswordChangeMark(t, identifier(it->loginColumn), identifier(it->passwordChangeColumn), base, admin);
         }
     }
     for (auto it = writable.cbegin(); it != writable.cend(); ++it)
@@ -957,13 +965,34 @@ void PostgresEngine::restrictToOwnRows(const QString &table, const QString &colu
 {
     const QString where = QStringLiteral("ServerAdmin::applyTablePrivileges");
     const QString own = QStringLiteral("%1 = upper(session_user)").arg(column);
+    dropOwnPolicies(table);
     run(where, QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table));
-    run(where, QStringLiteral("DROP POLICY IF EXISTS kiv_read ON %1").arg(table));
-    run(where, QStringLiteral("DROP POLICY IF EXISTS kiv_own ON %1").arg(table));
-    run(where, QStringLiteral("DROP POLICY IF EXISTS kiv_admin ON %1").arg(table));
     run(where, QStringLiteral("CREATE POLICY kiv_read ON %1 FOR SELECT USING (true)").arg(table));
     run(where, QStringLiteral("CREATE POLICY kiv_own ON %1 FOR ALL TO %2 USING (%3) WITH CHECK (%3)").arg(table, base, own));
     run(where, QStringLiteral("CREATE POLICY kiv_admin ON %1 FOR ALL TO %2 USING (true) WITH CHECK (true)").arg(table, admin));
+}
+
+// Every login reads every row; administrators change every row; a login clears the mark
+// of its own row that tells it to change its password, once it has changed it.
+void PostgresEngine::allowPasswordChangeMark(const QString &table, const QString &loginColumn, const QString &markColumn,
+                                             const QString &base, const QString &admin)
+{
+    const QString where = QStringLiteral("ServerAdmin::applyTablePrivileges");
+    dropOwnPolicies(table);
+    run(where, QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table));
+    run(where, QStringLiteral("CREATE POLICY kiv_read ON %1 FOR SELECT USING (true)").arg(table));
+    run(where, QStringLiteral("CREATE POLICY kiv_admin ON %1 FOR ALL TO %2 USING (true) WITH CHECK (true)").arg(table, admin));
+    run(where, QStringLiteral("CREATE POLICY kiv_own ON %1 FOR UPDATE TO %2 USING (%3 = upper(session_user))"
+                              " WITH CHECK (%3 = upper(session_user) AND %4 = 0 AND kiv_accounts.password_changed_now())")
+                   .arg(table, base, loginColumn, markColumn));
+    run(where, QStringLiteral("GRANT UPDATE (%1) ON %2 TO %3").arg(markColumn, table, base));
+}
+
+void PostgresEngine::dropOwnPolicies(const QString &table)
+{
+    for (const char *policy : {"kiv_read", "kiv_own", "kiv_admin"})
+        run(QStringLiteral("ServerAdmin::applyTablePrivileges"),
+            QStringLiteral("DROP POLICY IF EXISTS %1 ON %2").arg(QLatin1String(policy), table));
 }
 
 void PostgresEngine::setLoginKind(const QString &user, const QString &schema, LoginKind kind)

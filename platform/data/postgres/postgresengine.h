@@ -86,6 +86,9 @@ private:
     void setDefaultPrivileges(const QString &schema);
     void restrictToOwnRows(const QString &table, const QString &column, const QString &base, const QString &admin);
     bool hasMembership(const QString &user, const QString &role);
+    void allowPasswordChangeMark(const QString &table, const QString &loginColumn, const QString &markColumn,
+                                 const QString &base, const QString &admin);
+    void dropOwnPolicies(const QString &table);
     // The client library's connection when a statement may run on it directly.
     pg_conn *directConnection() const;
 

@@ -25,7 +25,7 @@ struct ConfigEnv
     {
         if (!server.isReady())
             return;
-        session = server.connectAdmin();
+        session = server.connectOperator();
         db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
                              QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
         session->commit();

@@ -362,8 +362,10 @@ void tst_Employee::namesShownTranslated()
     QFETCH(QString, engine);
     Env env(engine, s_guid, 9);
     KIV_REQUIRE_SERVER(env.server);
+    // Translations are the administrators' to keep.
+    auto admin = env.server.connectAdmin();
     for (const auto &[source, text] : {std::pair{"Петров", "Petrov"}, std::pair{"Петров И.С.", "Petrov I.S."}}) {
-        db::Query add(env.session.get());
+        db::Query add(admin.get());
         add.setSql(QStringLiteral("INSERT INTO &schema.LANG_TRANSLATION (SOURCE_LANG_ID, SOURCE_TEXT, LANG_ID, LANG_SUB_ID, TEXT)"
                                   " VALUES (25, :S, 9, 0, :T)"));
         add.setMacro(QStringLiteral("schema"), env.server.schema());
@@ -371,7 +373,7 @@ void tst_Employee::namesShownTranslated()
         add.setParamValue(QStringLiteral("T"), QString::fromUtf8(text));
         add.execSql();
     }
-    env.session->commit();
+    admin->commit();
     TFormEmploye *form = env.open(QStringLiteral("111"));
     QVERIFY(form->qEmploye->locate(QStringLiteral("ID"), 100));
     QCOMPARE(form->lblHeader->text(), QStringLiteral("[100] Petrov I.S."));

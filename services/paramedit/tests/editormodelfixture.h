@@ -67,7 +67,7 @@ struct ModelEnv
     {
         if (!server.isReady())
             return;
-        session = server.connectAdmin();
+        session = server.connectOperator();
         const QStringList model{
             "INSERT INTO &schema.APPTYPE (APPTYPEID, APPTYPENAME) VALUES (500, 'POS')",
             "INSERT INTO &schema.APPLICATION (APPID, APPNAME, APPDESC, APPTYPEID) VALUES (501, 'Alpha', 'a', 500)",

@@ -41,7 +41,7 @@ struct Env
         if (!server.isReady() || !dir.isValid())
             return;
         win::setProgramFolder(dir.path());
-        session = server.connectAdmin();
+        session = server.connectOperator();
         // The import's texts pass through the operator's language.
         db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
                              QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
