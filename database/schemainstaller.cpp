@@ -243,6 +243,18 @@ void SchemaInstaller::install(const InstallOptions &options, const Log &log)
     // Also for a schema added to a server whose administrator exists.
     accounts.grantAccountAdmin(admin);
     accounts.setLoginKind(admin, schema, db::LoginKind::Administrator);
+    if (!options.loadServerUser.isEmpty()) {
+        const QString loader = checkedName(options.loadServerUser, kDefaultAdmin, QStringLiteral("user"));
+        if (!accounts.userExists(loader)) {
+            say(log, QStringLiteral("Creating the load server's login %1").arg(loader));
+            const QString password = options.loadServerPasswordSource ? options.loadServerPasswordSource() : QString();
+            if (password.isEmpty())
+                throw db::Error(db::ErrorCode::Unmapped, QStringLiteral("SchemaInstaller::install"),
+                                QStringLiteral("no password for the load server's login"));
+            accounts.createUser(loader, password, schema);
+        }
+        accounts.setLoginKind(loader, schema, db::LoginKind::LoadServer);
+    }
     owner.commit();
 
     if (options.demo)

@@ -23,6 +23,10 @@ struct InstallOptions
     // is empty. Without it only the demo has a password of its own (defaultAdminPassword();
     // the built-in one must be changed at the first login); any other install fails.
     std::function<QString()> passwordSource;
+    // The load server's own login, made with the load server's rights when it is missing;
+    // none when empty. Its password is asked of loadServerPasswordSource.
+    QString loadServerUser;
+    std::function<QString()> loadServerPasswordSource;
 };
 
 // Creates a server and a schema from nothing, upgrades a schema to the current version,

@@ -34,6 +34,8 @@ private slots:
     void adminPassword();
     void noBuiltInPassword_data() { kivtest::addEngineRows(); }
     void noBuiltInPassword();
+    void loadServerLogin_data() { kivtest::addEngineRows(); }
+    void loadServerLogin();
 };
 
 void tst_Installer::fromNothing()
@@ -218,6 +220,32 @@ void tst_Installer::noBuiltInPassword()
     QVERIFY(kivtest::errorCodeOf([&] { kivdb::SchemaInstaller::install(options); }) != ErrorCode::None);
     Session s;
     QVERIFY(kivtest::errorCodeOf([&] { s.connect(server.server(), server.adminUser(), "kiv"); }) != ErrorCode::None);
+}
+
+// The load server's own login is made once, with the password asked for then.
+void tst_Installer::loadServerLogin()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    const QString loader = ("L" + server.adminUser()).left(30);
+    int asked = 0;
+    kivdb::InstallOptions options;
+    options.server = server.server();
+    options.schema = server.schema();
+    options.adminUser = server.adminUser();
+    options.loadServerUser = loader;
+    options.loadServerPasswordSource = [&] {
+        ++asked;
+        return QStringLiteral("loader's own");
+    };
+    kivdb::SchemaInstaller::install(options);
+    kivdb::SchemaInstaller::install(options);
+    QCOMPARE(asked, 1);
+    Session s;
+    s.connect(server.server(), loader, "loader's own");
+    QCOMPARE(s.schema(), server.schema().toUpper());
+    QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.KIVTASK").toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Installer)

@@ -17,6 +17,7 @@
 namespace {
 
 const char *kPasswordSetting = "KIV_ADMIN_PASSWORD";
+const char *kLoadServerPasswordSetting = "KIV_LOADSERVER_PASSWORD";
 
 // Reads one line from the terminal without showing it.
 QString readHidden(QTextStream &out, const QString &prompt)
@@ -51,13 +52,14 @@ QString generatedPassword()
 // The administrator's password, asked for only when the login is created: standard
 // input when told so, the setting, the terminal's prompt, or (the demo aside, which has
 // its own) one made here and shown once.
-QString askPassword(bool fromStdin, bool demo, const QString &login, QTextStream &out, QTextStream &err)
+QString askPassword(bool fromStdin, bool demo, const QString &login, QTextStream &out, QTextStream &err,
+                    const char *settingName = kPasswordSetting)
 {
     if (fromStdin) {
         QTextStream in(stdin);
         return in.readLine();
     }
-    const QString setting = qEnvironmentVariable(kPasswordSetting);
+    const QString setting = qEnvironmentVariable(settingName);
     if (!setting.isEmpty())
         return setting;
     if (isatty(STDIN_FILENO) && !demo) {
@@ -106,7 +108,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption passwordStdin(QStringLiteral("password-stdin"),
                                            QStringLiteral("Read the administrator's password from the first line of standard input."));
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Fill the demo data."));
-    parser.addOptions({server, schema, admin, passwordStdin, demo});
+    const QCommandLineOption loadServer(QStringLiteral("load-server"),
+                                        QStringLiteral("Also make the load server's own login, which can do only what the load server does;\n"
+                                                       "its password is the setting KIV_LOADSERVER_PASSWORD, asked for, or made and shown once."),
+                                        QStringLiteral("login"));
+    parser.addOptions({server, schema, admin, passwordStdin, demo, loadServer});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -123,6 +129,10 @@ int main(int argc, char *argv[])
     const QString login = options.adminUser.isEmpty() ? kivdb::SchemaInstaller::defaultAdminUser() : options.adminUser.toUpper();
     // Never on the command line, where other users could read it.
     options.passwordSource = [&] { return askPassword(parser.isSet(passwordStdin), options.demo, login, out, err); };
+    options.loadServerUser = parser.value(loadServer);
+    options.loadServerPasswordSource = [&] {
+        return askPassword(false, false, options.loadServerUser.toUpper(), out, err, kLoadServerPasswordSetting);
+    };
     try {
         kivdb::SchemaInstaller::install(options, [&out](const QString &line) { out << line << '\n'; out.flush(); });
     } catch (const db::Error &e) {
