@@ -41,9 +41,10 @@ constexpr Entry kTables[] = {
     // Each login's languages.
     {"LANG_USER", TableWriters::OwnRows, "USER_NAME"},
 
-    // Download tasks are made and closed by the load server; the cached documents of a
-    // configuration's terminals are stored by it and dropped by the configurations service.
-    {"KIVTASK", TableWriters::LoadServer},
+    // Download tasks are made and closed by the load server and go with their
+    // configuration; the cached documents of a configuration's terminals are stored by the
+    // load server and dropped by the configurations service.
+    {"KIVTASK", TableWriters::LoadServerOperatorsRemove},
     {"TERMINALGROUP", TableWriters::OperatorsAndLoadServer},
 
     // What the services keep.

@@ -148,7 +148,8 @@ void tst_Privileges::operatorRefused_data()
     QTest::newRow("access groups") << "INSERT INTO t_access (accessid, name) VALUES (99, 'x')";
     QTest::newRow("services") << "UPDATE t_srvitems SET dllname = 'x.dll'";
     QTest::newRow("rights of services") << "DELETE FROM t_srvitems_mode";
-    QTest::newRow("download tasks") << "DELETE FROM kivtask";
+    QTest::newRow("a download task") << "INSERT INTO kivtask (taskid, tasktype, terminalconfigid, terminalid, datecreate)"
+                                        " SELECT 99999, 1, terminalconfigid, terminalid, current_timestamp FROM terminalgroup";
     QTest::newRow("task states") << "UPDATE kivtask SET taskstate = 0";
     QTest::newRow("translations") << "UPDATE lang_translation SET text = 'x'";
     QTest::newRow("schema version") << "UPDATE kiv_schema_info SET value = '0'";

@@ -22,7 +22,8 @@ enum class TableWriters {
     Operators,              // operators and administrators
     LoadServer,             // the load server and administrators
     OperatorsAndLoadServer, // both, and administrators
-    OwnRows                 // every login its own rows (loginColumn holds the login), administrators every row
+    OwnRows,                // every login its own rows (loginColumn holds the login), administrators every row
+    LoadServerOperatorsRemove // the load server and administrators write, operators remove rows (with what they belong to)
 };
 
 struct TablePrivilege

@@ -16,8 +16,6 @@
 // The "postgres" row needs KIV_TEST_PG (scripts/test.sh exports it); without it, or when
 // that server cannot be reached, the row fails with the reason. It never skips.
 
-#include "privileges.h"
-
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtTest/QTest>
@@ -27,6 +25,7 @@
 
 namespace db {
 class Session;
+enum class LoginKind;
 }
 
 namespace kivtest {

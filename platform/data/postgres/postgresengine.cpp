@@ -939,6 +939,7 @@ void PostgresEngine::applyTablePrivileges(const QString &schema, const QList<Tab
     for (const TablePrivilege &t : tables)
         listed.insert(t.table.toUpper(), t);
     QHash<QString, QStringList> writable; // role -> tables
+    QStringList removable;                // tables operators only remove rows from
     for (const QString &table : existing) {
         const auto it = listed.constFind(table);
         const TableWriters writers = it == listed.cend() ? TableWriters::Administrators : it->writers;
@@ -947,8 +948,11 @@ void PostgresEngine::applyTablePrivileges(const QString &schema, const QList<Tab
             writable[admin] << t;
         if (writers == TableWriters::Operators || writers == TableWriters::OperatorsAndLoadServer)
             writable[op] << t;
-        if (writers == TableWriters::LoadServer || writers == TableWriters::OperatorsAndLoadServer)
+        if (writers == TableWriters::LoadServer || writers == TableWriters::OperatorsAndLoadServer
+            || writers == TableWriters::LoadServerOperatorsRemove)
             writable[loader] << t;
+        if (writers == TableWriters::LoadServerOperatorsRemove)
+            removable << t;
         if (writers == TableWriters::OwnRows) {
             writable[base] << t;
             restrictToOwnRows(t, identifier(it->loginColumn), base, admin);
@@ -958,6 +962,8 @@ void PostgresEngine::applyTablePrivileges(const QString &schema, const QList<Tab
     }
     for (auto it = writable.cbegin(); it != writable.cend(); ++it)
         run(where, QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(it.value().join(QStringLiteral(", ")), it.key()));
+    if (!removable.isEmpty())
+        run(where, QStringLiteral("GRANT DELETE ON %1 TO %2").arg(removable.join(QStringLiteral(", ")), op));
 }
 
 // Every login reads every row and changes its own; administrators change every row.
