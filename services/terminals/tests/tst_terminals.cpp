@@ -507,12 +507,12 @@ void tst_Terminals::referenceImportRefuses_data()
         *row("a table outside the reference data")
             << e << good + "INSERT INTO &shema.T_SYSUSERS (ID, LOGIN, IS_ADMIN) VALUES (5, 'X', 1);\n"
             << "line 2: T_SYSUSERS is not a reference table" << false;
-        *row("a file written anywhere") << e << "ATTACH DATABASE 'x.db' AS x;\n" << "line 1: INSERT is expected" << false;
+        *row("a file written anywhere") << e << QByteArray("ATTACH DATABASE 'x.db' AS x;\n") << "line 1: INSERT is expected" << false;
         *row("a value that is an expression")
             << e << good + "INSERT INTO &shema.STRUCTURALCLASS (STRUCTURALCLASSID, STRUCTURALCLASSNAME) VALUES (1, (SELECT LOGIN FROM T_SYSUSERS));\n"
             << "line 2: a value is expected" << false;
         *row("a second statement on the line")
-            << e << "INSERT INTO &shema.STRUCTURALCLASS (STRUCTURALCLASSID, STRUCTURALCLASSNAME) VALUES (1, 'a'); DROP TABLE POS;\n"
+            << e << QByteArray("INSERT INTO &shema.STRUCTURALCLASS (STRUCTURALCLASSID, STRUCTURALCLASSNAME) VALUES (1, 'a'); DROP TABLE POS;\n")
             << "line 1: INSERT is expected" << false;
         *row("a column the table lacks")
             << e << good + "INSERT INTO &shema.STRUCTURALCLASS (STRUCTURALCLASSID, NO_SUCH) VALUES (1, 'a');\n"
