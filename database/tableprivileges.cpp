@@ -46,6 +46,9 @@ constexpr Entry kTables[] = {
     // load server and dropped by the configurations service.
     {"KIVTASK", TableWriters::LoadServerOperatorsRemove},
     {"TERMINALGROUP", TableWriters::OperatorsAndLoadServer},
+    // The agents' credentials are issued and revoked on the load server's host, with its
+    // login; operators never see a way to forge one.
+    {"AGENTCREDENTIAL", TableWriters::LoadServer},
 
     // What the services keep.
     {"T_ORDER_LINES_REPORT", TableWriters::Operators},

@@ -151,6 +151,8 @@ void tst_Privileges::operatorRefused_data()
     QTest::newRow("a download task") << "INSERT INTO kivtask (taskid, tasktype, terminalconfigid, terminalid, datecreate)"
                                         " SELECT 99999, 1, terminalconfigid, terminalid, current_timestamp FROM terminalgroup";
     QTest::newRow("task states") << "UPDATE kivtask SET taskstate = 0";
+    QTest::newRow("an agent's credential") << "INSERT INTO agentcredential (credentialid, terminalid, secrethash, dateissued)"
+                                              " VALUES ('forged', 1, 'x', current_timestamp)";
     QTest::newRow("translations") << "UPDATE lang_translation SET text = 'x'";
     QTest::newRow("schema version") << "UPDATE kiv_schema_info SET value = '0'";
     QTest::newRow("accounts") << "UPDATE kiv_accounts.users SET must_change = false";
