@@ -208,6 +208,11 @@ bool HostRoad::isDrawn(QWidget *Window)
     return true;
 }
 
+bool HostRoad::looksDrawn(QWidget *Window)
+{
+    return !onWindowSystem() || !mostlyBlack(onScreen(Window));
+}
+
 void HostRoad::shot(QWidget *Window, const QString &Name)
 {
     QVERIFY2(isDrawn(Window), qPrintable(QStringLiteral("\"%1\" is not drawn").arg(Window->windowTitle())));

@@ -81,6 +81,8 @@ public:
     // when the window is not drawn.
     static void shot(QWidget *Window, const QString &Name);
     static bool isDrawn(QWidget *Window);
+    // The same at once, without waiting for the event loop to draw.
+    static bool looksDrawn(QWidget *Window);
 
 private:
     void mirrorProgramFolder();

@@ -17,6 +17,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeySequence>
@@ -86,23 +87,25 @@ QSet<QWidget *> visibleWindows()
 }
 
 
-// Sees whether the splash window is drawn while it is on the screen.
+// Looks at the display while the splash window is up: drawn, not a black rectangle.
 class SplashWatch : public QObject
 {
 public:
-    SplashWatch() { qApp->installEventFilter(this); }
-    ~SplashWatch() override { qApp->removeEventFilter(this); }
+    SplashWatch()
+    {
+        m_timer.setInterval(100);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("WaitScr") && w->isVisible() && w->windowHandle()
+                    && w->windowHandle()->isExposed() && HostRoad::looksDrawn(w))
+                    drawn = true;
+        });
+        m_timer.start();
+    }
     bool drawn = false;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (event->type() == QEvent::Paint && w && w->window()->objectName() == QLatin1String("WaitScr")
-            && w->window()->windowHandle() && w->window()->windowHandle()->isExposed())
-            drawn = true;
-        return false;
-    }
+private:
+    QTimer m_timer;
 };
 
 QAction *actionWithShortcut(QWidget *window, const QKeySequence &key)
