@@ -65,9 +65,13 @@ struct World
     void breakDatabase(const QString &engine, bool broken) const
     {
         if (engine == QLatin1String("postgres")) {
-            if (broken)
-                admin->singleValue(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                                                  "WHERE usename = current_user AND pid <> pg_backend_pid()"));
+            // The task objects work under the load server's own login.
+            if (broken) {
+                auto owner = server.connectOwner();
+                owner->singleValue(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                                  "WHERE usename = :U"),
+                                   {{QStringLiteral("U"), server.loadServerUser().toLower()}});
+            }
             admin->commit();
             return;
         }
