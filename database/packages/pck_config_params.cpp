@@ -46,10 +46,16 @@ QString signatureOf(db::RoutineCall &c, const QStringList &names)
     return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex());
 }
 
+struct StoredParam
+{
+    qint64 id = 0;
+    bool created = false; // no definition can name it yet
+};
+
 // The parameter, array or table of a module found by configuration id and
 // enclosing parameter, created on first use and given the latest attributes.
-qint64 upsertParam(db::RoutineCall &c, const char *kind, const QVariant &config, const QVariant &parent,
-                   const QVariantMap &attrs)
+StoredParam upsertParam(db::RoutineCall &c, const char *kind, const QVariant &config, const QVariant &parent,
+                        const QVariantMap &attrs)
 {
     const QVariantMap key{{"M", c.argInt("AMODULE")}, {"C", config.toLongLong()}, {"P", keyOf(parent)}};
     QVariant id = firstValue(c, "SELECT PARAMID FROM &schema.PARAM WHERE MODULEID = :M AND CONFIGID = :C "
@@ -59,7 +65,8 @@ qint64 upsertParam(db::RoutineCall &c, const char *kind, const QVariant &config,
     row["C"] = key["C"];
     row["PA"] = intOrNull(parent);
     row["K"] = QLatin1String(kind);
-    if (id.isNull()) {
+    const bool created = id.isNull();
+    if (created) {
         row["ID"] = id = newId(c);
         c.exec("INSERT INTO &schema.PARAM (PARAMID, MODULEID, CONFIGID, PARENTID, PARAMKIND, SECTIONID, PARAMNAME, "
                "PARAMDESC, INARRAY, PARAMORDER) VALUES (:ID, :M, :C, :PA, :K, :S, :N, :D, :IA, :O)", row);
@@ -69,15 +76,45 @@ qint64 upsertParam(db::RoutineCall &c, const char *kind, const QVariant &config,
                "INARRAY = :IA, PARAMORDER = :O WHERE PARAMID = :ID AND MODULEID = :M AND CONFIGID = :C "
                "AND COALESCE(PARENTID, -1) = COALESCE(:PA, -1)", row);
     }
-    return id.toLongLong();
+    return {id.toLongLong(), created};
 }
 
-qint64 findOrAddTypif(db::RoutineCall &c, qint64 paramId, const QString &signature, const QVariantMap &values)
+// Whether versions may share a definition. A parameter's definition is all it is; an
+// array's or a table's carries rows of their own (heads, pools, default data, cells),
+// which every import writes afresh: one shared by two versions would let the import of
+// one change the other's rows. Such a definition is reused only while nothing hangs on
+// it yet (no version took it, no row names it).
+enum class TypifSharing { SameSignature, UnusedOnly };
+
+// The type of a parameter by name (TYPENAME :TN of the application type :TT, else a base
+// type), worked out by the server while the definition is stored. A name neither knows
+// stays as text only (TYPEID NULL): the file-operation documents name enumerations their
+// own application type holds.
+const QString kTypeOfName = QStringLiteral(
+    "COALESCE((SELECT MIN(TYPEID) FROM &schema.PARAMTYPE WHERE TYPENAME = :TN AND APPTYPEID = :TT), "
+    "(SELECT MIN(TYPEID) FROM &schema.PARAMTYPE WHERE TYPENAME = :TN AND APPTYPEID IS NULL))");
+
+// The definition of a parameter with this signature: the one stored before when sharing
+// allows, else a new one. typeName, when given, is the TYPEID column's TN and TT.
+qint64 findOrAddTypif(db::RoutineCall &c, const StoredParam &param, const QString &signature, const QVariantMap &values,
+                      TypifSharing sharing = TypifSharing::SameSignature, const QVariantMap &typeName = {})
 {
-    const QVariant found = firstValue(c, "SELECT TYPEIFID FROM &schema.TYPEIF WHERE PARAMID = :P AND SIGNATURE = :S",
-                                      {{"P", paramId}, {"S", signature}});
-    if (!found.isNull())
-        return found.toLongLong();
+    const qint64 paramId = param.id;
+    static const QString unused = QStringLiteral(
+        " AND NOT EXISTS (SELECT 1 FROM &schema.PARAM_VER v WHERE v.PARAMID = t.PARAMID AND v.TYPEIFID = t.TYPEIFID)"
+        " AND NOT EXISTS (SELECT 1 FROM &schema.ARRAYHEAD h WHERE h.TYPEIFID = t.TYPEIFID)"
+        " AND NOT EXISTS (SELECT 1 FROM &schema.ARRAYPOOL a WHERE a.TYPEIFID = t.TYPEIFID)"
+        " AND NOT EXISTS (SELECT 1 FROM &schema.ARRAYROWLINK l WHERE l.PARAMID = t.PARAMID AND l.TYPEIFID = t.TYPEIFID)"
+        " AND NOT EXISTS (SELECT 1 FROM &schema.TABLEHEAD th WHERE th.TYPEIFID = t.TYPEIFID)"
+        " AND NOT EXISTS (SELECT 1 FROM &schema.TABLECELL tc WHERE tc.TYPEIFID = t.TYPEIFID)");
+    if (!param.created) {
+        QString sql = QStringLiteral("SELECT t.TYPEIFID FROM &schema.TYPEIF t WHERE t.PARAMID = :P AND t.SIGNATURE = :S");
+        if (sharing == TypifSharing::UnusedOnly)
+            sql += unused;
+        const QVariant found = firstValue(c, sql, {{"P", paramId}, {"S", signature}});
+        if (!found.isNull())
+            return found.toLongLong();
+    }
     const qint64 id = newId(c);
     QStringList cols{"TYPEIFID", "PARAMID", "SIGNATURE"};
     QStringList marks{":TYPEIFID", ":PARAMID", ":SIGNATURE"};
@@ -86,6 +123,11 @@ qint64 findOrAddTypif(db::RoutineCall &c, qint64 paramId, const QString &signatu
         cols << it.key();
         marks << QLatin1Char(':') + it.key();
         row[it.key()] = it.value();
+    }
+    if (!typeName.isEmpty()) {
+        cols << QStringLiteral("TYPEID");
+        marks << kTypeOfName;
+        row.insert(typeName);
     }
     c.exec(QStringLiteral("INSERT INTO &schema.TYPEIF (%1) VALUES (%2)").arg(cols.join(", "), marks.join(", ")), row);
     return id;
@@ -133,34 +175,25 @@ void linkVersionSection(db::RoutineCall &c)
     c.exec("INSERT INTO &schema.SECTION_VER (SECTIONID, APPLICATIONVERSIONID, HIDE) VALUES (:S, :V, :H)", row);
 }
 
-// The type of a parameter by name: one of the application type's own types or
-// a base type. A name neither knows stays as text only (TYPEID NULL): the
-// file-operation documents name enumerations their own application type holds.
-QVariant typeIdOf(db::RoutineCall &c, const QString &typeName)
-{
-    if (typeName.isEmpty())
-        return {};
-    return firstValue(c, "SELECT TYPEID FROM &schema.PARAMTYPE WHERE TYPENAME = :N "
-                         "AND (APPTYPEID = :T OR APPTYPEID IS NULL) ORDER BY CASE WHEN APPTYPEID IS NULL THEN 1 ELSE 0 END",
-                      {{"N", typeName}, {"T", c.argInt("AAPPTYPE")}});
-}
-
 void insParam(db::RoutineCall &c)
 {
-    const qint64 paramId = upsertParam(c, "P", c.arg("ACONFIG"), c.arg("APARENT"),
+    const StoredParam param = upsertParam(c, "P", c.arg("ACONFIG"), c.arg("APARENT"),
         {{"S", sectionArg(c, "ASECTION")}, {"N", c.arg("ANAME")}, {"D", c.arg("ADESC")}, {"IA", c.argInt("AINARRAY")},
          {"O", intOrNull(c.arg("AORDER"))}});
     static const QStringList shape{"ATYPE", "ANAME", "ADESC", "ADEFINE", "ALENVAL", "AMINVAL", "AMAXVAL", "ADEFVAL",
                                    "AACTUALVAL", "ATEMPL", "AHIDE", "APADDING", "APOOLID", "APOOLIND", "APOOLBITIND"};
-    const QVariantMap values{{"TYPEID", typeIdOf(c, c.argString("ATYPE"))}, {"TYPENAME", c.arg("ATYPE")},
+    const QVariantMap values{{"TYPENAME", c.arg("ATYPE")},
                              {"DEFVAL", c.arg("ADEFVAL")}, {"ACTUALVAL", c.arg("AACTUALVAL")},
                              {"PADDING", c.arg("APADDING")}, {"DEFINEID", intOrNull(c.arg("ADEFINE"))},
                              {"LENVAL", intOrNull(c.arg("ALENVAL"))}, {"MINVAL", intOrNull(c.arg("AMINVAL"))},
                              {"MAXVAL", intOrNull(c.arg("AMAXVAL"))}, {"TEMPL", c.argInt("ATEMPL")},
                              {"HIDE", c.argInt("AHIDE")}, {"POOLID", intOrNull(c.arg("APOOLID"))},
                              {"POOLIND", intOrNull(c.arg("APOOLIND"))}, {"POOLBITIND", intOrNull(c.arg("APOOLBITIND"))}};
-    c.setOut("ATYPIFOUT", findOrAddTypif(c, paramId, signatureOf(c, shape), values));
-    c.setOut("APARAMOUT", paramId);
+    const QString typeName = c.argString("ATYPE");
+    c.setOut("ATYPIFOUT", findOrAddTypif(c, param, signatureOf(c, shape), values, TypifSharing::SameSignature,
+                                         {{"TN", typeName.isEmpty() ? QVariant() : QVariant(typeName)},
+                                          {"TT", c.argInt("AAPPTYPE")}}));
+    c.setOut("APARAMOUT", param.id);
 }
 
 void linkVerParamDef(db::RoutineCall &c)
@@ -214,7 +247,7 @@ void linkVerParamRefDef(db::RoutineCall &c)
 
 void insArrayStruct(db::RoutineCall &c)
 {
-    const qint64 paramId = upsertParam(c, "A", c.arg("ACONFIG"), c.arg("APARENT"),
+    const StoredParam param = upsertParam(c, "A", c.arg("ACONFIG"), c.arg("APARENT"),
         {{"S", sectionArg(c, "ASEC")}, {"N", c.arg("ANAME")}, {"D", c.arg("ADESC")}, {"IA", c.argInt("AINARRAY")},
          {"O", intOrNull(c.arg("AORDER"))}});
     static const QStringList shape{"ANAME", "ADESC", "AELEMENTQNT", "AMAXQNT", "AISPOOL", "APOOLID", "APOOLIND",
@@ -223,8 +256,8 @@ void insArrayStruct(db::RoutineCall &c)
                              {"ISPOOL", intOrNull(c.arg("AISPOOL"))}, {"POOLID", intOrNull(c.arg("APOOLID"))},
                              {"POOLIND", intOrNull(c.arg("APOOLIND"))}, {"TEMPL", c.argInt("ATEMPL")},
                              {"HIDE", c.argInt("AHIDE")}};
-    c.setOut("ATYPIFOUT", findOrAddTypif(c, paramId, signatureOf(c, shape), values));
-    c.setOut("APARAMOUT", paramId);
+    c.setOut("ATYPIFOUT", findOrAddTypif(c, param, signatureOf(c, shape), values, TypifSharing::UnusedOnly));
+    c.setOut("APARAMOUT", param.id);
 }
 
 void insArrayHead(db::RoutineCall &c)
@@ -296,13 +329,14 @@ void insArrayRow(db::RoutineCall &c)
 
 void insTable(db::RoutineCall &c)
 {
-    const qint64 paramId = upsertParam(c, "T", c.arg("ACONFIG"), c.arg("APARENT"),
+    const StoredParam param = upsertParam(c, "T", c.arg("ACONFIG"), c.arg("APARENT"),
         {{"S", sectionArg(c, "ASEC")}, {"N", c.arg("ANAME")}, {"D", c.arg("ADESC")}, {"IA", c.argInt("AINTABLE")},
          {"O", intOrNull(c.arg("AORDER"))}});
     static const QStringList shape{"ANAME", "ADESC", "ATEMPL", "AHIDE", "AINTABLE"};
-    c.setOut("ATYPIFOUT", findOrAddTypif(c, paramId, signatureOf(c, shape),
-                                         {{"TEMPL", c.argInt("ATEMPL")}, {"HIDE", c.argInt("AHIDE")}}));
-    c.setOut("APARAMOUT", paramId);
+    c.setOut("ATYPIFOUT", findOrAddTypif(c, param, signatureOf(c, shape),
+                                         {{"TEMPL", c.argInt("ATEMPL")}, {"HIDE", c.argInt("AHIDE")}},
+                                         TypifSharing::UnusedOnly));
+    c.setOut("APARAMOUT", param.id);
 }
 
 void insTableDefine(db::RoutineCall &c)

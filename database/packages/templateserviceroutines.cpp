@@ -62,11 +62,12 @@ void insTemplate(db::RoutineCall &c)
     c.setResult(id);
 }
 
-// The parameters of version V that template T lacks, at their default values.
+// The parameters of version V that template T lacks, at the value the version's file gave
+// them (<value>, as a table head gives every cell of its column), else at their defaults.
 void addMissingDefaults(db::RoutineCall &c, const QVariantMap &params)
 {
     c.exec(QStringLiteral("INSERT INTO &schema.TEMPLATEPARAM (TEMPLATECONFIGID, PARAMID, PARAMVALUE) "
-                          "SELECT :T, pv.PARAMID, ti.DEFVAL FROM &schema.PARAM_VER pv "
+                          "SELECT :T, pv.PARAMID, COALESCE(ti.ACTUALVAL, ti.DEFVAL) FROM &schema.PARAM_VER pv "
                           "JOIN &schema.TYPEIF ti ON ti.TYPEIFID = pv.TYPEIFID WHERE pv.APPLICATIONVERSIONID = :V "
                           "AND pv.PARAMID NOT IN (SELECT PARAMID FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = :T)"),
            params);

@@ -7,6 +7,7 @@
 #include "uComFunctions.h"
 #include "uImportDbRoutines.h"
 #include "uImportDialogs.h"
+#include "uImportInputLock.h"
 #include "uImportXML.h"
 #include "uOraStoredProc.h"
 #include "uPlusDBColumn.h"
@@ -27,6 +28,8 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -218,9 +221,13 @@ void TfFileOperation::acAddOperationExecute()
         ShowText(tr_(u"Размер файла должен быть больше 0 кб"), caption(), 2);
         return;
     }
+    // From the packing to the end of the import the windows paint but take no input: a
+    // second Add meanwhile would start an import inside this one. The messages come after.
+    std::optional<TImportInputLock> noInput(std::in_place);
     const QDateTime start = QDateTime::currentDateTime();
     const QByteArray stream = PackLoadCommand(storage, fileName);
     if (stream.isEmpty()) {
+        noInput.reset();
         ShowText(tr_(u"Ошибка при получении FTP команды"), caption(), 2);
         return;
     }
@@ -230,11 +237,13 @@ void TfFileOperation::acAddOperationExecute()
         ImportStream(stream);
     } catch (const std::exception &e) {
         wait.reset();
+        noInput.reset();
         ReportFatalError(e);
         return;
     }
     SetConfigCacheStatus();
     wait.reset();
+    noInput.reset();
     const QDateTime end = QDateTime::currentDateTime();
     ShowText(tr_(u"Начало") + QStringLiteral(": ") + timeText(start) + QLatin1Char(' ') + tr_(u"Окончание")
                  + QStringLiteral(": ") + timeText(end) + QStringLiteral("\r\n") + tr_(u"Продолжительность:")

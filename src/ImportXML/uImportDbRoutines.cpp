@@ -75,5 +75,9 @@ QList<QVariantMap> TImportDbRoutines::rows(const QString &routine, const TImport
 
 void TImportDbRoutines::rollback()
 {
-    m_session.rollback();
+    try {
+        m_session.rollback();
+    } catch (const db::Error &e) {
+        throw TImportDbError(messageOf(e));
+    }
 }

@@ -1,5 +1,6 @@
 #include "uImportDialogs.h"
 
+#include "uImportInputLock.h"
 #include "uSelectAppType.h"
 #include "uSelectTerminalTypes.h"
 
@@ -21,7 +22,11 @@ TImportDialogs::~TImportDialogs()
 void TImportDialogs::showWait(const QString &text)
 {
     if (!m_wait) {
+        // Modal: while it is up no other window of the program takes input (the run's
+        // input lock drops what would still reach one); it paints whenever the run lets
+        // the windows draw.
         m_wait = new QLabel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        m_wait->setWindowModality(Qt::ApplicationModal);
         m_wait->setAlignment(Qt::AlignCenter);
         m_wait->setMargin(24);
     }
@@ -52,18 +57,22 @@ void TImportDialogs::processEvents()
     QCoreApplication::processEvents();
 }
 
+// The run's own questions and messages take the operator's input.
 int TImportDialogs::selectAppType()
 {
+    const TImportInputLock::Pause operatorAnswers;
     return SelectAppType(m_session, m_schema);
 }
 
 bool TImportDialogs::selectTerminalTypes(int appType, TArrTT &models)
 {
+    const TImportInputLock::Pause operatorAnswers;
     return SelectTerminalTypes(m_session, m_schema, appType, models);
 }
 
 void TImportDialogs::showError(const QString &text)
 {
+    const TImportInputLock::Pause operatorAnswers;
     win::Dialogs::instance().messageDlg(text, win::MessageDlgType::Error, {win::DialogAnswer::Ok}, m_owner);
 }
 
@@ -74,6 +83,7 @@ void TImportDialogs::showErrorBox(const QString &caption, const QString &text)
     r.caption = caption;
     r.text = text;
     r.icon = win::MessageIcon::Error;
+    const TImportInputLock::Pause operatorAnswers;
     win::Dialogs::instance().showMessage(r);
 }
 
@@ -81,5 +91,6 @@ void TImportDialogs::showTiming(const QString &text)
 {
     win::MessageRequest r;
     r.text = text;
+    const TImportInputLock::Pause operatorAnswers;
     win::Dialogs::instance().showMessage(r);
 }

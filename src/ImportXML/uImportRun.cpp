@@ -4,6 +4,22 @@
 #include "uImportErrors.h"
 #include "xmldomdocument.h"
 
+void TImportRun::clearState()
+{
+    AppId = -1;
+    AppType = -1;
+    AppName.clear();
+    Versions.clear();
+    Counters = {};
+    ModuleId = -1;
+    SectionOrder = 0;
+    ElementOrder = 0;
+    Typifs.clear();
+    FileOperation = false;
+    TemplateId = -1;
+    XmlParamId = -1;
+}
+
 QVariantMap TImportRun::call(const QString &routine, const TImportArgs &args)
 {
     return m_db.call(routine, args);

@@ -54,7 +54,11 @@ public:
     // one, without reading the message as a format.
     static QString fillPlaceholders(QString message, const QStringList &values);
 
-    // Run state.
+    // Run state. Every run starts from clearState(): nothing of an earlier run in the
+    // same window (its module, its order counters, the type interfaces of its arrays)
+    // may reach the next one, whose rows would otherwise land on the earlier version's.
+    void clearState();
+
     int AppId = -1;
     int AppType = -1;
     QString AppName;

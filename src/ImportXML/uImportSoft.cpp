@@ -59,6 +59,12 @@ QString TImportSoft::LocateBody(const QString &folder, const QString &path, cons
     }
     if (!QFileInfo(current).isFile())
         throw EImportMessage(ImportTr("Файл \"%1\" не найден!").arg(wanted));
+    // The names stay inside the folder; a symbolic link among them could still lead out
+    // of it, so the place the body really is must lie inside the folder too.
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    const QString real = QFileInfo(current).canonicalFilePath();
+    if (realFolder.isEmpty() || !real.startsWith(realFolder + QLatin1Char('/')))
+        throw EImportMessage(ImportTr("Файл \"%1\" лежит вне папки файла ПО!").arg(wanted));
     return current;
 }
 
@@ -233,7 +239,7 @@ int TImportSoft::StoreFileBody(const QString &path, const QString &name, const Q
     const QByteArray &body = m_body;
     if (body.size() != size)
         throw EImportMessage(ImportTr("Файл \"%1\" имеет размер %2 вместо требуемого %3!")
-                                 .arg(fullName).arg(body.size()).arg(size));
+                                 .arg(fullName, QString::number(body.size()), QString::number(size)));
     if (actual != crc)
         throw EImportMessage(ImportTr("Файл \"%1\" имеет CRC32 \"%2\" вместо требуемого \"%3\"!").arg(fullName, actual, crc));
     const QVariantMap exists = m_run.call(QStringLiteral("pck_ConfigSoft.f_FileExists"),

@@ -2,6 +2,7 @@
 
 #include "uDictionaryTags.h"
 #include "uImportErrors.h"
+#include "uImportInputLock.h"
 #include "uImportOperator.h"
 #include "uImportSections.h"
 #include "uImportSoft.h"
@@ -50,11 +51,7 @@ XmlDomDocument &TImportXML::XMLWork()
 
 void TImportXML::Reset()
 {
-    m_run.AppId = -1;
-    m_run.AppType = -1;
-    m_run.AppName.clear();
-    m_run.Versions.clear();
-    m_run.Counters = {};
+    m_run.clearState();
 }
 
 QString TImportXML::FormatElapsedTime(qint64 ms)
@@ -81,6 +78,8 @@ void TImportXML::showTiming(const Times &times)
 
 bool TImportXML::ImportParamFile(const QString &FileName, bool FileOperation, int TemplateId, int AppVersionId)
 {
+    const TImportInputLock noInput;
+    m_run.clearState();
     if (FileOperation) {
         m_run.FileOperation = true;
         m_run.TemplateId = TemplateId;
@@ -102,9 +101,21 @@ bool TImportXML::ImportParamFile(const QString &FileName, bool FileOperation, in
         runParamFile(FileName, times);
         ok = true;
     } catch (const EImportMessage &e) {
-        m_run.db().rollback();
+        try {
+            m_run.db().rollback();
+        } catch (const TImportDbError &failed) {
+            // A session that lost its connection has nothing left to undo.
+            qCWarning(lcImport) << "TImportXML::ImportParamFile: rollback failed:" << failed.text();
+        }
         m_run.op().closeWait();
         m_run.op().showError(e.text());
+    } catch (const TImportDbError &e) {
+        // The database failed (connection lost, a lock, a missing object): the file is not
+        // to blame, and the operator reads what the database said.
+        qCWarning(lcImport) << "TImportXML::ImportParamFile:" << FileName << e.what();
+        m_run.op().closeWait();
+        m_run.op().showErrorBox(ImportTr("Загрузка файла параметров"),
+                                ImportTr("Ошибка загрузки файла параметров.") + QStringLiteral("\r\n") + e.text());
     } catch (const std::exception &e) {
         qCWarning(lcImport) << "TImportXML::ImportParamFile:" << FileName << e.what();
         m_run.op().closeWait();
@@ -348,6 +359,8 @@ void TImportXML::runFileOperations(int appVersionId)
 
 bool TImportXML::ImportSoftFile(const QString &FileName)
 {
+    const TImportInputLock noInput;
+    m_run.clearState();
     Times times;
     times.Start = QDateTime::currentDateTime();
     times.PauseStart = times.PauseEnd = times.PauseStart2 = times.PauseEnd2 = times.Start;

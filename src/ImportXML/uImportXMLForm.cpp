@@ -226,9 +226,15 @@ void TfmImportXML::showRun(bool withCounters)
         edit->setText(QString::number(value));
 }
 
+// The run is undone; a session that lost its connection has nothing left to undo, and
+// the operator was told already why the run failed.
 void TfmImportXML::rollbackQuietly()
 {
-    FormSession()->rollback();
+    try {
+        FormSession()->rollback();
+    } catch (const db::Error &e) {
+        writeLog(QStringLiteral("TfmImportXML.rollbackQuietly: ") + e.message());
+    }
 }
 
 void TfmImportXML::acImportParamExecute()

@@ -7,6 +7,7 @@
 #include "query.h"
 #include "session.h"
 
+#include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHeaderView>
@@ -33,12 +34,26 @@ QList<QVariantMap> ReadPickerRows(db::Session &session, const QString &sql, cons
     return rows;
 }
 
+void ConfirmOnGrid(QTableWidget *Grid, const std::function<void()> &Confirm)
+{
+    QObject::connect(Grid, &QTableWidget::cellDoubleClicked, Grid, [Confirm] {
+        if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
+            Confirm();
+    });
+    auto *confirm = new QAction(Grid);
+    confirm->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    confirm->setShortcutContext(Qt::WidgetShortcut);
+    Grid->addAction(confirm);
+    QObject::connect(confirm, &QAction::triggered, Grid, [Confirm] { Confirm(); });
+}
+
 TfmSelectAppType::TfmSelectAppType(const QList<QVariantMap> &rows, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_grid(new QTableWidget(this))
     , m_rows(rows)
 {
     setObjectName(QStringLiteral("fmSelectAppType"));
+    setWindowTitle(ImportTr("Выбор типа терминального ПО"));
     m_grid->setColumnCount(2);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("#"), ImportTr("Название")});
     m_grid->setColumnWidth(1, 241);
@@ -58,10 +73,7 @@ TfmSelectAppType::TfmSelectAppType(const QList<QVariantMap> &rows, QWidget *pare
     buttons->addButton(ImportTr("Прервать загрузку"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
-            accept();
-    });
+    ConfirmOnGrid(m_grid, [this] { accept(); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
     layout->addWidget(buttons);

@@ -4,6 +4,8 @@
 #include <QtCore/QVariantMap>
 #include <QtWidgets/QDialog>
 
+#include <functional>
+
 class QTableWidget;
 
 namespace db {
@@ -33,6 +35,10 @@ private:
 
 // The rows of a picker's query on the session (field names upper case).
 QList<QVariantMap> ReadPickerRows(db::Session &session, const QString &sql, const QVariantMap &params = {});
+
+// What the pickers' grids share: a double click without Ctrl, or Ctrl+Enter, on the grid
+// runs Confirm, as on every picker of the import, the templates and the configurations.
+void ConfirmOnGrid(QTableWidget *Grid, const std::function<void()> &Confirm);
 
 // Tells the operator the type is missing, shows the picker modally and returns
 // the chosen type, -1 when cancelled or when there is nothing to choose.

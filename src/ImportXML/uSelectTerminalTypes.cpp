@@ -30,6 +30,12 @@ TfmSelectTerminalTypes::TfmSelectTerminalTypes(const QList<QVariantMap> &rows, Q
         m_grid->setItem(r, 0, mark);
         m_grid->setItem(r, 1, new QTableWidgetItem(rows[r].value("TERMINALTYPENAME").toString()));
     }
+    // Confirming from the grid takes the current model when none is marked.
+    ConfirmOnGrid(m_grid, [this] {
+        if (chosen().isEmpty() && m_grid->currentRow() >= 0)
+            setMarked(m_grid->currentRow(), true);
+        accept();
+    });
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TfmSelectTerminalTypes::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,10 +1,14 @@
 #include "xmldomdocument.h"
 
 #include "uImportErrors.h"
+#include "uImportRun.h"
 
 #include <QtCore/QFile>
 
+#include <limits>
+
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 namespace {
@@ -69,6 +73,31 @@ QString attributeText(const xmlAttr *a)
             out.append('&').append(reinterpret_cast<const char *>(c->name)).append(';');
     }
     return QString::fromUtf8(out);
+}
+
+// Counts what the parser builds and stops it once the document holds more than the
+// bound: a file of millions of empty elements is refused before it fills the memory.
+struct NodeBudget
+{
+    startElementNsSAX2Func buildElement = nullptr;
+    qint64 left = XmlDomDocument::MaxNodes;
+    bool exceeded = false;
+};
+
+void countedStartElement(void *context, const xmlChar *localName, const xmlChar *prefix, const xmlChar *uri,
+                         int namespaceCount, const xmlChar **namespaces, int attributeCount, int defaulted,
+                         const xmlChar **attributes)
+{
+    auto *ctxt = static_cast<xmlParserCtxtPtr>(context);
+    auto *budget = static_cast<NodeBudget *>(ctxt->_private);
+    budget->left -= 1 + attributeCount;
+    if (budget->left < 0) {
+        budget->exceeded = true;
+        xmlStopParser(ctxt);
+        return;
+    }
+    budget->buildElement(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaulted,
+                         attributes);
 }
 
 } // namespace
@@ -196,6 +225,9 @@ void XmlDomDocument::loadFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EImportFailure(QStringLiteral("XmlDomDocument::loadFile: cannot open \"%1\": %2")
                                  .arg(fileName, file.errorString()));
+    if (file.size() > MaxFileSize)
+        throw EImportMessage(ImportTr("Файл \"%1\" слишком велик: допускается не более %2 МБ!")
+                                 .arg(fileName, QString::number(MaxFileSize / (1024 * 1024))));
     loadBytes(file.readAll(), fileName);
 }
 
@@ -205,14 +237,23 @@ void XmlDomDocument::loadBytes(const QByteArray &bytes, const QString &sourceNam
     // Network access off; entities are neither substituted nor loaded, and no
     // DTD is fetched, so a document cannot reach outside itself.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (bytes.size() > std::numeric_limits<int>::max())
+        throw EImportMessage(ImportTr("Файл \"%1\" слишком велик: допускается не более %2 МБ!")
+                                 .arg(sourceName, QString::number(MaxFileSize / (1024 * 1024))));
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.constData(), int(bytes.size()));
     if (!ctxt)
         throw EImportFailure(QStringLiteral("XmlDomDocument::loadBytes: out of memory"));
-    const QByteArray url = sourceName.toUtf8();
-    d->doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()),
-                               url.isEmpty() ? nullptr : url.constData(), nullptr, options);
+    xmlCtxtUseOptions(ctxt, options);
+    NodeBudget budget;
+    budget.buildElement = ctxt->sax->startElementNs;
+    ctxt->sax->startElementNs = countedStartElement;
+    ctxt->_private = &budget;
+    xmlParseDocument(ctxt);
+    xmlDocPtr doc = ctxt->myDoc;
+    ctxt->myDoc = nullptr;
+    const bool ok = doc && ctxt->wellFormed && !budget.exceeded;
     QString message;
-    if (!d->doc) {
+    if (!ok && !budget.exceeded) {
         const xmlError *error = xmlCtxtGetLastError(ctxt);
         message = error && error->message ? QString::fromUtf8(error->message).trimmed()
                                           : QStringLiteral("unknown error");
@@ -220,9 +261,15 @@ void XmlDomDocument::loadBytes(const QByteArray &bytes, const QString &sourceNam
             message += QStringLiteral(" (line %1)").arg(error->line);
     }
     xmlFreeParserCtxt(ctxt);
-    if (!d->doc)
+    if (!ok && doc)
+        xmlFreeDoc(doc);
+    if (budget.exceeded)
+        throw EImportMessage(ImportTr("Файл \"%1\" содержит слишком много элементов: допускается не более %2!")
+                                 .arg(sourceName, QString::number(MaxNodes)));
+    if (!ok)
         throw EImportFailure(QStringLiteral("XmlDomDocument::loadBytes: cannot read \"%1\": %2")
                                  .arg(sourceName, message));
+    d->doc = doc;
 }
 
 bool XmlDomDocument::isLoaded() const

@@ -54,15 +54,25 @@ private:
 
 // An XML document read through libxml2 with network access, entity expansion
 // and DTD loading off. The encoding comes from the document's declaration.
+//
+// A whole document is held in memory, several times its size in the parser's nodes, so
+// what is read is bounded: a file of more than MaxFileSize bytes is refused before it is
+// read, and a document of more than MaxNodes elements and attributes while it is parsed.
+// Parameter and software files of terminal applications stay far below both (a file of
+// 20,000 parameters is about 4 MB and 160,000 nodes).
 class XmlDomDocument
 {
 public:
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+    static constexpr int MaxNodes = 1000000;
+
     XmlDomDocument();
     ~XmlDomDocument();
     XmlDomDocument(const XmlDomDocument &) = delete;
     XmlDomDocument &operator=(const XmlDomDocument &) = delete;
 
-    // Both throw EImportFailure with the parser's message on failure.
+    // Both throw EImportFailure with the parser's message on failure, and EImportMessage
+    // for a document beyond the bounds above.
     void loadFile(const QString &fileName);
     void loadBytes(const QByteArray &bytes, const QString &sourceName = {});
 

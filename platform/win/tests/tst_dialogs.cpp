@@ -249,9 +249,11 @@ void tst_Dialogs::qtFilter_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("qt");
 
-    QTest::newRow("one") << u"REGISTRY FILES (*.reg)|*.reg"_s << u"REGISTRY FILES (*.reg) (*.reg)"_s;
+    QTest::newRow("caption shows its pattern") << u"REGISTRY FILES (*.reg)|*.reg"_s << u"REGISTRY FILES (*.reg)"_s;
     QTest::newRow("two, several patterns") << u"XML|*.xml;*.XML|Все файлы|*.*"_s
-                                           << u"XML (*.xml *.XML);;Все файлы (*.*)"_s;
+                                           << u"XML (*.xml *.XML);;Все файлы (*)"_s;
+    QTest::newRow("every file, shown as on Windows") << u"Файлы XML (*.xml)|*.xml|Все файлы (*.*)|*.*"_s
+                                                     << u"Файлы XML (*.xml);;Все файлы (*)"_s;
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("description without patterns") << u"Broken"_s << QString();
 }

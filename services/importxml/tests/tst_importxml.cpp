@@ -16,6 +16,9 @@
 #include "uOraQuery.h"
 #include "uTranslationModule.h"
 
+#include "uImportErrors.h"
+#include "xmldomdocument.h"
+
 #include "dialogs.h"
 #include "scripteddialogs.h"
 #include "session.h"
@@ -25,12 +28,18 @@
 #include <QtCore/QDir>
 #include <QtCore/QLibrary>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QCloseEvent>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 
 namespace {
 
@@ -57,7 +66,10 @@ const char *const s_versions[] = {
 
 struct Env : ServiceEnv
 {
-    explicit Env(const QString &engine) : ServiceEnv(engine, {.setup = kivtest::TestServer::Install}) {}
+    explicit Env(const QString &engine, kivtest::TestServer::Setup setup = kivtest::TestServer::Install)
+        : ServiceEnv(engine, {.setup = setup})
+    {
+    }
     ~Env()
     {
         // The import window goes before the main form.
@@ -81,6 +93,17 @@ struct Env : ServiceEnv
         const qint64 value = other->singleValue(sql).toLongLong();
         other->rollback();
         return value;
+    }
+    // The first column of every row of a committed query, in order.
+    QStringList committedList(const QString &sql, const QVariantMap &params = {})
+    {
+        if (!other)
+            other = server.connectAdmin();
+        other->rollback();
+        QStringList values;
+        other->forEachRow(sql, params, [&](const QVariantList &row) { values << row.value(0).toString(); });
+        other->rollback();
+        return values;
     }
     TfmImportXML *openImport()
     {
@@ -123,6 +146,23 @@ void addTextRows(const char *column, std::initializer_list<const char *> texts)
     }
 }
 
+// The test files of a software import copied into a folder of their own (a name that
+// may hold "%1"), the build renamed so that the demo database has not loaded it yet.
+QString copySoftware(const QTemporaryDir &dir, const QString &folder)
+{
+    const QString target = dir.filePath(folder);
+    QDir().mkpath(target + QStringLiteral("/bin"));
+    QDir().mkpath(target + QStringLiteral("/Data"));
+    for (const char *name : {"bin/Kassa.bin", "bin/Fonts.dat", "Data/Logo.BMP", "Data/empty.cfg"})
+        QFile::copy(fixture("soft/") + QLatin1String(name), target + QLatin1Char('/') + QLatin1String(name));
+    QFile in(fixture("soft/soft_terminal.xml"));
+    in.open(QIODevice::ReadOnly);
+    QFile out(target + QStringLiteral("/soft_terminal.xml"));
+    out.open(QIODevice::WriteOnly);
+    out.write(in.readAll().replace("build ID=\"5001\"", "build ID=\"5101\""));
+    return target + QStringLiteral("/soft_terminal.xml");
+}
+
 } // namespace
 
 class tst_ImportXml : public QObject
@@ -145,6 +185,16 @@ private slots:
     void saveKeepsImport();
     void pendingImportUndone_data();
     void pendingImportUndone();
+    void versionsKeepTheirRows_data();
+    void versionsKeepTheirRows();
+    void inputRefusedDuringImport_data();
+    void inputRefusedDuringImport();
+    void softwareBodiesOfTheFolder_data();
+    void softwareBodiesOfTheFolder();
+    void databaseFailureShown_data();
+    void databaseFailureShown();
+    void oversizedFileRefused_data();
+    void oversizedFileRefused();
     void statisticsKeepPendingImport_data() { kivtest::addEngineRows(); }
     void statisticsKeepPendingImport();
     void labelsFollowTheirFields_data() { kivtest::addEngineRows(); }
@@ -209,9 +259,12 @@ void tst_ImportXml::parameterFileFilter_data()
     kivtest::addEngineColumn();
     QTest::addColumn<bool>("anyFile");
     QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("shown");  // what the file dialog offers: each pattern once, every file
     for (const QString &engine : kivtest::engines()) {
-        engineRow(engine, QStringLiteral("xml only")) << false << QStringLiteral("Файлы XML (*.xml)|*.xml");
-        engineRow(engine, QStringLiteral("any file")) << true << QStringLiteral("Файлы XML (*.xml)|*.xml|Все файлы (*.*)|*.*");
+        engineRow(engine, QStringLiteral("xml only")) << false << QStringLiteral("Файлы XML (*.xml)|*.xml")
+                                                      << QStringLiteral("Файлы XML (*.xml)");
+        engineRow(engine, QStringLiteral("any file")) << true << QStringLiteral("Файлы XML (*.xml)|*.xml|Все файлы (*.*)|*.*")
+                                                      << QStringLiteral("Файлы XML (*.xml);;Все файлы (*)");
     }
 }
 
@@ -274,6 +327,7 @@ void tst_ImportXml::parameterFileFilter()
     QFETCH(QString, engine);
     QFETCH(bool, anyFile);
     QFETCH(QString, filter);
+    QFETCH(QString, shown);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
     TfmImportXML *form = env.openImport();
@@ -282,6 +336,7 @@ void tst_ImportXml::parameterFileFilter()
     form->acImportParamExecute();
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(env.dialogs.fileRequests().first().filter, filter);
+    QCOMPARE(win::Dialogs::qtFilter(filter), shown);
     QCOMPARE(env.dialogs.fileRequests().first().title, QStringLiteral("Выбор файла параметров приложения"));
 }
 
@@ -380,6 +435,312 @@ void tst_ImportXml::pendingImportUndone()
     QCOMPARE(env.session->singleValue(s_appCount).toInt(), 0);
     QCOMPARE(form->lboxVersion->count(), 0);
     QVERIFY(form->edAppName->text().isEmpty());
+}
+
+void tst_ImportXml::versionsKeepTheirRows_data()
+{
+    addTextRows("window", {"same window", "new window"});
+}
+
+// Two versions of one application whose array and table are described alike, imported
+// one after the other into the demo database and saved: each keeps the default rows its
+// own file gave, whether the second run was started in the window of the first or in a
+// new one, and a template made of each version takes that version's rows.
+void tst_ImportXml::versionsKeepTheirRows()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, window);
+    Env env(engine, kivtest::TestServer::InstallDemo);
+    KIV_REQUIRE_SERVER(env.server);
+    for (const char *file : {"param_rows_100.xml", "param_rows_101.xml"}) {
+        TfmImportXML *form = env.import && window == QLatin1String("same window") ? env.import.get() : env.openImport();
+        env.scriptParamImport(file);
+        form->acImportParamExecute();
+        QCOMPARE(env.dialogs.remaining(), 0);
+        QVERIFY(form->IsPending());
+        form->acSave->trigger();
+    }
+    const QString ofVersion = QStringLiteral(
+        "JOIN &schema.PARAM_VER pv ON pv.PARAMID = %1.PARAMID AND pv.TYPEIFID = %1.TYPEIFID "
+        "JOIN &schema.APPLICATIONVERSION v ON v.APPLICATIONVERSIONID = pv.APPLICATIONVERSIONID "
+        "JOIN &schema.APPLICATION a ON a.APPID = v.APPID WHERE a.APPNAME = 'Касса Строки' AND v.APPVERSION = :V ");
+    const QString arrayRows = QStringLiteral("SELECT r.VAL FROM &schema.ARRAYROW r JOIN &schema.ARRAYROWLINK l "
+                                             "ON l.LINKID = r.LINKID ") + ofVersion.arg(QStringLiteral("l"))
+        + QStringLiteral("ORDER BY l.ROWNUM_");
+    const QString tableRows = QStringLiteral("SELECT tc.STRNO FROM (SELECT PARENTID AS PARAMID, TYPEIFID, STRNO "
+                                             "FROM &schema.TABLECELL) tc ") + ofVersion.arg(QStringLiteral("tc"))
+        + QStringLiteral("ORDER BY tc.STRNO");
+    QCOMPARE(env.committedList(arrayRows, {{"V", "1.00"}}), QStringList({"7", "8"}));
+    QCOMPARE(env.committedList(arrayRows, {{"V", "1.01"}}), QStringList({"9"}));
+    QCOMPARE(env.committedList(tableRows, {{"V", "1.00"}}), QStringList({"1", "2"}));
+    QCOMPARE(env.committedList(tableRows, {{"V", "1.01"}}), QStringList({"1"}));
+
+    for (const auto &[version, rows] : {std::pair{"1.00", QStringList{"7", "8"}}, std::pair{"1.01", QStringList{"9"}}}) {
+        const QVariant versionId = env.value(QStringLiteral("SELECT v.APPLICATIONVERSIONID FROM &schema.APPLICATIONVERSION v "
+                                                            "JOIN &schema.APPLICATION a ON a.APPID = v.APPID "
+                                                            "WHERE a.APPNAME = 'Касса Строки' AND v.APPVERSION = :V"),
+                                             {{"V", QString::fromLatin1(version)}});
+        const QString package = env.server.schema() + QStringLiteral(".PCK_TEMPLATE.");
+        const QVariant templateId = db::StoredProc::call(*env.session, package + QStringLiteral("f_InsTemplate"),
+            QVariantMap{{"ANAME", QStringLiteral("Шаблон %1").arg(QLatin1String(version))}, {"ADESC", QString()},
+                        {"VERID", versionId}});
+        db::StoredProc::call(*env.session, package + QStringLiteral("p_InsTemplateBody"),
+                             QVariantMap{{"AVERSION", versionId}, {"ATEMPLATE", templateId}});
+        env.session->commit();
+        QCOMPARE(env.committedList(QStringLiteral("SELECT CELLVALUE FROM &schema.TEMPLATEARRAYROW "
+                                                  "WHERE TEMPLATECONFIGID = :T ORDER BY ROWNUMBER"),
+                                   {{"T", templateId}}),
+                 rows);
+        // The values the file gave the table's cells (the captions under "Надпись").
+        QCOMPARE(env.committedList(QStringLiteral("SELECT tp.PARAMVALUE FROM &schema.TEMPLATEPARAM tp "
+                                                  "JOIN &schema.PARAM p ON p.PARAMID = tp.PARAMID "
+                                                  "WHERE tp.TEMPLATECONFIGID = :T AND p.CONFIGID IN (301, 302) "
+                                                  "ORDER BY p.CONFIGID"),
+                                   {{"T", templateId}}),
+                 QString::fromLatin1(version) == QLatin1String("1.00") ? QStringList({"Оплата", "Баланс"})
+                                                                       : QStringList({"Оплата"}));
+    }
+}
+
+void tst_ImportXml::inputRefusedDuringImport_data()
+{
+    addTextRows("input", {"Ctrl+P in the import window", "Del in the service window",
+                          "a click on the version deletion", "the window system closes the service"});
+}
+
+// While a parameter file is imported the windows paint but take no input: a shortcut
+// would start a second import inside the first, a deletion would commit the half-done
+// run, closing the service would free its window under the engine. The input arrives
+// while the run lets the windows draw, as the operator's would; the wait window stays
+// up, modal.
+void tst_ImportXml::inputRefusedDuringImport()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, input);
+    Env env(engine, kivtest::TestServer::InstallDemo);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmViewImportXML *main = env.openMain(QStringLiteral("1111111"));
+    QVERIFY(main->qVersion->recordCount() > 0);
+    const qint64 versionsBefore = env.committed(QStringLiteral("SELECT COUNT(*) FROM &schema.APPLICATIONVERSION"));
+    const bool inImportWindow = input.startsWith(QLatin1String("Ctrl+P"));
+    TfmImportXML *window = nullptr;
+    if (inImportWindow) {
+        window = env.openImport();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    } else {
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        main->pdbgrApplicationVersion->setFocus();
+    }
+    bool delivered = false;
+    bool waitWindowModal = false;
+    QTimer::singleShot(0, main, [&] {
+        const QWidget *modal = QApplication::activeModalWidget();
+        waitWindowModal = modal && modal->isVisible() && modal != window;
+        if (inImportWindow) {
+            QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+        } else if (input.startsWith(QLatin1String("Del"))) {
+            QTest::keyClick(main->pdbgrApplicationVersion, Qt::Key_Delete);
+        } else if (input.startsWith(QLatin1String("a click"))) {
+            const auto *bar = main->findChild<QToolBar *>(QStringLiteral("barData"));
+            QTest::mouseClick(bar->widgetForAction(main->acDelVersion), Qt::LeftButton);
+        } else {
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            QApplication::sendEvent(main, &close);
+        }
+        delivered = true;
+    });
+    env.scriptParamImport("param_rows_100.xml");
+    if (inImportWindow) {
+        window->acImportParam->trigger();
+        QVERIFY(window->IsPending());
+        window->acSave->trigger();
+    } else {
+        env.dialogs.runDialog([](QDialog *dialog) {
+            auto *import = qobject_cast<TfmImportXML *>(dialog);
+            if (!import)
+                return int(QDialog::Rejected);
+            import->acSave->trigger();
+            return int(QDialog::Accepted);
+        });
+        main->acLoadParam->trigger();
+    }
+    QVERIFY(delivered);
+    QVERIFY(waitWindowModal);
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.unexpected(), 0);
+    QVERIFY(main->isVisible());
+    // One import, saved once; no version was deleted meanwhile.
+    QCOMPARE(env.committed(QStringLiteral("SELECT COUNT(*) FROM &schema.APPLICATIONVERSION")), versionsBefore + 1);
+    // Once the run is over the windows take input again.
+    if (!inImportWindow) {
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        main->pdbgrApplicationVersion->setFocus();
+        env.dialogs.answerMessage(win::DialogAnswer::No, QStringLiteral("Вы уверены"));
+        QTest::keyClick(main->pdbgrApplicationVersion, Qt::Key_Delete);
+        QCOMPARE(env.dialogs.remaining(), 0);
+    }
+}
+
+void tst_ImportXml::softwareBodiesOfTheFolder_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("folder");   // of the software file, in a temporary folder
+    QTest::addColumn<QString>("change");   // made to the copy of the test files
+    QTest::addColumn<QString>("named");    // the body the refusal names, as the file names it
+    QTest::addColumn<QString>("refusal");  // the message's end; empty when imported
+    const QString outside = QStringLiteral("\" лежит вне папки файла ПО!");
+    for (const QString &engine : kivtest::engines()) {
+        engineRow(engine, QStringLiteral("as given")) << "soft" << "" << "" << "";
+        engineRow(engine, QStringLiteral("link inside the folder")) << "soft" << "link inside" << "" << "";
+        engineRow(engine, QStringLiteral("file link out of the folder"))
+            << "soft" << "file link out" << "bin/fonts.dat" << outside;
+        // The first body of the file is refused.
+        engineRow(engine, QStringLiteral("folder link out of the folder"))
+            << "soft" << "folder link out" << "bin/Kassa.bin" << outside;
+        engineRow(engine, QStringLiteral("wrong size, %1 in the path"))
+            << "soft %1 %2" << "grown" << "bin/Fonts.dat" << "\" имеет размер 4100 вместо требуемого 4099!";
+    }
+}
+
+// A body is read only from inside the software file's folder, whatever links lie on the
+// way, and its messages name it as it is.
+void tst_ImportXml::softwareBodiesOfTheFolder()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, folder);
+    QFETCH(QString, change);
+    QFETCH(QString, named);
+    QFETCH(QString, refusal);
+    Env env(engine, kivtest::TestServer::InstallDemo);
+    KIV_REQUIRE_SERVER(env.server);
+    QTemporaryDir dir;
+    const QString xml = copySoftware(dir, folder);
+    const QString soft = dir.filePath(folder);
+    const QString fonts = soft + QStringLiteral("/bin/Fonts.dat");
+    QDir().mkpath(dir.filePath(QStringLiteral("outside")));
+    if (change == QLatin1String("link inside")) {
+        QVERIFY(QFile::rename(fonts, soft + QStringLiteral("/Data/fonts.real")));
+        QVERIFY(QFile::link(QStringLiteral("../Data/fonts.real"), fonts));
+    } else if (change == QLatin1String("file link out")) {
+        QVERIFY(QFile::rename(fonts, dir.filePath(QStringLiteral("outside/Fonts.dat"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside/Fonts.dat")), fonts));
+    } else if (change == QLatin1String("folder link out")) {
+        QVERIFY(QDir().rename(soft + QStringLiteral("/bin"), dir.filePath(QStringLiteral("outside/bin"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside/bin")), soft + QStringLiteral("/bin")));
+    } else if (change == QLatin1String("grown")) {
+        QFile f(fonts);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("x");
+    }
+    const QString builds = QStringLiteral("SELECT COUNT(*) FROM &schema.APPBUILD");
+    const qint64 before = env.session->singleValue(builds).toLongLong();
+    TfmImportXML *form = env.openImport();
+    env.dialogs.answerOpenFile(xml);
+    if (refusal.isEmpty()) {
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Продолжительность"));
+        form->acImportSoftExecute();
+        QVERIFY(form->IsPending());
+        QCOMPARE(env.session->singleValue(builds).toLongLong(), before + 1);
+        return;
+    }
+    try {
+        form->acImportSoftExecute();
+        QFAIL("the body was read");
+    } catch (const EImportMessage &e) {
+        QCOMPARE(e.text(), QStringLiteral("Файл \"") + soft + QLatin1Char('/') + named + refusal);
+    }
+    QVERIFY(!form->IsPending());
+    QCOMPARE(env.session->singleValue(builds).toLongLong(), before);
+}
+
+void tst_ImportXml::databaseFailureShown_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("databaseText");  // part of what the database says
+    // (A lock another session holds is felt on SQLite only after its busy timeout of ten
+    // seconds, too long for a test; a lost connection takes the operator's translated texts
+    // with it. Both reach the same handling as a table gone.)
+    for (const QString &engine : kivtest::engines())
+        engineRow(engine, QStringLiteral("table missing")) << "table missing" << "ARRAYROW";
+}
+
+// A run the database stops (here: a table gone) tells the operator what the database said, not to check the file; nothing of
+// the run stays.
+void tst_ImportXml::databaseFailureShown()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, failure);
+    QFETCH(QString, databaseText);
+    Env env(engine, kivtest::TestServer::InstallDemo);
+    KIV_REQUIRE_SERVER(env.server);
+    const qint64 apps = env.committed(s_appCount);
+    // The schema's owner changes its tables; the operator's session does not.
+    auto other = env.server.connectOwner();
+    other->setSchema(env.server.schema());
+    if (failure == QLatin1String("table missing")) {
+        other->execute(QStringLiteral("ALTER TABLE &schema.ARRAYROW RENAME TO ARRAYROW_GONE"));
+        other->commit();
+    }
+    TfmImportXML *form = env.openImport();
+    env.dialogs.answerOpenFile(fixture("param_rows_100.xml"))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Ошибка загрузки файла параметров."))
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Продолжительность"));
+    form->acImportParamExecute();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    const QString shown = env.dialogs.messages().at(0).text;
+    QCOMPARE(env.dialogs.messages().at(0).caption, QStringLiteral("Загрузка файла параметров"));
+    QVERIFY2(shown.contains(databaseText, Qt::CaseInsensitive), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("Проверьте формат")), qPrintable(shown));
+    QVERIFY(!form->IsPending());
+    other->rollback();
+    QCOMPARE(env.committed(s_appCount), apps);
+}
+
+void tst_ImportXml::oversizedFileRefused_data()
+{
+    addTextRows("file", {"too large", "too many elements"});
+}
+
+// A parameter file beyond the documented bounds is refused before it fills the memory:
+// one too large is not read at all, one of too many elements is given up while parsed.
+void tst_ImportXml::oversizedFileRefused()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, file);
+    Env env(engine, kivtest::TestServer::InstallDemo);
+    KIV_REQUIRE_SERVER(env.server);
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("big.xml"));
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    if (file == QLatin1String("too large")) {
+        // Holes only: the size is what counts.
+        QVERIFY(f.resize(XmlDomDocument::MaxFileSize + 1));
+    } else {
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><application name=\"Big\" ID=\"1\">");
+        const QByteArray empty = QByteArray("<a/>").repeated(100000);
+        for (int i = 0; i <= XmlDomDocument::MaxNodes / 100000; ++i)
+            f.write(empty);
+        f.write("</application>");
+    }
+    f.close();
+    const QString refusal = file == QLatin1String("too large")
+        ? QStringLiteral("Файл \"%1\" слишком велик: допускается не более 64 МБ!").arg(name)
+        : QStringLiteral("Файл \"%1\" содержит слишком много элементов: допускается не более 1000000!").arg(name);
+    TfmImportXML *form = env.openImport();
+    env.dialogs.answerOpenFile(name)
+        .answerMessage(win::DialogAnswer::Ok, refusal)
+        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Продолжительность"));
+    form->acImportParamExecute();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().at(0).text, refusal);
+    QVERIFY(!form->IsPending());
 }
 
 // Refreshing statistics after a first import neither ends nor commits the run.

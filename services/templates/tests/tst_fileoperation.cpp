@@ -23,10 +23,12 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
 #include <QtTest/QTest>
 
 namespace {
@@ -205,6 +207,8 @@ private slots:
     void addOperation();
     void addRefused_data();
     void addRefused();
+    void secondAddRefusedDuringImport_data() { kivtest::addEngineRows(); }
+    void secondAddRefusedDuringImport();
     void browse_data();
     void browse();
     void importErrorClosesDialog_data() { kivtest::addEngineRows(); }
@@ -334,6 +338,34 @@ void tst_FileOperation::addOperation()
     QCOMPARE(dialog->ospGetFileOperation->value(QStringLiteral("FILENAME")).toString(), QStringLiteral("load.bin"));
     QVERIFY(dialog->acDeleteOperation->isEnabled());
     QVERIFY(dialog->isVisible());
+}
+
+// A click on Add while an operation is packed and imported does not start a second one
+// inside it: the windows take no input until the import has ended.
+void tst_FileOperation::secondAddRefusedDuringImport()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    auto dialog = env.openDialog();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    bool clicked = false;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        QTest::mouseClick(dialog->barNavigation->widgetForAction(dialog->acAddOperation), Qt::LeftButton);
+        clicked = true;
+    });
+    env.answerAdd(env.file(QStringLiteral("load.bin"), QByteArray(300, 'k')));
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Продолжительность: "));
+    dialog->acAddOperation->trigger();
+    QVERIFY(clicked);
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.unexpected(), 0);
+    QCOMPARE(env.packets(), QStringLiteral("1:0,2:3,3:3,4:7"));
+    // Afterwards Add works again.
+    env.dialogs.runDialog([](QDialog *add) { return qobject_cast<TfAddFileOperation *>(add) ? 0 : -1; });
+    QTest::mouseClick(dialog->barNavigation->widgetForAction(dialog->acAddOperation), Qt::LeftButton);
+    QCOMPARE(env.dialogs.remaining(), 0);
 }
 
 void tst_FileOperation::addRefused_data()

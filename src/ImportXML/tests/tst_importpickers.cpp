@@ -14,6 +14,8 @@ private slots:
     void appType();
     void terminalTypes_data();
     void terminalTypes();
+    void confirmFromGrid_data();
+    void confirmFromGrid();
 };
 
 namespace {
@@ -86,6 +88,53 @@ void tst_ImportPickers::terminalTypes()
         got << tt.Model;
     }
     QCOMPARE(got, models);
+}
+
+void tst_ImportPickers::confirmFromGrid_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("double click") << "double click" << true;
+    QTest::newRow("double click with Ctrl") << "double click with Ctrl" << false;
+    QTest::newRow("Ctrl+Enter") << "Ctrl+Enter" << true;
+    QTest::newRow("Ctrl+Return") << "Ctrl+Return" << true;
+}
+
+// Both pickers take the current record from the grid as their OK does: a double click
+// without Ctrl, or Ctrl+Enter.
+void tst_ImportPickers::confirmFromGrid()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, confirmed);
+    QList<QVariantMap> models;
+    for (int m : {30, 31})
+        models << QVariantMap{{"TERMINALTYPENAME", QStringLiteral("model %1").arg(m)}, {"TPID", 3}, {"TTID", m}};
+    TfmSelectAppType types(appTypes(2));
+    TfmSelectTerminalTypes terminals(models);
+    QCOMPARE(types.windowTitle(), QStringLiteral("Выбор типа терминального ПО"));
+    for (QDialog *form : {static_cast<QDialog *>(&types), static_cast<QDialog *>(&terminals)}) {
+        auto *grid = form->findChild<QTableWidget *>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
+        const QRect cell = grid->visualItemRect(grid->item(1, 1));
+        if (how.startsWith(QLatin1String("double click"))) {
+            const Qt::KeyboardModifiers mods = how.endsWith(QLatin1String("Ctrl")) ? Qt::ControlModifier : Qt::NoModifier;
+            // A double click as the window system sends it: a click, then the second press.
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, cell.center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, mods, cell.center());
+        } else {
+            const Qt::Key key = how.endsWith(QLatin1String("Return")) ? Qt::Key_Return : Qt::Key_Enter;
+            QTest::keyClick(grid, key, how.startsWith(QLatin1String("Ctrl")) ? Qt::ControlModifier : Qt::NoModifier);
+        }
+        QCOMPARE(form->result() == QDialog::Accepted, confirmed);
+    }
+    if (confirmed) {
+        QCOMPARE(types.result(), 11);
+        QCOMPARE(terminals.chosen().size(), 1);
+        QCOMPARE(terminals.chosen().first().Model, 31);
+    }
 }
 
 QTEST_MAIN(tst_ImportPickers)
