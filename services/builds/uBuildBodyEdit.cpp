@@ -96,6 +96,7 @@ TfmBuildBodyEdit::TfmBuildBodyEdit(QWidget *AOwner, const QString &Schema, db::S
     setObjectName(QStringLiteral("fmBuildBodyEdit"));
     buildForm();
     createActions();
+    m_cancelPoint.Take(Session);
 }
 
 TfmBuildBodyEdit::~TfmBuildBodyEdit() = default;
@@ -165,10 +166,7 @@ void TfmBuildBodyEdit::buildForm()
     disconnect(OkBtn, &QPushButton::clicked, nullptr, nullptr);
     connect(OkBtn, &QPushButton::clicked, this, [this] { guarded([this] { OkBtnClick(); }); });
     disconnect(CancelBtn, &QPushButton::clicked, nullptr, nullptr);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] {
-        guarded([this] { FormSession()->rollback(); });
-        reject();
-    });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void TfmBuildBodyEdit::createActions()
@@ -471,6 +469,15 @@ void TfmBuildBodyEdit::BulkChange(const QString &Value)
     m_bulkState = 0;
 }
 
+// Cancel, Escape and the window's close button alike. Only what the viewer wrote since it
+// opened (or since the last Apply) is undone: the shared session may hold deletions the
+// operator was told had succeeded.
+void TfmBuildBodyEdit::reject()
+{
+    guarded([this] { m_cancelPoint.Rollback(); });
+    TKivDlgBaseForm::reject();
+}
+
 void TfmBuildBodyEdit::OkBtnClick()
 {
     // Enter on a navigation row reaches Apply: it opens the row instead.
@@ -481,10 +488,13 @@ void TfmBuildBodyEdit::OkBtnClick()
         return;
     }
     FormSession()->commit();
-    if (acCloseOnSave->isChecked())
+    m_cancelPoint.Ended();
+    if (acCloseOnSave->isChecked()) {
         accept();
-    else
-        OkBtn->setEnabled(false);
+        return;
+    }
+    OkBtn->setEnabled(false);
+    m_cancelPoint.Take(FormSession());
 }
 
 bool TfmBuildBodyEdit::eventFilter(QObject *watched, QEvent *event)

@@ -7,6 +7,7 @@
 // and the operator may change that as the group's synchronisation allows; Apply
 // commits, Cancel rolls the session back.
 
+#include "uEditorSavepoint.h"
 #include "uKivDlgBaseForm.h"
 
 class Inspector;
@@ -43,6 +44,7 @@ public:
     // "1", "0", or "-1" to invert every file of the group.
     void BulkChange(const QString &Value);
     void OkBtnClick();
+    void reject() override;
 
     // The path of a node: the captions from the root down, joined with a backslash.
     static QString PathOf(const QTreeWidgetItem *Node);
@@ -86,6 +88,8 @@ private:
     QVariant call(const QString &routine, const QVariantMap &args);
     const TTreeItem *selectedItem() const;
 
+    // Where Cancel goes back to: the opening, then each Apply.
+    TEditorSavepoint m_cancelPoint;
     int m_backRowIndex = 0;
     int m_bulkState = 0;
     bool m_editBarVisible = true;

@@ -46,6 +46,7 @@ TPosEditorBase::TPosEditorBase(QWidget *AOwner, const QString &Schema, db::Sessi
     connect(OkBtn, &QPushButton::clicked, this, [this] { guarded([this] { OkBtnClick(); }); });
     disconnect(CancelBtn, nullptr, this, nullptr);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    m_cancelPoint.Take(Session);
 }
 
 TPosEditorBase::~TPosEditorBase() = default;
@@ -165,8 +166,10 @@ void TPosEditorBase::OkBtnClick()
             list->setCurrentIndex(row);
         return;
     }
-    if (Save())
+    if (Save()) {
+        m_cancelPoint.Release();
         accept();
+    }
 }
 
 void TPosEditorBase::CancelBtnClick()
@@ -176,4 +179,11 @@ void TPosEditorBase::CancelBtnClick()
         return;
     }
     reject();
+}
+
+// Cancel, Escape and the window's close button alike.
+void TPosEditorBase::reject()
+{
+    guarded([this] { m_cancelPoint.Rollback(); });
+    TKivDlgBaseForm::reject();
 }

@@ -5,6 +5,7 @@
 // OK and Cancel that first close an open drop-down list, and the view mode in which
 // every control is read-only and one close button remains.
 
+#include "uEditorSavepoint.h"
 #include "uKivDlgBaseForm.h"
 
 class QComboBox;
@@ -37,9 +38,11 @@ public:
     // With a drop-down list open: closes it, taking the choice. Otherwise checks and saves;
     // the dialog closes only when saved.
     void OkBtnClick();
-    // With a drop-down list open: closes it, keeping the old choice.
+    // With a drop-down list open: closes it, keeping the old choice. Otherwise undoes
+    // what the editor wrote since it opened (a save that failed half-way) and closes.
     void CancelBtnClick();
     void btnLocationClick();
+    void reject() override;
 
 protected:
     void FormShow() override;
@@ -65,4 +68,7 @@ private:
     TPhoneContactLists *m_lists = nullptr;
     const TListOwner &m_owner;
     QList<QComboBox *> m_clearOnDelete;
+    // Where Cancel goes back to: the editor's opening. The shared session may hold the
+    // list's own work (a deletion) that Cancel must keep.
+    TEditorSavepoint m_cancelPoint;
 };

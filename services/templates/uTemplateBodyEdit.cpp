@@ -55,6 +55,7 @@ TfmTemplateBodyEdit::TfmTemplateBodyEdit(QWidget *AOwner, const QString &Schema,
     OpenEditor = [this](InspectorRow *Row, bool Table, const QString &Caption) {
         return Table ? openCellEditor<TfmTable>(Row, Caption) : openCellEditor<TfmArray>(Row, Caption);
     };
+    m_cancelPoint.Take(Session);
 }
 
 template<typename Editor>
@@ -431,11 +432,13 @@ void TfmTemplateBodyEdit::accept()
             return;
         }
         FormSession()->commit();
+        m_cancelPoint.Ended();
         Saved = true;
         if (acCloseOnSave->isChecked()) {
             TKivDlgBaseForm::accept();
             return;
         }
+        m_cancelPoint.Take(FormSession());
         OkBtn->setEnabled(false);
         QCoreApplication::processEvents();
         if (IsGroup())
@@ -443,8 +446,10 @@ void TfmTemplateBodyEdit::accept()
     });
 }
 
+// Only what this editor wrote since it opened (or since the last Apply) is undone: the
+// shared session may hold work of the main window the operator was told is done.
 void TfmTemplateBodyEdit::reject()
 {
-    guarded([this] { FormSession()->rollback(); });
+    guarded([this] { m_cancelPoint.Rollback(); });
     TKivDlgBaseForm::reject();
 }

@@ -7,6 +7,7 @@
 // whose value differs from the version's default.
 
 #include "uKivBaseUnit.h"
+#include "uEditorSavepoint.h"
 #include "uKivDlgBaseForm.h"
 
 #include <functional>
@@ -96,6 +97,8 @@ private:
     template<typename Editor>
     bool openCellEditor(InspectorRow *Row, const QString &Caption);
 
+    // Where Cancel goes back to: the opening, then each Apply.
+    TEditorSavepoint m_cancelPoint;
     std::unique_ptr<BodyRows> m_rows;
     std::unique_ptr<BodyNavigator> m_navigator;
     // The node whose rows the inspector shows.

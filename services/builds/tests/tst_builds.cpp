@@ -234,8 +234,8 @@ private slots:
     void pickReturnsCurrentBuild();
     void deleteFromVersion_data();
     void deleteFromVersion();
-    void viewerUndoesListDeletions_data() { kivtest::addEngineRows(); }
-    void viewerUndoesListDeletions();
+    void viewerKeepsListDeletions_data() { kivtest::addEngineRows(); }
+    void viewerKeepsListDeletions();
     void deleteFromAllVersions_data() { kivtest::addEngineRows(); }
     void deleteFromAllVersions();
     void deleteButtonsFollowRights_data();
@@ -398,9 +398,9 @@ void tst_Builds::deleteFromVersion()
     QVERIFY(env.buildInVersion(build, 11));
 }
 
-// The viewer opened from the list rolls the shared session back when it is closed, and
-// with it a deletion made in the list before.
-void tst_Builds::viewerUndoesListDeletions()
+// The viewer opened from the list undoes only its own work when it is closed: a deletion
+// made in the list before, which the operator was told had succeeded, stays.
+void tst_Builds::viewerKeepsListDeletions()
 {
     QFETCH(QString, engine);
     Env env(engine);
@@ -423,7 +423,10 @@ void tst_Builds::viewerUndoesListDeletions()
     form->Choose();
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(shownBuild, 32);
-    QVERIFY(env.buildInVersion(31, 11));
+    QVERIFY(!env.buildInVersion(31, 11));
+    env.session->commit();
+    QVERIFY(!env.buildInVersion(31, 11));
+    QVERIFY(env.buildInVersion(32, 11));
 }
 
 void tst_Builds::deleteFromAllVersions()

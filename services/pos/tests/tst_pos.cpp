@@ -176,6 +176,8 @@ private slots:
     void sameDisplayLineActsOnFirst();
     void failedSaveRetriedWithoutDuplicate_data() { kivtest::addEngineRows(); }
     void failedSaveRetriedWithoutDuplicate();
+    void cancelAfterFailedSave_data();
+    void cancelAfterFailedSave();
     void viewModeShowsLegalEntity_data() { kivtest::addEngineRows(); }
     void viewModeShowsLegalEntity();
     void viewPointWithoutLegalEntity_data() { kivtest::addEngineRows(); }
@@ -623,6 +625,75 @@ void tst_Pos::failedSaveRetriedWithoutDuplicate()
     QCOMPARE(results, (QList<int>{0, int(QDialog::Accepted)}));
     QCOMPARE(env.count(QStringLiteral("POS")), before + 1);
     QCOMPARE(env.contactsOf(form->qPos->value(QStringLiteral("POSID")).toInt()), QStringList{QStringLiteral("А Б В/1")});
+}
+
+void tst_Pos::cancelAfterFailedSave_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("legalEntity");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":point of sale"))) << engine << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":legal entity"))) << engine << true;
+    }
+}
+
+// A record deleted in the list, then a new one whose save fails half-way (its contact's
+// job title went meanwhile) and is cancelled: Cancel takes back what the editor wrote and
+// nothing else, so the service's closing commits the deletion and no half-saved record.
+void tst_Pos::cancelAfterFailedSave()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, legalEntity);
+    ListEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const QString table = legalEntity ? QStringLiteral("LEGALENTITY") : QStringLiteral("POS");
+    const int before = env.count(table);
+    const int job = env.call(QStringLiteral("PCK_CONTACTFACE.CREATE_JOBTITLE"), {{QStringLiteral("P_NAME"), QStringLiteral("Временная")}})
+                        .toInt();
+    env.session->commit();
+    TfrmPos *form = nullptr;
+    std::unique_ptr<TfrmLegalEntity> list;
+    if (legalEntity) {
+        env.useTranslation();
+        list.reset(CreateForm<TfrmLegalEntity>(nullptr, env.server.schema(), env.session.get()));
+        QVERIFY(list->qList->locate(QStringLiteral("LEGALENTITYID"), 2));
+        env.dialogs.answerMessage(win::DialogAnswer::Yes, QStringLiteral("Удалить юридическое лицо?"));
+        list->actDel->trigger();
+    } else {
+        form = env.open();
+        QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 3));
+        env.dialogs.answerMessage(win::DialogAnswer::Yes, QStringLiteral("Удалить запись?"));
+        form->actPosDel->trigger();
+    }
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.count(table), before - 1);
+    int failedResult = -1;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *editor = qobject_cast<TPosEditorBase *>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        if (auto *pos = qobject_cast<TfrmPosInsUpd *>(editor))
+            pos->edTradeMarkName->setText(QStringLiteral("Кофейня"));
+        else if (auto *entity = qobject_cast<TfrmLegalEntityInsUpd *>(editor))
+            entity->edName->setText(QStringLiteral("ООО «Полдень»"));
+        editor->SetLocation(1);
+        env.dialogs.runDialog(typeContact(QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"), job, true));
+        editor->Lists()->ContactAdd();
+        env.call(QStringLiteral("PCK_CONTACTFACE.DELETE_JOBTITLE"), {{QStringLiteral("P_ID"), job}});
+        // The save fails on the contact, after the record itself was written.
+        env.dialogs.answerMessage(win::DialogAnswer::Ok);
+        editor->OkBtn->click();
+        failedResult = editor->result();
+        editor->CancelBtn->click();
+        return editor->result();
+    });
+    (legalEntity ? list->actIns : form->actPosIns)->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(failedResult, 0);
+    QCOMPARE(env.count(table), before - 1);
+    env.session->commit();
+    auto other = env.server.connectAdmin();
+    QCOMPARE(other->singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.") + table).toInt(), before - 1);
 }
 
 void tst_Pos::viewModeShowsLegalEntity()

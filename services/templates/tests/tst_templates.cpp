@@ -143,6 +143,17 @@ struct Env
         form.reset(CreateForm<TfmTemplate>(nullptr, server.schema(), session.get(), access));
         return form.get();
     }
+    // The list, shown, after template id was deleted there (which does not commit).
+    TfmTemplate *openAfterDeleting(int id)
+    {
+        TfmTemplate *list = open();
+        list->show();
+        if (list->OraQuery1->locate(QStringLiteral("TEMPLATECONFIGID"), id)) {
+            dialogs.answerMessage(win::DialogAnswer::Yes, QStringLiteral("Удалить шаблоны?"));
+            list->acDelete->trigger();
+        }
+        return list;
+    }
 
     QTemporaryDir programDir;
     kivtest::TestServer server;
@@ -228,6 +239,8 @@ private slots:
     void bodyTextEdits();
     void bodyApplyAndCancel_data() { kivtest::addEngineRows(); }
     void bodyApplyAndCancel();
+    void bodyCancelKeepsListDeletions_data() { kivtest::addEngineRows(); }
+    void bodyCancelKeepsListDeletions();
     void bodyGroupEdit_data() { kivtest::addEngineRows(); }
     void bodyGroupEdit();
     void bodyGroupNeedsOneVersion_data() { kivtest::addEngineRows(); }
@@ -493,11 +506,8 @@ void tst_Templates::failedSaveKeepsListWork()
     QFETCH(QString, engine);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    TfmTemplate *form = env.open();
-    form->show();
-    QVERIFY(form->OraQuery1->locate(QStringLiteral("TEMPLATECONFIGID"), 702));
-    env.dialogs.answerMessage(win::DialogAnswer::Yes, QStringLiteral("Удалить шаблоны?"));
-    form->acDelete->trigger();
+    TfmTemplate *form = env.openAfterDeleting(702);
+    QVERIFY(!form->OraQuery1->locate(QStringLiteral("TEMPLATECONFIGID"), 702));
     std::unique_ptr<TfmTemplateEdit> editor(CreateForm<TfmTemplateEdit>(nullptr, env.server.schema(), env.session.get()));
     // The template went away while its dialog was open.
     editor->Record = {702, QStringLiteral("T3"), QVariant(), QVariant(), QStringLiteral("Alpha"), QVariant(),
@@ -605,6 +615,41 @@ void tst_Templates::bodyApplyAndCancel()
     QCOMPARE(env.read(env.session.get(), QStringLiteral("SELECT PARAMID, PARAMVALUE FROM &schema.TEMPLATEPARAM "
                                                         "WHERE TEMPLATECONFIGID = 700 AND PARAMID IN (521, 522) ORDER BY PARAMID")),
              QStringList({QStringLiteral("521|first"), QStringLiteral("522|0")}));
+}
+
+// A template deleted in the list stays deleted when the body editor opened afterwards is
+// cancelled: Cancel undoes the editor's own writes only, and closing the list commits the
+// deletion the operator was told about.
+void tst_Templates::bodyCancelKeepsListDeletions()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplate *form = env.openAfterDeleting(702);
+    QVERIFY(!form->OraQuery1->locate(QStringLiteral("TEMPLATECONFIGID"), 702));
+    QVERIFY(form->OraQuery1->locate(QStringLiteral("TEMPLATECONFIGID"), 700));
+    bool edited = false;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *editor = qobject_cast<TfmTemplateBodyEdit *>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->show();
+        editor->SelectNode(sectionNode(editor));
+        type(editor->dxinspParams, 521, QStringLiteral("typed"));
+        edited = editor->OkBtn->isEnabled();
+        editor->CancelBtn->click();
+        return editor->result();
+    });
+    form->acTemplateBody->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(edited);
+    const QString templates = QStringLiteral("SELECT TEMPLATECONFIGID FROM &schema.TEMPLATECONFIG ORDER BY 1");
+    QCOMPARE(env.read(env.session.get(), templates), QStringList({QStringLiteral("700"), QStringLiteral("701")}));
+    QCOMPARE(env.read(env.session.get(), QStringLiteral("SELECT PARAMVALUE FROM &schema.TEMPLATEPARAM "
+                                                        "WHERE TEMPLATECONFIGID = 700 AND PARAMID = 521")),
+             QStringList{QStringLiteral("x")});
+    env.session->commit();
+    QCOMPARE(env.committed(templates), QStringList({QStringLiteral("700"), QStringLiteral("701")}));
 }
 
 // In a group, parameters not yet edited show their defaults; an edit reaches every
