@@ -1,8 +1,9 @@
 // Import throughput: a parameter file of 20,000 parameters and a software file
 // whose bodies weigh 200 MB, on the embedded engine (and on PostgreSQL when
 // KIV_TEST_PG is set). Prints parameters per second, body megabytes per
-// second, the speed of zlib's CRC-32 over the same bytes read from disk, and
-// the peak memory against the largest single body.
+// second, the speed of zlib's CRC-32 over the same bytes read from disk, the
+// two engines' rates beside each other with their ratio, and the peak memory
+// against the largest single body.
 //
 //   bench_import [parameters] [body megabytes] [body count]
 
@@ -137,9 +138,16 @@ void install(db::Session &s)
     s.commit();
 }
 
-void runOn(const QString &engine, const QString &server, const QString &work, int params, qint64 bodyBytes,
-           int bodies)
+struct Rates
 {
+    double params = 0; // parameters per second
+    double bodies = 0; // body megabytes per second
+};
+
+Rates runOn(const QString &engine, const QString &server, const QString &work, int params, qint64 bodyBytes,
+            int bodies)
+{
+    Rates rates;
     db::ServerAdmin::createServer(server);
     {
         db::Session s;
@@ -174,8 +182,10 @@ void runOn(const QString &engine, const QString &server, const QString &work, in
         std::printf("%-9s zlib CRC-32 read from disk: %.1f MB/s; the import's read and check: %.1f MB/s (%.0f%%); "
                     "check and store: %.0f%%\n", qPrintable(engine), mb / zlibSeconds, mb / checkOnly,
                     100.0 * zlibSeconds / checkOnly, 100.0 * zlibSeconds / softSeconds);
+        rates = {params / paramSeconds, mb / softSeconds};
     }
     db::ServerAdmin::dropServer(server);
+    return rates;
 }
 
 } // namespace
@@ -196,12 +206,21 @@ int main(int argc, char **argv)
     std::printf("files: %d parameters; %d bodies of %.1f MB\n", params, bodies, bodySize / 1048576.0);
 
     try {
-        runOn(QStringLiteral("sqlite"), work.filePath(QStringLiteral("server")), work.path(), params, bodyBytes, bodies);
+        const Rates sqlite = runOn(QStringLiteral("sqlite"), work.filePath(QStringLiteral("server")), work.path(), params,
+                                   bodyBytes, bodies);
         const QString pg = qEnvironmentVariable("KIV_TEST_PG");
         if (!pg.isEmpty()) {
             QUrl url(pg);
             url.setPath(QStringLiteral("/kivbench_import_%1").arg(QCoreApplication::applicationPid()));
-            runOn(QStringLiteral("postgres"), url.toString(), work.path(), params, bodyBytes, bodies);
+            const Rates postgres = runOn(QStringLiteral("postgres"), url.toString(), work.path(), params, bodyBytes, bodies);
+            // The two engines side by side, from the same run on the same machine.
+            std::printf("\n%-12s %14s %10s\n", "", "parameters/s", "bodies MB/s");
+            std::printf("%-12s %14.0f %10.1f\n", "sqlite", sqlite.params, sqlite.bodies);
+            std::printf("%-12s %14.0f %10.1f\n", "postgres", postgres.params, postgres.bodies);
+            std::printf("%-12s %14.2f %10.2f\n\n", "postgres/sqlite", postgres.params / sqlite.params,
+                        postgres.bodies / sqlite.bodies);
+        } else {
+            std::printf("KIV_TEST_PG is not set: PostgreSQL not measured\n");
         }
     } catch (const db::Error &e) {
         std::fprintf(stderr, "bench_import: %s\n", e.what());

@@ -94,6 +94,11 @@ public:
     virtual void savepoint(const QString &name);
     virtual void rollbackToSavepoint(const QString &name);
     virtual void releaseSavepoint(const QString &name);
+    // Releases a savepoint no later than the next savepoint command, commit or rollback:
+    // an engine that talks to a server may send the release together with that command.
+    // Statements run meanwhile become part of the savepoint's work, which changes nothing
+    // once it is released.
+    virtual void releaseSavepointSoon(const QString &name) { releaseSavepoint(name); }
     virtual bool hasPendingChanges() const;
 
     // SQL.
@@ -118,7 +123,8 @@ public:
     // driver does. Ran: rows or error are set. Declined: the query is left to the driver.
     // Refused: the server refused to prepare it (often a value it cannot type without the
     // driver's literal), which aborts an open transaction up to the statement's savepoint;
-    // the caller undoes that and leaves the query to the driver, which reports any error.
+    // error holds the server's reason. The caller undoes that and leaves the query to the
+    // driver, which reports any error.
     // With a reader, the rows go to it as they arrive and are not kept.
     enum class DirectRun { Ran, Declined, Refused };
     virtual DirectRun queryDirect(const QString &sql, const QVariantList &values, std::unique_ptr<DirectRows> *rows,

@@ -143,7 +143,7 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
         fail(e);
     }
     const bool writes = !sqltext::isQuery(text);
-    const bool wrap = engine->wrapsStatements();
+    const bool wrap = engine->wrapsStatements() && guardedBodies == 0;
     try {
         engine->beforeStatement(writes);
         if (wrap)
@@ -222,6 +222,12 @@ bool SessionPrivate::readDirect(const QString &where, const QString &text, const
             rowsAffected = (*rows)->rowCount();
         return true;
     case Engine::DirectRun::Refused:
+        if (!wrapped && engine->wrapsStatements()) {
+            // Inside a guarded routine call the refusal aborted the transaction up to the
+            // call's savepoint: the driver cannot run the query any more, so the server's
+            // reason is the statement's error.
+            return true;
+        }
         if (wrapped) {
             try {
                 engine->run(where, QStringLiteral("ROLLBACK TO SAVEPOINT kiv_stmt"));
@@ -244,10 +250,17 @@ void SessionPrivate::protect(const QString &where, const std::function<void()> &
         body();
         return;
     }
+    struct GuardedBody
+    {
+        explicit GuardedBody(int &depth) : depth(depth) { ++depth; }
+        ~GuardedBody() { --depth; }
+        int &depth;
+    };
     const bool pending = engine->hasPendingChanges();
     if (!pending) {
         // Nothing is pending yet, so undoing everything undoes only this call.
         try {
+            const GuardedBody guarded(guardedBodies);
             body();
         } catch (...) {
             try { engine->rollback(); engine->begin(); } catch (const Error &) { connected = engine->isAlive(); }
@@ -263,6 +276,7 @@ void SessionPrivate::protect(const QString &where, const std::function<void()> &
         fail(e);
     }
     try {
+        const GuardedBody guarded(guardedBodies);
         body();
     } catch (...) {
         try {
@@ -275,7 +289,7 @@ void SessionPrivate::protect(const QString &where, const std::function<void()> &
         throw;
     }
     --protectDepth;
-    engine->releaseSavepoint(name);
+    engine->releaseSavepointSoon(name);
 }
 
 // ---- Session ------------------------------------------------------------------------

@@ -67,6 +67,10 @@ public:
     bool owner = false;
     bool autoCommit = false;
     int protectDepth = 0;
+    // Statements run inside a routine call protect() guards: the call's own savepoint (or,
+    // with nothing pending, the rollback of everything) undoes them when one fails, so they
+    // need no savepoint each. No routine goes on after a failed statement of its own.
+    int guardedBodies = 0;
     int rowsAffected = -1; // by the last statement run()
     Error lastError;
     QList<DataSet *> dataSets;

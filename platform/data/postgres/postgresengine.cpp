@@ -14,6 +14,8 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -110,10 +112,19 @@ PGconn *connectionOf(const QSqlDatabase &db)
     return isPgConnection(handle) ? *static_cast<PGconn *const *>(handle.data()) : nullptr;
 }
 
-bool hasBytes(const QVariantList &values)
+// NULL as the driver sends it: a null string or byte array too, not only an empty variant.
+bool isSqlNull(const QVariant &v)
 {
-    return std::any_of(values.begin(), values.end(),
-                       [](const QVariant &v) { return v.typeId() == QMetaType::QByteArray && !v.isNull(); });
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    default:
+        return false;
+    }
 }
 
 // The values of one statement as the client library takes them: byte arrays as they are
@@ -140,7 +151,7 @@ private:
     void add(const QVariant &v)
     {
         texts.emplace_back();
-        if (v.isNull()) {
+        if (isSqlNull(v)) {
             data.push_back(nullptr);
             lengths.push_back(0);
             formats.push_back(0);
@@ -269,8 +280,111 @@ struct ClusterConnection
 
 } // namespace
 
-PostgresEngine::PostgresEngine(const QString &address) : Engine(address), m_url(address) {}
+// Statements a session prepared on the server, by their text: the next run of the same
+// text is one round trip, without the server parsing and planning it again. The names
+// live as long as the connection; a statement the server refused to run is prepared
+// afresh next time (a table it reads may have changed), and statements that change
+// tables forget the cache, whose descriptions of results could be outdated.
+class PostgresEngine::StatementCache
+{
+public:
+    struct Statement
+    {
+        QByteArray name;
+        PgResult description;
+        bool decodable = false;
+    };
+
+    // The statement of this text prepared on conn; nullptr with the server's reason when
+    // it refused.
+    const Statement *prepared(PGconn *conn, const QString &text, int valueCount, QSqlError *error)
+    {
+        if (conn != m_conn)
+            clear(conn);
+        if (const auto it = m_byText.find(text); it != m_byText.end())
+            return it->second.get();
+        if (int(m_byText.size()) >= kCapacity)
+            dropOldest();
+        auto statement = std::make_unique<Statement>();
+        statement->name = QByteArrayLiteral("kiv_s") + QByteArray::number(++m_counter);
+        PgResult prepared(PQprepare(conn, statement->name.constData(), text.toUtf8().constData(), valueCount, nullptr));
+        if (!hasStatus(prepared, PGRES_COMMAND_OK)) {
+            *error = resultError(prepared.get(), conn);
+            return nullptr;
+        }
+        statement->description.reset(PQdescribePrepared(conn, statement->name.constData()));
+        if (!hasStatus(statement->description, PGRES_COMMAND_OK)) {
+            *error = resultError(statement->description.get(), conn);
+            deallocate(statement->name);
+            return nullptr;
+        }
+        statement->decodable = PgBinaryRows::canDecode(statement->description.get());
+        m_order.push_back(text);
+        return m_byText.emplace(text, std::move(statement)).first->second.get();
+    }
+    // A run of the statement failed. When the statement itself may be outdated (a table it
+    // names changed or went), the next run prepares it afresh; its old name stays with the
+    // connection, since the failed transaction accepts no command now.
+    void failed(const QString &text, const QSqlError &error)
+    {
+        const QString state = error.nativeErrorCode();
+        if (state.startsWith(QLatin1String("0A")) || state.startsWith(QLatin1String("26"))
+            || state.startsWith(QLatin1String("42")))
+            m_byText.erase(text);
+    }
+    // The connection changed (or went): its statements went with it.
+    void clear(PGconn *conn)
+    {
+        m_byText.clear();
+        m_order.clear();
+        m_conn = conn;
+    }
+    // Tables may change: nothing prepared before is run again. The server frees the
+    // statements with the connection.
+    void forgetAll() { clear(m_conn); }
+
+private:
+    static constexpr int kCapacity = 500;
+
+    void dropOldest()
+    {
+        while (!m_order.empty()) {
+            const QString text = m_order.front();
+            m_order.erase(m_order.begin());
+            if (const auto it = m_byText.find(text); it != m_byText.end()) {
+                deallocate(it->second->name);
+                m_byText.erase(it);
+                return;
+            }
+        }
+    }
+    void deallocate(const QByteArray &name)
+    {
+        // Only when the connection is free: otherwise the statement stays until it closes.
+        if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_ACTIVE)
+            PgResult(PQexec(m_conn, QByteArray("DEALLOCATE " + name).constData()));
+    }
+
+    PGconn *m_conn = nullptr;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_byText;
+    std::vector<QString> m_order;
+    quint64 m_counter = 0;
+};
+
+PostgresEngine::PostgresEngine(const QString &address)
+    : Engine(address), m_url(address), m_statements(std::make_unique<StatementCache>())
+{
+}
+
 PostgresEngine::~PostgresEngine() = default;
+
+void PostgresEngine::close()
+{
+    m_statements->clear(nullptr);
+    m_sequences.clear();
+    m_releaseSoon.clear();
+    Engine::close();
+}
 
 QString PostgresEngine::engineName() const { return QStringLiteral("postgres"); }
 
@@ -431,6 +545,8 @@ void PostgresEngine::begin()
 
 void PostgresEngine::commit()
 {
+    // The end of the transaction releases every savepoint.
+    m_releaseSoon.clear();
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
@@ -439,10 +555,44 @@ void PostgresEngine::commit()
 
 void PostgresEngine::rollback()
 {
+    m_releaseSoon.clear();
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
     run(QStringLiteral("Session::rollback"), QStringLiteral("ROLLBACK"));
+}
+
+// A routine call takes a savepoint and releases it: the release waits for the next
+// savepoint command and travels with it, one round trip to the server instead of two.
+void PostgresEngine::savepointCommand(const QString &where, const QString &command)
+{
+    QString text = command;
+    if (!m_releaseSoon.isEmpty())
+        text.prepend(QStringLiteral("RELEASE SAVEPOINT ") + identifier(std::exchange(m_releaseSoon, QString())) + u';');
+    run(where, text);
+}
+
+void PostgresEngine::savepoint(const QString &name)
+{
+    savepointCommand(QStringLiteral("Session::savepoint"), QStringLiteral("SAVEPOINT ") + identifier(name));
+}
+
+void PostgresEngine::rollbackToSavepoint(const QString &name)
+{
+    savepointCommand(QStringLiteral("Session::rollbackToSavepoint"),
+                     QStringLiteral("ROLLBACK TO SAVEPOINT ") + identifier(name));
+}
+
+void PostgresEngine::releaseSavepoint(const QString &name)
+{
+    savepointCommand(QStringLiteral("Session::releaseSavepoint"), QStringLiteral("RELEASE SAVEPOINT ") + identifier(name));
+}
+
+void PostgresEngine::releaseSavepointSoon(const QString &name)
+{
+    if (!m_releaseSoon.isEmpty())
+        releaseSavepoint(std::exchange(m_releaseSoon, QString()));
+    m_releaseSoon = name;
 }
 
 bool PostgresEngine::wrapsStatements() const { return m_inTransaction; }
@@ -482,6 +632,14 @@ QString PostgresEngine::statementTimeSql() const
 
 QString PostgresEngine::rewriteStatement(const QString &sql) const
 {
+    // A statement that changes tables may change what a prepared statement reads, and a
+    // sequence made again starts afresh.
+    static const QRegularExpression changesTables(
+        QStringLiteral("^\\s*(?:--[^\\n]*\\n\\s*)*(?:CREATE|ALTER|DROP|TRUNCATE)\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (changesTables.match(sql).hasMatch()) {
+        m_statements->forgetAll();
+        m_sequences.clear();
+    }
     // Table definitions name large objects BLOB and CLOB on every engine.
     static const QRegularExpression ddl(QStringLiteral("^\\s*(?:--[^\\n]*\\n\\s*)*(?:CREATE|ALTER)\\s+(?:GLOBAL\\s+TEMPORARY\\s+|TEMP\\s+)?TABLE\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -540,24 +698,30 @@ bool PostgresEngine::readsResultsWhole() const
 
 bool PostgresEngine::execDirect(const QString &sql, const QVariantList &values, int *rowsAffected, QSqlError *error)
 {
-    // The driver sends a byte array as hex text inside the statement: twice its size,
-    // converted several times on the way and parsed by the server. Statements that carry
-    // one go through the client library with the bytes in binary instead.
+    // The driver prepares, runs and frees every statement with values: three round trips
+    // to the server, and a byte array sent as hex text inside it. Such statements go
+    // through the client library instead, prepared once per session and run by name, the
+    // values as text and byte arrays in binary.
     static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (!hasBytes(values) || returning.match(sql).hasMatch())
+    if (values.isEmpty() || returning.match(sql).hasMatch())
         return false;
     PGconn *conn = directConnection();
     const sqltext::Positional numbered = sqltext::toNumbered(sql);
-    if (!conn || numbered.names.size() != values.size())
+    if (!conn || numbered.names.size() != values.size() || !usesUtf8(conn))
         return false;
+    const StatementCache::Statement *statement = m_statements->prepared(conn, numbered.text, int(values.size()), error);
+    if (!statement)
+        return true;
     const DirectValues direct(values, this);
-    PgResult result(PQexecParams(conn, numbered.text.toUtf8().constData(), direct.count(), nullptr, direct.data.data(),
-                                 direct.lengths.data(), direct.formats.data(), 0));
+    PgResult result(PQexecPrepared(conn, statement->name.constData(), direct.count(), direct.data.data(),
+                                   direct.lengths.data(), direct.formats.data(), 0));
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         *rowsAffected = QByteArray(PQcmdTuples(result.get())).toInt();
-    else
+    } else {
         *error = resultError(result.get(), conn);
+        m_statements->failed(numbered.text, *error);
+    }
     return true;
 }
 
@@ -566,30 +730,28 @@ Engine::DirectRun PostgresEngine::queryDirect(const QString &sql, const QVariant
                                               const RowReader *reader)
 {
     // The driver reads a byte array as hex text and decodes it, taking several times its
-    // size on the way. The statement is described first; only a result whose every column
-    // decodes from binary as the driver decodes it is asked for in binary.
+    // size on the way. The statement is described once, when it is first prepared; only a
+    // result whose every column decodes from binary as the driver decodes it is asked for
+    // in binary.
     PGconn *conn = directConnection();
     const sqltext::Positional numbered = sqltext::toNumbered(sql);
     if (!conn || numbered.names.size() != values.size() || !usesUtf8(conn))
         return DirectRun::Declined;
-    PgResult prepared(PQprepare(conn, "", numbered.text.toUtf8().constData(), int(values.size()), nullptr));
-    if (!hasStatus(prepared, PGRES_COMMAND_OK))
+    const StatementCache::Statement *statement = m_statements->prepared(conn, numbered.text, int(values.size()), error);
+    if (!statement)
         return DirectRun::Refused;
-    PgResult description(PQdescribePrepared(conn, ""));
-    if (!hasStatus(description, PGRES_COMMAND_OK))
-        return DirectRun::Refused;
-    if (!PgBinaryRows::canDecode(description.get()))
+    if (!statement->decodable)
         return DirectRun::Declined;
     // The rows are taken one by one as the server sends them: the whole result is not
     // kept twice, and the client decodes while the server is still sending.
     const DirectValues direct(values, this);
-    if (!PQsendQueryPrepared(conn, "", direct.count(), direct.data.data(), direct.lengths.data(),
-                             direct.formats.data(), 1)) {
+    if (!PQsendQueryPrepared(conn, statement->name.constData(), direct.count(), direct.data.data(),
+                             direct.lengths.data(), direct.formats.data(), 1)) {
         *error = resultError(nullptr, conn);
         return DirectRun::Ran;
     }
     PQsetSingleRowMode(conn);
-    auto read = std::make_unique<PgBinaryRows>(description.get(), reader);
+    auto read = std::make_unique<PgBinaryRows>(statement->description.get(), reader);
     bool failed = false;
     while (PgResult result{PQgetResult(conn)}) {
         const ExecStatusType status = PQresultStatus(result.get());
@@ -602,7 +764,9 @@ Engine::DirectRun PostgresEngine::queryDirect(const QString &sql, const QVariant
             failed = true;
         }
     }
-    if (!failed)
+    if (failed)
+        m_statements->failed(numbered.text, *error);
+    else
         *rows = std::move(read);
     return DirectRun::Ran;
 }
@@ -642,8 +806,32 @@ bool PostgresEngine::schemaExists(const QString &schema)
 
 qint64 PostgresEngine::nextSequenceValue(const QString &schema, const QString &name)
 {
-    return scalar(QStringLiteral("Session::nextSequenceValue"), QStringLiteral("SELECT nextval(CAST(? AS regclass))"),
-                  {identifier(schema) + u'.' + identifier(name)}).toLongLong();
+    // Imports take an id for nearly every row they write. A session that keeps taking
+    // values of a sequence takes them in growing blocks (at most 32) in one round trip,
+    // as Oracle sequences keep a cache of values per session: what a session took and did
+    // not use is a gap, as a rolled back nextval is.
+    const QString sequence = identifier(schema) + u'.' + identifier(name);
+    SequenceValues &values = m_sequences[sequence];
+    if (values.ahead.empty()) {
+        const int block = values.nextBlock;
+        values.nextBlock = qMin(block * 2, 32);
+        std::unique_ptr<DirectRows> rows;
+        QSqlError error;
+        const DirectRun ran = queryDirect(QStringLiteral("SELECT nextval(CAST(:SEQ AS regclass)) FROM generate_series(1, :N)"),
+                                          {sequence, block}, &rows, &error, nullptr);
+        if (ran == DirectRun::Ran && error.isValid())
+            throw makeError(error, QStringLiteral("Session::nextSequenceValue"), name);
+        if (ran == DirectRun::Ran && rows && rows->rowCount() > 0) {
+            for (int i = rows->rowCount() - 1; i >= 0; --i)
+                values.ahead.push_back(rows->value(i, 0).toLongLong());
+        } else {
+            return scalar(QStringLiteral("Session::nextSequenceValue"), QStringLiteral("SELECT nextval(CAST(? AS regclass))"),
+                          {sequence}).toLongLong();
+        }
+    }
+    const qint64 value = values.ahead.back();
+    values.ahead.pop_back();
+    return value;
 }
 
 void PostgresEngine::createSessionTables(const QString &schema)

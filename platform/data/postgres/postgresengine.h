@@ -4,6 +4,9 @@
 
 #include <QtCore/QUrl>
 
+#include <unordered_map>
+#include <vector>
+
 struct pg_conn;
 
 namespace db {
@@ -15,6 +18,8 @@ namespace db {
 class PostgresEngine : public Engine
 {
 public:
+    class StatementCache;
+
     explicit PostgresEngine(const QString &address);
     ~PostgresEngine() override;
 
@@ -28,6 +33,7 @@ public:
 
     void open(const QString &user, const QString &password) override;
     void openOwner() override;
+    void close() override;
     QString userName() const override;
     QString defaultSchema() const override;
     void applySchema(const QString &schema) override;
@@ -36,6 +42,10 @@ public:
     void begin() override;
     void commit() override;
     void rollback() override;
+    void savepoint(const QString &name) override;
+    void rollbackToSavepoint(const QString &name) override;
+    void releaseSavepoint(const QString &name) override;
+    void releaseSavepointSoon(const QString &name) override;
     bool wrapsStatements() const override;
     bool hasPendingChanges() const override;
     void beforeStatement(bool writes) override;
@@ -93,6 +103,21 @@ private:
     pg_conn *directConnection() const;
 
     QUrl m_url;
+    // Statements prepared on the server once and run again by name.
+    std::unique_ptr<StatementCache> m_statements;
+    // A savepoint whose release goes with the next savepoint command.
+    QString m_releaseSoon;
+    // Sequence values taken from the server ahead, per sequence, with the size of the next
+    // block (it grows while a session keeps taking values).
+    struct SequenceValues
+    {
+        std::vector<qint64> ahead;
+        int nextBlock = 1;
+    };
+    // Forgotten when a statement changes tables: a sequence made again starts afresh.
+    mutable std::unordered_map<QString, SequenceValues> m_sequences;
+    // Runs the savepoint command, after the release that waits for it, in one round trip.
+    void savepointCommand(const QString &where, const QString &command);
     QString m_user;
     bool m_inTransaction = false;
     bool m_owner = false;
