@@ -1,6 +1,9 @@
 #include "uBaseForm.h"
 
 #include "dbnavigator.h"
+#include "FrmQSearch.h"
+#include "REdit.h"
+#include "uZavComFunctions.h"
 #include "uBaseFormSettings.h"
 #include "uChkCount.h"
 #include "uINIConfig.h"
@@ -27,6 +30,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QAction>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -105,6 +109,9 @@ TBaseForm::TBaseForm(QWidget *AOwner, const QString &Schema, db::Session *Sessio
     OraQuery1->setMacro(QStringLiteral("shema"), QString());
     OraQuery1->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
     OraQuery1->setMacro(QStringLiteral("FIELD"), QStringLiteral("ID"));
+    FrmQSearch1 = new TFrmQSearch(this);
+    FrmQSearch1->setObjectName(QStringLiteral("FrmQSearch1"));
+    FrmQSearch1->SetSourcesReference(ZavSourcesReference);
     createActions();
 }
 
@@ -393,6 +400,35 @@ void TBaseForm::SettQuery(QObject *Query)
         query->setBeforeDelete([this](db::DataSet &ds) { DefBeforeDelete(ds); });
 }
 
+namespace {
+
+// Beeps at a character typed into a read-only edit, so the operator hears that the
+// edit takes nothing.
+class ReadOnlyBeep : public QObject
+{
+public:
+    explicit ReadOnlyBeep(QObject *parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->text().isEmpty()) {
+            auto *edit = qobject_cast<QLineEdit *>(watched);
+            if (edit && edit->isReadOnly() && edit->isEnabled())
+                MessageBeep();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+bool hasKeyPressHandler(const QLineEdit *edit)
+{
+    const auto *own = qobject_cast<const TRCustomEdit *>(edit);
+    return own && own->OnKeyPress;
+}
+
+} // namespace
+
 void TBaseForm::SettEdit(QObject *Edit)
 {
     auto *edit = static_cast<QLineEdit *>(Edit);
@@ -400,6 +436,10 @@ void TBaseForm::SettEdit(QObject *Edit)
         QPalette palette = edit->palette();
         palette.setColor(QPalette::Base, palette.color(QPalette::Button));
         edit->setPalette(palette);
+    } else if (edit->isReadOnly() && !hasKeyPressHandler(edit)) {
+        if (!m_readOnlyBeep)
+            m_readOnlyBeep = new ReadOnlyBeep(this);
+        edit->installEventFilter(m_readOnlyBeep);
     }
 }
 
@@ -853,6 +893,83 @@ void TBaseForm::GetAllWords(QObject *, QStringList &List)
 {
     List << tr_(u"Все") << QStringLiteral("Все");
 }
+
+void TBaseForm::ShowUserBreak()
+{
+    ShowText(tr_(u"Прервано пользователем"), tr_(u"Загрузка данных"), 0);
+}
+
+// ---- record selection: 0 select all, 1 remove the selection, 3 invert ----
+
+void TBaseForm::whileBusy(const std::function<void()> &Work)
+{
+    SetBusy(true);
+    try {
+        Work();
+    } catch (...) {
+        SetBusy(false);
+        throw;
+    }
+    SetBusy(false);
+}
+
+// The form's own mark and move callbacks, when it has them for this data set and mode.
+bool TBaseForm::formCallbacks(db::DataSet *DataSet, int Mode, TNotifyEvent &MarkProc, TNotifyEvent &MoveProc)
+{
+    if (!IsMySelect(DataSet, Mode))
+        return false;
+    GetMarkProc(DataSet, Mode, MarkProc);
+    GetMoveProc(DataSet, Mode, MoveProc);
+    return true;
+}
+
+void TBaseForm::selectQuery(db::DataSet *Query, int Mode, bool Flag)
+{
+    if (!Query)
+        throw EMyException(QStringLiteral("TBaseForm.SelectAllQuery: Query = nil"));
+    whileBusy([&] {
+        TNotifyEvent markProc;
+        TNotifyEvent moveProc;
+        if (formCallbacks(Query, Mode, markProc, moveProc)) {
+            fRunMySelect(Query, Mode, markProc, moveProc, QStringLiteral("RCHECK"), Flag);
+        } else {
+            fRunSelectDS(Query, Mode, QStringLiteral("RCHECK"), Flag);
+        }
+    });
+}
+
+void TBaseForm::selectGrid(QWidget *Grid, int Mode)
+{
+    IDBGrid *intf = Grid ? m_gridInterfaces.GetInterfaceByHandle(Grid) : nullptr;
+    db::DataSet *dataSet = intf ? intf->GetDataSet() : nullptr;
+    if (!dataSet || !intf->IsCheckFieldVisible()) {
+        Sound();
+        return;
+    }
+    whileBusy([&] {
+        TNotifyEvent markProc;
+        TNotifyEvent moveProc;
+        if (formCallbacks(dataSet, Mode, markProc, moveProc)) {
+            switch (Mode) {
+            case 0: intf->SelectAllEx(markProc, moveProc); break;
+            case 1: intf->UnselectAllEx(markProc, moveProc); break;
+            default: intf->InvertSelectionEx(markProc, moveProc); break;
+            }
+            return;
+        }
+        switch (Mode) {
+        case 0: intf->SelectAll(); break;
+        case 1: intf->UnselectAll(); break;
+        default: intf->InvertSelection(); break;
+        }
+    });
+}
+
+void TBaseForm::SelectAllQuery(db::DataSet *Query, bool Flag) { selectQuery(Query, 0, Flag); }
+void TBaseForm::UnselectAllQuery(db::DataSet *Query, bool Flag) { selectQuery(Query, 1, Flag); }
+void TBaseForm::SelectAllGrid(QWidget *Grid) { selectGrid(Grid, 0); }
+void TBaseForm::UnselectAllGrid(QWidget *Grid) { selectGrid(Grid, 1); }
+void TBaseForm::InvertSelectionGrid(QWidget *Grid) { selectGrid(Grid, 3); }
 
 void TBaseForm::SetBusy(bool Value)
 {

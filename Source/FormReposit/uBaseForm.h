@@ -19,6 +19,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ class QPainter;
 class QRect;
 class TChkStateList;
 class TDBGridOfQuery;
+class TFrmQSearch;
 class TOraQuery;
 class TScrollComponentList;
 class TScrollComponent;
@@ -115,6 +117,19 @@ public:
     void ShowError(const QString &Text);
     bool AskYesNo(const QString &Text);
 
+    // The framework's message for an interrupted loading (a user break).
+    void ShowUserBreak();
+
+    // Record selection through the shared forms library's record picker, with the form
+    // disabled meanwhile: on a query (Flag: show the wait window on long runs) or on the
+    // grid's interface (a grid without one, or with its check field hidden, only beeps).
+    // The form's own mark and move callbacks are used when IsMySelect says so.
+    void SelectAllQuery(db::DataSet *Query, bool Flag);
+    void UnselectAllQuery(db::DataSet *Query, bool Flag);
+    void SelectAllGrid(QWidget *Grid);
+    void UnselectAllGrid(QWidget *Grid);
+    void InvertSelectionGrid(QWidget *Grid);
+
     void RefreshLayout();
     void SetBusy(bool Value);
     bool IsBusy() const { return m_busy; }
@@ -140,6 +155,8 @@ public:
     QAction *EmptyAction = nullptr;
     QAction *EmptyAction1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
+    // Alt+letter on any grid of the form searches its selected column.
+    TFrmQSearch *FrmQSearch1 = nullptr;
 
 protected:
     virtual void DefBeforeDelete(db::DataSet &DataSet);
@@ -198,6 +215,10 @@ private:
     void attachFilterIndicator(IDBGrid *intf, TOraQuery *query);
     QString prepareFailureText(TOraQuery *query, const std::exception &e);
     void createActions();
+    bool formCallbacks(db::DataSet *DataSet, int Mode, TNotifyEvent &MarkProc, TNotifyEvent &MoveProc);
+    void selectQuery(db::DataSet *Query, int Mode, bool Flag);
+    void selectGrid(QWidget *Grid, int Mode);
+    void whileBusy(const std::function<void()> &Work);
     void connectAction(QAction *action, void (TBaseForm::*handler)());
     void bindComponents();
     IDBGrid *currentGridInterface(QWidget **gridOut = nullptr);
@@ -236,4 +257,5 @@ private:
     TOraQuery *m_currentQuery = nullptr;
     TQueryOrderStore *m_orderStore = nullptr;
     QPointer<QWidget> m_activeControl;
+    QObject *m_readOnlyBeep = nullptr; // the key filter of read-only edits, a child of the form
 };

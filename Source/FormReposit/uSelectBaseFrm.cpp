@@ -259,31 +259,31 @@ void TSelectBaseFrm::remarkList()
     if (!query || !query->findField(CheckFieldName))
         return;
     if (m_list->isAll()) {
-        markAll(MarkAll);
+        SelectAllQuery(query, true);
         return;
     }
     if (m_multiSelect)
-        markAll(MarkNone);
+        UnselectAllQuery(query, true);
     for (int i = m_list->GetCount() - 1; i >= 0; --i)
         MarkItem(m_list->GetItems(i));
 }
 
+// The commands work on the grid of the current query through the form base.
 void TSelectBaseFrm::markAll(int mode)
 {
-    TOraQuery *query = CurrentQuery();
-    db::Field *field = query ? query->findField(CheckFieldName) : nullptr;
-    if (!field) {
-        QApplication::beep();
-        return;
+    QWidget *grid = CurrentQuery() ? FindGridByDataSet(CurrentQuery()) : nullptr;
+    try {
+        if (mode == MarkAll)
+            SelectAllGrid(grid);
+        else if (mode == MarkNone)
+            UnselectAllGrid(grid);
+        else
+            InvertSelectionGrid(grid);
+    } catch (const std::exception &e) {
+        if (!fIsUserBreak(e))
+            throw;
+        ShowUserBreak();
     }
-    ControlsDisabled guard(query);
-    for (query->first(); !query->isEof(); query->next()) {
-        const bool value = mode == MarkAll ? true : mode == MarkNone ? false : !GetCheckFldValue(field);
-        query->edit();
-        SetCheckFldValue(field, value);
-        query->post();
-    }
-    query->first();
 }
 
 void TSelectBaseFrm::collectMarked(TDBItemList *List)
@@ -332,7 +332,7 @@ bool TSelectBaseFrm::GetList(TDBItemList *List)
         m_inGetList = false;
         if (!fIsUserBreak(e))
             throw;
-        ShowText(QString::fromLocal8Bit(e.what()), 2);
+        ShowUserBreak();
         return false;
     }
 }

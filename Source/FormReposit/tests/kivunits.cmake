@@ -5,3 +5,5 @@ foreach(_unit kivbaseunit kivloadsavesini comformgfg diacriticmapper kivdatamodu
   target_include_directories(tst_${_unit} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
                              ${PROJECT_SOURCE_DIR}/platform/win/testing)
 endforeach()
+# The picker's mark commands run the shared forms library from the program folder.
+add_dependencies(tst_selectbasefrm GridDialogs)

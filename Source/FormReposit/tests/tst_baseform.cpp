@@ -13,6 +13,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtTest/QTest>
 
@@ -49,6 +51,26 @@ private:
     int m_setters;
 };
 
+// A form with the date edits and plain edits of a designer's form.
+class EditsForm : public TBaseForm
+{
+public:
+    EditsForm(const QString &schema, db::Session *session) : TBaseForm(nullptr, schema, session)
+    {
+        for (const char *format : {"dd.MM.yyyy", "HH:mm", "dd.MM.yyyy HH:mm"}) {
+            auto *edit = new QDateTimeEdit(this);
+            edit->setDisplayFormat(QString::fromLatin1(format));
+            dates << edit;
+        }
+        readOnly = new QLineEdit(this);
+        readOnly->setReadOnly(true);
+        writable = new QLineEdit(this);
+    }
+    QList<QDateTimeEdit *> dates;
+    QLineEdit *readOnly = nullptr;
+    QLineEdit *writable = nullptr;
+};
+
 } // namespace
 
 class tst_BaseForm : public QObject
@@ -72,6 +94,8 @@ private slots:
     void queriesNeverDeleteOnTheirOwn();
     void findWithoutGridWarns();
     void defaultTextSource();
+    void dateEditsShowTheLocaleFormats();
+    void readOnlyEditBeeps();
 
 private:
     std::unique_ptr<FormFixture> m_fixture;
@@ -297,6 +321,32 @@ void tst_BaseForm::defaultTextSource()
     // 120 is not filled.
     QVERIFY(sources->GetLocalId(120) < 0);
     QCOMPARE(sources->GetSource(145), QStringLiteral("?Квартал"));
+}
+
+// Date and time edits show the locale's formats of what they were designed to show.
+void tst_BaseForm::dateEditsShowTheLocaleFormats()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    std::unique_ptr<EditsForm> form(CreateForm<EditsForm>(m_fixture->schema(), &m_fixture->session()));
+    QCOMPARE(form->dates.at(0)->displayFormat(), QStringLiteral("M/d/yy"));
+    QCOMPARE(form->dates.at(1)->displayFormat(), QStringLiteral("h:mm:ss AP"));
+    QCOMPARE(form->dates.at(2)->displayFormat(), QStringLiteral("M/d/yy h:mm:ss AP"));
+}
+
+// A character typed into an enabled read-only edit beeps; a writable edit takes it silently.
+void tst_BaseForm::readOnlyEditBeeps()
+{
+    int beeps = 0;
+    SetMessageBeepHandler([&beeps] { ++beeps; });
+    const auto restore = qScopeGuard([] { SetMessageBeepHandler({}); });
+    std::unique_ptr<EditsForm> form(CreateForm<EditsForm>(m_fixture->schema(), &m_fixture->session()));
+    QTest::keyClick(form->writable, 'a');
+    QCOMPARE(beeps, 0);
+    QTest::keyClick(form->readOnly, 'a');
+    QTest::keyClick(form->readOnly, Qt::Key_Left); // moving the caret is no typing
+    QCOMPARE(beeps, 1);
+    QCOMPARE(form->readOnly->text(), QString());
 }
 
 QTEST_MAIN(tst_BaseForm)

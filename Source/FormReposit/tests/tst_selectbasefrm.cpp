@@ -10,6 +10,11 @@
 #include "field.h"
 #include "uPlusDBGrid.h"
 
+#include "FrmQSearch.h"
+#include "systemfolders.h"
+#include "uComFunctions.h"
+
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QToolButton>
 #include <QtTest/QTest>
 
@@ -50,6 +55,44 @@ public:
     TPlusDBGrid *grid = nullptr;
 };
 
+// A picker that marks through callbacks of its own, as services with their own marking do.
+class CallbackPicker : public ItemPicker
+{
+    Q_OBJECT
+public:
+    using ItemPicker::ItemPicker;
+    QList<int> markModes;
+
+protected:
+    void GetMarkProc(db::DataSet *, int Mode, TNotifyEvent &Proc) override
+    {
+        Proc = [this, Mode](QObject *) { markModes << Mode; };
+    }
+};
+
+// A picker whose scan of the marked records is broken off by the operator.
+class BrokenScanPicker : public ItemPicker
+{
+    Q_OBJECT
+public:
+    using ItemPicker::ItemPicker;
+
+protected:
+    void ScanRecord() override { fThrowUserBreak(); }
+};
+
+QList<int> markedIds(TOraQuery *query)
+{
+    QList<int> ids;
+    const int recNo = query->recNo();
+    for (query->first(); !query->isEof(); query->next()) {
+        if (query->fieldByName(QStringLiteral("RCHECK"))->asString() == QLatin1String("+"))
+            ids << query->fieldByName(QStringLiteral("ID"))->asInteger();
+    }
+    query->setRecNo(recNo);
+    return ids;
+}
+
 QList<double> idsOf(const TDBItemList &list)
 {
     QList<double> out;
@@ -77,6 +120,11 @@ private slots:
     void navigatorMoves();
     void navigatorEnabling();
     void markCommandsShowPictures();
+    void markCommands_data();
+    void markCommands();
+    void markCommandsUseTheFormsCallbacks();
+    void userBreakIsReported();
+    void quickSearchOnTheGrid();
 
 private:
     std::unique_ptr<ItemPicker> create(bool multi)
@@ -243,6 +291,93 @@ void tst_SelectBaseFrm::markCommandsShowPictures()
     QCOMPARE(pictureButtonHints(picker->ToolBar3),
              (QStringList{"Отметить все", "Снять все отметки", "Инвертировать отметки"}));
     QCOMPARE(distinctPictures(picker->ToolBar3), 3);
+}
+
+void tst_SelectBaseFrm::markCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QList<int>>("before"); // record numbers marked first
+    QTest::addColumn<bool>("checkVisible");
+    QTest::addColumn<QList<int>>("after");  // ids marked afterwards
+    QTest::newRow("select all") << "actSelectAll" << QList<int>{2} << true << QList<int>{10, 20, 30, 40};
+    QTest::newRow("remove all") << "actRemSelection" << QList<int>{1, 3} << true << QList<int>{};
+    QTest::newRow("invert") << "actInvertSelection" << QList<int>{1, 3} << true << QList<int>{20, 40};
+    // The grid does not show its marks: the command only beeps.
+    QTest::newRow("check column hidden") << "actSelectAll" << QList<int>{2} << false << QList<int>{20};
+}
+
+// The mark commands go through the form base to the shared forms library's record picker.
+void tst_SelectBaseFrm::markCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(QList<int>, before);
+    QFETCH(bool, checkVisible);
+    QFETCH(QList<int>, after);
+    win::setProgramFolder(QStringLiteral(KIV_BIN_DIR));
+    const auto restore = qScopeGuard([] { win::setProgramFolder(QString()); });
+    auto picker = create(true);
+    picker->query->open();
+    for (int recNo : before)
+        picker->markRecord(recNo);
+    picker->query->fieldByName(QStringLiteral("RCHECK"))->setVisible(checkVisible);
+    picker->findChild<QAction *>(command)->trigger();
+    QCOMPARE(markedIds(picker->query), after);
+    QVERIFY(picker->isEnabled());
+    QCOMPARE(m_fixture->dialogs->unexpected(), 0);
+}
+
+void tst_SelectBaseFrm::markCommandsUseTheFormsCallbacks()
+{
+    win::setProgramFolder(QStringLiteral(KIV_BIN_DIR));
+    const auto restore = qScopeGuard([] { win::setProgramFolder(QString()); });
+    std::unique_ptr<CallbackPicker> picker(CreateForm<CallbackPicker>(true, m_fixture->schema(), &m_fixture->session()));
+    picker->query->open();
+    picker->actSelectAll->trigger();
+    picker->actInvertSelection->trigger();
+    picker->actRemSelection->trigger();
+    QCOMPARE(picker->markModes, (QList<int>{0, 3, 1}));
+    QCOMPARE(markedIds(picker->query), QList<int>{});
+}
+
+void tst_SelectBaseFrm::userBreakIsReported()
+{
+    std::unique_ptr<BrokenScanPicker> picker(CreateForm<BrokenScanPicker>(true, m_fixture->schema(), &m_fixture->session()));
+    m_fixture->dialogs->runDialog([&](QDialog *) {
+        picker->markRecord(1);
+        picker->done(QDialog::Accepted);
+        return picker->result();
+    });
+    m_fixture->dialogs->answerMessage(win::DialogAnswer::Ok, QStringLiteral("Прервано пользователем"));
+    TDBItemList list;
+    QVERIFY(!picker->GetList(&list));
+    QCOMPARE(m_fixture->dialogs->remaining(), 0);
+    QCOMPARE(m_fixture->dialogs->messages().constLast().caption, QStringLiteral("Загрузка данных"));
+    QCOMPARE(m_fixture->dialogs->messages().constLast().icon, win::MessageIcon::Warning);
+    QCOMPARE(m_fixture->dialogs->unexpected(), 0);
+}
+
+// Every form of the framework searches its grids as the operator types with Alt held.
+void tst_SelectBaseFrm::quickSearchOnTheGrid()
+{
+    auto picker = create(false);
+    picker->query->open();
+    picker->show();
+    QApplication::setActiveWindow(picker.get());
+    QVERIFY(QTest::qWaitForWindowActive(picker.get()));
+    QCOMPARE(picker->FrmQSearch1->Items().size(), qsizetype(1));
+    TQSearch *search = picker->FrmQSearch1->Items().constFirst();
+    QCOMPARE(search->Grid(), picker->grid);
+    for (int i = 0; picker->grid->SelectedFieldName() != QLatin1String("NAME") && i < 5; ++i)
+        picker->grid->setSelectedIndex(i);
+    QCOMPARE(picker->grid->SelectedFieldName(), QStringLiteral("NAME"));
+    picker->grid->setFocus();
+    QTest::sendKeyEvent(QTest::Click, picker->grid, Qt::Key_unknown, QStringLiteral("n"), Qt::AltModifier);
+    QVERIFY(search->Edit()->isVisible());
+    QTest::keyClicks(search->Edit(), QStringLiteral("3"));
+    QCOMPARE(picker->query->fieldByName(QStringLiteral("ID"))->asInteger(), qint64(30));
+    QTest::keyClick(search->Edit(), Qt::Key_Return);
+    QVERIFY(!search->Edit()->isVisible());
+    QCOMPARE(m_fixture->dialogs->unexpected(), 0);
 }
 
 QTEST_MAIN(tst_SelectBaseFrm)
