@@ -15,9 +15,12 @@
 #include "error.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDateTimeEdit>
 
 namespace {
 
@@ -75,18 +78,25 @@ constexpr DefSource DefSourceTexts[] = {
     {145, u"Квартал"},
 };
 
+// A date or time edit shows the locale's format of what it was designed to show: a
+// format without hours the short date, one without days the long time, else both.
+// The date edits' format is Qt's, so the locale's own Qt formats are used.
 void applyLocaleFormat(QObject *control)
 {
-    const QVariant format = control->property("Format");
-    if (!format.isValid() || !control->property("Date").isValid())
+    auto *edit = qobject_cast<QDateTimeEdit *>(control);
+    if (!edit)
         return;
-    const QString upper = format.toString().toUpper();
+    const QString upper = edit->displayFormat().toUpper();
+    const QLocale locale;
+    const QString date = locale.dateFormat(QLocale::ShortFormat);
+    QString time = locale.timeFormat(QLocale::LongFormat);
+    time.remove(QRegularExpression(QStringLiteral("\\s*t+\\b"))); // a time zone cannot be edited
     if (!upper.contains(u'H'))
-        control->setProperty("Format", GetLocaleDateFormat());
+        edit->setDisplayFormat(date);
     else if (!upper.contains(u'D'))
-        control->setProperty("Format", GetLocaleTimeFormat());
+        edit->setDisplayFormat(time.trimmed());
     else
-        control->setProperty("Format", GetLocaleDateTimeFormat());
+        edit->setDisplayFormat(date + u' ' + time.trimmed());
 }
 
 } // namespace

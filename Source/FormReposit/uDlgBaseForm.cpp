@@ -1,9 +1,15 @@
 #include "uDlgBaseForm.h"
 
 #include "delphiformat.h"
+#include "moduleresources.h"
+#include "uFormImages.h"
+#include "uKivConstants.h"
+#include "uZavResLib.h"
 #include "uTranslationModule.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QAction>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -76,6 +82,78 @@ void TDlgBaseForm::CenterButtons()
     }
 }
 
+namespace {
+
+// A glyph bitmap holds its images side by side; the first one is the button's picture.
+QIcon firstGlyph(const QPixmap &bitmap, int images)
+{
+    if (images > 1 && bitmap.width() >= images * bitmap.height())
+        return MaskedGlyph(bitmap.copy(0, 0, bitmap.width() / images, bitmap.height()));
+    return MaskedGlyph(bitmap);
+}
+
+// A string of the deliverable's own resources; empty when it has none under that number.
+QString ownString(quint16 id)
+{
+    win::ModuleResources resources;
+    if (!resources.open(GetModuleFilePath()) || !resources.hasString(id))
+        return {};
+    return resources.string(id);
+}
+
+void setCaptionFrom(QPushButton *button, quint16 id)
+{
+    const QString caption = ownString(id);
+    if (!caption.isEmpty())
+        button->setText(caption);
+}
+
+// The single button of a view-only dialog: centred on a narrow panel, else 10 pixels
+// from the right edge and kept there.
+void placeViewOnlyButton(TDlgBaseForm *dialog)
+{
+    const int p = dialog->Panel1->width();
+    const int o = dialog->OkBtn->width();
+    if (o * 2.5 >= p)
+        dialog->OkBtn->move(RoundHalfEven((p - o) / 2.0), dialog->OkBtn->y());
+    else
+        dialog->OkBtn->move(p - o - 10, dialog->OkBtn->y());
+}
+
+class PanelResizeWatcher : public QObject
+{
+public:
+    explicit PanelResizeWatcher(TDlgBaseForm *dialog) : QObject(dialog), m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && m_dialog->DlgMode() == 1)
+            placeViewOnlyButton(m_dialog);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TDlgBaseForm *m_dialog;
+};
+
+// It closes the dialog: the close picture of the resource module, else the deliverable's
+// own, and the deliverable's close caption when it has one.
+void setViewOnlyImage(TDlgBaseForm *dialog)
+{
+    QPixmap glyph = HZavResInst() != 0 ? ZavResBitmap(53) : QPixmap();
+    if (glyph.isNull()) {
+        win::ModuleResources resources;
+        if (resources.open(GetModuleFilePath()))
+            glyph.loadFromData(resources.bitmapFile(win::ResourceId(199)), "BMP");
+    }
+    if (!glyph.isNull())
+        dialog->OkBtn->setIcon(firstGlyph(glyph, 1));
+    setCaptionFrom(dialog->OkBtn, 146);
+}
+
+} // namespace
+
 void TDlgBaseForm::SetDlgMode(quint8 Mode)
 {
     m_dlgMode = Mode;
@@ -83,19 +161,25 @@ void TDlgBaseForm::SetDlgMode(quint8 Mode)
         return;
     m_keepButtons = true;
     CancelBtn->hide();
-    const int p = Panel1->width();
-    const int o = OkBtn->width();
-    if (o * 2.5 >= p)
-        OkBtn->move(RoundHalfEven((p - o) / 2.0), OkBtn->y());
-    else
-        OkBtn->move(p - o - 10, OkBtn->y());
+    placeViewOnlyButton(this);
+    // The panel gets its width only when the dialog is laid out: the button follows it.
+    Panel1->installEventFilter(new PanelResizeWatcher(this));
     OkBtn->show();
     // Esc closes a view-only dialog through its single button.
     disconnect(OkBtn, &QPushButton::clicked, nullptr, nullptr);
     connect(OkBtn, &QPushButton::clicked, this, [this] { reject(); });
+    setViewOnlyImage(this);
 }
 
+// Runs only with the resource module loaded: the OK and Cancel pictures (two images
+// each) and the deliverable's captions for them when it has some.
 void TDlgBaseForm::InitImages()
 {
     TBaseForm::InitImages();
+    if (m_dlgMode != 1) {
+        OkBtn->setIcon(firstGlyph(ZavResBitmap(51), 2));
+        setCaptionFrom(OkBtn, 148);
+    }
+    CancelBtn->setIcon(firstGlyph(ZavResBitmap(52), 2));
+    setCaptionFrom(CancelBtn, 147);
 }

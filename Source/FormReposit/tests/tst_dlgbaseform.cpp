@@ -18,6 +18,7 @@ private slots:
     void centerButtons();
     void viewOnly_data();
     void viewOnly();
+    void viewOnlyFollowsThePanel();
     void navigationHidden();
     void buttonCaptions_data();
     void buttonCaptions();
@@ -81,6 +82,24 @@ void tst_DlgBaseForm::viewOnly()
     form->show();
     form->OkBtn->click();
     QCOMPARE(form->result(), int(QDialog::Rejected));
+}
+
+// View-only mode given at creation, before the dialog has its size: the button takes its
+// place once the panel is laid out and keeps it when the dialog is resized.
+void tst_DlgBaseForm::viewOnlyFollowsThePanel()
+{
+    std::unique_ptr<TDlgBaseForm> form(create(1, false));
+    form->resize(400, 150);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->Panel1->width(), 400);
+    QCOMPARE(form->OkBtn->x(), 290);
+    form->resize(600, 150);
+    QTRY_COMPARE(form->Panel1->width(), 600);
+    QCOMPARE(form->OkBtn->x(), 490);
+    form->resize(240, 150);
+    QTRY_COMPARE(form->Panel1->width(), 240);
+    QCOMPARE(form->OkBtn->x(), 70);
 }
 
 void tst_DlgBaseForm::navigationHidden()

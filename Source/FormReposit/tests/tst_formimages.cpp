@@ -9,6 +9,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
 #include <QtTest/QTest>
 
@@ -24,6 +25,8 @@ private slots:
     void images_data();
     void images();
     void formCommandsShowModuleBitmap();
+    void dialogButtonsShowModuleGlyphs_data();
+    void dialogButtonsShowModuleGlyphs();
 
 private:
     std::unique_ptr<TemporaryProgramFolder> m_folder;
@@ -46,6 +49,16 @@ void verifyModuleGlyph(const QImage &image)
     QCOMPARE(image.pixel(1, 0), qRgb(0, 255, 0));
     QCOMPARE(qAlpha(image.pixel(0, 1)), 0);
     QCOMPARE(image.pixel(1, 1), qRgb(0, 0, 255));
+}
+
+// The four pixels of a 2 x 2 glyph, its transparent corner as 0.
+QList<QRgb> pixelsOf(const QIcon &icon)
+{
+    const QImage image = imageOf(icon, 2);
+    QList<QRgb> pixels;
+    for (const QPoint &p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+        pixels << (qAlpha(image.pixel(p)) == 0 ? 0 : image.pixel(p) | 0xFF000000);
+    return pixels;
 }
 
 } // namespace
@@ -98,6 +111,32 @@ void tst_FormImages::formCommandsShowModuleBitmap()
         CreateForm<TDlgBaseForm>(nullptr, quint8(0), false, fixture.schema(), &fixture.session()));
     verifyModuleGlyph(imageOf(form->pPrev->icon(), 2));
     QVERIFY(!form->pNext->icon().isNull());
+}
+
+void tst_FormImages::dialogButtonsShowModuleGlyphs_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<QRgb>>("ok");     // the first image of the glyph
+    QTest::addColumn<QList<QRgb>>("cancel"); // empty: the button is hidden
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
+    QTest::newRow("OK and Cancel") << 0 << QList<QRgb>{red, green, 0, blue} << QList<QRgb>{blue, red, 0, green};
+    QTest::newRow("view only: close") << 1 << QList<QRgb>{green, blue, 0, red} << QList<QRgb>{};
+}
+
+// The dialog's buttons take their glyphs from the resource module.
+void tst_FormImages::dialogButtonsShowModuleGlyphs()
+{
+    QFETCH(int, mode);
+    QFETCH(QList<QRgb>, ok);
+    QFETCH(QList<QRgb>, cancel);
+    FormFixture fixture;
+    std::unique_ptr<TDlgBaseForm> dialog(
+        CreateForm<TDlgBaseForm>(nullptr, quint8(mode), false, fixture.schema(), &fixture.session()));
+    QCOMPARE(pixelsOf(dialog->OkBtn->icon()), ok);
+    if (!cancel.isEmpty())
+        QCOMPARE(pixelsOf(dialog->CancelBtn->icon()), cancel);
+    else
+        QVERIFY(dialog->CancelBtn->isHidden());
 }
 
 QTEST_MAIN(tst_FormImages)
