@@ -156,6 +156,15 @@ void TFrame1::SaveConfiguration()
     if (win::Dialogs::instance().exec(&dialog) != QDialog::Accepted)
         return;
     const QString name = dialog.ComboBox1()->currentText();
+    // The names are kept as one comma-separated line: a comma or a line break in a name
+    // would split it into others.
+    if (name.contains(u',') || name.contains(u'\n') || name.contains(u'\r')) {
+        ask(QStringLiteral("Сохранение конфигурации"),
+            QStringLiteral("Название конфигурации не может содержать запятую или перевод строки: \"")
+                + QString(name).replace(u'\r', u' ').replace(u'\n', u' ') + u'"',
+            win::MessageIcon::Error, {win::DialogAnswer::Ok});
+        return;
+    }
     QStringList names;
     for (int i = 0; i < dialog.ComboBox1()->count(); ++i)
         names.append(dialog.ComboBox1()->itemText(i));

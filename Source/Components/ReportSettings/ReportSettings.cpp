@@ -1,6 +1,31 @@
 #include "ReportSettings.h"
 
+#include <QtCore/QEvent>
+
+#include <functional>
 #include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+// Calls back when the watched widget has been resized.
+class ResizeWatcher : public QObject
+{
+public:
+    ResizeWatcher(QObject *parent, std::function<void()> resized) : QObject(parent), m_resized(std::move(resized)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_resized();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_resized;
+};
+
+} // namespace
 
 TReportSettings::TReportSettings(QWidget *parent)
     : QFrame(parent)
@@ -13,6 +38,11 @@ TReportSettings::TReportSettings(QWidget *parent)
     resize(m_frame->width(), m_frame->height());
     m_frame->show();
     fitHeight();
+    // The frame's own collapse and expand buttons change its style behind the setters.
+    m_frame->installEventFilter(new ResizeWatcher(this, [this] {
+        if (height() != FittedHeight())
+            fitHeight();
+    }));
 }
 
 int TReportSettings::FittedHeight() const

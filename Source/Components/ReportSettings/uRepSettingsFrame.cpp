@@ -600,7 +600,7 @@ QString TSettingsFrame::GetFldrEmailAddr() const
 {
     const QString folder = GetFldrSendRep();
     const QString address = GetCurrentEmail();
-    if (folder.isEmpty() || address.isEmpty())
+    if (folder.isEmpty() || address.isEmpty() || !acceptEmail(address))
         return QString();
     return folder + address;
 }
@@ -613,9 +613,12 @@ void TSettingsFrame::SetFldrEmailAddr(const QString &path)
         SetCurrentEmail(info.fileName());
 }
 
+// An addressee names a folder inside the send folder: "." and ".." would name the send
+// folder itself or the one above it.
 bool TSettingsFrame::acceptEmail(const QString &text) const
 {
-    return !holdsAnyOf(text, InvalidCharsOfEMailName);
+    const QString name = text.trimmed();
+    return !holdsAnyOf(text, InvalidCharsOfEMailName) && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 QString TSettingsFrame::GetCurrentEmail() const

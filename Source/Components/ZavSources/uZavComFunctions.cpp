@@ -3,6 +3,7 @@
 #include "zavdialogs_p.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtGui/QFontMetrics>
@@ -13,6 +14,8 @@
 #include <QtWidgets/QWidget>
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -306,14 +309,21 @@ void OpenFolder(const TZavSources *sources, const QString &folder, bool ask, boo
     const QString caption = GetTextOfID(sources, 102);
     bool exists = QFileInfo(trimmed).isDir();
     bool creationFailed = false;
+    QString prefix;
     if (!exists && createIfMissing) {
         if (ask && !ZavDialogs::askYesNo(
                 caption, ZavFillText(GetTextOfID(sources, 103), {withoutTrailingDelimiter(trimmed)})))
             return;
-        // A folder that cannot be made is reported below as not created.
-        QDir().mkpath(trimmed);
+        // A folder that cannot be made is reported below as not created, after the reason.
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(trimmed).toStdString()), error);
         exists = QFileInfo(trimmed).isDir();
         creationFailed = !exists;
+        if (creationFailed) {
+            const QString reason = QString::fromLocal8Bit(error.message().c_str()).trimmed();
+            prefix = ZavFillText(GetTextOfID(sources, 101), {reason}) + QStringLiteral("\r\n")
+                     + GetTextOfID(sources, 106) + QStringLiteral("\r\n");
+        }
     }
     if (exists) {
         const QString file = ZavDialogs::openFile(QString(), trimmed);
@@ -322,7 +332,7 @@ void OpenFolder(const TZavSources *sources, const QString &folder, bool ask, boo
         return;
     }
     if (creationFailed) {
-        ZavDialogs::message(caption, ZavFillText(GetTextOfID(sources, 105), {folder}),
+        ZavDialogs::message(caption, prefix + ZavFillText(GetTextOfID(sources, 105), {folder}),
                             ZavDialogs::Icon::Error);
         return;
     }

@@ -44,6 +44,8 @@ TScrollDateTime::TScrollDateTime(QWidget *parent)
     m_scrollBar->setObjectName(QStringLiteral("ScrollBarDateTime"));
     m_scrollBar->setRange(1, 36);
     m_scrollBar->setValue(18);
+    // A click beside the thumb moves one period, as the arrows do.
+    m_scrollBar->setPageStep(1);
 
     auto *group = new QActionGroup(m_menu);
     for (int i = 0; i < 4; ++i) {

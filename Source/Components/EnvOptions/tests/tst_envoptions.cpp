@@ -41,6 +41,8 @@ private slots:
     void saveNewName();
     void saveExistingName_data();
     void saveExistingName();
+    void badNameRefused_data();
+    void badNameRefused();
     void saveNeedsList();
     void deleteRules();
     void checkComp();
@@ -182,6 +184,35 @@ void tst_EnvOptions::checkComp()
     box.setChecked(false);
     QVERIFY(CheckComp(&box, prop));
     QCOMPARE(prop.value, QString("0"));
+}
+
+void tst_EnvOptions::badNameRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("comma") << "a,b";
+    QTest::newRow("line break") << "first\nsecond";
+    QTest::newRow("carriage return") << "first\r";
+}
+
+// A name that would break the stored list apart is refused and nothing is saved.
+void tst_EnvOptions::badNameRefused()
+{
+    QFETCH(QString, name);
+    ConfigList list;
+    TEnvOptions options;
+    options.SetDSGroup(&list.source);
+    QList<QPair<QString, bool>> saved;
+    options.SetOnSetName([&saved](const QString &n, bool isNew) { saved.append({n, isNew}); });
+    win::ScriptedDialogs dialogs;
+    dialogs.runDialog([&name](QDialog *dialog) {
+        static_cast<TForm2 *>(dialog)->ComboBox1()->setEditText(name);
+        return int(QDialog::Accepted);
+    });
+    dialogs.answerMessage(win::DialogAnswer::Ok, "не может содержать запятую или перевод строки");
+    options.Frame()->ToolButton(2)->click();
+    QCOMPARE(dialogs.remaining(), 0);
+    QVERIFY(saved.isEmpty());
+    QCOMPARE(rtl::IniFile(IniFileName()).readString("PROPSET", "CmbBox", "none"), QString("none"));
 }
 
 QTEST_MAIN(tst_EnvOptions)

@@ -6,6 +6,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 Q_DECLARE_METATYPE(TModeList)
@@ -91,6 +92,9 @@ void tst_ReportSettings::badAddressRefused_data()
     QTest::newRow("colon") << "a:b" << false;
     QTest::newRow("blank") << "a b" << false;
     QTest::newRow("slash") << "../up" << false;
+    QTest::newRow("this folder") << "." << false;
+    QTest::newRow("folder above") << ".." << false;
+    QTest::newRow("dots in a name") << "i.ivanov" << true;
 }
 
 void tst_ReportSettings::badAddressRefused()
@@ -157,6 +161,10 @@ void tst_ReportSettings::addresseeFolder()
     QCOMPARE(frame.GetFldrEmailAddr(), QString());
     frame.SetCurrentEmail("ivanov");
     QCOMPARE(frame.GetFldrEmailAddr(), QString("/srv/send/ivanov"));
+    // Typed straight into the box, ".." names no addressee folder.
+    frame.findChild<QComboBox *>("CmBxEmailList")->setEditText("..");
+    QCOMPARE(frame.GetFldrEmailAddr(), QString());
+    frame.SetCurrentEmail("ivanov");
     frame.SetFldrEmailAddr("/srv/other/petrov/");
     QCOMPARE(frame.GetFldrSendRep(), QString("/srv/other/"));
     QCOMPARE(frame.GetCurrentEmail(), QString("petrov"));
@@ -273,6 +281,13 @@ void tst_ReportSettings::heightFollowsStyle()
     settings.SetShortStyle(true);
     QCOMPARE(settings.height(), 30);
     settings.SetShortStyle(false);
+    QCOMPARE(settings.height(), settings.Frame()->GetLongStyleHeight());
+    // The frame's own buttons switch the style: the panel follows.
+    settings.show();
+    settings.findChild<QToolButton *>("spdbtnShortStyleOn")->click();
+    QVERIFY(settings.ShortStyle());
+    QCOMPARE(settings.height(), 30);
+    settings.findChild<QToolButton *>("spdbtnShortStyleOff")->click();
     QCOMPARE(settings.height(), settings.Frame()->GetLongStyleHeight());
     settings.SetCopies(0);
     QCOMPARE(settings.Copies(), 1);

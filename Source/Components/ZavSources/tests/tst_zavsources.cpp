@@ -72,6 +72,7 @@ private slots:
     void openFolderCreate_data();
     void openFolderCreate();
     void openFolderOpensChosenFile();
+    void openFolderCannotCreate();
 };
 
 void tst_ZavSources::defaultTable_data()
@@ -388,6 +389,24 @@ void tst_ZavSources::openFolderOpensChosenFile()
     OpenFolder(nullptr, dir.path(), true, true);
     win::setShellOpener({});
     QCOMPARE(opened, dir.path() + "/report.txt");
+}
+
+// A folder that cannot be made: the box says why before it says the folder was not made.
+void tst_ZavSources::openFolderCannotCreate()
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + "/file");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString impossible = dir.path() + "/file/sub";
+    win::ScriptedDialogs dialogs;
+    dialogs.answerMessage(win::DialogAnswer::Ok, "Каталог \"" + impossible + "\" не создан");
+    OpenFolder(nullptr, impossible, false, true);
+    QCOMPARE(dialogs.remaining(), 0);
+    const QString text = dialogs.messages().value(0).text;
+    QVERIFY2(text.startsWith("Ошибка с сообщением: \""), qPrintable(text));
+    QVERIFY2(text.contains("\"\r\nПроверьте корректность названия\r\nКаталог \""), qPrintable(text));
+    QCOMPARE(dialogs.messages().value(0).caption, QString("Несуществующий каталог"));
 }
 
 QTEST_MAIN(tst_ZavSources)

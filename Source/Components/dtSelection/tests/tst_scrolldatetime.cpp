@@ -3,6 +3,7 @@
 #include "uZavSourcesComponent.h"
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
@@ -32,6 +33,7 @@ private slots:
 
     void shift_data();
     void shift();
+    void pageClickMovesOnePeriod();
     void choosePeriod_data();
     void choosePeriod();
     void closingMenuRecentres();
@@ -42,6 +44,7 @@ private slots:
     void selectorFormat_data();
     void selectorFormat();
     void selectorChangeOnlyFromUser();
+    void selectorCheckBox();
 };
 
 void tst_ScrollDateTime::shift_data()
@@ -96,6 +99,22 @@ void tst_ScrollDateTime::shift()
     QCOMPARE(control.GetBeginDate(), newBegin);
     QCOMPARE(control.GetEndDate(), newEnd);
     QCOMPARE(senders, QList<QObject *>{&control});
+}
+
+// A click on the bar beside the thumb shifts the period by one, in a quarter too.
+void tst_ScrollDateTime::pageClickMovesOnePeriod()
+{
+    TScrollDateTime control;
+    control.SetPeriod(prQuarter);
+    control.SetBeginDate(at(2023, 1, 1));
+    control.SetEndDate(QDateTime(QDate(2023, 3, 31), endOfDay));
+    control.ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(control.GetBeginDate(), at(2023, 4, 1));
+    QCOMPARE(control.GetEndDate(), QDateTime(QDate(2023, 6, 30), endOfDay));
+    control.ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    control.ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(control.GetBeginDate(), at(2022, 10, 1));
+    QCOMPARE(control.GetEndDate(), QDateTime(QDate(2022, 12, 31), endOfDay));
 }
 
 void tst_ScrollDateTime::choosePeriod_data()
@@ -212,6 +231,34 @@ void tst_ScrollDateTime::selectorChangeOnlyFromUser()
     QTest::keyClick(&selector, Qt::Key_Up);
     QCOMPARE(changes, 1);
     QCOMPARE(selector.Date(), QDate(2023, 5, 7));
+}
+
+// With its box clear the selector keeps its value whatever the user types; the box
+// itself is a change.
+void tst_ScrollDateTime::selectorCheckBox()
+{
+    TDateTimeSelector selector;
+    QVERIFY(!selector.ShowCheckbox());
+    QVERIFY(!selector.findChild<QCheckBox *>());
+    int changes = 0;
+    selector.OnChange = [&changes](QObject *) { ++changes; };
+    selector.SetDateTime(at(2023, 5, 6, 7, 8));
+    selector.SetShowCheckbox(true);
+    auto *box = selector.findChild<QCheckBox *>(QStringLiteral("CheckBox"));
+    QVERIFY(box);
+    QVERIFY(box->isChecked());
+    box->click();
+    QCOMPARE(changes, 1);
+    QVERIFY(!selector.Checked());
+    selector.setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(&selector, Qt::Key_Up);
+    QCOMPARE(selector.DateTime(), at(2023, 5, 6, 7, 8));
+    QCOMPARE(changes, 1);
+    box->click();
+    QCOMPARE(changes, 2);
+    QTest::keyClick(&selector, Qt::Key_Up);
+    QCOMPARE(selector.Date(), QDate(2023, 5, 7));
+    QCOMPARE(changes, 3);
 }
 
 QTEST_MAIN(tst_ScrollDateTime)
