@@ -7,7 +7,7 @@
 #include "uComLanguages.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QDirIterator>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
 #include <QtWidgets/QLabel>
@@ -121,9 +121,10 @@ TVerList::~TVerList()
 
 void TVerList::FindTitleFile()
 {
-    QDirIterator it(ProgramFolder, {QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        const QString candidate = it.next();
+    const QDir folder(ProgramFolder);
+    for (const QString &name : folder.entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden | QDir::System,
+                                                QDir::Name | QDir::IgnoreCase)) {
+        const QString candidate = folder.filePath(name);
         if (rtl::IniFile(candidate).readInteger(QStringLiteral("TITLE"), QStringLiteral("LangId"), 0) == LangId) {
             TitleFile = candidate;
             return;
@@ -172,12 +173,15 @@ void TVerList::ListView1SelectItem(QTreeWidgetItem *item)
         m_folderEdit->setText(m_items[size_t(index)]->LocalUpdateFolder);
 }
 
+// The records in the reverse order of their names, as the system's own file system listed
+// them by name: the same list on every machine, whatever order the folder keeps.
 QStringList TVerList::ListFiles(const QString &DataFolder)
 {
     QStringList files;
-    QDirIterator it(DataFolder, {QStringLiteral("*.ver")}, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext())
-        files.prepend(it.next());
+    const QDir folder(DataFolder);
+    for (const QString &name : folder.entryList({QStringLiteral("*.ver")}, QDir::Files | QDir::Hidden | QDir::System,
+                                                QDir::Name | QDir::IgnoreCase))
+        files.prepend(folder.filePath(name));
     return files;
 }
 

@@ -31,9 +31,10 @@ namespace kivdb {
 
 namespace {
 
+// "current_user"() is each engine's own: the login of the connection that runs the statement.
 QList<db::SqlFunction> functions()
 {
-    return {LangPack::currentUserFunction()};
+    return {};
 }
 
 QList<PackageRoutine> declaredRoutines()

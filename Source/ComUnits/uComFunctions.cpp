@@ -3,6 +3,7 @@
 #include "uComFunctions.h"
 
 #include "dialogs.h"
+#include "keystate.h"
 #include "textcodec.h"
 #include "uComLanguages.h"
 #include "uComResources.h"
@@ -163,6 +164,22 @@ void SetFunctionResult(FunctionResult &r, bool ok, const QString &msg)
 void Sound()
 {
     QApplication::beep();
+}
+
+void GetRussianInvertedCommas(QChar &key)
+{
+    if (key != u'"' || win::keyboardLanguage() != QLocale::Russian)
+        return;
+    switch (win::heldShift()) {
+    case win::ShiftSide::Left:
+        key = QChar(0x00AB); // «
+        break;
+    case win::ShiftSide::Right:
+        key = QChar(0x00BB); // »
+        break;
+    case win::ShiftSide::None:
+        break;
+    }
 }
 
 bool GetValue(const QString &s, QString &value)

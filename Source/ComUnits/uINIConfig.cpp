@@ -2,12 +2,13 @@
 
 #include "inifile.h"
 #include "systemfolders.h"
+#include "smtpsecret_p.h"
 #include "uComExceptions.h"
+#include "uComFunctions.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QRandomGenerator>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryFile>
-#include <QtNetwork/QPasswordDigestor>
 
 #include <memory>
 
@@ -25,7 +26,6 @@ const QString EMail = QStringLiteral("E-MAIL");
 const QString PcInvoice = QStringLiteral("PC_INVOICE_SETTINGS");
 const QString Tab = QStringLiteral("\t");
 constexpr int HighestStoredMember = 7;
-constexpr int PasswordIterations = 100000;
 
 QString section(TBGLType kind)
 {
@@ -125,15 +125,43 @@ void writeDivider(const QString &key, const QString &value)
     writeString(FactSettings, key, value.trimmed().isEmpty() ? Tab : value);
 }
 
-QString passwordDigest(const QString &password)
+// The key that encrypts the SMTP password: beside the settings, readable by its owner only.
+QString smtpKeyFile()
 {
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    const QByteArray hash = QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, password.toUtf8(), salt, PasswordIterations, 32);
-    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(PasswordIterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
+    return QFileInfo(GetIniFile()->fileName()).absolutePath() + QStringLiteral("/Settings.key");
+}
+
+// An ini value is one line: line breaks (and the backslash that escapes them) are written
+// as \r, \n and \\. Any other backslash reads as it stands.
+QString escapedLines(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescapedLines(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        if (text.at(i) == u'\\' && (next == u'\\' || next == u'r' || next == u'n')) {
+            out += next == u'r' ? QChar(u'\r') : next == u'n' ? QChar(u'\n') : next;
+            ++i;
+        } else {
+            out += text.at(i);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -361,16 +389,36 @@ bool GetSMTPISPassword() { return readBool(EMail, QStringLiteral("ISPswrd"), fal
 void SetSMTPISPassword(bool value) { writeBool(EMail, QStringLiteral("ISPswrd"), value); }
 bool GetSMTPISMD5() { return readBool(EMail, QStringLiteral("MD5"), false); }
 void SetSMTPISMD5(bool value) { writeBool(EMail, QStringLiteral("MD5"), value); }
-QString GetSMTPPassword() { return readString(EMail, QStringLiteral("Wrd"), {}); }
+QString GetSMTPPassword()
+{
+    const QString stored = readString(EMail, QStringLiteral("Wrd"), {});
+    if (stored.isEmpty())
+        return {};
+    QString error;
+    const QString password = smtpsecret::unseal(stored, smtpKeyFile(), &error);
+    if (password.isEmpty())
+        writeLog(QStringLiteral("uINIConfig.GetSMTPPassword: ") + error);
+    return password;
+}
 void SetSMTPPassword(const QString &value)
 {
-    writeString(EMail, QStringLiteral("Wrd"), value.isEmpty() ? QString() : passwordDigest(value));
+    if (value.isEmpty()) {
+        writeString(EMail, QStringLiteral("Wrd"), QString());
+        return;
+    }
+    QString error;
+    const QString sealed = smtpsecret::seal(value, smtpKeyFile(), &error);
+    if (sealed.isEmpty()) {
+        writeLog(QStringLiteral("uINIConfig.SetSMTPPassword: ") + error);
+        return;
+    }
+    writeString(EMail, QStringLiteral("Wrd"), sealed);
 }
-QString GetEMailTextLetter() { return readString(EMail, QStringLiteral("Txt"), {}); }
+QString GetEMailTextLetter() { return unescapedLines(readString(EMail, QStringLiteral("Txt"), {})); }
 void SetEMailTextLetter(const QString &value)
 {
     // The reader strips one pair of outer quotes, so blanks at either end survive.
-    writeString(EMail, QStringLiteral("Txt"), QLatin1Char('"') + value + QLatin1Char('"'));
+    writeString(EMail, QStringLiteral("Txt"), QLatin1Char('"') + escapedLines(value) + QLatin1Char('"'));
 }
 
 TFactDocDsgn1 GetPCUseRemark()

@@ -5,7 +5,6 @@
 #include "systemfolders.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QDirIterator>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtTest/QTest>
@@ -116,20 +115,16 @@ void tst_uVerList::refusesWrongSize()
 void tst_uVerList::listsFilesInReverseAndSkipsFolders()
 {
     QTemporaryDir dir;
-    const QByteArray rec = longRecord("P", {1, 2, 3, 4}, 0.0);
-    for (const char *name : {"a.ver", "b.ver", "c.ver"})
-        writeFile(dir.filePath(QString::fromLatin1(name)), rec);
+    // Written out of order: the list is by name, last name first, whatever the folder keeps.
+    int minor = 0;
+    for (const char *name : {"b.ver", "C.ver", "a.ver"})
+        writeFile(dir.filePath(QString::fromLatin1(name)), longRecord("P", {1, 2, 3, ++minor}, 0.0));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x.ver")));
-    QStringList forward;
-    QDirIterator it(dir.path(), {QStringLiteral("*.ver")}, QDir::Files);
-    while (it.hasNext())
-        forward.append(it.next());
-    QStringList expected = forward;
-    std::reverse(expected.begin(), expected.end());
-    QCOMPARE(TVerList::ListFiles(dir.path()), expected);
+    QCOMPARE(TVerList::ListFiles(dir.path()),
+             (QStringList{dir.filePath("C.ver"), dir.filePath("b.ver"), dir.filePath("a.ver")}));
     TVerList list(dir.path());
     QCOMPARE(list.Count(), 3);
-    QCOMPARE(list.Versions(), QStringLiteral("1.2.3.4\r\n1.2.3.4\r\n1.2.3.4\r\n"));
+    QCOMPARE(list.Versions(), QStringLiteral("1.2.3.2\r\n1.2.3.1\r\n1.2.3.3\r\n"));
     QVERIFY(list.Dates().endsWith(u'\r'));
 }
 

@@ -14,8 +14,6 @@ constexpr int SourceLanguage = 25;
 constexpr int EnglishLanguage = 9;
 constexpr int DefaultMultiLang = 1;
 
-thread_local QString t_lastUser;
-
 struct Language
 {
     int id = 0;
@@ -26,8 +24,7 @@ enum class Kind { Application, Report };
 
 QString userOf(db::RoutineCall &call)
 {
-    t_lastUser = call.session().userName();
-    return t_lastUser;
+    return call.session().userName();
 }
 
 QString prefixOf(Kind kind)
@@ -214,16 +211,6 @@ LangPack::LangPack()
     addProcedure(QStringLiteral("SAVE_RUSSIAN_PHRASE"),
                  {textArg, {QStringLiteral("P_CONST")}, {QStringLiteral("P_ID_DFM")}, {QStringLiteral("P_COMMENT")}},
                  saveRussianPhrase);
-}
-
-db::SqlFunction LangPack::currentUserFunction()
-{
-    db::SqlFunction function;
-    function.name = QStringLiteral("current_user");
-    function.argumentCount = 0;
-    function.deterministic = false;
-    function.evaluate = [](const QVariantList &) { return QVariant(t_lastUser); };
-    return function;
 }
 
 } // namespace kivdb

@@ -1,3 +1,4 @@
+#include "keystate.h"
 #include "registry.h"
 #include "registrykey.h"
 #include "testing/scripteddialogs.h"
@@ -6,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QLocale>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -16,6 +18,8 @@ class tst_ComFunctions : public QObject
     Q_OBJECT
 
 private slots:
+    void russianInvertedCommas_data();
+    void russianInvertedCommas();
     void showTextCaptionAndStyle_data();
     void showTextCaptionAndStyle();
     void showTextOwner_data();
@@ -58,6 +62,37 @@ private slots:
 private:
     static QChar decimal() { return QLocale::system().decimalPoint().front(); }
 };
+
+void tst_ComFunctions::russianInvertedCommas_data()
+{
+    QTest::addColumn<QChar>("typed");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<QChar>("result");
+    QTest::newRow("left shift") << QChar(u'"') << int(QLocale::Russian) << int(win::ShiftSide::Left) << QChar(0x00AB);
+    QTest::newRow("right shift") << QChar(u'"') << int(QLocale::Russian) << int(win::ShiftSide::Right) << QChar(0x00BB);
+    QTest::newRow("no shift known") << QChar(u'"') << int(QLocale::Russian) << int(win::ShiftSide::None) << QChar(u'"');
+    QTest::newRow("English layout") << QChar(u'"') << int(QLocale::English) << int(win::ShiftSide::Left) << QChar(u'"');
+    QTest::newRow("other character") << QChar(u'2') << int(QLocale::Russian) << int(win::ShiftSide::Left) << QChar(u'2');
+}
+
+// With the Russian layout a typed double quote becomes the guillemet of the Shift key's side.
+void tst_ComFunctions::russianInvertedCommas()
+{
+    QFETCH(QChar, typed);
+    QFETCH(int, language);
+    QFETCH(int, shift);
+    QFETCH(QChar, result);
+    win::setKeyboardLanguageSource([language] { return QLocale::Language(language); });
+    win::setShiftSideSource([shift] { return win::ShiftSide(shift); });
+    const auto restore = qScopeGuard([] {
+        win::setKeyboardLanguageSource({});
+        win::setShiftSideSource({});
+    });
+    QChar key = typed;
+    GetRussianInvertedCommas(key);
+    QCOMPARE(key, result);
+}
 
 void tst_ComFunctions::showTextCaptionAndStyle_data()
 {

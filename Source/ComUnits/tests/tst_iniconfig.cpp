@@ -31,8 +31,10 @@ private slots:
     void kazakhFolderAliases();
     void emptyReportFolderMeansHome();
     void folderGettersCreateFolders();
-    void letterTextKeepsBlanks();
-    void smtpPasswordIsNotStoredInClear();
+    void letterText_data();
+    void letterText();
+    void smtpPassword();
+    void smtpPasswordKeyGuarded();
     void tempFiles();
 
 private:
@@ -218,25 +220,62 @@ void tst_IniConfig::folderGettersCreateFolders()
     QCOMPARE(GetLoadFolder(), QDir(m_dir.path()).filePath(QStringLiteral("in")) + QLatin1Char('/'));
 }
 
-void tst_IniConfig::letterTextKeepsBlanks()
+void tst_IniConfig::letterText_data()
 {
-    const QString text = QStringLiteral("  Добрый день  ");
-    SetEMailTextLetter(text);
-    QCOMPARE(GetEMailTextLetter(), text);
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blanks at both ends") << QStringLiteral("  Добрый день  ");
+    QTest::newRow("several lines") << QStringLiteral("Добрый день!\r\nОтчёт во вложении.\n\nС уважением");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\new\\r\\n \\");
 }
 
-void tst_IniConfig::smtpPasswordIsNotStoredInClear()
+// A letter of several lines is kept whole: the ini file holds it on one line.
+void tst_IniConfig::letterText()
+{
+    QFETCH(QString, text);
+    SetEMailTextLetter(text);
+    QCOMPARE(GetEMailTextLetter(), text);
+    QFile file(QDir(m_dir.path()).filePath(QStringLiteral("Settings.ini")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count("Txt="), 1);
+    QVERIFY(!readRaw(QStringLiteral("E-MAIL"), QStringLiteral("Txt")).contains(u'\n'));
+}
+
+// The mail client needs the password itself: it comes back as it was set, and the file
+// holds it encrypted with the installation's key, a file only its owner may read.
+void tst_IniConfig::smtpPassword()
 {
     SetSMTPPassword(QString());
     QCOMPARE(GetSMTPPassword(), QString());
+    QCOMPARE(readRaw(QStringLiteral("E-MAIL"), QStringLiteral("Wrd")), QString());
     const QString secret = QStringLiteral("s3cret-пароль");
     SetSMTPPassword(secret);
+    QCOMPARE(GetSMTPPassword(), secret);
     const QString first = readRaw(QStringLiteral("E-MAIL"), QStringLiteral("Wrd"));
     QVERIFY(!first.contains(secret));
-    QVERIFY(first.startsWith(QStringLiteral("pbkdf2-sha256$")));
+    QVERIFY(first.startsWith(QStringLiteral("aes256gcm$")));
+    const QFileInfo key(QDir(m_dir.path()).filePath(QStringLiteral("Settings.key")));
+    QVERIFY(key.isFile());
+    QCOMPARE(key.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner));
+    // A fresh nonce every time: equal passwords do not give equal stored texts.
     SetSMTPPassword(secret);
-    // A fresh salt every time: equal passwords do not give equal stored texts.
     QVERIFY(readRaw(QStringLiteral("E-MAIL"), QStringLiteral("Wrd")) != first);
+    QCOMPARE(GetSMTPPassword(), secret);
+}
+
+// A key that others may read, or another installation's key, gives no password.
+void tst_IniConfig::smtpPasswordKeyGuarded()
+{
+    SetSMTPPassword(QStringLiteral("secret"));
+    const QString key = QDir(m_dir.path()).filePath(QStringLiteral("Settings.key"));
+    QVERIFY(QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    QCOMPARE(GetSMTPPassword(), QString());
+    QVERIFY(QFile::remove(key));
+    QCOMPARE(GetSMTPPassword(), QString());
+    SetSMTPPassword(QStringLiteral("again")); // a new key for this installation
+    QCOMPARE(GetSMTPPassword(), QStringLiteral("again"));
+    GetIniFile()->writeString(QStringLiteral("E-MAIL"), QStringLiteral("Wrd"), QStringLiteral("pbkdf2-sha256$1$x$y"));
+    QCOMPARE(GetSMTPPassword(), QString());
 }
 
 void tst_IniConfig::tempFiles()

@@ -30,6 +30,8 @@ private slots:
     void namedResources();
     void languagesView_data() { kivtest::addEngineRows(); }
     void languagesView();
+    void languagesViewOfEachSession_data() { kivtest::addEngineRows(); }
+    void languagesViewOfEachSession();
     void multiLangSwitch_data() { kivtest::addEngineRows(); }
     void multiLangSwitch();
     void failingTranslationIsShown_data() { kivtest::addEngineRows(); }
@@ -307,6 +309,31 @@ void tst_Languages::languagesView()
     QCOMPARE(checked.value(12), qMakePair(1, 0));
     QCOMPARE(checked.value(9), qMakePair(0, 1));
     QCOMPARE(checked.value(25), qMakePair(0, 0));
+}
+
+// Two logins on one thread: each session's view marks its own login's languages, whoever
+// called the language package last.
+void tst_Languages::languagesViewOfEachSession()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto admin = server.connectAdmin();
+    auto owner = server.connectOwner();
+    owner->setSchema(server.schema());
+    QVERIFY(admin->userName() != owner->userName());
+    setLanguages(*admin, 12, 0, 9, 0);
+    setLanguages(*owner, 10, 0, 25, 0);
+    const auto marked = [](db::Session &session) {
+        QList<int> ids;
+        session.forEachRow(QStringLiteral("SELECT LANG_ID FROM &schema.V_LANGUAGES WHERE APL_LANG_CHECKED = 1"
+                                          " OR REP_LANG_CHECKED = 1 ORDER BY LANG_ID"),
+                           {}, [&ids](const QVariantList &row) { ids << row.value(0).toInt(); });
+        return ids;
+    };
+    QCOMPARE(marked(*admin), (QList<int>{9, 12}));
+    QCOMPARE(marked(*owner), (QList<int>{10, 25}));
+    QCOMPARE(marked(*admin), (QList<int>{9, 12}));
 }
 
 void tst_Languages::multiLangSwitch()

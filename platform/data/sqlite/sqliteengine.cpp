@@ -138,6 +138,15 @@ void callFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 void deleteFunction(void *p) { delete static_cast<SqlFunction *>(p); }
 
+// current_user(): the login of the connection that runs the statement, as CURRENT_USER
+// is on the server engine.
+void currentUser(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const auto *engine = static_cast<const SqliteEngine *>(sqlite3_user_data(ctx));
+    const QByteArray user = engine->userName().toUtf8();
+    sqlite3_result_text(ctx, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 SqliteEngine::SqliteEngine(const QString &folder) : Engine(folder), m_folder(QDir::cleanPath(folder)) {}
@@ -510,6 +519,7 @@ void SqliteEngine::registerFunctions()
         sqlite3_create_function_v2(db, name.constData(), fn.argumentCount, flags, copy, callFunction,
                                    nullptr, nullptr, deleteFunction);
     }
+    sqlite3_create_function_v2(db, "current_user", 0, SQLITE_UTF8, this, currentUser, nullptr, nullptr, nullptr);
 }
 
 AccountInfo SqliteEngine::account(const QString &user)

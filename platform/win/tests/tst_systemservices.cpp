@@ -5,6 +5,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QWidget>
 #include <QtTest/QtTest>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +22,8 @@ private slots:
     void userName();
     void keyState_data();
     void keyState();
+    void shiftSide_data();
+    void shiftSide();
     void shellOpenUsesTheOpener();
     void shellOpenRefusesWhatCannotBeOpened_data();
     void shellOpenRefusesWhatCannotBeOpened();
@@ -111,6 +115,29 @@ void tst_SystemServices::shellOpenRefusesWhatCannotBeOpened()
 {
     QFETCH(QString, target);
     QVERIFY(!win::shellOpen(target));
+}
+
+void tst_SystemServices::shiftSide_data()
+{
+    QTest::addColumn<quint32>("symbol"); // the window system's key symbol of the Shift pressed
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("side");
+    QTest::newRow("left") << quint32(0xffe1) << true << int(win::ShiftSide::Left);
+    QTest::newRow("right") << quint32(0xffe2) << true << int(win::ShiftSide::Right);
+    QTest::newRow("released") << quint32(0xffe2) << false << int(win::ShiftSide::None);
+}
+
+// The side of the Shift key comes from the key events the application received.
+void tst_SystemServices::shiftSide()
+{
+    QFETCH(quint32, symbol);
+    QFETCH(bool, held);
+    QFETCH(int, side);
+    QWidget target;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, 0, symbol, 0);
+    QCoreApplication::sendEvent(&target, &press);
+    win::setKeyboardStateSource([held] { return held ? Qt::KeyboardModifiers(Qt::ShiftModifier) : Qt::NoModifier; });
+    QCOMPARE(int(win::heldShift()), side);
 }
 
 QTEST_MAIN(tst_SystemServices)
