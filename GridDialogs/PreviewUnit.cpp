@@ -8,6 +8,7 @@
 #include <QtCore/QDataStream>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMimeDatabase>
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrintPreviewDialog>
 #include <QtPrintSupport/QPrinter>
@@ -92,11 +93,56 @@ void PaintStoredReport(const TStoredReport &AReport, QPrinter *APrinter)
     painter.end();
 }
 
+namespace {
+
+// What a stored report file may be: a document the desktop opens, never a program, a
+// script or a launcher, whatever name it carries.
+bool isRunnable(const QFileInfo &info)
+{
+    static const QStringList runnable = {
+        QStringLiteral("application/x-executable"),  QStringLiteral("application/x-sharedlib"),
+        QStringLiteral("application/x-pie-executable"), QStringLiteral("application/x-desktop"),
+        QStringLiteral("application/x-shellscript"), QStringLiteral("application/x-msdownload"),
+        QStringLiteral("application/x-ms-dos-executable"), QStringLiteral("application/x-java-archive"),
+        QStringLiteral("application/x-executable-script"), QStringLiteral("application/x-perl"),
+        QStringLiteral("text/x-python"), QStringLiteral("application/x-python-code")};
+    if (info.isExecutable())
+        return true;
+    const QMimeDatabase types;
+    for (const QMimeType &type : {types.mimeTypeForFile(info, QMimeDatabase::MatchExtension),
+                                  types.mimeTypeForFile(info, QMimeDatabase::MatchContent)}) {
+        for (const QString &name : runnable) {
+            if (type.inherits(name))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A file that is no report of the library's own goes to the desktop's opener when it is
+// there and is a document.
+void openWithShell(const QString &AFileName)
+{
+    const QFileInfo info(AFileName);
+    if (!info.isFile()) {
+        gd::Fail(gd::Ru(QStringLiteral("Файл \"%1\" не найден")).arg(AFileName));
+        return;
+    }
+    if (isRunnable(info)) {
+        gd::Fail(gd::Ru(QStringLiteral("Файл \"%1\" не открыт: это программа, а не отчет")).arg(AFileName));
+        return;
+    }
+    if (!win::shellOpen(AFileName))
+        gd::Fail(gd::Ru(QStringLiteral("Нет программы, открывающей файл \"%1\"")).arg(AFileName));
+}
+
+} // namespace
+
 void ViewStoredReport(const QString &AFileName)
 {
     static const QStringList reportExtensions = {QStringLiteral(".qrp"), QStringLiteral(".qr"), QStringLiteral(".tmp")};
     if (!reportExtensions.contains(extensionOf(AFileName))) {
-        win::shellOpen(AFileName);
+        openWithShell(AFileName);
         return;
     }
     const QString title = reportTitle(AFileName);
@@ -118,7 +164,7 @@ void PrintStoredReport(const QString &AFileName)
 {
     static const QStringList printExtensions = {QStringLiteral(".qrp"), QStringLiteral(".tmp")};
     if (!printExtensions.contains(extensionOf(AFileName))) {
-        win::shellOpen(AFileName);
+        openWithShell(AFileName);
         return;
     }
     const QString title = reportTitle(AFileName);

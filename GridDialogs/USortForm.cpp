@@ -106,8 +106,11 @@ bool TSortForm::Offered(const db::Field *field) const
 {
     if (m_tagged)
         return gd::ExistsFieldAction(gd::FieldAction::Sorted, field->tag());
+    // Every data field but the check field, which carries one of the tags 249, 250 or 252.
     const quint16 tag = field->tag();
-    return gd::IsPlainDataField(field) && (tag == 249 || tag == 250 || tag == 252) && gd::VisibleOrNational(field);
+    const bool checkField = tag == 249 || tag == 250 || tag == 252
+        || field->fieldName().compare(QLatin1String("RCHECK"), Qt::CaseInsensitive) == 0;
+    return gd::IsPlainDataField(field) && !checkField && gd::VisibleOrNational(field);
 }
 
 void TSortForm::AddOrderEntry(const QString &text, const QString &fieldName, bool descending)

@@ -15,12 +15,13 @@ const QString LangIdKey = QStringLiteral("rstrLANGID");
 constexpr int Russian = 25;
 } // namespace
 
+// By name, so that of two files for one language the same one wins on every machine.
 QStringList LanguageFiles()
 {
     const QDir folder(win::programFolder());
     QStringList files;
     for (const QString &name : folder.entryList({QStringLiteral("GridDialogs_*.ini")}, QDir::Files | QDir::Hidden | QDir::System,
-                                                QDir::Unsorted))
+                                                QDir::Name | QDir::IgnoreCase))
         files << folder.filePath(name);
     return files;
 }

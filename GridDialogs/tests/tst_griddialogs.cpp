@@ -117,6 +117,7 @@ private slots:
     void exports();
     void languageTexts_data();
     void languageTexts();
+    void languageFilesByName();
     void everyTextFromLanguageFile_data();
     void everyTextFromLanguageFile();
     void filterMenusAndLabels();
@@ -126,6 +127,7 @@ private slots:
     void showJpgRefusesBadStreams();
     void sort_data();
     void sort();
+    void sortOfAllFields();
     void filter_data();
     void filter();
     void filterRowLimit_data();
@@ -151,9 +153,12 @@ private slots:
     void smallDialogs();
     void storedReports_data();
     void storedReports();
+    void storedReportsRefused_data();
+    void storedReportsRefused();
 
 private:
     void runSort(ListFixture &f, const std::function<int(QDialog *)> &drive);
+    QString sortDialogTitle(int langId);
     QTemporaryDir m_tmp;
     std::unique_ptr<ListFixture> m_bind;
 };
@@ -208,6 +213,20 @@ void tst_GridDialogs::exports()
     QCOMPARE(TGridDialogsLibrary::find(name.toLatin1().constData()) != nullptr, present);
 }
 
+// The title the sort dialog shows in a language, its texts read from the language files.
+QString tst_GridDialogs::sortDialogTitle(int langId)
+{
+    QString shown;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        shown = d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    proc<SortIniProc>("_SortDBGridBIni")(m_bind->items.get(), QStringLiteral("Список"), m_bind->session.get(),
+                                         m_bind->server.schema(), true, langId);
+    return shown;
+}
+
 void tst_GridDialogs::runSort(ListFixture &f, const std::function<int(QDialog *)> &drive)
 {
     win::ScriptedDialogs script;
@@ -215,6 +234,26 @@ void tst_GridDialogs::runSort(ListFixture &f, const std::function<int(QDialog *)
     proc<SortIniProc>("_SortDBGridBIni")(f.items.get(), QStringLiteral("Список"), f.session.get(), f.server.schema(),
                                          false, 25);
     QCOMPARE(script.remaining(), 0);
+}
+
+// The all-fields sort offers every data field of an untagged query but the check field.
+void tst_GridDialogs::sortOfAllFields()
+{
+    ListFixture f(QStringLiteral("sqlite"));
+    KIV_REQUIRE_SERVER(f.server);
+    QStringList offered;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        auto *available = child<QListWidget>(d, QStringLiteral("lbAvailable"));
+        for (int i = 0; i < available->count(); ++i)
+            offered << available->item(i)->text();
+        return int(QDialog::Rejected);
+    });
+    using AllFieldsSortProc = void (*)(db::DataSet *, const QString &, bool, int);
+    proc<AllFieldsSortProc>("SortDBGrid")(f.items.get(), QStringLiteral("Список"), false, 25);
+    QCOMPARE(script.remaining(), 0);
+    offered.sort();
+    QCOMPARE(offered, (QStringList{"AMOUNT", "DT", "ID", "NAME"}));
 }
 
 void tst_GridDialogs::languageTexts_data()
@@ -242,15 +281,29 @@ void tst_GridDialogs::languageTexts()
         f.write(rtl::toCp1251(extraFile)); // language files are Windows-1251 text
     }
     const auto cleanup = qScopeGuard([&] { QFile::remove(extra); });
-    QString shown;
-    win::ScriptedDialogs script;
-    script.runDialog([&](QDialog *d) {
-        shown = d->windowTitle();
-        return int(QDialog::Rejected);
+    QCOMPARE(sortDialogTitle(langId), title);
+}
+
+// Two files for one language: they are read by name, so the one whose name sorts last
+// gives the dialogs' texts on every machine, whatever order the folder keeps.
+void tst_GridDialogs::languageFilesByName()
+{
+    const QString pattern = QStringLiteral(KIV_BIN_DIR "/GridDialogs_tst%1%2.ini");
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QStringList files{pattern.arg(QStringLiteral("b")).arg(pid), pattern.arg(QStringLiteral("c")).arg(pid),
+                            pattern.arg(QStringLiteral("a")).arg(pid)};
+    const auto cleanup = qScopeGuard([&] {
+        for (const QString &file : files)
+            QFile::remove(file);
     });
-    proc<SortIniProc>("_SortDBGridBIni")(m_bind->items.get(), QStringLiteral("Список"), m_bind->session.get(),
-                                         m_bind->server.schema(), true, langId);
-    QCOMPARE(shown, title);
+    for (const QString &file : files) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QString letter = QFileInfo(file).baseName().mid(QStringLiteral("GridDialogs_tst").size(), 1);
+        f.write(rtl::toCp1251(QStringLiteral("[TITLE]\r\nrstrLANGID=12\r\n[WORDS]\r\nrstrSort=Orden ") + letter
+                              + QStringLiteral("\r\n")));
+    }
+    QCOMPARE(sortDialogTitle(12), QStringLiteral("Orden c: Список"));
 }
 
 namespace {
@@ -1289,6 +1342,62 @@ void tst_GridDialogs::storedReports()
     QCOMPARE(opened, shell ? QStringList{path} : QStringList{});
     if (!shell)
         QCOMPARE(title, QStringLiteral("Отчет из файла ") + path);
+}
+
+void tst_GridDialogs::storedReportsRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content"); // empty: no such file
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<bool>("view");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("view of a missing file") << "gone.pdf" << QByteArray() << false << true << "не найден";
+    QTest::newRow("print of a missing file") << "gone.doc" << QByteArray() << false << false << "не найден";
+    QTest::newRow("launcher") << "report.desktop" << QByteArray("[Desktop Entry]\nType=Application\nExec=xterm\n")
+                              << false << true << "это программа";
+    QTest::newRow("script named as a text") << "report.txt" << QByteArray("#!/bin/sh\necho\n") << true << true
+                                            << "это программа";
+    // A copy of this test program, named as a document and not marked executable.
+    QTest::newRow("program") << "report.pdf" << QByteArray("@self") << false << false << "это программа";
+}
+
+// Only documents reach the desktop's opener; a missing file is reported, not passed on.
+void tst_GridDialogs::storedReportsRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, executable);
+    QFETCH(bool, view);
+    QFETCH(QString, message);
+    const QString path = m_tmp.filePath(file);
+    QFile::remove(path);
+    if (content == "@self") {
+        QFile self(QCoreApplication::applicationFilePath());
+        QVERIFY(self.open(QIODevice::ReadOnly));
+        content = self.read(4096);
+    }
+    if (!content.isEmpty()) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        out.close();
+        if (executable)
+            QVERIFY(out.setPermissions(out.permissions() | QFile::ExeOwner));
+    }
+    QStringList opened;
+    win::setShellOpener([&](const QString &what) {
+        opened << what;
+        return true;
+    });
+    const auto restore = qScopeGuard([] { win::setShellOpener({}); });
+    win::ScriptedDialogs script;
+    script.answerMessage(DialogAnswer::Ok, message);
+    if (view)
+        proc<RepViewProc>("RepView")(path, m_bind->session.get(), m_bind->server.schema(), 0);
+    else
+        proc<RepPrintProc>("RepPrint")(path);
+    QCOMPARE(script.remaining(), 0);
+    QVERIFY(opened.isEmpty());
 }
 
 QTEST_MAIN(tst_GridDialogs)
