@@ -14,7 +14,6 @@
 #include "systemfolders.h"
 #include "uComFunctions.h"
 
-#include <QtCore/QScopeGuard>
 #include <QtWidgets/QToolButton>
 #include <QtTest/QTest>
 
@@ -109,7 +108,11 @@ class tst_SelectBaseFrm : public QObject
 
 private slots:
     void init();
-    void cleanup() { m_fixture.reset(); }
+    void cleanup()
+    {
+        m_fixture.reset();
+        win::setProgramFolder(QString());
+    }
     void choice_data();
     void choice();
     void nothingMarkedKeepsDialogOpen();
@@ -134,8 +137,11 @@ private:
     std::unique_ptr<FormFixture> m_fixture;
 };
 
+// The pickers mark records through the shared forms library, which is looked for in the
+// program folder.
 void tst_SelectBaseFrm::init()
 {
+    win::setProgramFolder(QStringLiteral(KIV_BIN_DIR));
     m_fixture = std::make_unique<FormFixture>();
     m_fixture->session().execute(QStringLiteral("CREATE TABLE KIVT.T_ITEM (ID INTEGER, NAME VARCHAR(20))"));
     for (int id = 1; id <= 4; ++id)
@@ -313,8 +319,6 @@ void tst_SelectBaseFrm::markCommands()
     QFETCH(QList<int>, before);
     QFETCH(bool, checkVisible);
     QFETCH(QList<int>, after);
-    win::setProgramFolder(QStringLiteral(KIV_BIN_DIR));
-    const auto restore = qScopeGuard([] { win::setProgramFolder(QString()); });
     auto picker = create(true);
     picker->query->open();
     for (int recNo : before)
@@ -328,8 +332,6 @@ void tst_SelectBaseFrm::markCommands()
 
 void tst_SelectBaseFrm::markCommandsUseTheFormsCallbacks()
 {
-    win::setProgramFolder(QStringLiteral(KIV_BIN_DIR));
-    const auto restore = qScopeGuard([] { win::setProgramFolder(QString()); });
     std::unique_ptr<CallbackPicker> picker(CreateForm<CallbackPicker>(true, m_fixture->schema(), &m_fixture->session()));
     picker->query->open();
     picker->actSelectAll->trigger();

@@ -12,6 +12,7 @@
 #include "query.h"
 #include "session.h"
 #include "storedproc.h"
+#include "systemfolders.h"
 
 #include <QtGui/QAction>
 #include <QtTest/QTest>
@@ -58,6 +59,8 @@ class tst_JobTitlePicker : public QObject
 {
     Q_OBJECT
 private slots:
+    // The picker marks records through the shared forms library of the program folder.
+    void initTestCase() { win::setProgramFolder(QStringLiteral(KIV_BIN_DIR)); }
     void doubleClickChoosesOne_data() { kivtest::addEngineRows(); }
     void doubleClickChoosesOne();
     void markedTitlesChosen_data() { kivtest::addEngineRows(); }
@@ -66,7 +69,11 @@ private slots:
     void cancelKeepsList();
     void noTitlesClosesAtOnce_data() { kivtest::addEngineRows(); }
     void noTitlesClosesAtOnce();
-    void cleanupTestCase() { m_servers.clear(); }
+    void cleanupTestCase()
+    {
+        m_servers.clear();
+        win::setProgramFolder(QString());
+    }
 
 private:
     PickerServer &demo(const QString &engine)
