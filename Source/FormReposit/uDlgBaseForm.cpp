@@ -85,11 +85,15 @@ void TDlgBaseForm::CenterButtons()
 namespace {
 
 // A glyph bitmap holds its images side by side; the first one is the button's picture.
-QIcon firstGlyph(const QPixmap &bitmap, int images)
+// A missing bitmap leaves the button as it is.
+void setGlyph(QPushButton *button, const QPixmap &bitmap, int images)
 {
+    if (bitmap.isNull())
+        return;
     if (images > 1 && bitmap.width() >= images * bitmap.height())
-        return MaskedGlyph(bitmap.copy(0, 0, bitmap.width() / images, bitmap.height()));
-    return MaskedGlyph(bitmap);
+        button->setIcon(MaskedGlyph(bitmap.copy(0, 0, bitmap.width() / images, bitmap.height())));
+    else
+        button->setIcon(MaskedGlyph(bitmap));
 }
 
 // A string of the deliverable's own resources; empty when it has none under that number.
@@ -147,8 +151,7 @@ void setViewOnlyImage(TDlgBaseForm *dialog)
         if (resources.open(GetModuleFilePath()))
             glyph.loadFromData(resources.bitmapFile(win::ResourceId(199)), "BMP");
     }
-    if (!glyph.isNull())
-        dialog->OkBtn->setIcon(firstGlyph(glyph, 1));
+    setGlyph(dialog->OkBtn, glyph, 1);
     setCaptionFrom(dialog->OkBtn, 146);
 }
 
@@ -177,9 +180,9 @@ void TDlgBaseForm::InitImages()
 {
     TBaseForm::InitImages();
     if (m_dlgMode != 1) {
-        OkBtn->setIcon(firstGlyph(ZavResBitmap(51), 2));
+        setGlyph(OkBtn, ZavResBitmap(51), 2);
         setCaptionFrom(OkBtn, 148);
     }
-    CancelBtn->setIcon(firstGlyph(ZavResBitmap(52), 2));
+    setGlyph(CancelBtn, ZavResBitmap(52), 2);
     setCaptionFrom(CancelBtn, 147);
 }
