@@ -31,6 +31,7 @@
 
 #include "DBGridInterface.h"
 #include "dataset.h"
+#include "session.h"
 
 #include <QtCore/QIODevice>
 
@@ -265,19 +266,32 @@ GD_EXPORT void GridReport(db::DataSet *AParent, db::DataSet *AChild, const QStri
     RunGridReport(AParent, AChild, AParentTitle, AChildTitle, false, Russian, true);
 }
 
+// The pickers are given no session: the data set's gives the library its texts, when
+// no dialog has bound it before.
+namespace {
+void bindToSessionOf(db::DataSet *ADataSet)
+{
+    if (db::Session *session = ADataSet ? ADataSet->session() : nullptr)
+        gd::BindSession(session->schema(), session);
+}
+} // namespace
+
 GD_EXPORT void RunSelectDS(db::DataSet *ADataSet, TRSelect AAction, const QString &, bool AShowWait)
 {
+    bindToSessionOf(ADataSet);
     RunPicker(ADataSet, AAction, AShowWait);
 }
 
 GD_EXPORT void RunSelectGrid(IDBGrid *AGrid, TRSelect AAction, const QString &, bool AShowWait)
 {
+    bindToSessionOf(AGrid->GetDataSet());
     RunPicker(AGrid->GetDataSet(), AAction, AShowWait);
 }
 
 GD_EXPORT void RunMySelect(db::DataSet *ADataSet, TRSelect AAction, TRecordProc AMarkProc, void *AMarkContext,
                            TRecordProc, void *, const QString &, bool AShowWait)
 {
+    bindToSessionOf(ADataSet);
     RunPickerWith(ADataSet, AAction, [&] {
         if (AMarkProc)
             AMarkProc(nullptr, AMarkContext);
@@ -286,6 +300,7 @@ GD_EXPORT void RunMySelect(db::DataSet *ADataSet, TRSelect AAction, TRecordProc 
 
 GD_EXPORT void RSelectEx(db::DataSet *ADataSet, TRSelect AAction, const QString &AFieldName, bool AShowWait)
 {
+    bindToSessionOf(ADataSet);
     MarkField(ADataSet, AAction, AFieldName, AShowWait);
 }
 

@@ -252,8 +252,13 @@ void tst_GridDialogs::sortOfAllFields()
     using AllFieldsSortProc = void (*)(db::DataSet *, const QString &, bool, int);
     proc<AllFieldsSortProc>("SortDBGrid")(f.items.get(), QStringLiteral("Список"), false, 25);
     QCOMPARE(script.remaining(), 0);
+    // ID is in the current order already; the check field is never offered.
+    QStringList expected;
+    for (const char *name : {"NAME", "AMOUNT", "DT"})
+        expected << f.items->fieldByName(QString::fromLatin1(name))->displayLabel();
     offered.sort();
-    QCOMPARE(offered, (QStringList{"AMOUNT", "DT", "ID", "NAME"}));
+    expected.sort();
+    QCOMPARE(offered, expected);
 }
 
 void tst_GridDialogs::languageTexts_data()

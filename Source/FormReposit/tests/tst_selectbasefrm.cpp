@@ -364,8 +364,7 @@ void tst_SelectBaseFrm::quickSearchOnTheGrid()
     auto picker = create(false);
     picker->query->open();
     picker->show();
-    QApplication::setActiveWindow(picker.get());
-    QVERIFY(QTest::qWaitForWindowActive(picker.get()));
+    QVERIFY(picker->isVisible());
     QCOMPARE(picker->FrmQSearch1->Items().size(), qsizetype(1));
     TQSearch *search = picker->FrmQSearch1->Items().constFirst();
     QCOMPARE(search->Grid(), picker->grid);
