@@ -1,13 +1,15 @@
 #include "uUtilityExportXML.h"
 
 #include "batchpipe.h"
-#include "diacriticmapper.h"
 #include "field.h"
 #include "query.h"
 #include "session.h"
 #include "storedproc.h"
+#include "uDiacriticMapper.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 
 #include <libxml/xmlwriter.h>
@@ -135,15 +137,17 @@ std::unique_ptr<db::Query> openQuery(db::Session &session, const QString &schema
     return q;
 }
 
-Header readHeader(db::Session &session, const QString &schema, int configId)
+// The header of one terminal of the configuration: the view has a row per terminal of
+// the group, and platform, byte order and model are each terminal's own.
+Header readHeader(db::Session &session, const QString &schema, int configId, qint64 terminal)
 {
     auto q = openQuery(session, schema,
                        QStringLiteral("SELECT AppName, AppVer, AppVerID, TerminalPlatformID AS TPID, TPIdent, TTID, TTIdent, "
                                       "BuildID, BuildConf, TemplateConfigID FROM &shema.v_TerminalConfigShort "
-                                      "WHERE TerminalConfigID = :AConfig"),
-                       {{QStringLiteral("AConfig"), configId}});
+                                      "WHERE TerminalConfigID = :AConfig AND TerminalID = :ATerminal"),
+                       {{QStringLiteral("AConfig"), configId}, {QStringLiteral("ATerminal"), terminal}});
     if (q->isEmpty())
-        fail(QStringLiteral("configuration %1 is unknown or has no terminal").arg(configId));
+        fail(QStringLiteral("configuration %1 is unknown or terminal %2 is not in its group").arg(configId).arg(terminal));
     q->first();
     Header h;
     h.appName = q->value(QStringLiteral("APPNAME")).toString();
@@ -157,6 +161,15 @@ Header readHeader(db::Session &session, const QString &schema, int configId)
     h.buildConf = q->value(QStringLiteral("BUILDCONF")).toString();
     h.templateConfigId = q->value(QStringLiteral("TEMPLATECONFIGID")).toLongLong();
     return h;
+}
+
+qint64 terminalNumber(const QString &terminal)
+{
+    bool ok = false;
+    const qint64 number = terminal.trimmed().toLongLong(&ok);
+    if (!ok)
+        fail(QStringLiteral("terminal '%1' is not a registration number").arg(terminal));
+    return number;
 }
 
 // ---- the XML writer ----------------------------------------------------------------
@@ -305,12 +318,14 @@ public:
                       const QString &fileName)
         : m_session(session), m_schema(schema), m_configId(configId), m_terminal(terminal), m_out(fileName)
     {
-        m_mapper.loadTable();
+        // The terminals' escape sequences of the machine's locale; a locale without a
+        // table stops the export with "Unsupported locale settings".
+        m_mapper.LoadTable();
     }
 
     void write()
     {
-        const Header h = readHeader(m_session, m_schema, m_configId);
+        const Header h = readHeader(m_session, m_schema, m_configId, terminalNumber(m_terminal));
         m_appVerId = h.appVerId;
         m_payment = isPaymentApplication();
         m_convArrayId = callInt(QStringLiteral("pck_CONFIG.f_GetConvArrayId"),
@@ -563,7 +578,11 @@ private:
 
     QString mappedValue(const QString &baseType, const QString &value, int length) const
     {
-        return baseType == QLatin1String("STRING") ? m_mapper.mapString(value, length) : value;
+        if (baseType != QLatin1String("STRING"))
+            return value;
+        QString mapped;
+        m_mapper.MapString(value, length, mapped);
+        return mapped;
     }
 
     // A plain parameter; the following rows of the same header index join its byte.
@@ -689,7 +708,7 @@ private:
     QString m_schema;
     int m_configId;
     QString m_terminal;
-    DiacriticMapper m_mapper;
+    TDiacriticMapper m_mapper;
     XmlOut m_out;
     qint64 m_appVerId = 0;
     bool m_payment = false;
@@ -699,10 +718,18 @@ private:
 
 // ---- the software file list --------------------------------------------------------
 
-void writeSoftwareList(db::Session &session, const QString &schema, int configId, const QString &fileName,
-                       qint64 terminal)
+struct ListedFile
 {
-    const Header h = readHeader(session, schema, configId);
+    qint64 bodyId = 0;
+    QString name;
+};
+
+// Writes the software file list: the files agents load, or every exported file of the
+// configuration for an operator's export. Returns the files listed.
+QList<ListedFile> writeSoftwareList(db::Session &session, const QString &schema, int configId, const QString &fileName,
+                                    qint64 terminal, bool loadedOnly)
+{
+    const Header h = readHeader(session, schema, configId, terminal);
     XmlOut out(fileName);
     out.open("file_list");
     out.attr("build_ID", h.buildConf);
@@ -721,22 +748,57 @@ void writeSoftwareList(db::Session &session, const QString &schema, int configId
     auto files = openQuery(session, schema,
                            QStringLiteral("SELECT ID_file_KIV, FileName, FileSize, FileSeq, FileCRC32 "
                                           "FROM &shema.v_ConfigFiles WHERE ConfigID = :AConfig AND BuildID = :ABuild "
-                                          "AND AppVer = :AVersion AND FileExport = 1 AND LoadType = 1 "
-                                          "ORDER BY FileSeq, FileName"),
+                                          "AND AppVer = :AVersion AND FileExport = 1 %1"
+                                          "ORDER BY FileSeq, FileName")
+                               .arg(loadedOnly ? QStringLiteral("AND LoadType = 1 ") : QString()),
                            {{QStringLiteral("AConfig"), configId},
                             {QStringLiteral("ABuild"), h.buildId},
                             {QStringLiteral("AVersion"), h.appVerId}});
+    QList<ListedFile> listed;
     for (files->first(); !files->isEof(); files->next()) {
+        const ListedFile file{files->value(QStringLiteral("ID_FILE_KIV")).toLongLong(),
+                              files->value(QStringLiteral("FILENAME")).toString()};
         out.open("file");
-        out.attr("ID_file_KIV", files->value(QStringLiteral("ID_FILE_KIV")).toString());
-        out.attr("name", files->value(QStringLiteral("FILENAME")).toString());
+        out.attr("ID_file_KIV", QString::number(file.bodyId));
+        out.attr("name", file.name);
         out.attr("size", files->value(QStringLiteral("FILESIZE")).toString());
         out.attr("sequence", files->value(QStringLiteral("FILESEQ")).toString());
         out.attr("CRC32", files->value(QStringLiteral("FILECRC32")).toString());
         out.close();
+        listed.append(file);
     }
     out.close();
     out.save();
+    return listed;
+}
+
+// The bodies of the listed files in the folder named like the list without its
+// extension, made afresh. A name that is not a plain file name is refused: it would
+// write outside the folder.
+void writeBodies(db::Session &session, const QString &schema, const QString &listFile, const QList<ListedFile> &files)
+{
+    const QFileInfo list(listFile);
+    QDir folder(list.dir().filePath(list.completeBaseName()));
+    if (folder.exists() && !folder.removeRecursively())
+        fail(QStringLiteral("cannot empty %1").arg(folder.path()));
+    if (!QDir().mkpath(folder.path()))
+        fail(QStringLiteral("cannot create %1").arg(folder.path()));
+    for (const ListedFile &file : files) {
+        const QString name = file.name.toUpper();
+        if (name.isEmpty() || QFileInfo(name).fileName() != name || name == QLatin1String(".") || name == QLatin1String("..")
+            || name.contains(QLatin1Char('\\')))
+            fail(QStringLiteral("file name '%1' is not a plain file name").arg(file.name));
+        db::StoredProc proc(&session);
+        proc.setStoredProcName(schema + QStringLiteral(".pck_ExportXML.f_GetFileData"));
+        proc.prepare();
+        proc.setParamValue(QStringLiteral("AFileID"), file.bodyId);
+        proc.execProc();
+        const QByteArray body = proc.paramByName(QStringLiteral("ASizeOut")).asInteger() > 0 ? proc.result().toByteArray()
+                                                                                                : QByteArray();
+        QSaveFile out(folder.filePath(name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit())
+            fail(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
+    }
 }
 
 } // namespace
@@ -770,8 +832,11 @@ void pExportConfiguration(db::Session &session, const QString &schema, int confi
     }
 }
 
-void ExportSoftwareXML(db::Session &session, const QString &schema, int configId, const QString &fileName,
-                       qint64 terminal, QString *failure)
+namespace {
+
+// The software list with or without the bodies; a failure only through failure.
+void exportSoftware(db::Session &session, const QString &schema, int configId, const QString &fileName, qint64 terminal,
+                    bool withBodies, QString *failure)
 {
     if (failure)
         failure->clear();
@@ -779,10 +844,46 @@ void ExportSoftwareXML(db::Session &session, const QString &schema, int configId
         return;
     const SchemaScope scope(session, schema);
     try {
-        writeSoftwareList(session, schema, configId, fileName, terminal);
+        const QList<ListedFile> files = writeSoftwareList(session, schema, configId, fileName, terminal, !withBodies);
+        if (withBodies)
+            writeBodies(session, schema, fileName, files);
     } catch (const std::exception &e) {
         if (failure)
             *failure = QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace
+
+void ExportSoftwareXML(db::Session &session, const QString &schema, int configId, const QString &fileName,
+                       qint64 terminal, QString *failure)
+{
+    exportSoftware(session, schema, configId, fileName, terminal, false, failure);
+}
+
+void ExportSoftwareWithBodies(db::Session &session, const QString &schema, int configId, const QString &fileName,
+                              qint64 terminal, QString *failure)
+{
+    exportSoftware(session, schema, configId, fileName, terminal, true, failure);
+}
+
+QString DefaultConfigFileName(db::Session &session, const QString &schema, int configId)
+{
+    try {
+        const SchemaScope scope(session, schema);
+        auto q = openQuery(session, schema,
+                           QStringLiteral("SELECT AppVer, TemplateConfigID FROM &shema.v_TerminalConfigShort "
+                                          "WHERE TerminalConfigID = :AConfig"),
+                           {{QStringLiteral("AConfig"), configId}});
+        if (q->isEmpty())
+            return {};
+        q->first();
+        return QStringLiteral("%1_%2_%3.xml")
+            .arg(q->value(QStringLiteral("APPVER")).toString())
+            .arg(q->value(QStringLiteral("TEMPLATECONFIGID")).toLongLong())
+            .arg(schema);
+    } catch (const std::exception &) {
+        return {}; // the dialog proposes no name
     }
 }
 

@@ -26,6 +26,15 @@ bool GetCacheStatus(db::Session &session, const QString &schema, int configId, c
 // failure writes no file and reports nothing, except through failure when given.
 void ExportSoftwareXML(db::Session &session, const QString &schema, int configId, const QString &fileName,
                        qint64 terminal, QString *failure = nullptr);
+// The operator's export of the software list: every exported file of the configuration
+// (not only those agents load) into fileName, and beside it the folder named like
+// fileName without its extension, emptied and made afresh, holding each listed file's
+// body under its name in upper case. A failure is reported through failure.
+void ExportSoftwareWithBodies(db::Session &session, const QString &schema, int configId, const QString &fileName,
+                              qint64 terminal, QString *failure = nullptr);
+// The name proposed for an exported parameter document: "<version>_<template>_<schema>.xml";
+// empty when the configuration is unknown.
+QString DefaultConfigFileName(db::Session &session, const QString &schema, int configId);
 // Writes the cached document of (configId, terminal) into fileName; every failure is
 // ignored, so the file may be missing or empty afterwards.
 void pExportXmlBlob(db::Session &session, const QString &schema, int configId, const QString &fileName,

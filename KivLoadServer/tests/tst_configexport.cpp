@@ -113,8 +113,10 @@ private slots:
     void initTestCase() { kivdb::registerDatabaseObjects(); }
     void parameterDocument_data();
     void parameterDocument();
-    void byteOrder_data();
-    void byteOrder();
+    void eachTerminalItsOwnHeader_data();
+    void eachTerminalItsOwnHeader();
+    void terminalOutsideGroup_data() { kivtest::addEngineRows(); }
+    void terminalOutsideGroup();
     void exactBytes_data() { kivtest::addEngineRows(); }
     void exactBytes();
     void failedExportKeepsFormerFile_data() { kivtest::addEngineRows(); }
@@ -136,7 +138,9 @@ void tst_ConfigExport::parameterDocument_data()
         "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, TYPIFICATIONCLASS, BASETYPE, "
         "LENGTHVALUE, PARAMVALUE) VALUES (100, 1, 503, 5003, 'PARAM', 'UINT', NULL, '7');"
         "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, TYPIFICATIONCLASS, BASETYPE, "
-        "LENGTHVALUE, PARAMVALUE) VALUES (100, 1, 504, 5004, 'PARAM', 'STRING', 5, 'Čašaxyz');"
+        "LENGTHVALUE, PARAMVALUE) VALUES (100, 1, 504, 5004, 'PARAM', 'STRING', 20, 'Été');"
+        "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, TYPIFICATIONCLASS, BASETYPE, "
+        "LENGTHVALUE, PARAMVALUE) VALUES (100, 1, 506, 5006, 'PARAM', 'STRING', 5, 'xÁy');"
         "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, TYPIFICATIONCLASS, BASETYPE, "
         "LENGTHVALUE, PARAMVALUE) VALUES (100, 1, 505, 5005, 'TABLE', 'UINT8', NULL, '1');");
     const QString headerBits = QStringLiteral(
@@ -167,7 +171,8 @@ void tst_ConfigExport::parameterDocument_data()
             << plainParams
             << QStringLiteral("module(ID=11){pool{%1parameter(ID=5002){type{INT16}value{-5}}"
                               "parameter(ID=5003){type{UINT16}value{7}}"
-                              "parameter(ID=5004){type{STRING}length{5}value{Casax}}}}").arg(Param42) << e;
+                              "parameter(ID=5004){type{STRING}length{20}value{E\\\\xB0te\\\\xB0}}"
+                              "parameter(ID=5006){type{STRING}length{5}value{x}}}}").arg(Param42) << e;
         row("header byte") << headerBits.arg(0)
                            << QStringLiteral("module(ID=11){pool{%1parameter(ID=5010){type{UINT8}value{11}target(index=4)}}}")
                                   .arg(Param42)
@@ -231,32 +236,64 @@ void tst_ConfigExport::parameterDocument()
     QCOMPARE(canonicalOf(file, "module"), module);
 }
 
-void tst_ConfigExport::byteOrder_data()
+// Both terminals stay in the group: each document names its own terminal's platform,
+// byte order and model, whichever terminal the group lists first.
+void tst_ConfigExport::eachTerminalItsOwnHeader_data()
 {
     QTest::addColumn<int>("terminal");
     QTest::addColumn<QString>("ordering");
+    QTest::addColumn<QString>("platform");
     kivtest::addEngineColumn();
     for (const QString &e : kivtest::engines()) {
-        QTest::newRow(qPrintable(e + QStringLiteral(":platform 2"))) << Terminal << "Little_Endian" << e;
-        QTest::newRow(qPrintable(e + QStringLiteral(":platform 4"))) << BigEndianTerminal << "Big_Endian" << e;
+        QTest::newRow(qPrintable(e + QStringLiteral(":platform 2"))) << Terminal << "Little_Endian"
+                                                                     << "platform(value=2,ident=PLAT2){model(value=7,ident=MODEL7)}" << e;
+        QTest::newRow(qPrintable(e + QStringLiteral(":platform 4"))) << BigEndianTerminal << "Big_Endian"
+                                                                     << "platform(value=4,ident=PLAT4){model(value=8,ident=MODEL8)}" << e;
     }
 }
 
-void tst_ConfigExport::byteOrder()
+void tst_ConfigExport::eachTerminalItsOwnHeader()
 {
     QFETCH(int, terminal);
     QFETCH(QString, ordering);
+    QFETCH(QString, platform);
     QFETCH(QString, engine);
     kivtest::TestServer server(engine, kivtest::TestServer::Install);
     KIV_REQUIRE_SERVER(server);
     auto s = server.connectAdmin();
     fill(*s, 3);
-    s->execute(QStringLiteral("DELETE FROM &schema.TERMINALGROUP WHERE TERMINALID <> :T"), {{QStringLiteral("T"), terminal}});
-    s->commit();
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("doc.xml"));
-    pExportConfiguration(*s, server.schema(), Config, QString(), ExportMode::Task, file, QString::number(terminal));
-    QCOMPARE(canonicalOf(file, "platform"), QStringLiteral("platform(byte_ordering=%1)").arg(ordering));
+    const QString doc = dir.filePath(QStringLiteral("doc.xml"));
+    const QString soft = dir.filePath(QStringLiteral("soft.xml"));
+    QString failure;
+    pExportConfiguration(*s, server.schema(), Config, QString(), ExportMode::Task, doc, QString::number(terminal), &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(canonicalOf(doc, "platform"), QStringLiteral("platform(byte_ordering=%1)").arg(ordering));
+    ExportSoftwareXML(*s, server.schema(), Config, soft, terminal, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(canonicalOf(soft, "platform"), platform);
+}
+
+// A terminal outside the configuration's group gets no document.
+void tst_ConfigExport::terminalOutsideGroup()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto s = server.connectAdmin();
+    fill(*s, 3);
+    run(*s, QStringLiteral("DELETE FROM &schema.TERMINALGROUP WHERE TERMINALID = 1002"));
+    QTemporaryDir dir;
+    const QString doc = dir.filePath(QStringLiteral("doc.xml"));
+    const QString soft = dir.filePath(QStringLiteral("soft.xml"));
+    QString failure;
+    pExportConfiguration(*s, server.schema(), Config, QString(), ExportMode::Task, doc, QString::number(BigEndianTerminal),
+                         &failure);
+    QVERIFY(!failure.isEmpty());
+    QVERIFY(!QFile::exists(doc));
+    ExportSoftwareXML(*s, server.schema(), Config, soft, BigEndianTerminal, &failure);
+    QVERIFY(!failure.isEmpty());
+    QVERIFY(!QFile::exists(soft));
 }
 
 void tst_ConfigExport::exactBytes()
@@ -266,8 +303,7 @@ void tst_ConfigExport::exactBytes()
     KIV_REQUIRE_SERVER(server);
     auto s = server.connectAdmin();
     fill(*s, 3);
-    run(*s, QStringLiteral("DELETE FROM &schema.TERMINALGROUP WHERE TERMINALID = 1002;"
-                           "UPDATE &schema.CONFIGPARAM SET BASETYPE = 'STRING', LENGTHVALUE = 10, PARAMVALUE = 'Тест'"));
+    run(*s, QStringLiteral("UPDATE &schema.CONFIGPARAM SET BASETYPE = 'STRING', LENGTHVALUE = 10, PARAMVALUE = 'Тест'"));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("doc.xml"));
     pExportConfiguration(*s, server.schema(), Config, QString(), ExportMode::Task, file, QString::number(Terminal));
@@ -347,7 +383,6 @@ void tst_ConfigExport::softwareList()
     KIV_REQUIRE_SERVER(server);
     auto s = server.connectAdmin();
     fill(*s, 3);
-    s->execute(QStringLiteral("DELETE FROM &schema.TERMINALGROUP WHERE TERMINALID = 1002"));
     // Files go in the order of their numbers, not of their texts.
     s->execute(QStringLiteral("UPDATE &schema.BUILDFILE_VER SET FILESEQ = '10' WHERE FILEID = 801"));
     s->commit();
