@@ -1,5 +1,7 @@
 #include "uConfigBodyEdit.h"
 
+#include "uConfigCache.h"
+
 #include "uParamLoadController.h"
 #include "uTerminalGroupDescr.h"
 
@@ -152,8 +154,12 @@ void TfmConfigBodyEdit::buildForm()
 
     Controller = new TdmParamLoadController(this, dxinspArea);
     Controller->OnNotify = [this](bool done) {
-        if (done)
-            setModified(true);
+        if (!done)
+            return;
+        // A changed load flag changes what every terminal is sent.
+        setModified(true);
+        m_otherChange = true;
+        OnlyArrayChanged = false;
     };
     Controller->IsNested = [this](const InspectorRow *row) { return IsTemplateRow(row); };
     connectInspector();
@@ -708,7 +714,15 @@ void TfmConfigBodyEdit::accept()
         Saved = true;
         if (Controller->Dirty())
             Controller->Save();
+        // The cached documents the edit outdates are marked in its own transaction, so
+        // the load server stops serving them as soon as the edit is there.
+        TConfigCache(FormSession(), FormShema())
+            .MarkStaleAfterBodyEdit(IsGroup() ? QList<int>(GroupIds.cbegin(), GroupIds.cend()) : QList<int>{ConfigId},
+                                    OnlyArrayChanged, ChangedTerminals);
         FormSession()->commit();
+        ChangedTerminals.clear();
+        m_otherChange = false;
+        OnlyArrayChanged = false;
         if (acCloseOnSave->isChecked()) {
             TKivDlgBaseForm::accept();
             return;

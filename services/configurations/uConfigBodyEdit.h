@@ -47,11 +47,14 @@ public:
     QList<qint32> GroupIds;
 
     // Outputs. Saved: the save ran at least once (it stays set after a later Cancel).
+    // Each save marks the cached documents its edits outdate stale and commits the marks
+    // with the edits.
     bool Saved = false;
-    // Set while the terminal-group array is all this editor changed; a value, table or
-    // other array change clears it for good, a save included.
+    // Set while the terminal-group array is all this editor changed since the last save;
+    // a value, table, load-flag or other array change clears it until the next save.
     bool OnlyArrayChanged = false;
-    // The terminals whose terminal-group values an edit changed, in order of detection.
+    // The terminals whose terminal-group values an edit since the last save changed, in
+    // order of detection.
     QList<qint32> ChangedTerminals;
 
     // The lead configuration's template, read when shown and on every rebuild.

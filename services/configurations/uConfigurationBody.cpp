@@ -1,9 +1,7 @@
 // The configurations window's body command (one configuration or a marked group of
-// one version), the stale marking of cached documents after it, and the terminal
-// search that filters the list.
+// one version) and the terminal search that filters the list.
 
 #include "uConfigBodyEdit.h"
-#include "uConfigCache.h"
 #include "uConfiguration.h"
 
 #include "uSelectTerminal.h"
@@ -101,11 +99,8 @@ void TfmConfiguration::EditConfigBody(int ConfigId, const QString &TemplateName,
                                                 + QStringLiteral(" (") + tr_(u"Шаблон") + QStringLiteral(" \"") + TemplateName
                                                 + QStringLiteral("\")")
                                           : tr_(u"Группа конфигураций"));
+    // The editor marks the cached documents stale with each save it commits.
     win::Dialogs::instance().exec(&editor);
-    if (editor.Saved)
-        TConfigCache(FormSession(), FormShema())
-            .MarkStaleAfterBodyEdit(Group.isEmpty() ? QList<int>{ConfigId} : QList<int>(Group.cbegin(), Group.cend()),
-                                    editor.OnlyArrayChanged, editor.ChangedTerminals);
     RefreshList();
 }
 

@@ -695,8 +695,8 @@ void tst_ConfigBodyEdit::terminalGroupArray_data()
 }
 
 // The terminal-group array's editor changes one terminal's values: that terminal is
-// recorded; the edit counts as the only one unless a value was written before it, even
-// when that value was saved since.
+// recorded; the edit counts as the only one unless a value was written before it since
+// the last save (a save marks what its own edits outdated).
 void tst_ConfigBodyEdit::terminalGroupArray()
 {
     QFETCH(QString, engine);
@@ -740,7 +740,7 @@ void tst_ConfigBodyEdit::terminalGroupArray()
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(caption, QStringLiteral("Таблица\"Группы\""));
     QVERIFY(editor->Modified());
-    QCOMPARE(editor->OnlyArrayChanged, !valueFirst);
+    QCOMPARE(editor->OnlyArrayChanged, !valueFirst || saveBetween);
     QCOMPARE(editor->ChangedTerminals, QList<qint32>{10002});
     type(editor.get(), 164, QStringLiteral("10.3.3.3"));
     QVERIFY(!editor->OnlyArrayChanged);
@@ -833,14 +833,16 @@ void tst_ConfigBodyEdit::flagsDrawn()
     QVERIFY(centre(164) != QColor(0, 192, 0));
 }
 
-// The body command refuses marked configurations of two versions; after a save it
-// marks the configuration's current cached documents stale.
+// The body command refuses marked configurations of two versions; a save in its editor
+// marks the configuration's current cached documents stale and commits the marks with
+// the edit.
 void tst_ConfigBodyEdit::bodyCommand()
 {
     QFETCH(QString, engine);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
     env.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHESTATE = 1 WHERE TERMINALCONFIGID = 100"));
+    env.session->commit();
     TfmConfiguration *form = env.openList();
     for (int id : {100, 500}) {
         QVERIFY(form->LocateConfig(id));
@@ -858,19 +860,36 @@ void tst_ConfigBodyEdit::bodyCommand()
     QString caption;
     env.dialogs.runDialog([&](QDialog *dialog) {
         auto *editor = qobject_cast<TfmConfigBodyEdit *>(dialog);
-        if (!editor)
+        if (!editor || editor->ConfigId != 100 || !editor->GroupIds.isEmpty())
             return int(QDialog::Rejected);
         caption = editor->windowTitle();
-        editor->Saved = editor->ConfigId == 100 && editor->GroupIds.isEmpty();
+        editor->show();
+        openSection(editor);
+        type(editor, 164, QStringLiteral("edited"));
+        focus(editor->tvTree);
+        editor->OkBtn->click();
+        // What the operator does next in the editor is undone; the save stays.
+        type(editor, 164, QStringLiteral("dropped"));
+        editor->reject();
         return int(QDialog::Rejected);
     });
     form->acEditBody->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(caption, QStringLiteral("Конфигурация № 100 (Шаблон \"Меридиан стандарт\")"));
-    QCOMPARE(env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 100 "
-                                      "AND CACHESTATE = 2"))
-                 .toInt(),
-             2);
+    // A later Cancel elsewhere in the window rolls back nothing of the save: the marks went
+    // with the edit, as another session (the load server's) sees.
+    env.session->rollback();
+    auto other = env.server.connectAdmin();
+    db::Query q(other.get());
+    q.setSql(QStringLiteral("SELECT TERMINALID, CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 100 "
+                            "ORDER BY TERMINALID"));
+    q.setMacro(QStringLiteral("schema"), env.server.schema());
+    q.open();
+    QStringList states;
+    for (q.first(); !q.isEof(); q.next())
+        states << q.field(0)->value().toString() + QLatin1Char(':') + q.field(1)->value().toString();
+    QCOMPARE(states, (QStringList{QStringLiteral("10001:2"), QStringLiteral("10002:2")}));
+    QCOMPARE(env.paramValue(100, 164), QStringLiteral("edited"));
 }
 
 // Any terminal may be looked for; its configurations stay listed while the button is
