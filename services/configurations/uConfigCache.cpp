@@ -2,7 +2,9 @@
 
 #include "uUtilityExportXML.h"
 
+#include "GIF_frm.h"
 #include "uComFunctions.h"
+#include "uTranslationModule.h"
 
 #include "query.h"
 #include "session.h"
@@ -11,6 +13,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <algorithm>
 
@@ -23,22 +26,30 @@ QString TConfigCache::routine(const char *Name) const
     return m_schema + QLatin1Char('.') + QLatin1String(Name);
 }
 
+// The document goes through a folder of this process's own in the temporary folder:
+// two hosts caching the same configuration never share a file, and the program folder
+// need not be writable.
 bool TConfigCache::EditTemplateBLOB(int ConfigId, const QString &TerminalId, const QString &Caption)
 {
-    const QDir folder(QDir(ApplDir()).filePath(QStringLiteral("CasheConfig")));
-    const QString fileName = folder.filePath(QStringLiteral("Config_%1.xml").arg(ConfigId));
     try {
-        if (!folder.exists() && !QDir().mkpath(folder.path()))
-            throw std::runtime_error(QStringLiteral("cannot create %1").arg(folder.path()).toStdString());
-        QFile::remove(fileName);
+        const QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("CasheConfig-XXXXXX")));
+        if (!folder.isValid())
+            throw std::runtime_error(QStringLiteral("cannot create a work folder in %1: %2")
+                                         .arg(QDir::tempPath(), folder.errorString())
+                                         .toStdString());
+        const QString fileName = folder.filePath(QStringLiteral("Config_%1.xml").arg(ConfigId));
         QString failure;
+        std::unique_ptr<TGIFFrm> wait;
+        if (!GetCacheStatus(*m_session, m_schema, ConfigId, TerminalId))
+            wait.reset(ShowGIF(TranslatedOrSame(QStringLiteral("Подождите, идёт кэширование")) + QStringLiteral("\n\r")
+                               + TranslatedOrSame(QStringLiteral("конфигурации...")) + QStringLiteral("\r\n") + Caption));
         pExportConfiguration(*m_session, m_schema, ConfigId, Caption, ExportMode::Cache, fileName, TerminalId, &failure);
+        wait.reset();
         QFile file(fileName);
         if (!failure.isEmpty() || !file.open(QIODevice::ReadOnly))
             throw std::runtime_error((failure.isEmpty() ? QStringLiteral("no document was written") : failure).toStdString());
         const QByteArray document = file.readAll();
         file.close();
-        file.remove();
         db::StoredProc::call(*m_session, routine("PCK_EXPORTXML.P_UPDCASHEBLOB"),
                              QVariantMap{{QStringLiteral("ATERMINALCONFIGID"), ConfigId},
                                          {QStringLiteral("ATERMINALID"), TerminalId},
@@ -47,7 +58,6 @@ bool TConfigCache::EditTemplateBLOB(int ConfigId, const QString &TerminalId, con
         return true;
     } catch (const std::exception &e) {
         writeLog(QStringLiteral("TfmConfiguration.EditTemplateBLOB: %1.%2: %3").arg(ConfigId).arg(TerminalId, QString::fromUtf8(e.what())));
-        QFile::remove(fileName);
         m_session->rollback();
         return false;
     }

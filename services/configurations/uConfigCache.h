@@ -24,8 +24,8 @@ public:
 
     TConfigCache(db::Session *Session, const QString &Schema);
 
-    // Exports the terminal's parameter document through a file in "CasheConfig" beside
-    // the program and stores it as the terminal's cached document, then commits. Any
+    // Exports the terminal's parameter document through a work file of this process in
+    // the temporary folder and stores it as the terminal's cached document, then commits. Any
     // failure rolls the session back and gives false; a terminal whose document is
     // current gets no new file, so it fails too.
     bool EditTemplateBLOB(int ConfigId, const QString &TerminalId, const QString &Caption);

@@ -229,6 +229,12 @@ void TfmConfigEdit::FormShow()
     if (!IsCreate())
         fillFromInput();
     applyModeVisibility();
+    // Creating and copying hide the groups of an existing configuration: the dialog
+    // closes up instead of keeping their room blank.
+    if (IsCreate() || IsCopy) {
+        layout()->activate();
+        resize(width(), sizeHint().height());
+    }
     CancelBtn->setFocus();
     const bool fullLoad = pchFullParam->isChecked();
     cbLoadModeChange();
@@ -236,9 +242,23 @@ void TfmConfigEdit::FormShow()
     pchFullParam->setEnabled(pchFullParam->isEnabled() && !IsView);
 }
 
+namespace {
+
+// A value as the dialog shows it: dates and times as "17.12.2026 12:30:42".
+QString shownText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    return v.toString();
+}
+
+} // namespace
+
 void TfmConfigEdit::fillFromInput()
 {
-    const auto text = [](const QVariant &v) { return v.isNull() ? QString() : v.toString(); };
+    const auto text = shownText;
     ConfigId = Input.TerminalConfigID.toInt();
     edConfigID->setText(text(Input.TerminalConfigID));
     AppId = Input.AppID.toInt();
@@ -320,7 +340,7 @@ void TfmConfigEdit::acSelectBuildExecute()
     QVariantList record{BuildId, VersionId, QVariant(), QVariant(), TerminalId, ConfigId};
     if (!SelectBuildDialog(record, FormSession(), FormShema()))
         return;
-    const auto text = [&record](int i) { return record.value(i).isNull() ? QString() : record.value(i).toString(); };
+    const auto text = [&record](int i) { return shownText(record.value(i)); };
     SetBuild(record.value(TfmSelectBuild::rBuildId));
     edBuildName->setText(text(TfmSelectBuild::rBuildName));
     edBuildDesc->setText(text(TfmSelectBuild::rBuildDesc));

@@ -16,6 +16,9 @@
 #include "dialogs.h"
 #include "session.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 
 namespace {
@@ -46,6 +49,8 @@ QString progressCaption(int done, int total)
         + tr_(u"из") + QLatin1Char(' ') + QString::number(total) + QStringLiteral(")");
 }
 
+const char16_t *const s_xmlError = u"Ошибка при формировании XML!";
+
 // The XML file an export writes; empty when the operator cancels.
 QString askExportFile(QWidget *parent, const QString &title, const QString &fileName)
 {
@@ -53,9 +58,23 @@ QString askExportFile(QWidget *parent, const QString &title, const QString &file
     request.parent = parent;
     request.title = title;
     request.fileName = fileName;
-    request.filter = QStringLiteral("XML|*.xml");
+    request.filter = QStringLiteral("XML (*.xml)|*.xml");
     request.defaultSuffix = QStringLiteral("xml");
     return win::Dialogs::instance().saveFileName(request);
+}
+
+// Puts the document built in a work file where the operator chose.
+bool placeFile(const QString &built, const QString &target, QString &failure)
+{
+    if (QFile::exists(target) && !QFile::remove(target)) {
+        failure = QStringLiteral("cannot replace %1").arg(target);
+        return false;
+    }
+    QFile file(built);
+    if (file.copy(target))
+        return true;
+    failure = QStringLiteral("cannot write %1: %2").arg(target, file.errorString());
+    return false;
 }
 
 } // namespace
@@ -95,7 +114,11 @@ void TfmConfiguration::updateCommandStates(bool Records, bool NoMarks)
     acExportXMLParam->setEnabled(acExportXML->isEnabled());
     acExportXMLSoft->setEnabled(acExportXML->isEnabled() && !OraQuery1->value(QStringLiteral("APPBUILDID")).isNull());
     acCacheDel->setEnabled(Records && NoMarks && CanDeleteCache);
-    acGroupCacheAdd->setEnabled(NoMarks);
+    // Filling or dropping cached documents changes what the terminals are sent: it takes
+    // the right to change configurations.
+    acCacheAdd->setEnabled(Records && CanChange);
+    acGroupCacheAdd->setEnabled(Records && NoMarks && CanChange);
+    acDeleteGroupCash->setEnabled(Records && CanChange);
     acViewTerminalGroup->setEnabled(NoMarks);
 }
 
@@ -150,32 +173,54 @@ void TfmConfiguration::acViewTerminalGroupExecute()
     InEditDialog = false;
 }
 
-// The file is asked here; a terminal whose cached document is current gets that
-// document instead of a new export.
+// A terminal whose cached document is current gets that document; otherwise the
+// document is built first, under a wait window, and the file asked for once it is there.
 void TfmConfiguration::exportParams(const QString &TerminalId)
 {
-    const QString fileName = askExportFile(this, en("Parametry konfiguratsii"),
-                                           QStringLiteral("Config_%1_%2.xml").arg(CurrentConfigId()).arg(TerminalId));
-    if (fileName.isEmpty())
+    const int config = CurrentConfigId();
+    const QString title = tr_(u"Сохранение файла параметров приложения");
+    if (GetCacheStatus(*FormSession(), FormShema(), config, TerminalId)) {
+        const QString fileName = askExportFile(this, title, DefaultConfigFileName(*FormSession(), FormShema(), config));
+        if (!fileName.isEmpty())
+            pExportXmlBlob(*FormSession(), FormShema(), config, fileName, TerminalId);
+        SetAplTranslation(true);
         return;
-    if (GetCacheStatus(*FormSession(), FormShema(), CurrentConfigId(), TerminalId))
-        pExportXmlBlob(*FormSession(), FormShema(), CurrentConfigId(), fileName, TerminalId);
-    else
-        pExportConfiguration(*FormSession(), FormShema(), CurrentConfigId(), QString(), ExportMode::Interactive, fileName,
-                             TerminalId);
+    }
+    const QTemporaryDir work;
+    const QString built = QDir(work.path()).filePath(QStringLiteral("Config.xml"));
+    QString failure = work.isValid() ? QString() : work.errorString();
+    if (failure.isEmpty()) {
+        std::unique_ptr<TGIFFrm> wait(ShowGIF(tr_(u"Подождите, идёт выгрузка") + QStringLiteral("\n\r")
+                                              + tr_(u"файла параметров...")));
+        pExportConfiguration(*FormSession(), FormShema(), config, QString(), ExportMode::Interactive, built, TerminalId,
+                             &failure);
+    }
     SetAplTranslation(true);
+    if (failure.isEmpty()) {
+        const QString fileName = askExportFile(this, title, DefaultConfigFileName(*FormSession(), FormShema(), config));
+        if (fileName.isEmpty() || placeFile(built, fileName, failure))
+            return;
+    }
+    writeLog(QStringLiteral("TfmConfiguration.exportParams: ") + failure);
+    ShowText(tr_(s_xmlError), 1);
 }
 
+// Every exported file of the release is listed, and their bodies go into a folder beside
+// the list.
 void TfmConfiguration::exportSoft(const QString &TerminalId)
 {
     if (OraQuery1->value(QStringLiteral("APPBUILDID")).isNull())
         return;
-    const QString fileName = askExportFile(this, en("PO konfiguratsii"),
-                                           QStringLiteral("Soft_%1_%2.xml").arg(CurrentConfigId()).arg(TerminalId));
+    const QString fileName = askExportFile(this, tr_(u"Сохранение файла описания ПО приложения"), QString());
     if (fileName.isEmpty())
         return;
-    ExportSoftwareXML(*FormSession(), FormShema(), CurrentConfigId(), fileName, TerminalId.toLongLong());
+    QString failure;
+    ExportSoftwareWithBodies(*FormSession(), FormShema(), CurrentConfigId(), fileName, TerminalId.toLongLong(), &failure);
     SetAplTranslation(true);
+    if (failure.isEmpty())
+        return;
+    writeLog(QStringLiteral("TfmConfiguration.exportSoft: ") + failure);
+    ShowText(tr_(s_xmlError) + QStringLiteral("\r\n") + failure, 1);
 }
 
 void TfmConfiguration::acExportXMLExecute()

@@ -60,13 +60,16 @@ void TfmConfiguration::buildListPictures()
 {
     pdbgConfig->OnDrawColumnCell = [this](QObject *, TGridCanvas &canvas, const QRect &rect, int, TPlusDBColumn *column,
                                           TGridDrawState) {
+        m_drawnRow = pdbgConfig->indexAt(rect.center()).row();
         if (isColumn(column, "NF1"))
             drawPicture(canvas.painter, rect, "EXISTFILE", [](const QVariant &v) { return SoftwareImage(v.toInt() != 0); });
         else if (isColumn(column, "NF3"))
             drawPicture(canvas.painter, rect, "TGCACHESTATE", [](const QVariant &v) { return CacheImage(v.toInt()); });
     };
+    // The colour is the drawn row's, not the current record's.
     pdbgConfig->OnGetCellParams = [this](QObject *, db::Field *, QFont &, QColor &, QColor &background, bool highlight) {
-        if (!highlight && OraQuery1->isActive() && OraQuery1->value(QStringLiteral("CHANGEBUILD")).toInt() == 1)
+        const db::Field *changed = OraQuery1->isActive() ? OraQuery1->findField(QStringLiteral("CHANGEBUILD")) : nullptr;
+        if (!highlight && changed && m_drawnRow >= 0 && OraQuery1->valueAt(m_drawnRow + 1, changed->index()).toInt() == 1)
             background = ChangedBuildColor();
     };
     // The software column sorts by whether the version has software.

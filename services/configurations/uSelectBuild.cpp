@@ -1,4 +1,5 @@
 #include "uSelectBuild.h"
+#include "uGridColumns.h"
 
 #include "uBuildBodyEdit.h"
 #include "uOraQuery.h"
@@ -46,16 +47,12 @@ TfmSelectBuild::TfmSelectBuild(QWidget *AOwner, const QString &Schema, db::Sessi
     OkBtn->setText(TranslateEnText(QStringLiteral("Vybrat'")));
     KeepFormCaption();
     ExcludeFromTranslation(OkBtn);
-    const std::tuple<const char *, const char *, int> columns[] = {
-        {"APPBUILDID", "#", 26},
-        {"APPBUILDNAME", "Nazvanie", 227},
-        {"DATELOAD", "Data zagruzki", 125},
-    };
-    for (const auto &[field, caption, width] : columns) {
-        TPlusDBColumn *column = grdList->addColumn(QLatin1String(field));
-        column->setCaption(TranslateEnText(QLatin1String(caption)));
-        column->setWidth(width);
-    }
+    AddGridColumns(grdList, {
+                                {"APPBUILDID", "#", 26},
+                                {"APPBUILDNAME", "Nazvanie", 227},
+                                {"DATELOAD", "Data zagruzki", 125},
+                            });
+    FitToColumns(this, grdList);
     grdList->Mark()->setPrimaryField(QStringLiteral("APPBUILDID"));
     auto *barView = new QToolBar(this);
     barView->setObjectName(QStringLiteral("barView"));

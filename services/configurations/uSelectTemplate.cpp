@@ -1,4 +1,5 @@
 #include "uSelectTemplate.h"
+#include "uGridColumns.h"
 
 #include "uOraQuery.h"
 #include "uPlusDBColumn.h"
@@ -43,18 +44,13 @@ TfmSelectTemplate::TfmSelectTemplate(QWidget *AOwner, const QString &Schema, db:
     OkBtn->setText(TranslateEnText(QStringLiteral("Vybrat'")));
     KeepFormCaption();
     ExcludeFromTranslation(OkBtn);
-    const std::tuple<const char *, const char *, int> columns[] = {
-        {"TEMPLATECONFIGNAME", "Nazvanie", 150},
-        {"APPNAME", "Nazvanie prilozhenija", 150},
-        {"APPVERSION", "Versija prilozhenija", 110},
-        {"APPVERDATE", "Data zagruzki versii", 0},
-    };
-    for (const auto &[field, caption, width] : columns) {
-        TPlusDBColumn *column = grdList->addColumn(QLatin1String(field));
-        column->setCaption(TranslateEnText(QLatin1String(caption)));
-        if (width > 0)
-            column->setWidth(width);
-    }
+    AddGridColumns(grdList, {
+                                {"TEMPLATECONFIGNAME", "Nazvanie", 150},
+                                {"APPNAME", "Nazvanie prilozhenija", 150},
+                                {"APPVERSION", "Versija prilozhenija", 110},
+                                {"APPVERDATE", "Data zagruzki versii", 0},
+                            });
+    FitToColumns(this, grdList);
     grdList->Mark()->setPrimaryField(QStringLiteral("TEMPLATECONFIGID"));
 }
 

@@ -1,4 +1,5 @@
 #include "uTerminalGoupView.h"
+#include "uGridColumns.h"
 
 #include "uOraQuery.h"
 #include "uPlusDBColumn.h"
@@ -45,23 +46,18 @@ TfTerminalGoupView::TfTerminalGoupView(QWidget *AOwner, const QString &Schema, d
     pdbgrSelectItemVal->setObjectName(QStringLiteral("pdbgrSelectItemVal"));
     pdbgrSelectItemVal->setReadOnly(true);
     pdbgrSelectItemVal->setDataSource(m_source.get());
-    const std::tuple<const char *, const char *, int> columns[] = {
-        {"TERMINALID", "Kiv Term ID", 70},
-        {"TRADEMARKNAME", "Torgovoe nazvanie TO", 120},
-        {"LASTDATEEXPORT", "Poslednjaja zagruzka parametrov", 0},
-        {"LASTDATEEXPORT_SOFT", "Poslednjaja zagruzka PO", 0},
-        {"STRLASTLOADMOD", "Rezhim poslednej zagruzki", 0},
-        {"CACHESTATE", "Kesh", 30},
-        {"ADDRESS", "Adres TO", 130},
-        {"LEGALENTITYNAME", "Juridicheskoe nazvanie", 125},
-        {"TERMINALTYPENAME", "Model' terminala", 106},
-    };
-    for (const auto &[field, caption, width] : columns) {
-        TPlusDBColumn *column = pdbgrSelectItemVal->addColumn(QLatin1String(field));
-        column->setCaption(en(caption));
-        if (width > 0)
-            column->setWidth(width);
-    }
+    AddGridColumns(pdbgrSelectItemVal, {
+                                            {"TERMINALID", "Kiv Term ID", 70},
+                                            {"TRADEMARKNAME", "Torgovoe nazvanie TO", 120},
+                                            {"LASTDATEEXPORT", "Poslednjaja zagruzka parametrov", 0},
+                                            {"LASTDATEEXPORT_SOFT", "Poslednjaja zagruzka PO", 0},
+                                            {"STRLASTLOADMOD", "Rezhim poslednej zagruzki", 0},
+                                            {"CACHESTATE", "Kesh", 30},
+                                            {"ADDRESS", "Adres TO", 130},
+                                            {"LEGALENTITYNAME", "Juridicheskoe nazvanie", 125},
+                                            {"TERMINALTYPENAME", "Model' terminala", 106},
+                                        });
+    FitToColumns(this, pdbgrSelectItemVal);
     barNavigation = new QToolBar(this);
     barNavigation->setObjectName(QStringLiteral("barNavigation"));
     barNavigation->setWindowTitle(QStringLiteral("Navigatsija"));

@@ -519,7 +519,8 @@ bool TfmTemplate::MoveToVersion(int TemplateId, int Version, const QVariant &Bui
     wait.reset();
     FormSession()->commit();
     win::WindowRegistry &windows = win::WindowRegistry::instance();
-    if (const auto configurations = windows.findWindow(QString(), tr_(u"Конфигурации")))
+    // The configurations window by its class: its caption is translated and may change.
+    if (const auto configurations = windows.findWindow(QStringLiteral("TfmConfiguration"), QString()))
         windows.sendMessage(configurations, m_updateConfigsMessage, 0, 0);
     ShowText(tr_(u"Обновление версии приложения успешно завершено."), tr_(u"Обновление версии приложения"), 2);
     return true;

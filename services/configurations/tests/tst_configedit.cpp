@@ -609,6 +609,14 @@ void tst_ConfigEdit::createNeedsTemplate()
     QVERIFY(dialog->acSelectTemplate->isEnabled());
     QVERIFY(!dialog->acSelectBuild->isEnabled());
     QVERIFY(!dialog->gbLoad->isVisibleTo(dialog.get()));
+    // The hidden groups leave no blank room: the dialog is lower than when it changes one.
+    {
+        std::unique_ptr<TfmConfigEdit> change(openDialog(env));
+        change->Input = inputOf100(env);
+        change->HasInput = true;
+        change->show();
+        QVERIFY2(dialog->height() < change->height(), qPrintable(QStringLiteral("%1 >= %2").arg(dialog->height()).arg(change->height())));
+    }
     const int configs = env.configCount();
     env.dialogs.answerMessage(win::DialogAnswer::Ok,
                               QStringLiteral("Укажите шаблон - конфигурация должна быть создана на основе шаблона конфигурации"));

@@ -8,6 +8,7 @@
 
 #include "uConfigEdit.h"
 #include "uConfiguration.h"
+#include "uSelectBuild.h"
 #include "uSelectTemplate.h"
 #include "uTerminalGoupView.h"
 
@@ -20,9 +21,14 @@
 
 #include "windowregistry.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtTest/QTest>
 
@@ -56,6 +62,18 @@ struct Env : ConfigEnv
 
     std::unique_ptr<TfmConfiguration> form;
 };
+
+// Answers the terminal list of a group by choosing the terminal.
+std::function<int(QDialog *)> chooseTerminal(int terminal)
+{
+    return [terminal](QDialog *dialog) {
+        auto *list = qobject_cast<TfTerminalGoupView *>(dialog);
+        if (!list || !list->qTerminals->locate(QStringLiteral("TERMINALID"), terminal))
+            return int(QDialog::Rejected);
+        list->OkBtn->click();
+        return list->result();
+    };
+}
 
 void mark(TfmConfiguration *form, const QList<int> &ids)
 {
@@ -105,6 +123,12 @@ private slots:
     void terminalListOfEmptyGroup();
     void softwareColumnSortsByFlag_data() { kivtest::addEngineRows(); }
     void softwareColumnSortsByFlag();
+    void pickersFitTheirColumns_data() { kivtest::addEngineRows(); }
+    void pickersFitTheirColumns();
+    void exportParameters_data();
+    void exportParameters();
+    void exportSoftware_data();
+    void exportSoftware();
     void changedReleaseRowsAndLegend_data() { kivtest::addEngineRows(); }
     void changedReleaseRowsAndLegend();
 
@@ -166,6 +190,11 @@ void tst_Configuration::actionsFollowRightsAndMarks()
     QCOMPARE(form->acEditReadOnly->isEnabled(), noMarks);
     QCOMPARE(form->acEditBody->isEnabled(), right(5) && marks != 1);
     QCOMPARE(form->acSearch->isEnabled(), noMarks);
+    // The cache commands change what terminals are sent: the right to change configurations.
+    QCOMPARE(form->acCacheAdd->isEnabled(), right(2));
+    QCOMPARE(form->acGroupCacheAdd->isEnabled(), right(2) && noMarks);
+    QCOMPARE(form->acDeleteGroupCash->isEnabled(), right(2));
+    QCOMPARE(form->acCacheDel->isEnabled(), right(8) && noMarks);
     QCOMPARE(form->acMarked->text(), QString::number(marks));
 }
 
@@ -257,6 +286,8 @@ void tst_Configuration::updateMessageRefreshes()
     registry.sendMessage(form->WindowHandle(), form->UpdateConfigsMessage(), 0, 0);
     QVERIFY(form->LocateConfig(600));
     QCOMPARE(registry.findWindow(QStringLiteral("TfmConfiguration"), form->windowTitle()), form->WindowHandle());
+    // The template service finds the window by its class, whatever its translated caption.
+    QCOMPARE(registry.findWindow(QStringLiteral("TfmConfiguration"), QString()), form->WindowHandle());
 }
 
 void tst_Configuration::changeDialogGetsRowAndRefreshes()
@@ -277,6 +308,11 @@ void tst_Configuration::changeDialogGetsRowAndRefreshes()
             QCOMPARE(edit->Input.AppBuildID.toInt(), 170);
             QCOMPARE(edit->Input.TemplateConfigID.toInt(), 50);
             QCOMPARE(edit->Input.LoadMode.toInt(), 3);
+            // Dates show as dates, the release's load date too.
+            edit->show();
+            static const QRegularExpression shown(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"));
+            QVERIFY2(shown.match(edit->edBuildDate->text()).hasMatch(), qPrintable(edit->edBuildDate->text()));
+            QVERIFY2(shown.match(edit->edDateCreate->text()).hasMatch(), qPrintable(edit->edDateCreate->text()));
         }();
         env.exec(QStringLiteral("UPDATE &schema.TERMINALCONFIG SET TERMINALCONFIGDESC = 'changed' WHERE TERMINALCONFIGID = 100"));
         return int(QDialog::Accepted);
@@ -383,12 +419,17 @@ void tst_Configuration::searchByTerminal()
 }
 
 // A configuration with one terminal caches for it without showing the terminal list;
-// a second run finds the document current.
+// a second run finds the document current. The work file is the process's own, not one
+// in the program folder, which may be read-only (a file named like the old work folder
+// stands in for that here: root writes anywhere).
 void tst_Configuration::cacheOneTerminal()
 {
     QFETCH(QString, engine);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
+    QFile blocker(QDir(m_programDir.path()).filePath(QStringLiteral("CasheConfig")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     env.exec(QStringLiteral("INSERT INTO &schema.TERMINALGROUP (TERMINALCONFIGID, TERMINALID) VALUES (500, 10001)"));
     TfmConfiguration *form = env.open();
     QVERIFY(form->LocateConfig(500));
@@ -445,14 +486,7 @@ void tst_Configuration::deleteTerminalCache()
     env.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHESTATE = %1 WHERE TERMINALCONFIGID = 100").arg(state));
     TfmConfiguration *form = env.open();
     QVERIFY(form->LocateConfig(100));
-    env.dialogs
-        .runDialog([](QDialog *dialog) {
-            auto *list = qobject_cast<TfTerminalGoupView *>(dialog);
-            if (!list || !list->qTerminals->locate(QStringLiteral("TERMINALID"), 10002))
-                return int(QDialog::Rejected);
-            list->OkBtn->click();
-            return list->result();
-        })
+    env.dialogs.runDialog(chooseTerminal(10002))
         .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Удаление кэшированной конфигурации прошло успешно!"));
     form->acCacheDel->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
@@ -519,17 +553,29 @@ void tst_Configuration::changedReleaseRowsAndLegend()
     env.exec(QStringLiteral("UPDATE &schema.TERMINALCONFIG SET CHANGEBUILD = 1 WHERE TERMINALCONFIGID = 500"));
     TfmConfiguration *form = env.open();
     form->show();
-    const auto background = [form](int config, bool highlight) {
-        form->LocateConfig(config);
-        QFont font;
-        QColor text;
-        QColor back(Qt::white);
-        form->pdbgConfig->OnGetCellParams(form->pdbgConfig, nullptr, font, text, back, highlight);
-        return back;
+    // The colour a row is drawn in, read from the grid's pixels beside its name.
+    const auto drawn = [form](int config) {
+        TPlusDBGrid *grid = form->pdbgConfig;
+        db::DataSet *list = form->OraQuery1;
+        const int id = list->findField(QStringLiteral("TERMINALCONFIGID"))->index();
+        int row = -1;
+        for (int rec = 1; rec <= list->recordCount() && row < 0; ++rec)
+            if (list->valueAt(rec, id).toInt() == config)
+                row = rec - 1;
+        int column = -1;
+        for (int i = 0; i < grid->ColumnsCount(); ++i)
+            if (grid->Columns(i)->FieldName() == QLatin1String("TERMINALCONFIGID"))
+                column = i;
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        return grid->viewport()->grab().toImage().pixelColor(cell.right() - 3, cell.top() + 2);
     };
-    QCOMPARE(background(500, false), TfmConfiguration::ChangedBuildColor());
-    QCOMPARE(background(500, true), QColor(Qt::white));
-    QCOMPARE(background(100, false), QColor(Qt::white));
+    const QColor changed = TfmConfiguration::ChangedBuildColor();
+    // Whichever record is current, only the changed configuration's row takes the colour.
+    QVERIFY(form->LocateConfig(100));
+    QCOMPARE(drawn(500), changed);
+    QVERIFY(form->LocateConfig(500));
+    QCOMPARE(drawn(500), changed);
+    QVERIFY(drawn(100) != changed);
     QVERIFY(form->pnLegend->isVisible());
     QVERIFY(!form->lblMarkSample->isVisible());
     mark(form, {100});
@@ -539,6 +585,122 @@ void tst_Configuration::changedReleaseRowsAndLegend()
     // Any state but current and stale is drawn as not prepared.
     QCOMPARE(TfmConfiguration::CacheImage(0).toImage(), TfmConfiguration::CacheImage(3).toImage());
     QVERIFY(TfmConfiguration::CacheImage(1).toImage() != TfmConfiguration::CacheImage(2).toImage());
+}
+
+// The terminal list and the pickers open wide enough for their columns.
+void tst_Configuration::pickersFitTheirColumns()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const auto check = [](QDialog *dialog, const TPlusDBGrid *grid) {
+        int columns = 0;
+        for (int i = 0; i < grid->ColumnsCount(); ++i)
+            columns += grid->Columns(i)->Width();
+        QVERIFY2(dialog->width() > columns, qPrintable(dialog->objectName()));
+    };
+    std::unique_ptr<TfTerminalGoupView> list(CreateForm<TfTerminalGoupView>(nullptr, env.server.schema(), env.session.get()));
+    check(list.get(), list->pdbgrSelectItemVal);
+    std::unique_ptr<TfmSelectTemplate> templates(CreateForm<TfmSelectTemplate>(nullptr, env.server.schema(), env.session.get()));
+    check(templates.get(), templates->grdList);
+    std::unique_ptr<TfmSelectBuild> builds(CreateForm<TfmSelectBuild>(nullptr, env.server.schema(), env.session.get()));
+    check(builds.get(), builds->grdList);
+}
+
+void tst_Configuration::exportParameters_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("fails");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":written"))) << engine << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":failing"))) << engine << true;
+    }
+}
+
+// The document of the chosen terminal is built, then saved where the operator says,
+// under the proposed "<version>_<template>_<schema>.xml"; a failing export writes
+// nothing, asks for no file and says so.
+void tst_Configuration::exportParameters()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, fails);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    if (fails) // a header bit outside its byte
+        env.exec(QStringLiteral("UPDATE &schema.CONFIGPARAM SET POOLHEADERINDEX = 0, POOLHEADERBITINDEX = 9 "
+                                "WHERE TERMINALCONFIGID = 100 AND PARAMID = 162"));
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(100));
+    QVERIFY(form->acExportXMLParam->isEnabled());
+    QTemporaryDir dir;
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("params.xml"));
+    env.dialogs.runDialog(chooseTerminal(10002));
+    if (fails)
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Ошибка при формировании XML!"));
+    else
+        env.dialogs.answerSaveFile(target);
+    form->acExportXMLParam->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(QFile::exists(target), !fails);
+    if (fails)
+        return;
+    const win::FileDialogRequest asked = env.dialogs.fileRequests().value(0);
+    QCOMPARE(asked.title, QStringLiteral("Сохранение файла параметров приложения"));
+    QCOMPARE(asked.fileName, QStringLiteral("1.01_50_%1.xml").arg(env.server.schema()));
+    QCOMPARE(asked.filter, QStringLiteral("XML (*.xml)|*.xml"));
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains("byte_ordering=\"Big_Endian\""));
+}
+
+void tst_Configuration::exportSoftware_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("fails");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":written"))) << engine << QStringLiteral("TARIFFS.DAT") << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":name leaving the folder")))
+            << engine << QStringLiteral("../TARIFFS.DAT") << true;
+    }
+}
+
+// Every exported file is listed, also one that agents do not load, and the bodies go
+// into the folder named like the list, emptied first; a failure is reported with its
+// reason.
+void tst_Configuration::exportSoftware()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, fileName);
+    QFETCH(bool, fails);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("UPDATE &schema.BUILDFILE_VER SET LOADTYPE = 0, FILENAME = '%1' WHERE FILEID = 175").arg(fileName));
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(100));
+    QTemporaryDir dir;
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("soft.xml"));
+    const QDir bodies(QDir(dir.path()).filePath(QStringLiteral("soft")));
+    QVERIFY(QDir().mkpath(bodies.filePath(QStringLiteral("old"))));
+    env.dialogs.runDialog(chooseTerminal(10001)).answerSaveFile(target);
+    if (fails)
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Ошибка при формировании XML!\r\n"));
+    form->acExportXMLSoft->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.fileRequests().value(0).title, QStringLiteral("Сохранение файла описания ПО приложения"));
+    if (fails) {
+        QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("TARIFFS.DAT"))));
+        return;
+    }
+    QFile list(target);
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    const QByteArray text = list.readAll();
+    QVERIFY(text.contains("name=\"KASSA.BIN\"") && text.contains("name=\"TARIFFS.DAT\""));
+    QCOMPARE(bodies.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{QStringLiteral("KASSA.BIN"),
+                                                                                   QStringLiteral("TARIFFS.DAT")}));
+    QFile body(bodies.filePath(QStringLiteral("TARIFFS.DAT")));
+    QVERIFY(body.open(QIODevice::ReadOnly));
+    QCOMPARE(body.readAll(), env.value(QStringLiteral("SELECT BODY FROM &schema.FILEBODY WHERE BODYID = 177")).toByteArray());
 }
 
 QTEST_MAIN(tst_Configuration)

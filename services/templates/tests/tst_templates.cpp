@@ -777,7 +777,7 @@ void tst_Templates::versionChange()
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
     win::WindowHandle configurations(QStringLiteral("TfmConfiguration"));
-    configurations.setTitle(QStringLiteral("Конфигурации"));
+    configurations.setTitle(QStringLiteral("Группы конфигураций")); // the configurations window's caption
     const quint32 updateMessage = win::WindowRegistry::instance().registerWindowMessage(QStringLiteral("UpdateConfigs broadcast message"));
     int told = 0;
     configurations.setHandler([&](quint32 msg, quintptr, qintptr) {
