@@ -74,6 +74,7 @@ void TArrayRows::readHead()
                                         {{QStringLiteral("APARAM"), ParamId}, {QStringLiteral("AVER"), VersionId}},
                                         {QStringLiteral("AQNTOUT"), QStringLiteral("AMAXOUT")});
     m_rubber = head.value(QStringLiteral("AQNTOUT")).toLongLong() == -1;
+    m_fixedRows = m_rubber ? 0 : head.value(QStringLiteral("AQNTOUT")).toInt();
     m_maxRows = head.value(QStringLiteral("AMAXOUT")).toInt();
     m_termListType = call(QStringLiteral("pck_Type.geTTERMLISTID"), {{QStringLiteral("AVersionId"), VersionId}}).toLongLong();
     m_conversion = ConfigMode && call(QStringLiteral("pck_Config.f_GetConvArrayId"), {{QStringLiteral("AppVersionId"), VersionId}}).toLongLong() == ParamId;
@@ -182,6 +183,19 @@ QString TArrayRows::UsedTerminals() const
             used << terminal;
     }
     return used.isEmpty() ? QStringLiteral("-1") : used.join(QLatin1Char(','));
+}
+
+void TArrayRows::FillFixedRows()
+{
+    if (m_rubber || m_conversion || IsGroupMode() || RowCount() >= m_fixedRows)
+        return;
+    const Names &n = names();
+    for (int row = RowCount(); row < m_fixedRows; ++row)
+        call(QLatin1String(n.package) + QLatin1String(n.create), {{QStringLiteral("APARENT"), ParamId},
+                                                                  {QStringLiteral("APARLINK"), ParLink},
+                                                                  {QLatin1String(n.ownerArg), owner()},
+                                                                  {QStringLiteral("AROWN"), row}});
+    readRows();
 }
 
 bool TArrayRows::CanInsert() const

@@ -32,6 +32,10 @@ public:
     void Reload();
     // Undoes every write since Open() and clears Saved.
     void Cancel();
+    // A fixed array always shows its number of rows: the rows its owner lacks (one made
+    // before the array had rows) are made with their defaults, after the savepoint, so
+    // that Cancel undoes them. Not for a group edit.
+    void FillFixedRows();
     QString SavepointName() const;
 
     // The head: a rubber array may change its rows up to MaxRows (-1: no maximum).
@@ -74,6 +78,7 @@ private:
     QList<qint64> m_rowLinks;
     QList<qint64> m_rowGroups; // conversion rows: the terminal group of each row, -1 none
     bool m_rubber = false;
+    int m_fixedRows = 0; // the row count of a fixed array
     int m_maxRows = -1;
     bool m_conversion = false;
     qint64 m_termListType = -1;

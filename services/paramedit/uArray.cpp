@@ -72,6 +72,8 @@ void TfmArray::FormShow()
     m_rows->GroupIds = GroupTargets();
     m_rows->TerminalColumn = TerminalColumn > 0 ? TerminalColumn - 1 : -1;
     m_rows->Open();
+    if (!ReadOnly)
+        m_rows->FillFixedRows();
     ShowCells(m_rows.get());
 }
 

@@ -84,6 +84,8 @@ private slots:
     void refusedOperations();
     void limits_data();
     void limits();
+    void fixedArrayHasItsRows_data() { addModeRows(); }
+    void fixedArrayHasItsRows();
     void conversionArray_data();
     void conversionArray();
     void templateLifeKeepsArrayRows_data() { kivtest::addEngineRows(); }
@@ -268,6 +270,39 @@ void tst_ArrayRows::limits()
     QCOMPARE(rows->CanMove(0, 1), rubber && rowCount >= 2);
     QCOMPARE(env.call(QStringLiteral("pck_Config.f_RubberArray"), {{"APARAM", ArrayParam}, {"AVER", Version}}).toInt(),
              rubber ? 1 : 0);
+}
+
+// A fixed array of three elements shows three rows, whatever its owner held: the missing
+// ones are made with their defaults and go again with Cancel; a group edit makes none.
+void tst_ArrayRows::fixedArrayHasItsRows()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, config);
+    Env env(engine, config);
+    KIV_REQUIRE_SERVER(env.server);
+    {
+        auto rows = env.open(env.owners.first);
+        rows->InsertRow(0);
+        rows->SetValue(0, 0, QStringLiteral("own"));
+        rows->SavePending();
+    }
+    env.exec(QStringLiteral("UPDATE &schema.TYPEIF SET ELEMENTQNT = 3, MAXQNT = NULL WHERE TYPEIFID = 900"));
+    env.session->commit();
+
+    auto group = env.open(env.owners.first, {env.owners.first, env.owners.second});
+    group->FillFixedRows();
+    QCOMPARE(group->RowCount(), 1);
+    group->Cancel();
+
+    auto rows = env.open(env.owners.first);
+    QVERIFY(!rows->IsRubber());
+    rows->FillFixedRows();
+    QCOMPARE(rows->RowCount(), 3);
+    QCOMPARE(rows->Cell(0, 0).Value, QStringLiteral("own"));
+    rows->Cancel();
+    QCOMPARE(env.stored(env.owners.second).size(), 0);
+    auto again = env.open(env.owners.first);
+    QCOMPARE(again->RowCount(), 1);
 }
 
 // The conversion array of configuration 21: its NAME column holds each row's terminal
