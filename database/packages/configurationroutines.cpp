@@ -201,8 +201,8 @@ void fillBody(RoutineCall &c, qint64 config, qint64 version, ArrayRows rows = Ar
                "LEFT JOIN &schema.TEMPLATEPARAM tp ON tp.TEMPLATECONFIGID = tc.TEMPLATECONFIGID AND tp.PARAMID = p.PARAMID "
                "WHERE p.PARAMKIND = 'P' AND p.PARENTID IS NULL AND p.INARRAY = 0"),
            ids);
-    // The top arrays, so that the export writes their rows; arrays packed into a pool
-    // header are not exported from here.
+    // The top arrays, so that the export writes their rows; an array packed into a pool
+    // header (ARRAYPOOL) below, as the export's pool array.
     c.exec(QStringLiteral(
                "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, POOLID_REAL, "
                "TYPIFICATIONCLASS, INARRAY) "
@@ -214,6 +214,24 @@ void fillBody(RoutineCall &c, qint64 config, qint64 version, ArrayRows rows = Ar
                "LEFT JOIN &schema.POOLHEADER ph ON ph.MODULEID = p.MODULEID AND ph.POOLCONFIGID = t.POOLID "
                "WHERE p.PARAMKIND = 'A' AND p.PARENTID IS NULL AND p.INARRAY = 0 "
                "AND NOT EXISTS (SELECT 1 FROM &schema.ARRAYPOOL ap WHERE ap.TYPEIFID = t.TYPEIFID)"),
+           ids);
+    // A pool array's cells go to the header bytes of its (first) pool from its start index
+    // on; its row count goes where the array's own target says, in that pool when it
+    // names none.
+    c.exec(QStringLiteral(
+               "INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, POOLID_REAL, "
+               "POOLID_REAL_APOOL, POOLHEADERINDEX, POOLHEADERINDEX_APOOL, TYPIFICATIONCLASS, INARRAY) "
+               "SELECT :C, p.MODULEID, p.PARAMID, p.CONFIGID, COALESCE(cnt.POOLID, aph.POOLID), aph.POOLID, "
+               "COALESCE(ap.STARTIND, -1), COALESCE(t.POOLIND, -1), 'APOOL', 0 "
+               "FROM &schema.PARAM p "
+               "JOIN &schema.PARAM_VER v ON v.PARAMID = p.PARAMID AND v.APPLICATIONVERSIONID = :V "
+               "JOIN &schema.TYPEIF t ON t.TYPEIFID = v.TYPEIFID "
+               "JOIN &schema.MODULE_VER mv ON mv.MODULEID = p.MODULEID AND mv.APPLICATIONVERSIONID = :V "
+               "JOIN &schema.ARRAYPOOL ap ON ap.TYPEIFID = t.TYPEIFID "
+               "AND ap.POOLID = (SELECT MIN(f.POOLID) FROM &schema.ARRAYPOOL f WHERE f.TYPEIFID = t.TYPEIFID) "
+               "JOIN &schema.POOLHEADER aph ON aph.MODULEID = p.MODULEID AND aph.POOLCONFIGID = ap.POOLID "
+               "LEFT JOIN &schema.POOLHEADER cnt ON cnt.MODULEID = p.MODULEID AND cnt.POOLCONFIGID = t.POOLID "
+               "WHERE p.PARAMKIND = 'A' AND p.PARENTID IS NULL AND p.INARRAY = 0"),
            ids);
     if (rows == ArrayRows::Replace)
         fillArrayRows(c, config);

@@ -80,6 +80,8 @@ private slots:
     void compareSnapshots();
     void markStale_data();
     void markStale();
+    void poolArrayInBody_data() { kivtest::addEngineRows(); }
+    void poolArrayInBody();
 };
 
 void tst_ConfigBody::shownParams()
@@ -292,6 +294,33 @@ void tst_ConfigBody::markStale()
     env.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHESTATE = 1 WHERE TERMINALCONFIGID = 100 AND TERMINALID = 10001"));
     TConfigCache(env.session.get(), env.server.schema()).MarkStaleAfterBodyEdit({100, 500}, onlyArray, terminals);
     QCOMPARE((QList<int>{env.cacheState(100, 10001), env.cacheState(100, 10002)}), states);
+}
+
+// An array packed into a pool header ("Тарифы", 935, from byte 4 of the pool "Флаги")
+// reaches a new configuration's body as the export's pool array, not as a plain array.
+void tst_ConfigBody::poolArrayInBody()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("INSERT INTO &schema.ARRAYPOOL (TYPEIFID, POOLID, STARTIND, MODULEID) VALUES (935, 7, 4, 140)"));
+    const int config = env.create(500);
+    const auto column = [&](const char *name) {
+        return env.value(QStringLiteral("SELECT %1 FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = :C AND PARAMID = 935")
+                             .arg(QLatin1String(name)),
+                         {{QStringLiteral("C"), config}})
+            .toString();
+    };
+    QCOMPARE(column("TYPIFICATIONCLASS"), QStringLiteral("APOOL"));
+    QCOMPARE(column("POOLID_REAL_APOOL"), QStringLiteral("141"));
+    QCOMPARE(column("POOLID_REAL"), QStringLiteral("141"));
+    QCOMPARE(column("POOLHEADERINDEX"), QStringLiteral("4"));
+    // The other arrays stay plain ones.
+    QCOMPARE(env.value(QStringLiteral("SELECT TYPIFICATIONCLASS FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = :C "
+                                      "AND PARAMID = 930"),
+                       {{QStringLiteral("C"), config}})
+                 .toString(),
+             QStringLiteral("ARRAY"));
 }
 
 QTEST_MAIN(tst_ConfigBody)
