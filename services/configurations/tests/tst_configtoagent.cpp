@@ -17,6 +17,7 @@
 
 #include "configfixture.h"
 
+#include "agentcredentials.h"
 #include "agentcycle.h"
 #include "agentserver.h"
 #include "inspector.h"
@@ -44,7 +45,6 @@
 
 namespace {
 
-const QString s_key = QStringLiteral("road-agent-key");
 const QString s_app = QStringLiteral("Касса Меридиан");
 constexpr int s_string = 164;      // the demo's string parameter, 15 characters
 constexpr int s_stringConfig = 102; // its id in the documents
@@ -236,13 +236,13 @@ struct Fetched
     QByteArray software;
 };
 
-Fetched fetch(const QUrl &url, int terminal, const QString &appVer, QStringList &problems)
+Fetched fetch(const QUrl &url, int terminal, const QString &credential, const QString &appVer, QStringList &problems)
 {
     AgentOptions options;
     options.regId = QString::number(terminal);
     options.appName = s_app;
     options.appVer = appVer;
-    com::KivTaskProxy proxy(url, s_key);
+    com::KivTaskProxy proxy(url, credential);
     const AgentReport report = runAgentCycle(proxy, options);
     problems = report.problems;
     Fetched got;
@@ -252,14 +252,13 @@ Fetched fetch(const QUrl &url, int terminal, const QString &appVer, QStringList 
 }
 
 // Points the registry at the test's database and writes the load server's secrets
-// (the test's login, the agents' key, any free port) into registryDir.
+// (the test's login, any free port) into registryDir.
 void prepareLoadServer(const ConfigEnv &env, const QString &registryDir, const QString &programDir)
 {
     kivtest::taskEnvironment(env.server, programDir);
     LoadServerSettings settings;
     settings.dbUser = env.server.adminUser();
     settings.dbPassword = env.server.adminPassword();
-    settings.agentKey = s_key;
     settings.port = 0;
     settings.write(QDir(registryDir).filePath(QStringLiteral("KivLoadServer.secret")));
 }
@@ -348,6 +347,10 @@ void tst_ConfigToAgent::eachTerminalItsOwnDocuments()
                                     .toByteArray());
     env.session->rollback();
 
+    // Each terminal's agent has its own credential, issued before the server starts.
+    QHash<int, QString> credentials;
+    for (int terminal : {10001, 10002, 1, s_newTerminal})
+        credentials.insert(terminal, AgentCredentials::issue(*env.session, terminal));
     prepareLoadServer(env, registryDir.path(), programDir.path());
     LoadServer loadServer(registryDir.path(), locale);
     const QUrl url = loadServer.waitListening();
@@ -362,7 +365,7 @@ void tst_ConfigToAgent::eachTerminalItsOwnDocuments()
     for (const Expected &e : expected) {
         const QString terminal = QString::number(e.terminal);
         QStringList problems;
-        const Fetched got = fetch(url, e.terminal, QStringLiteral("1.01"), problems);
+        const Fetched got = fetch(url, e.terminal, credentials.value(e.terminal), QStringLiteral("1.01"), problems);
         QVERIFY2(problems.isEmpty(), qPrintable(terminal + QStringLiteral(": ") + problems.join(QLatin1Char('\n'))));
         const QByteArray &parameters = got.parameters;
         const QByteArray &software = got.software;
