@@ -49,6 +49,14 @@ struct ConfigEnv
         return q.isEmpty() ? QVariant() : q.field(0)->value();
     }
     void exec(const QString &sql) const { session->execute(QString(sql).replace(QStringLiteral("&schema"), server.schema())); }
+    // A statement of the administrator's, committed: setup that an operator may not write.
+    void execAsAdmin(const QString &sql) const
+    {
+        session->commit();
+        const auto admin = server.connectAdmin();
+        admin->execute(QString(sql).replace(QStringLiteral("&schema"), server.schema()));
+        admin->commit();
+    }
     int count(const QString &table, int config) const
     {
         return value(QStringLiteral("SELECT COUNT(*) FROM &schema.%1 WHERE TERMINALCONFIGID = :C").arg(table),

@@ -303,7 +303,7 @@ void tst_ConfigBody::poolArrayInBody()
     QFETCH(QString, engine);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    env.exec(QStringLiteral("INSERT INTO &schema.ARRAYPOOL (TYPEIFID, POOLID, STARTIND, MODULEID) VALUES (935, 7, 4, 140)"));
+    env.execAsAdmin(QStringLiteral("INSERT INTO &schema.ARRAYPOOL (TYPEIFID, POOLID, STARTIND, MODULEID) VALUES (935, 7, 4, 140)"));
     const int config = env.create(500);
     const auto column = [&](const char *name) {
         return env.value(QStringLiteral("SELECT %1 FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = :C AND PARAMID = 935")

@@ -186,7 +186,7 @@ struct Env : ConfigEnv
     // a new big-endian KIV-T8.
     int secondConfiguration() const
     {
-        exec(QStringLiteral("INSERT INTO &schema.LS_TERMINAL (TERMINALID, TPID, TPIDENT, TTID, TTIDENT, TERMINALTYPEID, "
+        execAsAdmin(QStringLiteral("INSERT INTO &schema.LS_TERMINAL (TERMINALID, TPID, TPIDENT, TTID, TTIDENT, TERMINALTYPEID, "
                             "SERIALNUMBER, TERMINALDESC, ISACTIVE) VALUES (%1, 4, 'BIG-ENDIAN', 8, 'KIV-T8', 3, 'T8-000107', "
                             "'Вторая касса', 1)")
                  .arg(s_newTerminal));
@@ -349,8 +349,9 @@ void tst_ConfigToAgent::eachTerminalItsOwnDocuments()
 
     // Each terminal's agent has its own credential, issued before the server starts.
     QHash<int, QString> credentials;
+    const auto admin = env.server.connectAdmin();
     for (int terminal : {10001, 10002, 1, s_newTerminal})
-        credentials.insert(terminal, AgentCredentials::issue(*env.session, terminal));
+        credentials.insert(terminal, AgentCredentials::issue(*admin, terminal));
     prepareLoadServer(env, registryDir.path(), programDir.path());
     LoadServer loadServer(registryDir.path(), locale);
     const QUrl url = loadServer.waitListening();

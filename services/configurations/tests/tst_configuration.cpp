@@ -675,7 +675,7 @@ void tst_Configuration::exportSoftware()
     QFETCH(bool, fails);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    env.exec(QStringLiteral("UPDATE &schema.BUILDFILE_VER SET LOADTYPE = 0, FILENAME = '%1' WHERE FILEID = 175").arg(fileName));
+    env.execAsAdmin(QStringLiteral("UPDATE &schema.BUILDFILE_VER SET LOADTYPE = 0, FILENAME = '%1' WHERE FILEID = 175").arg(fileName));
     TfmConfiguration *form = env.open();
     QVERIFY(form->LocateConfig(100));
     QTemporaryDir dir;
