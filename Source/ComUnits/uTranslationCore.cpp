@@ -2,6 +2,7 @@
 
 #include "inifile.h"
 #include "systemfolders.h"
+#include "uComFunctions.h"
 #include "uLanguagesDM.h"
 
 #include <QtCore/QDir>
@@ -74,6 +75,20 @@ QString TranslateAplEnTextWith(TLanguagesDM *dm, QString &s)
         s = incoming;
     dm->Translated.add(s);
     return s;
+}
+
+QString TranslateDataValueWith(TLanguagesDM *dm, const QString &value)
+{
+    if (!dm || !dm->IsNecessaryAplTrans() || !RusCharExists(value))
+        return value;
+    QString s = (value.contains(u'\r') || value.contains(u'\n')) ? joinLines(value) : value;
+    try {
+        dm->RESOURCE_APL_TXT(s);
+    } catch (const std::exception &e) {
+        writeLog(QStringLiteral("TranslateDataValue: ") + value + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return value;
+    }
+    return s.isEmpty() ? value : markersToLineBreaks(s);
 }
 
 QString TranslateAplINITextFor(int langId, const QString &key, const QString &defaultText)

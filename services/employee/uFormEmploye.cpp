@@ -9,6 +9,7 @@
 #include "uPlusDBGridMark.h"
 #include "uServiceFormTexts.h"
 #include "uServiceCommandImages.h"
+#include "uComLanguages.h"
 #include "uTranslationModule.h"
 
 #include "datasource.h"
@@ -194,7 +195,7 @@ void TFormEmploye::TranslateNames()
     QVariantMap translated;
     for (const QString &name : s_translatedNames) {
         const QString value = qEmploye->value(name).toString();
-        const QString shown = TranslatedOrSame(value);
+        const QString shown = TranslateDataValue(value);
         if (shown != value)
             translated.insert(name, shown);
     }

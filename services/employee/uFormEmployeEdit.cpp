@@ -9,6 +9,7 @@
 
 #include "dataset.h"
 #include "dialogs.h"
+#include "query.h"
 #include "session.h"
 #include "storedproc.h"
 
@@ -158,9 +159,18 @@ bool TFormEmployeEdit::Change(QWidget *Owner, const QString &Schema, db::Session
 {
     std::unique_ptr<TFormEmployeEdit> dlg(CreateForm<TFormEmployeEdit>(Owner, Schema, Session, int(ModeChange)));
     Id = Record->value(QStringLiteral("ID")).toInt();
-    dlg->edName->setText(Record->value(QStringLiteral("ENAME")).toString());
-    dlg->edSName->setText(Record->value(QStringLiteral("SNAME")).toString());
-    dlg->edLName->setText(Record->value(QStringLiteral("LNAME")).toString());
+    // The list shows the names in the operator's language; the dialog edits them as
+    // stored, so that OK without a change writes back what was there.
+    db::Query stored(Session);
+    stored.setSql(QStringLiteral("SELECT ENAME, SNAME, LNAME FROM &schema.V_EMPLOYE WHERE ID = :ID"));
+    stored.setMacro(QStringLiteral("schema"), Schema);
+    stored.setParamValue(QStringLiteral("ID"), Id);
+    stored.open();
+    if (stored.isEmpty())
+        return false;
+    dlg->edName->setText(stored.value(QStringLiteral("ENAME")).toString());
+    dlg->edSName->setText(stored.value(QStringLiteral("SNAME")).toString());
+    dlg->edLName->setText(stored.value(QStringLiteral("LNAME")).toString());
     dlg->SetJobTitle(Record->value(QStringLiteral("ID_JOBTITLE")).toInt(), Record->value(QStringLiteral("JOBTITLE")).toString());
     dlg->chkInWork->setChecked(Record->value(QStringLiteral("IN_WORK")).toInt() != 0);
     if (!dlg->Run())

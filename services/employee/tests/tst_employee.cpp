@@ -95,6 +95,8 @@ private slots:
     void clearedJobTitleRefused();
     void namesShownTranslated_data() { kivtest::addEngineRows(); }
     void namesShownTranslated();
+    void englishOkKeepsStoredNames_data() { kivtest::addEngineRows(); }
+    void englishOkKeepsStoredNames();
 };
 
 void tst_Employee::capitalFirstLetter_data()
@@ -382,6 +384,41 @@ void tst_Employee::namesShownTranslated()
     form->qEmploye->refresh();
     QVERIFY(form->qEmploye->locate(QStringLiteral("ID"), 100));
     QCOMPARE(form->qEmploye->value(QStringLiteral("LNAME")).toString(), QStringLiteral("Petrov"));
+}
+
+// An operator working in English changes a member and presses OK without a change: the
+// dialog edits the names as stored, not as the list shows them, so nothing changes, and
+// a name without a translation is shown as it is, never marked with "?".
+void tst_Employee::englishOkKeepsStoredNames()
+{
+    QFETCH(QString, engine);
+    Env env(engine, s_guid, 9);
+    KIV_REQUIRE_SERVER(env.server);
+    const QString stored = QStringLiteral("SELECT LNAME || '|' || NAME || '|' || SNAME FROM &schema.T_EMPLOYE WHERE ID = 1");
+    const QString before = env.value(stored).toString();
+    QCOMPARE(before, QStringLiteral("Администратор|Системный|Главный"));
+    TFormEmploye *form = env.open(QStringLiteral("111"));
+    QVERIFY(form->qEmploye->locate(QStringLiteral("ID"), 1));
+    QCOMPARE(form->edLName->text(), QStringLiteral("Administrator"));
+    QCOMPARE(form->edSName->text(), QStringLiteral("Главный"));
+    QVERIFY2(!form->lblHeader->text().contains(u'?'), qPrintable(form->lblHeader->text()));
+    QStringList edited;
+    for (int save = 0; save < 2; ++save) {
+        env.dialogs.runDialog([&](QDialog *dialog) {
+            auto *edit = dialogAs<TFormEmployeEdit>(dialog);
+            if (!edit)
+                return int(QDialog::Rejected);
+            edited << edit->edLName->text() + u'|' + edit->edName->text() + u'|' + edit->edSName->text();
+            edit->OkBtnClick();
+            return edit->result();
+        });
+        QVERIFY(form->qEmploye->locate(QStringLiteral("ID"), 1));
+        form->ActionEditEmploye->trigger();
+        QCOMPARE(env.dialogs.remaining(), 0);
+        QCOMPARE(env.value(stored).toString(), before);
+    }
+    QCOMPARE(edited, (QStringList{before, before}));
+    QVERIFY(!form->qEmploye->value(QStringLiteral("SNAME")).toString().contains(u'?'));
 }
 
 QTEST_MAIN(tst_Employee)
