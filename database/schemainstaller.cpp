@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 #include "error.h"
+#include "phrasecollection.h"
 #include "packageregistry.h"
 #include "script.h"
 #include "serveradmin.h"
@@ -149,6 +150,18 @@ void SchemaInstaller::upgrade(db::Session &owner, const QString &schemaName, con
     createServerFunctions(owner, schema);
     db::ServerAdmin::applyTablePrivileges(owner, schema, tablePrivileges());
     owner.commit();
+    loadPhrases(owner, schema, log);
+}
+
+void SchemaInstaller::loadPhrases(db::Session &owner, const QString &schema, const Log &log)
+{
+    try {
+        PhraseCollection::fromFolder().load(owner, schema, log);
+        owner.commit();
+    } catch (...) {
+        owner.rollback();
+        throw;
+    }
 }
 
 bool SchemaInstaller::hasDemoData(db::Session &owner, const QString &schema)

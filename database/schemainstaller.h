@@ -55,6 +55,9 @@ public:
     // Creates the SQL functions of the package registry inside the schema where the
     // engine keeps functions in the database.
     static void createServerFunctions(db::Session &owner, const QString &schema);
+    // Writes the system's phrase collections (database/lang) into the schema's
+    // LANG_TRANSLATION; part of every upgrade, skipped when nothing changed.
+    static void loadPhrases(db::Session &owner, const QString &schema, const Log &log = {});
 };
 
 // Registers the database packages and SQL functions of this folder with the process's

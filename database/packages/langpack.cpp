@@ -92,14 +92,17 @@ void translate(db::RoutineCall &call, Kind kind)
         call.setResult(translationOf(call, SourceLanguage, text, target));
 }
 
+// Latin captions are transliterations of Russian texts as often as English words, so
+// English has rows of its own for them; a caption without one is shown as it is.
 void translateEnglish(db::RoutineCall &call)
 {
     const QString text = call.argString(QStringLiteral("P_TEXT"));
     const Language target = languageOf(call, Kind::Application);
-    if (target.id == EnglishLanguage && target.subId == 0)
+    const QString translated = translationOf(call, EnglishLanguage, text, target);
+    if (translated.isEmpty() && target.id == EnglishLanguage)
         call.setResult(text);
     else
-        call.setResult(translationOf(call, EnglishLanguage, text, target));
+        call.setResult(translated);
 }
 
 QString lowerFirst(QString text)

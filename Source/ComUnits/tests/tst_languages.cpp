@@ -149,7 +149,7 @@ void tst_Languages::translationByLanguage_data()
         QTest::newRow(qPrintable(engine + ":english")) << engine << 9 << 0 << "Ошибка" << "Error";
         QTest::newRow(qPrintable(engine + ":french")) << engine << 12 << 0 << "Ошибка" << "Erreur";
         QTest::newRow(qPrintable(engine + ":sub-language uses the main one")) << engine << 9 << 2 << "Ошибка" << "Error";
-        QTest::newRow(qPrintable(engine + ":no translation")) << engine << 9 << 0 << "Отменить" << "";
+        QTest::newRow(qPrintable(engine + ":no translation")) << engine << 9 << 0 << "Текст без перевода" << "";
         QTest::newRow(qPrintable(engine + ":russian source stays")) << engine << 25 << 0 << "Отменить" << "Отменить";
     }
 }
@@ -190,7 +190,7 @@ void tst_Languages::translateAplText_data()
                             << "Подождите, идёт выгрузка" + marker + "файла параметров." << "Wait" + marker + "unloading"
                             << "Wait\r\nunloading";
         row("CR alone joins") << "Раз\rДва" << "РазДва" << "OneTwo" << "OneTwo";
-        row("missing translation") << "Отменить" << "" << "" << "?Отменить";
+        row("missing translation") << "Текст без перевода" << "" << "" << "?Текст без перевода";
         row("latin only") << "OK 42" << "" << "" << "OK 42";
     }
 }

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Lists the texts of the system's code that its phrase collections (database/lang) lack.
+
+Every Russian text of the code (a string literal with Cyrillic letters) needs a line in
+each language's file "NN_*.txt" other than Russian; every Latin caption of a form (a
+transliteration such as "Sozdat' shablon") needs a line in the Russian files "25_*.txt".
+Russian texts are found for certain; Latin captions are guessed (a literal of words, not
+an identifier, SQL or a file name), so look at them before adding them.
+
+    tools/phrases/extract.py [--lang 9] [--latin] [--all]
+
+prints "source<TAB>" lines, grouped by the folder they come from, ready to be completed
+with the translation and appended to a file of the collection.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+FOLDERS = ['Pultron', 'GridDialogs', 'Source', 'services', 'src', 'LingoBase', 'ZavPultronAbout',
+           'TraceOpts', 'KivLoadServer', 'KivFilePacker']
+LITERAL = re.compile(r'(?:u8|u|L|U)?"((?:[^"\\\n]|\\.)*)"')
+CYRILLIC = re.compile('[\u0400-\u04FF]')
+# A Latin caption: words of letters with blanks and the punctuation of sentences.
+CAPTION = re.compile(r"^[A-Za-z][A-Za-z' ]*[A-Za-z'.?!)]$")
+IDENTIFIER = re.compile(r'^[A-Za-z][a-z]*[A-Z][A-Za-z0-9]*$|^[A-Z0-9_]+$|_')
+ESCAPES = {'n': '\n', 'r': '\r', 't': '\t', '"': '"', '\\': '\\', "'": "'", '0': '\0'}
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == '\\' and i + 1 < len(text):
+            out.append(ESCAPES.get(text[i + 1], text[i + 1]))
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return ''.join(out)
+
+
+def stored_form(text):
+    """The text as the translation layer looks it up: lines joined, no trailing break."""
+    text = text.replace('\r\n', '\n').replace('\r', '\n').rstrip('\n')
+    return text.replace('\\', '\\\\').replace('\n', '\\n').replace('\t', '\\t')
+
+
+def sources():
+    for folder in FOLDERS:
+        for dirpath, dirnames, filenames in os.walk(os.path.join(ROOT, folder)):
+            dirnames[:] = [d for d in dirnames if d not in ('tests', 'testing')]
+            for name in sorted(filenames):
+                if name.endswith(('.cpp', '.h')):
+                    yield folder, os.path.join(dirpath, name)
+
+
+def literals(path):
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            stripped = line.strip()
+            if stripped.startswith('//') or stripped.startswith('#include'):
+                continue
+            for m in LITERAL.finditer(line):
+                yield unescape(m.group(1))
+
+
+def known(lang_prefixes):
+    keys = set()
+    folder = os.path.join(ROOT, 'database', 'lang')
+    for name in os.listdir(folder):
+        if not any(name.startswith(p + '_') for p in lang_prefixes):
+            continue
+        with open(os.path.join(folder, name), encoding='utf-8') as f:
+            for line in f:
+                if line.startswith('#') or '\t' not in line:
+                    continue
+                keys.add(line.split('\t', 1)[0])
+    return keys
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--lang', default='9', help='language id of the file to complete (default 9)')
+    parser.add_argument('--latin', action='store_true', help='list Latin captions for the Russian files')
+    parser.add_argument('--all', action='store_true', help='list the texts already translated too')
+    args = parser.parse_args()
+    have = set() if args.all else known(['25' if args.latin else args.lang])
+    seen = set()
+    for folder, path in sources():
+        for text in literals(path):
+            if args.latin:
+                if CYRILLIC.search(text) or not CAPTION.match(text) or IDENTIFIER.search(text) or len(text) < 3:
+                    continue
+            elif not CYRILLIC.search(text):
+                continue
+            key = stored_form(text)
+            if not key.strip() or key in have or key in seen:
+                continue
+            seen.add(key)
+            print('%s\t# %s' % (key, os.path.relpath(path, ROOT)))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
