@@ -5,9 +5,38 @@
 
 #include <cstdio>
 
+namespace {
+
+// The terminal's code set as the locale settings name it ("ru_RU.CP866", "C.UTF-8"):
+// the first of LC_ALL, LC_CTYPE and LANG that is set decides, as for every program.
+bool consoleIsCp866()
+{
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const QByteArray value = qgetenv(name);
+        if (value.isEmpty())
+            continue;
+        const qsizetype dot = value.indexOf('.');
+        QByteArray codeset = dot < 0 ? QByteArray() : value.mid(dot + 1);
+        const qsizetype modifier = codeset.indexOf('@');
+        if (modifier >= 0)
+            codeset.truncate(modifier);
+        codeset = codeset.toLower().replace('-', QByteArray()).replace('_', QByteArray());
+        return codeset == "cp866" || codeset == "ibm866" || codeset == "866";
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray consoleBytes(const QString &text)
+{
+    static const bool cp866 = consoleIsCp866();
+    return cp866 ? rtl::toCp866(text) : text.toUtf8();
+}
+
 void printToConsole(const QString &text)
 {
-    const QByteArray bytes = rtl::toCp866(text);
+    const QByteArray bytes = consoleBytes(text);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
 }

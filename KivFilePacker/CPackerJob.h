@@ -20,8 +20,11 @@ struct CPackerJob
 // Where the packer's progress and result lines go.
 using CPrinter = std::function<void(const QString &text)>;
 
-// Writes to the standard output in code page 866, the code page of the consoles
-// the packer's lines were made for, and flushes so progress shows at once.
+// Text in the terminal's encoding: code page 866 where the locale names it (a console
+// set up for it), UTF-8 otherwise.
+QByteArray consoleBytes(const QString &text);
+// Writes to the standard output in the terminal's encoding and flushes, so progress
+// shows at once.
 void printToConsole(const QString &text);
 
 // Runs a job: prints the header and a line per command, packs the stream and, when

@@ -8,7 +8,8 @@
 // names are "sram", "flash" or "appcode", compared exactly, anything else meaning FLASH.
 // The stream itself is Windows-1251 XML. The settings, the command list and the output
 // text are process-wide and unguarded: call from one thread at a time.
-// Progress and result lines go to the standard output in code page 866.
+// Progress and result lines go to the standard output in the terminal's encoding
+// (code page 866 only for a console whose locale names it).
 
 #if defined(KIVFILEPACKER_LIBRARY)
 #  define KIVFILEPACKER_EXPORT __attribute__((visibility("default")))

@@ -88,6 +88,8 @@ private slots:
     void commandLineRefusals();
     void commandLineHelp_data();
     void commandLineHelp();
+    void consoleEncoding_data();
+    void consoleEncoding();
     void executeExport();
 
 private:
@@ -96,7 +98,8 @@ private:
     void runExports(const TestCommands &commands, int packetSize, bool enumMode, const QString &out);
     CPackerJob jobFor(const TestCommands &commands, int packetSize, bool enumMode) const;
     QStringList argumentsFor(const TestCommands &commands, int packetSize, bool enumMode, const QString &out) const;
-    QProcess *runProgram(const QStringList &arguments);
+    // Locale: the terminal's locale setting (LC_ALL), UTF-8 unless a case asks otherwise.
+    QProcess *runProgram(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8"));
 
     QTemporaryDir m_input;
     std::unique_ptr<QTemporaryDir> m_work;
@@ -238,10 +241,15 @@ QStringList tst_KivFilePacker::argumentsFor(const TestCommands &commands, int pa
     return arguments;
 }
 
-QProcess *tst_KivFilePacker::runProgram(const QStringList &arguments)
+QProcess *tst_KivFilePacker::runProgram(const QStringList &arguments, const QString &locale)
 {
     m_process = std::make_unique<QProcess>();
     m_process->setWorkingDirectory(m_work->path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LC_CTYPE"));
+    environment.remove(QStringLiteral("LANG"));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    m_process->setProcessEnvironment(environment);
     m_process->start(programPath(), arguments);
     if (!m_process->waitForFinished(60000))
         qWarning() << "kivfilepacker did not finish:" << m_process->errorString();
@@ -264,7 +272,7 @@ void tst_KivFilePacker::streamFromCommandLine()
     QProcess *program = runProgram(argumentsFor(commands, packetSize, enumMode, out));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
-    QVERIFY2(program->readAllStandardOutput().endsWith(rtl::toCp866(QStringLiteral("Сохранение ... OK\r\n"))),
+    QVERIFY2(program->readAllStandardOutput().endsWith(QStringLiteral("Сохранение ... OK\r\n").toUtf8()),
              "the run did not report a saved stream");
     QCOMPARE(readFile(out), expectedStream(expected));
 }
@@ -647,7 +655,7 @@ void tst_KivFilePacker::commandLineRefusals()
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), exitCode);
     const QByteArray output = program->readAllStandardOutput();
-    QVERIFY2(output.endsWith(rtl::toCp866(printed)), qPrintable(rtl::fromCp866(output)));
+    QVERIFY2(output.endsWith(printed.toUtf8()), output.constData());
     QVERIFY(!QFileInfo::exists(m_work->filePath("stream.xml")));
 }
 
@@ -664,11 +672,34 @@ void tst_KivFilePacker::commandLineHelp()
     QFETCH(QStringList, arguments);
     QProcess *program = runProgram(arguments);
     QCOMPARE(program->exitCode(), 0);
-    const QString output = rtl::fromCp866(program->readAllStandardOutput());
+    const QString output = QString::fromUtf8(program->readAllStandardOutput());
     QVERIFY2(output.startsWith(QStringLiteral("KivFilePacker ver 1.02. (версия в DLL)\r\n")), qPrintable(output));
     for (const char *option : {"/loadup", "/ldid", "/rename", "/delete", "/out", "/size", "/enum", "/storage"})
         QVERIFY2(output.contains(QLatin1String(option)), option);
     QVERIFY(!QFileInfo::exists(m_work->filePath("stream.xml")));
+}
+
+// The lines come in the terminal's encoding: code page 866 only for a console whose
+// locale names it.
+void tst_KivFilePacker::consoleEncoding_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("cp866");
+    QTest::newRow("UTF-8") << "ru_RU.UTF-8" << false;
+    QTest::newRow("C") << "C" << false;
+    QTest::newRow("CP866") << "ru_RU.CP866" << true;
+    QTest::newRow("IBM866 with a modifier") << "ru_RU.ibm866@euro" << true;
+}
+
+void tst_KivFilePacker::consoleEncoding()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, cp866);
+    QProcess *program = runProgram({QStringLiteral("/?")}, locale);
+    QCOMPARE(program->exitCode(), 0);
+    const QByteArray output = program->readAllStandardOutput();
+    const QString firstLine = QStringLiteral("KivFilePacker ver 1.02. (версия в DLL)\r\n");
+    QVERIFY2(output.startsWith(cp866 ? rtl::toCp866(firstLine) : firstLine.toUtf8()), output.left(60).toHex().constData());
 }
 
 // Execute leaves the exports' own list alone and replaces the stream only on success.
