@@ -2,6 +2,7 @@
 
 #include "uGridDialogsCommon.h"
 
+#include <QtCore/QLocale>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QHBoxLayout>
@@ -51,9 +52,10 @@ TFrmGetPeriod::TFrmGetPeriod(const QDateTime &ABegin, const QDateTime &AEnd, con
     cbOpenBegin->setObjectName(QStringLiteral("cbOpenBegin"));
     cbOpenEnd = new QCheckBox(gd::Ru(QStringLiteral("Без окончания")), pnOpen);
     cbOpenEnd->setObjectName(QStringLiteral("cbOpenEnd"));
-    const QString hintFormat = QStringLiteral("dd MMMM yyyy 'г.'\n(hh:mm:ss)");
-    cbOpenBegin->setToolTip(m_lower.toString(hintFormat));
-    cbOpenEnd->setToolTip(m_upper.toString(hintFormat));
+    // Month names in the operator's language, as the format is.
+    const QString hintFormat = gd::Ru(QStringLiteral("dd MMMM yyyy 'г.'\n(hh:mm:ss)"));
+    cbOpenBegin->setToolTip(QLocale().toString(m_lower, hintFormat));
+    cbOpenEnd->setToolTip(QLocale().toString(m_upper, hintFormat));
     open->addWidget(cbOpenBegin);
     open->addWidget(cbOpenEnd);
     layout->addWidget(pnOpen);

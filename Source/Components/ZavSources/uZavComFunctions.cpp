@@ -2,6 +2,7 @@
 
 #include "zavdialogs_p.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -119,7 +120,9 @@ const LocaleFormats &localeFormats()
             f.date = QStringLiteral("DD") + sep + QStringLiteral("MM") + sep + QStringLiteral("yyyy");
         }
         f.time = windowsTimeFormat(locale.timeFormat(QLocale::LongFormat));
-        f.time.remove(QLatin1String(" t")); // the zone name has no Windows equivalent
+        // The zone name has no Windows equivalent; the AM/PM marker "tt" keeps its blank.
+        static const QRegularExpression zone(QStringLiteral("\\s*\\bt\\b"));
+        f.time.remove(zone);
         if (f.time.isEmpty())
             f.time = QStringLiteral("0");
         return f;

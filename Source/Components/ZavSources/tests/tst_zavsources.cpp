@@ -73,6 +73,7 @@ private slots:
     void openFolderCreate();
     void openFolderOpensChosenFile();
     void openFolderCannotCreate();
+    void localeTimeFormat();
 };
 
 void tst_ZavSources::defaultTable_data()
@@ -407,6 +408,17 @@ void tst_ZavSources::openFolderCannotCreate()
     QVERIFY2(text.startsWith("Ошибка с сообщением: \""), qPrintable(text));
     QVERIFY2(text.contains("\"\r\nПроверьте корректность названия\r\nКаталог \""), qPrintable(text));
     QCOMPARE(dialogs.messages().value(0).caption, QString("Несуществующий каталог"));
+// The system locale's time format in Windows notation: no zone name, and a 12-hour
+// locale keeps the blank before its AM/PM marker (ctest runs this under en_US too).
+void tst_ZavSources::localeTimeFormat()
+{
+    const QString format = GetLocaleTimeFormat();
+    QVERIFY2(!format.endsWith(QLatin1Char('t')) || format.endsWith(QLatin1String(" tt")), qPrintable(format));
+    const QString qtFormat = QLocale::system().timeFormat(QLocale::LongFormat);
+    if (qtFormat.contains(QLatin1String("AP"), Qt::CaseInsensitive))
+        QVERIFY2(format.endsWith(QLatin1String("ss tt")), qPrintable(format));
+    else
+        QVERIFY2(!format.contains(QLatin1Char('t')), qPrintable(format));
 }
 
 QTEST_MAIN(tst_ZavSources)
