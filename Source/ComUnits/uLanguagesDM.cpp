@@ -1,6 +1,7 @@
 #include "uLanguagesDM.h"
 
 #include "dialogs.h"
+#include "uAppLanguage.h"
 #include "error.h"
 #include "packageregistry.h"
 #include "session.h"
@@ -55,9 +56,13 @@ TLanguagesDM::TLanguagesDM(QObject *owner, const QString &schema, db::Session *s
     RepLangId = readLanguage(QStringLiteral("GET_USER_REP_LANG_ID"), FallbackLanguage);
     RepSubId = readLanguage(QStringLiteral("GET_USER_REP_LANG_SUB_ID"), FallbackSubId);
     BaseLangId = BaseLanguage;
+    ApplyOperatorLanguage(this);
 }
 
-TLanguagesDM::~TLanguagesDM() = default;
+TLanguagesDM::~TLanguagesDM()
+{
+    ReleaseOperatorLanguage(this);
+}
 
 QVariant TLanguagesDM::callFunction(const QString &routine, const QVariantList &arguments)
 {
@@ -202,6 +207,7 @@ void TLanguagesDM::SET_USER_APL_LANG(int langId, int subId)
     callFunction(QStringLiteral("SET_USER_APL_LANG"), {langId, subId});
     AplLangId = langId;
     AplSubId = subId;
+    ApplyOperatorLanguage(this);
 }
 
 void TLanguagesDM::SET_USER_REP_LANG(int langId, int subId)
