@@ -1,0 +1,98 @@
+#include "textrules.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int Russian = 25;
+
+// Latin words a Russian form shows as they are: names of products and programs, and
+// the argument names of the filter dialog's function list.
+const QSet<QString> &latinWords()
+{
+    static const QSet<QString> words{
+        QStringLiteral("Oracle"), QStringLiteral("Home"), QStringLiteral("Pultron"), QStringLiteral("Excel"),
+        QStringLiteral("Kiv"), QStringLiteral("Term"), QStringLiteral("Windows"), QStringLiteral("Debug"),
+        QStringLiteral("Trace"), QStringLiteral("flags"), QStringLiteral("more"), QStringLiteral("nil"),
+        QStringLiteral("ds"), QStringLiteral("char"), QStringLiteral("fmt"), QStringLiteral("set"),
+        QStringLiteral("dv_user"), QStringLiteral("bit_index"), QStringLiteral("exp"), QStringLiteral("expr"),
+        QStringLiteral("search_string"), QStringLiteral("replacement_string"), QStringLiteral("xml"),
+        QStringLiteral("dll"), QStringLiteral("log"), QStringLiteral("ini"), QStringLiteral("zip"),
+        QStringLiteral("bin"), QStringLiteral("txt"), QStringLiteral("reg"), QStringLiteral("Internet"),
+        QStringLiteral("Enter"), QStringLiteral("Esc"), QStringLiteral("Ctrl"), QStringLiteral("Shift"),
+        QStringLiteral("Alt"), QStringLiteral("Del"), QStringLiteral("Ins"), QStringLiteral("Tab"),
+    };
+    return words;
+}
+
+// An identifier, an abbreviation or a single letter rather than a word of a sentence.
+bool isTechnical(const QString &word)
+{
+    if (word.size() == 1 || latinWords().contains(word))
+        return true;
+    if (word.contains(u'_') || std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); }))
+        return true;
+    if (word == word.toUpper())
+        return true;
+    // CamelCase names of classes and routines: a capital after the first letter.
+    return std::any_of(word.cbegin() + 1, word.cend(), [](QChar c) { return c.isUpper(); });
+}
+
+bool hasCyrillic(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x04FF; });
+}
+
+} // namespace
+
+TextRules::TextRules(int language) : m_language(language) {}
+
+void TextRules::addDataValues(const QStringList &values)
+{
+    for (const QString &value : values) {
+        // Short values ("1", "С") would cut words of form texts apart.
+        if (value.trimmed().size() >= 3 && !m_data.contains(value))
+            m_data.append(value);
+    }
+    std::sort(m_data.begin(), m_data.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+}
+
+QStringList TextRules::literalsOf(const QString &sql)
+{
+    static const QRegularExpression literal(QStringLiteral("'((?:[^']|'')*)'"));
+    QStringList values;
+    for (auto it = literal.globalMatch(sql); it.hasNext();)
+        values << it.next().captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return values;
+}
+
+QString TextRules::withoutData(QString text) const
+{
+    for (const QString &value : m_data)
+        text.replace(value, QStringLiteral(" "));
+    // Initials that the staff views build from the names ("Г.", "И.С.").
+    static const QRegularExpression initials(QStringLiteral("\\b[\\x{0410}-\\x{042F}\\x{0401}]\\."));
+    return text.remove(initials);
+}
+
+QString TextRules::fault(const QString &text) const
+{
+    const QString judged = withoutData(text);
+    if (m_language == Russian) {
+        static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9_']*"));
+        for (auto it = word.globalMatch(judged); it.hasNext();) {
+            const QString w = it.next().captured(0);
+            if (!isTechnical(w))
+                return QStringLiteral("Latin word \"%1\" (transliteration?)").arg(w);
+        }
+        return {};
+    }
+    static const QRegularExpression untranslated(QStringLiteral("(^|\\s)\\?\\S"));
+    if (judged.contains(untranslated))
+        return QStringLiteral("marked untranslated (\"?\")");
+    if (hasCyrillic(judged))
+        return QStringLiteral("Cyrillic text");
+    return {};
+}
