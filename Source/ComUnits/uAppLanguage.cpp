@@ -2,6 +2,7 @@
 
 #include "apptranslations.h"
 #include "uCharTests.h"
+#include "uComLanguages.h"
 #include "uLanguagesDM.h"
 #include "uTranslationCore.h"
 
@@ -21,6 +22,17 @@ QLocale LocaleOfLanguage(int langId)
     }
     const QLocale system = QLocale::system();
     return system.language() == language ? system : QLocale(language);
+}
+
+QString TranslateDataValue(const QString &value)
+{
+    return TranslateDataValueWith(GetComLanguages(), value);
+}
+
+QLocale OperatorLocale()
+{
+    const TLanguagesDM *dm = GetComLanguages();
+    return dm ? LocaleOfLanguage(dm->GET_USER_APL_LANG_ID()) : QLocale::system();
 }
 
 void ApplyOperatorLanguage(TLanguagesDM *dm)

@@ -48,11 +48,6 @@ void TranslateAplEnText(QString &s, QString &result)
     result = TranslateAplEnTextWith(GetComLanguages(), s);
 }
 
-QString TranslateDataValue(const QString &value)
-{
-    return TranslateDataValueWith(GetComLanguages(), value);
-}
-
 QString TranslateAplINIText(int &langId, const QString &key, QString &defaultText)
 {
     return TranslateAplINITextFor(langId, key, defaultText);

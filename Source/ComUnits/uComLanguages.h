@@ -23,8 +23,6 @@ void TranslateAplText(QString &s, QString &result);
 QString TranslateAplText(QString &s);
 void TranslateAplTextDM(TLanguagesDM *&dm, QString &s, QString &result);
 void TranslateAplEnText(QString &s, QString &result);
-// A database value in the user's language, or the value itself (TranslateDataValueWith).
-QString TranslateDataValue(const QString &value);
 QString TranslateAplINIText(int &langId, const QString &key, QString &defaultText);
 // Frees the previous data module and makes a new one when the schema's LANG_PACK
 // translates (GC_MULTI_LANG = 1). True when there is a data module afterwards.

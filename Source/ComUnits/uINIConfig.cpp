@@ -345,11 +345,6 @@ TDefRepPeriod GetDefRepPeriod()
     return readEnum(ComSettings, QStringLiteral("DefRepPeriod"), dfltDefRepPeriod, {drpOldMonth, drpCurMonth});
 }
 void SetDefRepPeriod(TDefRepPeriod value) { writeInteger(ComSettings, QStringLiteral("DefRepPeriod"), value); }
-QString GetPhraseSchema()
-{
-    return GetIniFile()->readString(ComSettings, QStringLiteral("PhraseSchema"), QString()).trimmed();
-}
-
 bool getStoreSelect() { return readBool(ComSettings, QStringLiteral("StoreSelect"), true); }
 void setStoreSelect(bool value) { writeBool(ComSettings, QStringLiteral("StoreSelect"), value); }
 bool getOnlyOwnClients() { return readBool(ComSettings, QStringLiteral("OnlyOwnClients"), false); }

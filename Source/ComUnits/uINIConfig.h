@@ -36,10 +36,6 @@ constexpr TFactDocDsgn1 dfltFactDocDsgn1 = fdd1Content;
 // The section of each document kind, in TBGLType order.
 extern const std::array<const char *, 10> BGLKeys;
 
-// [COM_SETTINGS] PhraseSchema: the schema of the developers' phrase collection on a
-// translator's workstation (Ctrl+Shift+F12 on a form); empty elsewhere.
-QString GetPhraseSchema();
-
 // The unit's ini file, opened on first use; nullptr when it could not be opened.
 rtl::IniFile *GetIniFile();
 // Creates the folder with all missing parents; False on any error.

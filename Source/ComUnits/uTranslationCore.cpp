@@ -2,6 +2,7 @@
 
 #include "inifile.h"
 #include "systemfolders.h"
+#include "uAppLanguage.h"
 #include "uComFunctions.h"
 #include "uLanguagesDM.h"
 

@@ -20,10 +20,6 @@ extern const QString LineBreakMarker; // "'||chr(13)||chr(10)||'"
 QString TranslateAplTextWith(TLanguagesDM *dm, QString &s);
 // The same for an English source text; no line-break handling, no "?" prefix.
 QString TranslateAplEnTextWith(TLanguagesDM *dm, QString &s);
-// A value read from the database (a name, a description) in the user's language: its
-// translation when the language package has one, else the value itself. Data never
-// carries the "?" of an untranslated form text, and a failing lookup leaves the value.
-QString TranslateDataValueWith(TLanguagesDM *dm, const QString &value);
 // The word Key of section WRD_WORDS of the language file for LangId (Res/En.ini 9,
 // Res/Es.ini 10, Res/Fr.ini 12, Res/Ru.ini 25); Default for any other id or a missing key.
 QString TranslateAplINITextFor(int langId, const QString &key, const QString &defaultText);

@@ -6,7 +6,6 @@
 #include "uLangComp.h"
 #include "uLanguagesDM.h"
 #include "uPhraseCollector.h"
-#include "uINIConfig.h"
 #include "uTranslationModule.h"
 #include "uZavResLib.h"
 
@@ -124,25 +123,7 @@ TComBaseForm::TComBaseForm(QWidget *AOwner)
     acTraceOptsExist->setObjectName(QStringLiteral("acTraceOptsExist"));
     acTraceOptsExist->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
     addAction(acTraceOptsExist);
-    connect(acTraceOptsExist, &QAction::triggered, this, [this] { guarded([this] { acTraceOptsExistExecute(); }); });
-}
-
-void TComBaseForm::acTraceOptsExistExecute()
-{
-    // Translators' workstations name their phrase schema; elsewhere the command is idle.
-    const QString schema = GetPhraseSchema();
-    if (schema.isEmpty())
-        return;
-    TLanguagesDM *dm = GetLanguagesDM();
-    if (!dm || !dm->session())
-        return;
-    if (dm->GET_USER_APL_LANG_ID() != 25) {
-        ShowText(this, QStringLiteral("Запустите русскую версию!"), mtWarning);
-        return;
-    }
-    SaveFormPhrases(*dm->session(), schema.toUpper(), CurrentModuleFile(),
-                    QString::fromLatin1(metaObject()->className()), CollectFormPhrases(this, PhraseList));
-    ShowText(this, QStringLiteral("Слова скопированы"), mtInformation);
+    connect(acTraceOptsExist, &QAction::triggered, this, [this] { guarded([this] { CollectPhrasesOfForm(this); }); });
 }
 
 TComBaseForm::~TComBaseForm() = default;

@@ -64,8 +64,6 @@ public:
     QAction *acTraceOptsExist = nullptr;
     // Extra phrases a derived form adds for the developers' phrase collection.
     QStringList PhraseList;
-    // The developers' phrase collection of this form (uPhraseCollector.h).
-    void acTraceOptsExistExecute();
 
 protected:
     virtual void AfterTranslate() {}

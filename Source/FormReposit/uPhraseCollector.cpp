@@ -1,6 +1,12 @@
 #include "uPhraseCollector.h"
 
 #include "uCharTests.h"
+#include "uComBaseForm.h"
+#include "uComFunctions.h"
+#include "uINIConfig.h"
+#include "uLanguagesDM.h"
+
+#include "inifile.h"
 
 #include "error.h"
 #include "session.h"
@@ -136,4 +142,27 @@ QString CurrentModuleFile()
     if (dladdr(reinterpret_cast<void *>(&CurrentModuleFile), &info) && info.dli_fname)
         return QString::fromLocal8Bit(info.dli_fname);
     return QCoreApplication::applicationFilePath();
+}
+
+QString GetPhraseSchema()
+{
+    return GetIniFile()->readString(QStringLiteral("COM_SETTINGS"), QStringLiteral("PhraseSchema"), QString()).trimmed();
+}
+
+void CollectPhrasesOfForm(TComBaseForm *form)
+{
+    // Translators' workstations name their phrase schema; elsewhere the command is idle.
+    const QString schema = GetPhraseSchema();
+    if (schema.isEmpty())
+        return;
+    TLanguagesDM *dm = form->GetLanguagesDM();
+    if (!dm || !dm->session())
+        return;
+    if (dm->GET_USER_APL_LANG_ID() != 25) {
+        ShowText(form, QStringLiteral("Запустите русскую версию!"), mtWarning);
+        return;
+    }
+    SaveFormPhrases(*dm->session(), schema.toUpper(), CurrentModuleFile(),
+                    QString::fromLatin1(form->metaObject()->className()), CollectFormPhrases(form, form->PhraseList));
+    ShowText(form, QStringLiteral("Слова скопированы"), mtInformation);
 }

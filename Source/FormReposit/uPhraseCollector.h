@@ -10,6 +10,7 @@
 #include <QtCore/QStringList>
 
 class QWidget;
+class TComBaseForm;
 
 namespace db {
 class Session;
@@ -29,3 +30,11 @@ int SaveFormPhrases(db::Session &session, const QString &schema, const QString &
 
 // The file of the module this code is linked into (the program or a service module).
 QString CurrentModuleFile();
+
+// [COM_SETTINGS] PhraseSchema of Settings.ini: the schema of the developers' phrase
+// collection on a translator's workstation; empty elsewhere.
+QString GetPhraseSchema();
+
+// The form's command (acTraceOptsExist): collects and saves the form's phrases when
+// the setting names a schema and the operator works in Russian.
+void CollectPhrasesOfForm(TComBaseForm *form);

@@ -9,7 +9,7 @@
 #include "uPlusDBGridMark.h"
 #include "uServiceFormTexts.h"
 #include "uServiceCommandImages.h"
-#include "uComLanguages.h"
+#include "uAppLanguage.h"
 #include "uTranslationModule.h"
 
 #include "datasource.h"
