@@ -2,6 +2,8 @@
 
 #include "uGridDialogsCommon.h"
 
+#include "uAppLanguage.h"
+
 #include <QtCore/QLocale>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateTimeEdit>
@@ -54,8 +56,9 @@ TFrmGetPeriod::TFrmGetPeriod(const QDateTime &ABegin, const QDateTime &AEnd, con
     cbOpenEnd->setObjectName(QStringLiteral("cbOpenEnd"));
     // Month names in the operator's language, as the format is.
     const QString hintFormat = gd::Ru(QStringLiteral("dd MMMM yyyy 'г.'\n(hh:mm:ss)"));
-    cbOpenBegin->setToolTip(QLocale().toString(m_lower, hintFormat));
-    cbOpenEnd->setToolTip(QLocale().toString(m_upper, hintFormat));
+    const QLocale locale = OperatorLocale();
+    cbOpenBegin->setToolTip(locale.toString(m_lower, hintFormat));
+    cbOpenEnd->setToolTip(locale.toString(m_upper, hintFormat));
     open->addWidget(cbOpenBegin);
     open->addWidget(cbOpenEnd);
     layout->addWidget(pnOpen);

@@ -847,8 +847,10 @@ void tst_GridDialogs::period()
     QDateTime minimum;
     QDateTime maximum;
     win::ScriptedDialogs script;
+    QString hint;
     script.runDialog([&](QDialog *d) {
         checked = child<QCheckBox>(d, QStringLiteral("cbOpenBegin"))->isChecked();
+        hint = child<QCheckBox>(d, QStringLiteral("cbOpenEnd"))->toolTip();
         minimum = child<QDateTimeEdit>(d, QStringLiteral("dtBegin"))->minimumDateTime();
         maximum = child<QDateTimeEdit>(d, QStringLiteral("dtEnd"))->maximumDateTime();
         // An end before the begin is refused; the dialog stays open.
@@ -869,6 +871,9 @@ void tst_GridDialogs::period()
     QCOMPARE(minimum, lower);
     QCOMPARE(maximum, QDateTime(QDate(3000, 1, 1), QTime(0, 0)));
     QCOMPARE(b, rtl::toDelphiDateTime(begin));
+    // The bound's hint in the operator's language: the month in Russian, whatever the
+    // system's locale.
+    QVERIFY2(hint.startsWith(QStringLiteral("01 января 3000 г.")), qPrintable(hint));
 }
 
 void tst_GridDialogs::findMoves_data()

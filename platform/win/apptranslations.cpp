@@ -71,7 +71,6 @@ void AppTranslations::setLanguage(const QLocale &locale)
 {
     State &s = state();
     const QString language = QLocale::languageToCode(locale.language());
-    QLocale::setDefault(locale);
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || language == s.language)
         return;

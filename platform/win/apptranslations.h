@@ -12,15 +12,15 @@ namespace win {
 
 // The operator's language for what Qt itself shows and for the system's texts that its
 // code writes through tr() (the dialog service's captions, the grid's questions): Qt's
-// own translations (qt6-translations-l10n) for the language's locale, which also
-// becomes the default locale for dates and numbers, and a translator that hands the
-// system's texts to the translation layer. One of each per process, on the application
+// own translations (qt6-translations-l10n) for the language's locale, and a translator
+// that hands the system's texts to the translation layer. The default locale stays the
+// system's: files and the Delphi-style formatting read it. One of each per process, on the application
 // object; used on the user-interface thread.
 class WIN_EXPORT AppTranslations
 {
 public:
-    // Installs Qt's translations for Locale (none for English, Qt's own language) and
-    // makes it the default locale. Calling it again with the same language does nothing.
+    // Installs Qt's translations for Locale (none for English, Qt's own language).
+    // Calling it again with the same language does nothing.
     static void setLanguage(const QLocale &locale);
     // The name of the language whose Qt translations are installed ("ru", "en", ...).
     static QString language();
