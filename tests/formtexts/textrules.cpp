@@ -89,8 +89,9 @@ QString TextRules::fault(const QString &text) const
         }
         return {};
     }
+    // Data carries no "?": a marked text is a system text, the data's values among them.
     static const QRegularExpression untranslated(QStringLiteral("(^|\\s)\\?\\S"));
-    if (judged.contains(untranslated))
+    if (text.contains(untranslated))
         return QStringLiteral("marked untranslated (\"?\")");
     if (hasCyrillic(judged))
         return QStringLiteral("Cyrillic text");
