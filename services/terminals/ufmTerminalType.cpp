@@ -1,5 +1,6 @@
 #include "ufmTerminalType.h"
 
+#include "uAppLanguage.h"
 #include "uOraQuery.h"
 #include "uPlusDBGrid.h"
 #include "uTranslationModule.h"
@@ -28,5 +29,5 @@ int TfmTerminalType::Choose(QWidget *Owner, const QString &Schema, db::Session *
 
 QString TfmTerminalType::DetailText() const
 {
-    return TranslatedOrSame(qList->value(QStringLiteral("TERMINALTYPEDESC")).toString());
+    return TranslateDataValue(qList->value(QStringLiteral("TERMINALTYPEDESC")).toString());
 }
