@@ -11,6 +11,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
+#include <algorithm>
+
 namespace kivdb {
 
 namespace {
@@ -23,15 +25,6 @@ constexpr int BatchRows = 400;
 // How the language package keeps a line break of a Russian source text and its
 // translations (the translation layer sends multi-line texts this way).
 const QString LineBreakMarker = QStringLiteral("'||chr(13)||chr(10)||'");
-
-bool hasCyrillic(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF)
-            return true;
-    }
-    return false;
-}
 
 db::Error fileError(const QString &fileName, int line, const QString &what)
 {
@@ -65,9 +58,11 @@ QString unescaped(const QString &text, const QString &lineBreak, bool &ok)
     return result;
 }
 
+// As the translation layer sends them: a text with any character beyond ASCII (a
+// Cyrillic letter, "№") is a Russian source, a text of ASCII alone a Latin caption.
 int sourceLanguageOf(const QString &source)
 {
-    return hasCyrillic(source) ? Russian : Latin;
+    return std::any_of(source.cbegin(), source.cend(), [](QChar c) { return c.unicode() >= 0x80; }) ? Russian : Latin;
 }
 
 } // namespace

@@ -28,9 +28,9 @@ struct PhraseRow
 // and extends, and written into LANG_TRANSLATION, where LANG_PACK finds them.
 //
 // A file "NN_name.txt" holds texts in the language NN (25 Russian, 9 English, ...), one
-// per line: the source text, a tab, the translation. A source with Cyrillic letters is a
-// Russian text of the code (source language 25); any other source is a Latin caption of a
-// form (a transliteration or an English word, source language 9). A Latin caption in a
+// per line: the source text, a tab, the translation. A source with a character beyond
+// ASCII is a Russian text of the code (source language 25); any other source is a Latin
+// caption of a form (a transliteration or an English word, source language 9). A Latin caption in a
 // language other than Russian needs no line of its own: it takes the translation of its
 // Russian text. "\n" stands for a line break, "\t" for a tab, "\\" for a backslash; blank
 // lines and lines starting with "#" are comments.

@@ -76,7 +76,8 @@ void TParamPicker::ConfirmCurrent()
 TPlusDBColumn *TParamPicker::AddColumn(const QString &Field, const QString &Caption, int Width)
 {
     TPlusDBColumn *column = grdList->addColumn(Field);
-    column->setCaption(Caption);
+    // The grid's column titles are set after the form's texts were translated.
+    column->setCaption(TranslateEnText(Caption));
     column->setWidth(Width);
     return column;
 }

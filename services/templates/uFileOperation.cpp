@@ -62,7 +62,7 @@ TfFileOperation::TfFileOperation(QWidget *AOwner, const QString &Schema, db::Ses
     : TKivDlgBaseForm(AOwner, 0, false, Schema, Session)
 {
     setObjectName(QStringLiteral("fFileOperation"));
-    setWindowTitle(QStringLiteral("FTP команды"));
+    setWindowTitle(tr_(u"FTP команды"));
     buildForm();
     createActions();
 }

@@ -23,6 +23,10 @@ const QSet<QString> &latinWords()
         QStringLiteral("bin"), QStringLiteral("txt"), QStringLiteral("reg"), QStringLiteral("Internet"),
         QStringLiteral("Enter"), QStringLiteral("Esc"), QStringLiteral("Ctrl"), QStringLiteral("Shift"),
         QStringLiteral("Alt"), QStringLiteral("Del"), QStringLiteral("Ins"), QStringLiteral("Tab"),
+        // SQL of the filter dialog's operator and function lists.
+        QStringLiteral("between"), QStringLiteral("in"), QStringLiteral("is"), QStringLiteral("null"),
+        QStringLiteral("and"), QStringLiteral("or"), QStringLiteral("not"), QStringLiteral("like"),
+        QStringLiteral("escape"), QStringLiteral("option"), QStringLiteral("nlsparams"),
     };
     return words;
 }
@@ -61,10 +65,29 @@ void TextRules::addDataValues(const QStringList &values)
 
 QStringList TextRules::literalsOf(const QString &sql)
 {
-    static const QRegularExpression literal(QStringLiteral("'((?:[^']|'')*)'"));
+    // A scan rather than a pattern: an apostrophe in a "--" comment opens no literal.
     QStringList values;
-    for (auto it = literal.globalMatch(sql); it.hasNext();)
-        values << it.next().captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    QString current;
+    bool inLiteral = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (inLiteral) {
+            if (c != u'\'')
+                current += c;
+            else if (i + 1 < sql.size() && sql.at(i + 1) == u'\'')
+                current += sql.at(++i);
+            else {
+                values << current;
+                current.clear();
+                inLiteral = false;
+            }
+        } else if (c == u'\'') {
+            inLiteral = true;
+        } else if (c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-') {
+            while (i < sql.size() && sql.at(i) != u'\n')
+                ++i;
+        }
+    }
     return values;
 }
 
@@ -73,7 +96,8 @@ QString TextRules::withoutData(QString text) const
     for (const QString &value : m_data)
         text.replace(value, QStringLiteral(" "));
     // Initials that the staff views build from the names ("Г.", "И.С.").
-    static const QRegularExpression initials(QStringLiteral("\\b[\\x{0410}-\\x{042F}\\x{0401}]\\."));
+    static const QRegularExpression initials(QStringLiteral("\\b[\\x{0410}-\\x{042F}\\x{0401}]\\."),
+                                             QRegularExpression::UseUnicodePropertiesOption);
     return text.remove(initials);
 }
 
@@ -81,7 +105,7 @@ QString TextRules::fault(const QString &text) const
 {
     const QString judged = withoutData(text);
     if (m_language == Russian) {
-        static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9_']*"));
+        static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9_]*('[A-Za-z]+)?"));
         for (auto it = word.globalMatch(judged); it.hasNext();) {
             const QString w = it.next().captured(0);
             if (!isTechnical(w))

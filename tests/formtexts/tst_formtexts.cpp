@@ -28,6 +28,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QMenu>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -100,7 +101,9 @@ public:
     win::DialogAnswer showMessage(const win::MessageRequest &request) override
     {
         judgeText(QStringLiteral("message box"), request.caption);
-        judgeText(QStringLiteral("message box"), request.text);
+        // The database's error texts are not the system's texts.
+        if (!request.text.contains(QLatin1String("ORA-")))
+            judgeText(QStringLiteral("message box"), request.text);
         for (win::DialogAnswer answer : {win::DialogAnswer::No, win::DialogAnswer::Cancel, win::DialogAnswer::Ok}) {
             if (request.buttons.contains(answer))
                 return answer;
@@ -186,7 +189,9 @@ void tst_FormTexts::initTestCase()
     m_server = std::make_unique<OperatorServer>(formEngine(), ServiceEnvOptions{.language = formLanguage()});
     QVERIFY2(m_server->server.isReady(), qPrintable(m_server->server.failure()));
     m_rules = std::make_unique<TextRules>(formLanguage());
-    m_rules->addDataValues(demoDataValues());
+    const QStringList data = demoDataValues();
+    QVERIFY2(data.size() > 100, "the demo data's values were not found");
+    m_rules->addDataValues(data);
     // The modules keep the host's answers, session and schema for as long as they are
     // loaded, so the host's side lives for the whole run, as the host's does.
     m_host = std::make_unique<TestHost>();
@@ -234,7 +239,14 @@ void tst_FormTexts::serviceForms()
     ServiceModule service(module);
     const auto init = service.resolve<InitServiceFormFn>("InitServiceForm");
     QVERIFY(init);
-    const QString accessMode = QStringLiteral("1").repeated(40);
+    // Every right of the service, as the host hands them: "1", then one mark per right.
+    int rights = 0;
+    if (const auto access = service.resolve<GetAccessListFn>("GetAccessList")) {
+        const TServiceAccess *list = access(reinterpret_cast<const char16_t *>(guid.utf16()));
+        while (list && list[rights].ID > 0)
+            ++rights;
+    }
+    const QString accessMode = QStringLiteral("1").repeated(rights + 1);
     QPointer<QWidget> form;
     try {
         form = init(reinterpret_cast<const char16_t *>(guid.utf16()), accessMode, &m_callback);
@@ -249,6 +261,8 @@ void tst_FormTexts::serviceForms()
     form->show();
     QCoreApplication::processEvents();
     m_where = module;
+    // The host gives the main form its caption: the menu item's name, translated.
+    form->setWindowTitle(QString());
     judgeWindow(form);
     runCommands(form);
     if (form)
