@@ -53,6 +53,8 @@ constexpr Entry kTables[] = {
     // What the services keep.
     {"T_ORDER_LINES_REPORT", TableWriters::Operators},
     {"LANG_PHRASE", TableWriters::Operators},
+    {"DPR", TableWriters::Operators},
+    {"DFM", TableWriters::Operators},
     {"T_EMPLOYE", TableWriters::Operators},
     {"T_JOBTITLE", TableWriters::Operators},
     {"POS", TableWriters::Operators},
