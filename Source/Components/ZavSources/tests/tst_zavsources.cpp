@@ -408,6 +408,8 @@ void tst_ZavSources::openFolderCannotCreate()
     QVERIFY2(text.startsWith("Ошибка с сообщением: \""), qPrintable(text));
     QVERIFY2(text.contains("\"\r\nПроверьте корректность названия\r\nКаталог \""), qPrintable(text));
     QCOMPARE(dialogs.messages().value(0).caption, QString("Несуществующий каталог"));
+}
+
 // The system locale's time format in Windows notation: no zone name, and a 12-hour
 // locale keeps the blank before its AM/PM marker (ctest runs this under en_US too).
 void tst_ZavSources::localeTimeFormat()
