@@ -551,9 +551,9 @@ void tst_PultronCfg::switchMessagesInEnglish()
     QString name;
     QCOMPARE(SelectLanguage(QStringLiteral("-1"), QStringLiteral("9"), name), QStringLiteral("9"));
     QCOMPARE(FmtParamNotExtracted(QStringLiteral("/home"), QStringLiteral("home")),
-             QStringLiteral("\"home\" parameter is not extracted from line \"/home\""));
+             QStringLiteral("Parameter \"home\" is not found in the line \"/home\""));
     QCOMPARE(FmtParamNotCorrect(QStringLiteral("langid"), QStringLiteral("abc")),
-             QStringLiteral("\"langid\" parameter(abc) - is not correct"));
+             QStringLiteral("Parameter \"langid\" (abc) is incorrect"));
 }
 
 QTEST_MAIN(tst_PultronCfg)

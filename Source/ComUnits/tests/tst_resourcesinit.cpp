@@ -64,7 +64,7 @@ void tst_ResourcesInit::reportLanguage_data()
         QTest::newRow(qPrintable(engine + ":russian")) << engine << 25 << "с %s по %s" << "Январь" << "изменить"
                                                        << "Израсходовано" << "Клиент - [Номер клиента] Название";
         QTest::newRow(qPrintable(engine + ":english")) << engine << 9 << "from %s to %s" << "January" << "change"
-                                                       << "Spent" << "Client - [Client number] Title";
+                                                       << "Spent" << "Client - [Client number] Name";
     }
 }
 

@@ -181,7 +181,7 @@ void tst_MainBaseForm::createdWithoutTheHost_data()
     QTest::addColumn<QString>("schema");
     QTest::addColumn<bool>("userSchema");
     QTest::newRow("given schema") << QStringLiteral(" KIVT ") << false;
-    QTest::newRow("empty schema is the user's") << QString() << true;
+    QTest::newRow("empty schema is the session's") << QString() << true;
 }
 
 void tst_MainBaseForm::createdWithoutTheHost()
@@ -193,7 +193,7 @@ void tst_MainBaseForm::createdWithoutTheHost()
     QCOMPARE(m_host->requests, 0);
     QVERIFY(TranslationModuleExists());
     QCOMPARE(form->FormSession(), &session);
-    QCOMPARE(form->FormShema(), userSchema ? session.userName() : QStringLiteral("KIVT"));
+    QCOMPARE(form->FormShema(), userSchema ? session.schema() : QStringLiteral("KIVT"));
     QVERIFY(!form->OwnedByHost());
     QVERIFY(!form->Callback());
     QCOMPARE(form->OkBtn->text(), QStringLiteral("Выход"));
