@@ -43,6 +43,24 @@ using win::DialogAnswer;
 
 namespace {
 
+// Takes the desktop's opener's place for one test: records what would have been opened.
+struct ShellOpenCapture
+{
+    QStringList opened;
+    ShellOpenCapture()
+    {
+        win::setShellOpener([this](const QString &what) {
+            opened << what;
+            return true;
+        });
+    }
+    ~ShellOpenCapture() { win::setShellOpener({}); }
+};
+
+} // namespace
+
+namespace {
+
 template<typename Proc>
 Proc proc(const char *name)
 {
@@ -1331,12 +1349,8 @@ void tst_GridDialogs::storedReports()
         stream << QByteArrayLiteral("KIVREPORT") << qint32(1) << QSizeF(210, 297) << qint32(1)
                << QByteArray(page.data(), int(page.size()));
     }
-    QStringList opened;
-    win::setShellOpener([&](const QString &what) {
-        opened << what;
-        return true;
-    });
-    const auto restore = qScopeGuard([] { win::setShellOpener({}); });
+    ShellOpenCapture opener;
+    const QStringList &opened = opener.opened;
     win::ScriptedDialogs script;
     QString title;
     if (!shell)
@@ -1394,12 +1408,8 @@ void tst_GridDialogs::storedReportsRefused()
         if (executable)
             QVERIFY(out.setPermissions(out.permissions() | QFile::ExeOwner));
     }
-    QStringList opened;
-    win::setShellOpener([&](const QString &what) {
-        opened << what;
-        return true;
-    });
-    const auto restore = qScopeGuard([] { win::setShellOpener({}); });
+    ShellOpenCapture opener;
+    const QStringList &opened = opener.opened;
     win::ScriptedDialogs script;
     script.answerMessage(DialogAnswer::Ok, message);
     if (view)
