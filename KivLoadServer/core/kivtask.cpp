@@ -132,7 +132,7 @@ KivTask::KivTask(const KivTaskEnvironment &environment, const QString &owner)
       m_owner(owner),
       m_log(environment.exeFolder, environment.language),
       m_folders(environment.exeFolder),
-      m_session(std::make_unique<db::Session>())
+      m_pool(environment.sessions ? environment.sessions : std::make_shared<SessionPool>(1))
 {
     create();
 }
@@ -149,11 +149,11 @@ KivTask::~KivTask()
         }
     }
     try {
-        if (m_options.log && m_options.callMethod)
+        // The object holds no session of its own: the pool keeps the one it used.
+        if (m_options.log && m_options.callMethod) {
             begin(QStringLiteral("Upload"));
-        m_session.reset();
-        if (m_options.log && m_options.callMethod)
             end(QStringLiteral("Upload"));
+        }
     } catch (const std::exception &e) {
         try {
             error("rsDCOMServerErrDestroy", exceptionMessage(e));
@@ -256,12 +256,15 @@ bool KivTask::isAnswerable(const std::exception &e)
 // operation's error line. A failure that leaves no sound answer then fails the call, as
 // does a failure to write the error line; an answerable one gives the caller "nothing".
 template<typename Body>
-void KivTask::guarded(const QString &stem, const char *errorKey, Body body)
+void KivTask::guarded(const QString &stem, const char *errorKey, Body body, bool withDatabase)
 {
     try {
         begin(stem);
         reconnectAfterFailure();
-        body();
+        if (withDatabase)
+            withSession(body);
+        else
+            body();
         end(stem);
     } catch (const com::CallError &) {
         throw; // logged where it arose
@@ -294,25 +297,63 @@ void KivTask::ensureFolder(const QString &name, const char *errorKey) const
 
 // ---- connection --------------------------------------------------------------------
 
+SessionPool::Login KivTask::login() const
+{
+    return {m_options.serverName, m_env.dbUser, m_env.dbPassword, m_options.shema};
+}
+
+void KivTask::lend(const std::function<void()> &work)
+{
+    if (m_session) {
+        work();
+        return;
+    }
+    m_pool->run(login(), [&](db::Session &session) {
+        m_session = &session;
+        try {
+            work();
+        } catch (const std::exception &e) {
+            m_session = nullptr;
+            // The connection may be gone with the database: the session logs in anew.
+            if (!isAnswerable(e)) {
+                try {
+                    session.disconnect();
+                } catch (const std::exception &) {
+                }
+            }
+            throw;
+        }
+        m_session = nullptr;
+    });
+}
+
+void KivTask::withSession(const std::function<void()> &work)
+{
+    if (!m_connected)
+        throw db::Error(db::ErrorCode::NotLoggedOn, QStringLiteral("KivTask"), QStringLiteral("the object is disconnected"));
+    lend(work);
+}
+
+// Logs a session of the pool in (the pool does when its session is not) and checks it.
 bool KivTask::connectSession()
 {
     try {
         begin(QStringLiteral("Connect"));
-        m_session->connect(m_options.serverName, m_env.dbUser, m_env.dbPassword);
-        if (!m_options.shema.isEmpty())
-            m_session->setSchema(m_options.shema);
-        internal(QStringLiteral("{Connect} - Connected = ") + boolText(m_session->isConnected()));
+        bool connected = false;
+        lend([&] { connected = m_session->isConnected(); });
+        m_connected = connected;
+        internal(QStringLiteral("{Connect} - Connected = ") + boolText(connected));
         end(QStringLiteral("Connect"));
     } catch (const std::exception &e) {
         // The engine's own code and text stand where the system's last error stood: a
         // process-wide errno would be whatever some earlier call left there.
-        const db::Error last = m_session->lastError();
+        const auto *last = dynamic_cast<const db::Error *>(&e);
         try {
             error("rsDCOMServerErrConnect",
                   QStringLiteral("FSession.LastError = %1; GetLastError: %2 {%3}; E.Message = %4")
-                      .arg(m_session->lastErrorCode())
-                      .arg(last.nativeCode().isEmpty() ? QStringLiteral("0") : last.nativeCode(), last.engineText(),
-                           exceptionMessage(e)));
+                      .arg(last ? last->code() : 0)
+                      .arg(last && !last->nativeCode().isEmpty() ? last->nativeCode() : QStringLiteral("0"),
+                           last ? last->engineText() : QString(), exceptionMessage(e)));
         } catch (const std::exception &) {
             return false;
         }
@@ -320,18 +361,14 @@ bool KivTask::connectSession()
     return true;
 }
 
-// After a failure of the database the object's session is replaced before its next
-// call, so that an agent's retry works once the database is back.
+// After a failure of the database (whose session the pool then logs in anew) the object
+// connects again before its next call, so that an agent's retry works once the database
+// is back, and so does a call after Disconnect.
 void KivTask::reconnectAfterFailure()
 {
     if (!m_reconnect)
         return;
     m_reconnect = false;
-    try {
-        m_session->disconnect();
-    } catch (const std::exception &e) {
-        plain(QStringLiteral("ERROR: ") + exceptionMessage(e));
-    }
     connectSession();
 }
 
@@ -345,8 +382,9 @@ void KivTask::Disconnect()
 {
     try {
         begin(QStringLiteral("Discon"));
-        m_session->disconnect();
-        internal(QStringLiteral("{Disconnect} - Connected = ") + boolText(m_session->isConnected()));
+        // The session goes back to the pool; the object uses none until it connects again.
+        m_connected = false;
+        internal(QStringLiteral("{Disconnect} - Connected = ") + boolText(m_connected));
         end(QStringLiteral("Discon"));
     } catch (const std::exception &e) {
         // This object is finished; the server and its other agents go on.
@@ -362,19 +400,24 @@ void KivTask::Disconnect()
 
 void KivTask::TestConnect()
 {
-    guarded(QStringLiteral("TestConnect"), "rsDCOMServerErrTestConnect", [this] {
-        QDateTime serverTime;
-        try {
-            serverTime = m_session->singleValue(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM &schema.DUAL"))
-                             .toDateTime();
-        } catch (const std::exception &) {
-            if (!connectSession())
-                failOn("rsDCOMServerErrorConnect", text("rsWordError"));
-            return;
-        }
-        internal(QStringLiteral("{TestConnect} - SERVER_DATETIME = ")
-                 + serverTime.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
-    });
+    guarded(
+        QStringLiteral("TestConnect"), "rsDCOMServerErrTestConnect",
+        [this] {
+            QDateTime serverTime;
+            try {
+                withSession([&] {
+                    serverTime = m_session->singleValue(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM &schema.DUAL"))
+                                     .toDateTime();
+                });
+            } catch (const std::exception &) {
+                if (!connectSession())
+                    failOn("rsDCOMServerErrorConnect", text("rsWordError"));
+                return;
+            }
+            internal(QStringLiteral("{TestConnect} - SERVER_DATETIME = ")
+                     + serverTime.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+        },
+        false);
 }
 
 QString KivTask::KivLoadServerVersion()
@@ -395,7 +438,7 @@ QString KivTask::KivLoadServerVersion()
 
 bool KivTask::findConfiguration(const Request &request, int &configId, int &loadMode)
 {
-    db::Query q(m_session.get());
+    db::Query q(m_session);
     q.setSql(QStringLiteral("SELECT TerminalConfigID,        LoadMode FROM   &Schema.v_TerminalConfigShort "
                             "WHERE  TerminalID = :p_terminal_id AND    AppName = :p_app_name AND    LoadMode > 0"));
     if (db::Macro *m = q.findMacro(QStringLiteral("Schema")))
@@ -615,24 +658,26 @@ QByteArray KivTask::GetXMLTaskList(const QByteArray &TerminalFileID)
         if (TerminalFileID.isEmpty()) {
             internal(text("rsDCOMFileisEmpty"));
         } else {
-            const Request request = parseRequest(TerminalFileID);
-            requireOwnTerminal(QStringLiteral("GetXMLTaskList"), QString::number(request.regId));
-            QStringList lines{header, open.arg(request.regId)};
-            if (request.taskTypes.isEmpty()) {
-                internal(text("rsDCOMNoTask"));
-            } else {
-                int configId = 0;
-                int loadMode = 0;
-                if (!findConfiguration(request, configId, loadMode)) {
-                    internal(formatS(text("rsDCOMNoPreparetask"), {QString::number(request.regId)}));
+            withSession([&] {
+                const Request request = parseRequest(TerminalFileID);
+                requireOwnTerminal(QStringLiteral("GetXMLTaskList"), QString::number(request.regId));
+                QStringList lines{header, open.arg(request.regId)};
+                if (request.taskTypes.isEmpty()) {
+                    internal(text("rsDCOMNoTask"));
                 } else {
-                    for (const CreatedTask &t : createTasks(request, configId, loadMode, request.taskTypes.contains(TaskSoft),
-                                                            request.taskTypes.contains(TaskParams)))
-                        lines.append(frameString(t.id, t.type, 2));
+                    int configId = 0;
+                    int loadMode = 0;
+                    if (!findConfiguration(request, configId, loadMode)) {
+                        internal(formatS(text("rsDCOMNoPreparetask"), {QString::number(request.regId)}));
+                    } else {
+                        for (const CreatedTask &t : createTasks(request, configId, loadMode, request.taskTypes.contains(TaskSoft),
+                                                                request.taskTypes.contains(TaskParams)))
+                            lines.append(frameString(t.id, t.type, 2));
+                    }
                 }
-            }
-            lines.append(close);
-            bytes = reply(lines);
+                lines.append(close);
+                bytes = reply(lines);
+            });
         }
         end(QStringLiteral("GetTaskListXML"));
     } catch (const com::CallError &) {
@@ -768,7 +813,7 @@ QByteArray KivTask::GetTaskData(int ID)
 // unknown task.
 QString KivTask::taskTerminal(int taskId, int *type, int *configId)
 {
-    db::StoredProc proc(m_session.get());
+    db::StoredProc proc(m_session);
     proc.setStoredProcName(routine(QStringLiteral("pck_ExportXML.p_GetTask")));
     proc.prepare();
     proc.setParamValue(QStringLiteral("ATask"), taskId);
@@ -827,7 +872,7 @@ int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
         ensureFolder(KivDCOM::FolderFilesData, "rsDCOMServerErrorFilesPath");
         requireOwnFile(TaskID, FileID);
         m_openTasks.insert(TaskID);
-        db::StoredProc proc(m_session.get());
+        db::StoredProc proc(m_session);
         proc.setStoredProcName(routine(QStringLiteral("pck_ExportXML.f_GetFileData")));
         proc.prepare();
         proc.setParamValue(QStringLiteral("AFileID"), FileID);

@@ -3,6 +3,7 @@
 #include "dailylog.h"
 #include "ikivtask.h"
 #include "loadserveroptions.h"
+#include "sessionpool.h"
 #include "workfolders.h"
 
 #include <QtCore/QList>
@@ -24,13 +25,15 @@ struct KivTaskEnvironment
     QString fileVersion;     // the program's FileVersion, empty when it has none
     QString dbUser;          // the task objects' database account
     QString dbPassword;
+    // The database sessions the objects share; none: each object has a pool of one.
+    std::shared_ptr<SessionPool> sessions;
     // Appends a line to the program's error log ("Kiverror.log"); none: not written.
     std::function<void(const QString &)> writeLog;
 };
 
-// The task object of one download agent: its own options, database session and log
-// writer; working folders, daily log and texts are shared with every other object of the
-// process. Every operation logs its lines and handles its own failures (an error line,
+// The task object of one download agent: its own options and log writer; working
+// folders, daily log and texts are shared with every other object of the process, and
+// each operation borrows a database session of the shared pool for its length. Every operation logs its lines and handles its own failures (an error line,
 // then 0 or no data), except a failure of the database, a failure to write the log and
 // the failures named in IKivTask's contract, which throw com::CallError, and a call that
 // reaches another terminal's tasks, which throws com::AccessError. Not thread-safe: one
@@ -79,6 +82,12 @@ private:
 
     void create();
     bool connectSession();
+    SessionPool::Login login() const;
+    // Runs work with a session of the pool in m_session (the operation's own, when it has
+    // one already). A failure of the database disconnects the session, so that it logs in
+    // anew before its next use. withSession fails as not logged on after Disconnect.
+    void lend(const std::function<void()> &work);
+    void withSession(const std::function<void()> &work);
     void archiveLogs();
 
     void logLine(bool enabled, const QString &message) const;
@@ -97,7 +106,7 @@ private:
     void reconnectAfterFailure();
     QString text(const char *key) const;
     template<typename Body>
-    void guarded(const QString &stem, const char *errorKey, Body body);
+    void guarded(const QString &stem, const char *errorKey, Body body, bool withDatabase = true);
 
     void ensureFolder(const QString &name, const char *errorKey) const;
     int taskListSize(const QString &RegID, const QString &AppName, const QString &AppVer, QByteArray *content,
@@ -124,7 +133,9 @@ private:
     DailyLog m_log;
     WorkFolders m_folders;
     LoadServerOptions m_options;
-    std::unique_ptr<db::Session> m_session;
+    std::shared_ptr<SessionPool> m_pool;
+    db::Session *m_session = nullptr; // lent for the length of an operation
+    bool m_connected = false;         // between Connect (or creation) and Disconnect
     QString m_currentTerminal;
     QSet<int> m_openTasks; // tasks whose files this object made, without a status yet
     bool m_ended = false;

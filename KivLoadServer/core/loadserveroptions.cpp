@@ -112,6 +112,7 @@ LoadServerSettings LoadServerSettings::read(const QString &fileName)
     const rtl::IniFile ini(fileName);
     s.dbUser = ini.readString(QStringLiteral("Account"), QStringLiteral("User"), {});
     s.dbPassword = ini.readString(QStringLiteral("Account"), QStringLiteral("Password"), {});
+    s.sessions = ini.readInteger(QStringLiteral("Account"), QStringLiteral("Sessions"), s.sessions);
     s.listenAddress = ini.readString(QStringLiteral("Http"), QStringLiteral("Address"), s.listenAddress);
     s.port = ini.readInteger(QStringLiteral("Http"), QStringLiteral("Port"), s.port);
     s.idleSeconds = ini.readInteger(QStringLiteral("Http"), QStringLiteral("IdleSeconds"), s.idleSeconds);
@@ -135,6 +136,7 @@ void LoadServerSettings::write(const QString &fileName) const
     rtl::IniFile ini(fileName);
     ini.writeString(QStringLiteral("Account"), QStringLiteral("User"), dbUser);
     ini.writeString(QStringLiteral("Account"), QStringLiteral("Password"), dbPassword);
+    ini.writeInteger(QStringLiteral("Account"), QStringLiteral("Sessions"), sessions);
     ini.writeString(QStringLiteral("Http"), QStringLiteral("Address"), listenAddress);
     ini.writeInteger(QStringLiteral("Http"), QStringLiteral("Port"), port);
     ini.writeInteger(QStringLiteral("Http"), QStringLiteral("IdleSeconds"), idleSeconds);

@@ -47,7 +47,8 @@ struct LoadServerSettings
     QString listenAddress = QStringLiteral("127.0.0.1");
     int port = 8091;
     int idleSeconds = 600;
-    int maxObjects = 64;        // each holds a database session: keep it below the server's limit
+    int sessions = 8;           // database sessions the task objects share
+    int maxObjects = 256;
     int maxObjectsPerAgent = 4;
     QString tlsCertificate; // PEM files; TLS is on when both are set
     QString tlsKey;

@@ -14,6 +14,7 @@
 #include "objectserver.h"
 #include "schemainstaller.h"
 #include "session.h"
+#include "sessionpool.h"
 #include "uKivDCOMConstants.h"
 #include "versioninfo.h"
 #include "workfolders.h"
@@ -154,6 +155,7 @@ int main(int argc, char *argv[])
     }
 
     TfMain window(exeFolder);
+    environment.sessions = std::make_shared<SessionPool>(settings.sessions);
 #if defined(KIV_HAVE_COMUNITS)
     environment.writeLog = [](const QString &line) { writeLog(line); };
 #endif

@@ -3,9 +3,11 @@
 // working files each operation leaves or removes.
 
 #include "callerror.h"
+#include "loadservererror.h"
 #include "kivtask.h"
 #include "loadserverfixture.h"
 #include "schemainstaller.h"
+#include "sessionpool.h"
 #include "registry.h"
 #include "registrykey.h"
 #include "storedproc.h"
@@ -15,6 +17,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QSemaphore>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -147,6 +150,9 @@ private slots:
     void agentsOfOneTerminalShareNoList();
     void unfinishedTaskFilesGoWithTheObject_data() { kivtest::addEngineRows(); }
     void unfinishedTaskFilesGoWithTheObject();
+    void objectsShareTheSessionPool_data() { kivtest::addEngineRows(); }
+    void objectsShareTheSessionPool();
+    void busyPoolFailsClearly();
 };
 
 void tst_KivTask::taskListByLoadMode_data()
@@ -628,6 +634,98 @@ void tst_KivTask::unfinishedTaskFilesGoWithTheObject()
     QVERIFY(!QFile::exists(w.path(QStringLiteral("TaskData/TaskData_%1.xml").arg(id))));
     QVERIFY(!QFile::exists(w.path(QStringLiteral("FilesData/TaskData_%1_TaskFile_%2.flb").arg(id).arg(LoadedFile))));
     QVERIFY(QFile::exists(w.path(QStringLiteral("TaskData/TaskData_%1.xml").arg(otherId))));
+}
+
+// However many objects there are, they share the pool's sessions: on the server engine
+// the load server's login never holds more connections than the pool has, so an
+// administrator still logs in; and every object, used from many threads, keeps working.
+void tst_KivTask::objectsShareTheSessionPool()
+{
+    QFETCH(QString, engine);
+    World w(engine, 3);
+    KIV_REQUIRE_SERVER(w.server);
+    constexpr int PoolSize = 3;
+    constexpr int Objects = 24;
+    constexpr int Threads = 8;
+    constexpr int Rounds = 3;
+    w.env.sessions = std::make_shared<SessionPool>(PoolSize);
+    std::vector<std::unique_ptr<KivTask>> tasks;
+    for (int i = 0; i < Objects; ++i)
+        tasks.push_back(w.task());
+
+    std::mutex failuresMutex;
+    QStringList failures;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back(QThread::create([&, t] {
+            for (int round = 0; round < Rounds; ++round) {
+                for (int i = t; i < Objects; i += Threads) {
+                    const QString reg = QString::number(i % 2 ? Terminal : BigEndianTerminal);
+                    try {
+                        tasks[i]->TestConnect();
+                        if (tasks[i]->GetTaskListSize(reg, AppName, QString()) <= 0)
+                            throw com::CallError(QStringLiteral("object %1: no task list for %2").arg(i).arg(reg));
+                    } catch (const com::CallError &e) {
+                        std::lock_guard lock(failuresMutex);
+                        failures << e.message();
+                    }
+                }
+            }
+        }));
+        threads.back()->start();
+    }
+    const bool server = engine == QLatin1String("postgres");
+    const std::unique_ptr<db::Session> owner = server ? w.server.connectOwner() : nullptr;
+    int most = 0;
+    for (const auto &t : threads) {
+        // While they work, the server engine counts the load server's connections.
+        while (server && !t->isFinished()) {
+            most = qMax(most, owner->singleValue(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = :U"),
+                                                 {{QStringLiteral("U"), w.server.loadServerUser().toLower()}})
+                                  .toInt());
+            owner->rollback(); // the next count reads the activity anew
+        }
+        QVERIFY(t->wait(120000));
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    if (server) {
+        QVERIFY(most > 0);
+        QVERIFY2(most <= PoolSize, qPrintable(QStringLiteral("%1 connections for a pool of %2").arg(most).arg(PoolSize)));
+    }
+    QVERIFY(w.server.connectAdmin()->isConnected());
+    QVERIFY(w.todaysLog().contains(QStringLiteral("{Connect} - Connected = True")));
+}
+
+// With every session of the pool busy past the wait, a call fails saying so, and the
+// pool serves again once a session is free.
+void tst_KivTask::busyPoolFailsClearly()
+{
+    World w(QStringLiteral("sqlite"));
+    KIV_REQUIRE_SERVER(w.server);
+    SessionPool pool(1, 1);
+    const SessionPool::Login login{w.server.server(), w.env.dbUser, w.env.dbPassword, w.server.schema()};
+    QSemaphore holding;
+    QSemaphore letGo;
+    std::unique_ptr<QThread> holder(QThread::create([&] {
+        pool.run(login, [&](db::Session &) {
+            holding.release();
+            letGo.acquire();
+        });
+    }));
+    holder->start();
+    holding.acquire();
+    QString refusal;
+    try {
+        pool.run(login, [](db::Session &) {});
+    } catch (const DatabaseFailure &e) {
+        refusal = e.message();
+    }
+    letGo.release();
+    QVERIFY(holder->wait(10000));
+    QVERIFY2(refusal.contains(QStringLiteral("database sessions")), qPrintable(refusal));
+    QString user;
+    pool.run(login, [&](db::Session &s) { user = s.userName(); });
+    QCOMPARE(user, w.env.dbUser.toUpper());
 }
 
 QTEST_GUILESS_MAIN(tst_KivTask)

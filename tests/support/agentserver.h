@@ -11,6 +11,7 @@
 #include "registry.h"
 #include "registrykey.h"
 #include "session.h"
+#include "sessionpool.h"
 #include "testserver.h"
 #include "uKivDCOMConstants.h"
 
@@ -18,7 +19,7 @@
 
 namespace kivtest {
 
-inline KivTaskEnvironment taskEnvironment(const TestServer &server, const QString &exeFolder)
+inline KivTaskEnvironment taskEnvironment(const TestServer &server, const QString &exeFolder, int sessions = 8)
 {
     win::Registry registry(win::RegistryRoot::LocalMachine);
     win::RegistryKey db = registry.openKey(KivDCOM::RegKeyDBServer, true);
@@ -29,17 +30,20 @@ inline KivTaskEnvironment taskEnvironment(const TestServer &server, const QStrin
     // The load server's own login, which can do only what the load server does.
     env.dbUser = server.loadServerUser();
     env.dbPassword = server.loadServerPassword();
+    env.sessions = std::make_shared<SessionPool>(sessions);
     return env;
 }
 
 // Agents authenticate with credentials issued in the test server's database, each bound
-// to its terminal, as the program's agents do.
+// to its terminal, as the program's agents do. The objects share a pool of `sessions`
+// database sessions.
 class AgentServer
 {
 public:
-    AgentServer(const TestServer &server, const QString &exeFolder, com::ObjectServerSettings settings = {})
+    AgentServer(const TestServer &server, const QString &exeFolder, com::ObjectServerSettings settings = {},
+                int sessions = 8)
         : m_admin(server.connectAdmin()),
-          m_objects([env = taskEnvironment(server, exeFolder)](const QString &owner, std::function<void()> release) {
+          m_objects([env = taskEnvironment(server, exeFolder, sessions)](const QString &owner, std::function<void()> release) {
               auto task = std::make_unique<KivTask>(env, owner);
               task->setOnEnded(std::move(release));
               return task;

@@ -1,0 +1,169 @@
+#include "sessionpool.h"
+
+#include "loadservererror.h"
+#include "session.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Set on a pool's threads: work that asked its own pool for a session would wait for
+// itself.
+thread_local bool t_insidePool = false;
+
+void disconnectQuietly(db::Session &session)
+{
+    try {
+        session.disconnect();
+    } catch (const std::exception &) {
+        // A session whose connection is gone is disconnected all the same.
+    }
+}
+
+} // namespace
+
+// One session with its thread; everything touching the session runs there.
+struct PoolSlot
+{
+    PoolSlot()
+    {
+        context.moveToThread(&thread);
+        thread.start();
+    }
+    ~PoolSlot()
+    {
+        QMetaObject::invokeMethod(&context, [this] { session.reset(); }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+
+    QThread thread;
+    QObject context;
+    std::unique_ptr<db::Session> session;
+    SessionPool::Login login; // what the session is logged in as
+    bool busy = false;        // guarded by the pool's mutex
+};
+
+class SessionPoolPrivate
+{
+public:
+    PoolSlot *acquire(const SessionPool::Login &login);
+    void release(PoolSlot *slot);
+    static void serve(PoolSlot &slot, const SessionPool::Login &login, const std::function<void(db::Session &)> &work);
+
+    std::vector<std::unique_ptr<PoolSlot>> members;
+    int waitSeconds = 60;
+    std::mutex mutex;
+    std::condition_variable freed;
+};
+
+PoolSlot *SessionPoolPrivate::acquire(const SessionPool::Login &login)
+{
+    std::unique_lock lock(mutex);
+    PoolSlot *chosen = nullptr;
+    const bool got = freed.wait_for(lock, std::chrono::seconds(waitSeconds), [&] {
+        // A free session already logged in as asked saves a login.
+        for (const std::unique_ptr<PoolSlot> &slot : members) {
+            if (slot->busy)
+                continue;
+            if (!chosen || (slot->login == login && chosen->login != login))
+                chosen = slot.get();
+        }
+        return chosen != nullptr;
+    });
+    if (!got)
+        throw DatabaseFailure(QStringLiteral("all %1 database sessions of the server stayed busy for %2 s")
+                                  .arg(members.size())
+                                  .arg(waitSeconds));
+    chosen->busy = true;
+    return chosen;
+}
+
+void SessionPoolPrivate::release(PoolSlot *slot)
+{
+    {
+        std::lock_guard lock(mutex);
+        slot->busy = false;
+    }
+    freed.notify_one();
+}
+
+// Runs on the slot's thread.
+void SessionPoolPrivate::serve(PoolSlot &slot, const SessionPool::Login &login,
+                               const std::function<void(db::Session &)> &work)
+{
+    t_insidePool = true;
+    if (!slot.session)
+        slot.session = std::make_unique<db::Session>();
+    db::Session &session = *slot.session;
+    if (session.isConnected() && slot.login != login)
+        disconnectQuietly(session);
+    if (!session.isConnected()) {
+        slot.login = {};
+        session.connect(login.server, login.user, login.password);
+        try {
+            if (!login.schema.isEmpty())
+                session.setSchema(login.schema);
+        } catch (const std::exception &) {
+            disconnectQuietly(session);
+            throw;
+        }
+        slot.login = login;
+    }
+    std::exception_ptr failure;
+    try {
+        work(session);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whatever the work did not commit is not the next caller's.
+    if (session.isConnected() && session.hasPendingChanges()) {
+        try {
+            session.rollback();
+        } catch (const std::exception &) {
+            disconnectQuietly(session);
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+SessionPool::SessionPool(int size, int waitSeconds) : d(std::make_unique<SessionPoolPrivate>())
+{
+    d->waitSeconds = qMax(1, waitSeconds);
+    for (int i = 0; i < qMax(1, size); ++i)
+        d->members.push_back(std::make_unique<PoolSlot>());
+}
+
+SessionPool::~SessionPool() = default;
+
+int SessionPool::size() const { return int(d->members.size()); }
+
+void SessionPool::run(const Login &login, const std::function<void(db::Session &)> &work)
+{
+    if (t_insidePool)
+        throw std::logic_error("SessionPool::run: called from within a session's work");
+    PoolSlot *slot = d->acquire(login);
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        &slot->context,
+        [&] {
+            try {
+                SessionPoolPrivate::serve(*slot, login, work);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    d->release(slot);
+    if (failure)
+        std::rethrow_exception(failure);
+}
