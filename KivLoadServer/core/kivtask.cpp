@@ -237,6 +237,8 @@ void KivTask::failOn(const char *key, const QString &message) const
 void KivTask::failOn(const char *key, const std::exception &cause) const
 {
     error(key, exceptionMessage(cause));
+    if (isBusy(cause))
+        throw DatabaseBusy(text("rsWordError"));
     if (!isAnswerable(cause))
         throw DatabaseFailure(text("rsWordError"));
     throw LoadServerError(text("rsWordError"));
@@ -250,6 +252,24 @@ bool KivTask::isAnswerable(const std::exception &e)
     if (auto *dbError = dynamic_cast<const db::Error *>(&e))
         return dbError->code() == db::ErrorCode::NoDataFound;
     return dynamic_cast<const DatabaseFailure *>(&e) == nullptr;
+}
+
+bool KivTask::isBusy(const std::exception &e)
+{
+    if (auto *dbError = dynamic_cast<const db::Error *>(&e))
+        return dbError->code() == db::ErrorCode::ResourceBusy;
+    return dynamic_cast<const DatabaseBusy *>(&e) != nullptr;
+}
+
+void KivTask::failCall(const QString &operation, const std::exception &e)
+{
+    if (isBusy(e))
+        throw com::BusyError(QStringLiteral("KivTask::%1: the database is held by another session's open change; "
+                                            "nothing was done, try again").arg(operation));
+    const QString message = QStringLiteral("KivTask::%1: %2").arg(operation, exceptionMessage(e));
+    // The session may be gone with the database; the next call starts a new one.
+    m_reconnect = true;
+    throw com::CallError(message);
 }
 
 // Runs an operation's body between its begin and end lines; any failure becomes the
@@ -275,11 +295,8 @@ void KivTask::guarded(const QString &stem, const char *errorKey, Body body, bool
         } catch (const std::exception &logFailure) {
             throw com::CallError(QStringLiteral("KivTask: %1").arg(exceptionMessage(logFailure)));
         }
-        if (!isAnswerable(e)) {
-            // The session may be gone with the database; the next call starts a new one.
-            m_reconnect = true;
-            throw com::CallError(QStringLiteral("KivTask::%1: %2").arg(stem, message));
-        }
+        if (!isAnswerable(e))
+            failCall(stem, e);
     }
 }
 
@@ -315,7 +332,7 @@ void KivTask::lend(const std::function<void()> &work)
         } catch (const std::exception &e) {
             m_session = nullptr;
             // The connection may be gone with the database: the session logs in anew.
-            if (!isAnswerable(e)) {
+            if (!isAnswerable(e) && !isBusy(e)) {
                 try {
                     session.disconnect();
                 } catch (const std::exception &) {
@@ -689,10 +706,8 @@ QByteArray KivTask::GetXMLTaskList(const QByteArray &TerminalFileID)
         } catch (const std::exception &logFailure) {
             throw com::CallError(QStringLiteral("KivTask: %1").arg(exceptionMessage(logFailure)));
         }
-        if (!isAnswerable(e)) {
-            m_reconnect = true;
-            throw com::CallError(QStringLiteral("KivTask::GetXMLTaskList: %1").arg(exceptionMessage(e)));
-        }
+        if (!isAnswerable(e))
+            failCall(QStringLiteral("GetXMLTaskList"), e);
     }
     return bytes;
 }

@@ -102,6 +102,11 @@ private:
     // Logs the cause under key; fails answerably when the cause was answerable.
     [[noreturn]] void failOn(const char *key, const std::exception &cause) const;
     static bool isAnswerable(const std::exception &e);
+    static bool isBusy(const std::exception &e);
+    // Fails the call after a failure that leaves no sound answer: busy for a lock another
+    // session held (the agent repeats the call), else an error, after which the object
+    // connects anew.
+    [[noreturn]] void failCall(const QString &operation, const std::exception &e);
     void rollbackQuietly();
     void reconnectAfterFailure();
     QString text(const char *key) const;

@@ -26,6 +26,15 @@ public:
     using LoadServerError::LoadServerError;
 };
 
+// A database failure because another session (an operator's open transaction) held a
+// lock past the engine's wait: nothing of the operation was stored, and the agent makes
+// the same call again shortly.
+class DatabaseBusy : public DatabaseFailure
+{
+public:
+    using DatabaseFailure::DatabaseFailure;
+};
+
 // The text of any exception as the log writes it.
 inline QString exceptionMessage(const std::exception &e)
 {

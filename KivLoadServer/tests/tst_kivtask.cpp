@@ -2,9 +2,11 @@
 // task documents from the export and from the cache, file bodies, statuses, and the
 // working files each operation leaves or removes.
 
+#include "agentserver.h"
 #include "callerror.h"
 #include "loadservererror.h"
 #include "kivtask.h"
+#include "kivtaskproxy.h"
 #include "loadserverfixture.h"
 #include "schemainstaller.h"
 #include "sessionpool.h"
@@ -153,6 +155,8 @@ private slots:
     void objectsShareTheSessionPool_data() { kivtest::addEngineRows(); }
     void objectsShareTheSessionPool();
     void busyPoolFailsClearly();
+    void operatorsOpenChangeFailsNoAgent_data() { kivtest::addEngineRows(); }
+    void operatorsOpenChangeFailsNoAgent();
 };
 
 void tst_KivTask::taskListByLoadMode_data()
@@ -726,6 +730,72 @@ void tst_KivTask::busyPoolFailsClearly()
     QString user;
     pool.run(login, [&](db::Session &s) { user = s.userName(); });
     QCOMPARE(user, w.env.dbUser.toUpper());
+}
+
+// An operator deletes the configuration and has not yet saved (the deletion's rows are
+// locked, on the embedded engine the only write lock is held) for longer than the
+// database waits for a lock. Meanwhile one agent stores a status and another has its
+// task list made. Neither fails: the server answers "busy, nothing done" and the agent's
+// proxy asks again until the operator cancels; then the status is stored and the list is
+// made, once each.
+void tst_KivTask::operatorsOpenChangeFailsNoAgent()
+{
+    QFETCH(QString, engine);
+    World w(engine, 3);
+    KIV_REQUIRE_SERVER(w.server);
+    kivtest::AgentServer objects(w.server, w.exeDir.path());
+    const QUrl url = objects.url();
+    const QString first = objects.issue(Terminal);
+    const QString second = objects.issue(BigEndianTerminal);
+    std::unique_ptr<com::KivTaskProxy> firstAgent = std::make_unique<com::KivTaskProxy>(url, first);
+    const int paramId = firstAgent->GetTaskList(QString::number(Terminal), AppName, QString())
+                            .split('\n').at(1).split('#').first().toInt();
+    QVERIFY(firstAgent->GetTaskSize(paramId) > 0);
+    const QString document = w.path(QStringLiteral("TaskData/TaskData_%1.xml").arg(paramId));
+    QVERIFY(QFile::exists(document));
+
+    const std::unique_ptr<db::Session> op = w.server.connectOperator();
+    db::StoredProc::call(*op, w.server.schema() + QStringLiteral(".PCK_TERMINALCONFIG.P_DELCONFIG"),
+                         QVariantMap{{QStringLiteral("ACONFIG"), Config}});
+    const int busyBefore = w.todaysLog().count(QStringLiteral("ORA-00054"));
+
+    QString failures;
+    std::mutex failuresMutex;
+    int secondListSize = 0;
+    auto agent = [&](std::function<void()> calls) {
+        return QThread::create([&, calls] {
+            try {
+                calls();
+            } catch (const com::CallError &e) {
+                std::lock_guard lock(failuresMutex);
+                failures += e.message() + QLatin1Char('\n');
+            }
+        });
+    };
+    std::unique_ptr<QThread> storing(agent([&] {
+        // The proxy belongs to the thread that calls it.
+        com::KivTaskProxy proxy(url, first);
+        proxy.SetTaskStatus(paramId, 1, QByteArray());
+    }));
+    std::unique_ptr<QThread> listing(agent([&] {
+        com::KivTaskProxy proxy(url, second);
+        secondListSize = proxy.GetTaskListSize(QString::number(BigEndianTerminal), AppName, QString());
+    }));
+    storing->start();
+    listing->start();
+    // Both agents' writes wait out the database's lock wait and are answered busy.
+    QTRY_VERIFY_WITH_TIMEOUT(w.todaysLog().count(QStringLiteral("ORA-00054")) >= busyBefore + 2, 60000);
+    QVERIFY(storing->isRunning() && listing->isRunning());
+    QCOMPARE(w.count(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TASKSTATE IS NOT NULL")), 0);
+    op->rollback();
+
+    QVERIFY(storing->wait(60000));
+    QVERIFY(listing->wait(60000));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures));
+    QCOMPARE(w.count(QStringLiteral("SELECT TASKSTATE FROM &schema.KIVTASK WHERE TASKID = %1").arg(paramId)), 1);
+    QVERIFY(!QFile::exists(document));
+    QVERIFY(secondListSize > 0);
+    QCOMPARE(w.count(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TERMINALID = %1").arg(BigEndianTerminal)), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_KivTask)

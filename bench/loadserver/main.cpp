@@ -12,7 +12,7 @@
 //  4. A parameter document of 20,000 parameters against writing the same values with
 //     libxml2's writer directly.
 //
-//   kivbench_loadserver [--agents N] [--rounds R] [--export-only] [--repeats N] [--no-faults]
+//   kivbench_loadserver [--agents N] [--rounds R] [--sessions S] [--export-only] [--repeats N] [--no-faults]
 
 #include "agentcycle.h"
 #include "agentserver.h"
@@ -193,6 +193,9 @@ int filesIn(const QString &folder)
 
 com::ObjectServerSettings serverSettings(int agents);
 
+// The database sessions the server's task objects share (--sessions).
+int s_sessions = 8;
+
 // The agents' credentials, one per terminal, as an administrator issues them.
 QStringList issueCredentials(kivtest::AgentServer &objects, int agents)
 {
@@ -204,7 +207,7 @@ QStringList issueCredentials(kivtest::AgentServer &objects, int agents)
 
 bool benchAgents(const kivtest::TestServer &server, const QString &exeFolder, db::Session &admin, int agents, int rounds)
 {
-    kivtest::AgentServer objects(server, exeFolder, serverSettings(agents));
+    kivtest::AgentServer objects(server, exeFolder, serverSettings(agents), s_sessions);
     const QStringList credentials = issueCredentials(objects, agents);
     const QUrl url = objects.url();
     const KivTaskEnvironment env = kivtest::taskEnvironment(server, exeFolder);
@@ -407,7 +410,7 @@ private:
 bool benchFaults(const kivtest::TestServer &server, const QString &exeFolder, db::Session &admin, int agents)
 {
     Q_UNUSED(admin);
-    kivtest::AgentServer objects(server, exeFolder, serverSettings(agents));
+    kivtest::AgentServer objects(server, exeFolder, serverSettings(agents), s_sessions);
     const QStringList credentials = issueCredentials(objects, agents);
     const QUrl url = objects.url();
 
@@ -618,12 +621,17 @@ int main(int argc, char *argv[])
                                            QStringLiteral("n"), QStringLiteral("5"));
     parser.addHelpOption();
     const QCommandLineOption noFaultsOption(QStringLiteral("no-faults"), QStringLiteral("Leave out the run with faults."));
-    parser.addOptions({agentsOption, roundsOption, exportOnlyOption, repeatsOption, noFaultsOption});
+    const QCommandLineOption sessionsOption(QStringLiteral("sessions"),
+                                            QStringLiteral("Database sessions the task objects share."),
+                                            QStringLiteral("n"), QStringLiteral("8"));
+    parser.addOptions({agentsOption, roundsOption, sessionsOption, exportOnlyOption, repeatsOption, noFaultsOption});
     parser.process(app);
     const int agents = qMax(1, parser.value(agentsOption).toInt());
     const int rounds = qMax(1, parser.value(roundsOption).toInt());
     const int repeats = qMax(1, parser.value(repeatsOption).toInt());
     const bool exportOnly = parser.isSet(exportOnlyOption);
+    s_sessions = qMax(1, parser.value(sessionsOption).toInt());
+    std::printf("database sessions of the task objects: %d\n", s_sessions);
 
     kivdb::registerDatabaseObjects();
     const bool faults = !parser.isSet(noFaultsOption);

@@ -26,4 +26,13 @@ public:
     using CallError::CallError;
 };
 
+// A call the database could not serve yet because another session holds what it needs
+// (an operator's open transaction): nothing of it was done, and the same call may be
+// made again shortly. The server answers it as unavailable for now; the proxy repeats it.
+class COM_EXPORT BusyError : public CallError
+{
+public:
+    using CallError::CallError;
+};
+
 } // namespace com

@@ -3,9 +3,11 @@
 #include "callerror.h"
 #include "taskprotocol_p.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -47,8 +49,32 @@ public:
         return r;
     }
 
-    // Sends one request and waits for its answer; returns the body of a 200 answer.
+    // Sends one request and waits for its answer; returns the body of a 200 answer. A
+    // request the server was too busy for is made again until the timeout is spent.
     Answer exchange(const QByteArray &verb, const QString &path, const QByteArray &body, QStringView what)
+    {
+        QElapsedTimer spent;
+        spent.start();
+        for (;;) {
+            int retryAfterMs = 0;
+            Answer answer = exchangeOnce(verb, path, body, what, &retryAfterMs);
+            if (retryAfterMs <= 0)
+                return answer;
+            if (spent.elapsed() + retryAfterMs >= timeoutMs)
+                throw CallError(QStringLiteral("KivTaskProxy::%1: the server stayed busy: %2")
+                                    .arg(what, errorText(answer.body)));
+            QThread::msleep(ulong(retryAfterMs));
+        }
+    }
+
+    static QString errorText(const QByteArray &body)
+    {
+        return QJsonDocument::fromJson(body).object().value(QStringLiteral("error")).toString();
+    }
+
+    // One request; *retryAfterMs is set when the server asks for it again later.
+    Answer exchangeOnce(const QByteArray &verb, const QString &path, const QByteArray &body, QStringView what,
+                        int *retryAfterMs)
     {
         const QNetworkRequest r = request(path);
         QNetworkReply *reply = network.sendCustomRequest(r, verb, body);
@@ -63,12 +89,17 @@ public:
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         Answer answer{reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
         const QString transportError = reply->errorString();
+        const int retryAfter = reply->rawHeader("Retry-After").toInt();
         const bool transportFailed = reply->error() != QNetworkReply::NoError && status == 0;
         reply->deleteLater();
         if (transportFailed)
             throw CallError(QStringLiteral("KivTaskProxy::%1: %2").arg(what, transportError));
+        if (status == 503 && retryAfter > 0) {
+            *retryAfterMs = retryAfter * 1000;
+            return answer;
+        }
         if (status != 200) {
-            const QString message = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("error")).toString();
+            const QString message = errorText(answer.body);
             throw CallError(QStringLiteral("KivTaskProxy::%1: the server answered %2%3")
                                 .arg(what)
                                 .arg(status)

@@ -34,6 +34,7 @@ struct Reply
     unsigned status = MHD_HTTP_OK;
     QByteArray body;
     const char *contentType = protocol::JsonType;
+    int retryAfterSeconds = 0; // > 0: the same request may be made again after this time
 };
 
 Reply jsonReply(const QJsonObject &body, unsigned status = MHD_HTTP_OK)
@@ -235,6 +236,9 @@ MHD_Result queueReply(MHD_Connection *connection, Reply &&reply)
         return MHD_NO;
     }
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType);
+    if (reply.retryAfterSeconds > 0)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER,
+                                QByteArray::number(reply.retryAfterSeconds).constData());
     const MHD_Result result = MHD_queue_response(connection, reply.status, response);
     MHD_destroy_response(response);
     return result;
@@ -431,6 +435,10 @@ std::optional<Reply> ObjectServerPrivate::call(PendingRequest &request, MHD_Conn
                 return errorReply(MHD_HTTP_BAD_REQUEST, QStringLiteral("%1: argument %2").arg(name, e.message));
             } catch (const AccessError &e) {
                 return errorReply(MHD_HTTP_FORBIDDEN, e.message());
+            } catch (const BusyError &e) {
+                Reply busy = errorReply(MHD_HTTP_SERVICE_UNAVAILABLE, e.message());
+                busy.retryAfterSeconds = protocol::BusyRetrySeconds;
+                return busy;
             } catch (const std::exception &e) {
                 return errorReply(MHD_HTTP_INTERNAL_SERVER_ERROR, QString::fromUtf8(e.what()));
             }

@@ -28,6 +28,9 @@ inline constexpr char CredentialHeader[] = "X-Kiv-Agent-Key";
 inline constexpr char JsonType[] = "application/json";
 // File bodies travel as they are; the size is the answer's Content-Length.
 inline constexpr char RawType[] = "application/octet-stream";
+// A call the database is too busy for now (503 with Retry-After) changed nothing: the
+// client makes it again after this many seconds, for as long as its call may take.
+inline constexpr int BusyRetrySeconds = 1;
 
 // Bytes inside JSON travel as base64 text; "no data" is JSON null.
 inline QJsonValue fromBytes(const QByteArray &bytes)

@@ -23,6 +23,8 @@ namespace db {
 namespace {
 
 const char *kAccountsSchema = "kiv_accounts";
+// How long a load server's statement waits for a lock (the embedded engine's busy wait).
+constexpr int kLoadServerLockWaitMs = 10000;
 
 const char *kAccountObjects[] = {
     "CREATE SCHEMA IF NOT EXISTS kiv_accounts",
@@ -1205,6 +1207,12 @@ void PostgresEngine::setLoginKind(const QString &user, const QString &schema, Lo
     }
     if (kind != LoginKind::Reader)
         run(where, QStringLiteral("GRANT %1 TO %2").arg(identifier(schemaRole(schema, kind)), login));
+    // A load server answers agents while operators work: it waits for an operator's lock
+    // as long as the embedded engine waits for its writer, then fails as busy (ORA-00054),
+    // which its agents retry, instead of waiting as long as the operator's transaction.
+    run(where, kind == LoginKind::LoadServer
+                   ? QStringLiteral("ALTER ROLE %1 SET lock_timeout = '%2ms'").arg(login).arg(kLoadServerLockWaitMs)
+                   : QStringLiteral("ALTER ROLE %1 RESET lock_timeout").arg(login));
     if (kind == LoginKind::Administrator) {
         grantAccountAdmin(user);
         return;
