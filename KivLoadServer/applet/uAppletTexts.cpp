@@ -14,6 +14,7 @@ enum Row {
     RowbtnOK, RowbtnExportRegKey, RowbtnCancel, RowExportRefused,
     Language0, Language1, Language2, Language3,
     Period0, Period1, Period2,
+    RowpgboxServer, RowlaAddress, RowlaPort, RowlaTlsCertificate, RowlaTlsKey,
     RowCount
 };
 using TextRow = std::array<const char *, 4>;
@@ -44,6 +45,11 @@ const std::array<TextRow, RowCount> Table = {{
     {"неделя", "week", "1 semana", "1 semaine"},
     {"2 недели", "2 weeks", "2 semanas", "2 semaines"},
     {"месяц", "Month", "Mes", "Mois"},
+    {"Подключение агентов", "Agents' connection", "Conexion de los agentes", "Connexion des agents"},
+    {"Адрес", "Address", "Direccion", "Adresse"},
+    {"Порт", "Port", "Puerto", "Port"},
+    {"Сертификат TLS (PEM)", "TLS certificate (PEM)", "Certificado TLS (PEM)", "Certificat TLS (PEM)"},
+    {"Ключ TLS (PEM)", "TLS key (PEM)", "Clave TLS (PEM)", "Cle TLS (PEM)"},
 }};
 
 TAppletTexts column(Column c)
@@ -70,6 +76,11 @@ TAppletTexts column(Column c)
     t.ExportRefused = at(RowExportRefused);
     t.Languages = {at(Language0), at(Language1), at(Language2), at(Language3)};
     t.Periods = {at(Period0), at(Period1), at(Period2)};
+    t.pgboxServer = at(RowpgboxServer);
+    t.laAddress = at(RowlaAddress);
+    t.laPort = at(RowlaPort);
+    t.laTlsCertificate = at(RowlaTlsCertificate);
+    t.laTlsKey = at(RowlaTlsKey);
     return t;
 }
 

@@ -27,6 +27,12 @@ struct TAppletTexts
     QString btnCancel;
     QStringList Periods;   // items of the period list
     QString ExportRefused;
+    // The server's own settings file: where agents reach it.
+    QString pgboxServer;
+    QString laAddress;
+    QString laPort;
+    QString laTlsCertificate;
+    QString laTlsKey;
 
     // The table of a language id (9, 10, 12, 25); any other id gives the Russian one.
     static const TAppletTexts &ofLanguage(int langId);

@@ -8,6 +8,7 @@
 #include "winexception.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QIntValidator>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
@@ -19,7 +20,8 @@ namespace {
 
 constexpr int DialogWidth = 420;
 constexpr int RowHeight = 22;
-constexpr int LogGroupTop = 100;
+constexpr int ServerGroupTop = 100;
+constexpr int LogGroupTop = ServerGroupTop + 4 * 28 + 30;
 
 QString productKey() { return QStringLiteral("SOFTWARE\\KIV"); }
 
@@ -59,6 +61,14 @@ void TfmConfig::createControls()
     laShema->setGeometry(12, 50, 170, RowHeight);
     edShema = new QLineEdit(pgboxConfig);
     edShema->setGeometry(190, 50, 200, RowHeight);
+
+    pgboxServer = new TPlusGroupBox(this);
+    pgboxServer->setGeometry(8, ServerGroupTop, DialogWidth - 16, 4 * 28 + 22);
+    edAddress = addServerField(laAddress, 0);
+    edPort = addServerField(laPort, 1);
+    edPort->setValidator(new QIntValidator(0, 65535, edPort));
+    edTlsCertificate = addServerField(laTlsCertificate, 2);
+    edTlsKey = addServerField(laTlsKey, 3);
 
     pgboxLog = new TPlusGroupBox(this);
     pgboxLog->setGeometry(8, LogGroupTop, DialogWidth - 16, 8 * RowHeight + 28);
@@ -120,6 +130,16 @@ TPlusCheckBox *TfmConfig::addSwitch(QLabel *&label, int row)
     return box;
 }
 
+QLineEdit *TfmConfig::addServerField(QLabel *&label, int row)
+{
+    const int top = 22 + row * 28;
+    label = new QLabel(pgboxServer);
+    label->setGeometry(12, top, 170, RowHeight);
+    auto *edit = new QLineEdit(pgboxServer);
+    edit->setGeometry(190, top, 200, RowHeight);
+    return edit;
+}
+
 void TfmConfig::LoadOptions(const TDCOMOptions &options, const QStringList &periodNames)
 {
     cbArcPeriod->clear();
@@ -160,6 +180,34 @@ TDCOMOptions TfmConfig::Options() const
     return o;
 }
 
+void TfmConfig::ShowServerSettings(const ::LoadServerSettings &settings)
+{
+    edAddress->setText(settings.listenAddress);
+    edPort->setText(QString::number(settings.port));
+    edTlsCertificate->setText(settings.tlsCertificate);
+    edTlsKey->setText(settings.tlsKey);
+}
+
+::LoadServerSettings TfmConfig::ServerSettings(::LoadServerSettings settings) const
+{
+    const ::LoadServerSettings defaults;
+    const QString address = edAddress->text().trimmed();
+    settings.listenAddress = address.isEmpty() ? defaults.listenAddress : address;
+    bool ok = false;
+    const int port = edPort->text().trimmed().toInt(&ok);
+    settings.port = ok ? port : defaults.port;
+    settings.tlsCertificate = edTlsCertificate->text().trimmed();
+    settings.tlsKey = edTlsKey->text().trimmed();
+    return settings;
+}
+
+void TfmConfig::WriteAll() const
+{
+    Options().WriteOptions();
+    const QString file = ::LoadServerSettings::defaultFileName();
+    ServerSettings(::LoadServerSettings::read(file)).write(file);
+}
+
 void TfmConfig::ApplyLanguage(int langId)
 {
     m_langId = langId;
@@ -181,6 +229,11 @@ void TfmConfig::ApplyLanguage(int langId)
     btnOK->setText(t.btnOK);
     btnExportRegKey->setText(t.btnExportRegKey);
     btnCancel->setText(t.btnCancel);
+    pgboxServer->SetCaption(t.pgboxServer);
+    laAddress->setText(t.laAddress);
+    laPort->setText(t.laPort);
+    laTlsCertificate->setText(t.laTlsCertificate);
+    laTlsKey->setText(t.laTlsKey);
     refill(cbLogLang, t.Languages);
     refill(cbifaceLang, t.Languages);
     refill(cbArcPeriod, t.Periods);
@@ -245,7 +298,7 @@ void TfmConfig::exportRegKey()
     setStaysOnTop(true);
     if (fileName.isEmpty())
         return;
-    Options().WriteOptions();
+    WriteAll();
     if (!win::Registry(win::RegistryRoot::LocalMachine).keyExists(productKey()))
         throw EAppletError(TAppletTexts::ofLanguage(m_langId).ExportRefused);
     ExportRegKey(fileName, QStringLiteral("HKEY_LOCAL_MACHINE\\") + productKey());

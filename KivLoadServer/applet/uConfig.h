@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loadserveroptions.h"
 #include "uDCOMOptions.h"
 
 #include <QtWidgets/QDialog>
@@ -12,9 +13,10 @@ class QPushButton;
 class TPlusCheckBox;
 class TPlusGroupBox;
 
-// The options dialog of the load server: database connection, log switches, archiving,
-// log and interface languages. OK writes the options; "Save settings" writes them and
-// exports the product's registry key to a .reg file, and the dialog stays open.
+// The options dialog of the load server: database connection, where agents reach the
+// server, log switches, archiving, log and interface languages. OK writes the options
+// and the server's settings file; "Save settings" writes them and exports the product's
+// registry key to a .reg file, and the dialog stays open.
 class TfmConfig : public QDialog
 {
     Q_OBJECT
@@ -25,6 +27,12 @@ public:
     void LoadOptions(const TDCOMOptions &options, const QStringList &periodNames);
     // The options as the controls show them.
     TDCOMOptions Options() const;
+    // The settings file's listening values into the controls, and back over `settings`
+    // (its other values, the database account among them, stay as they are).
+    void ShowServerSettings(const ::LoadServerSettings &settings);
+    ::LoadServerSettings ServerSettings(::LoadServerSettings settings) const;
+    // Writes the registry options and the listening values into the settings file.
+    void WriteAll() const;
 
     // Copies the language's texts onto the captions and refills the three lists,
     // keeping each list's selected index.
@@ -66,10 +74,20 @@ public:
     QPushButton *btnExportRegKey = nullptr;
     QPushButton *btnCancel = nullptr;
     QAction *acExit = nullptr;
+    TPlusGroupBox *pgboxServer = nullptr;
+    QLabel *laAddress = nullptr;
+    QLineEdit *edAddress = nullptr;
+    QLabel *laPort = nullptr;
+    QLineEdit *edPort = nullptr;
+    QLabel *laTlsCertificate = nullptr;
+    QLineEdit *edTlsCertificate = nullptr;
+    QLabel *laTlsKey = nullptr;
+    QLineEdit *edTlsKey = nullptr;
 
 private:
     void createControls();
     TPlusCheckBox *addSwitch(QLabel *&label, int row);
+    QLineEdit *addServerField(QLabel *&label, int row);
     void exportRegKey();
     void setStaysOnTop(bool onTop);
 

@@ -25,6 +25,7 @@ void TamDCOMConfig::AppletModuleActivate(QWidget *parent)
     auto dialog = std::make_unique<TfmConfig>(parent);
     dialog->setWindowTitle(Caption());
     dialog->LoadOptions(options, PeriodNames());
+    dialog->ShowServerSettings(LoadServerSettings::read(LoadServerSettings::defaultFileName()));
     if (win::Dialogs::instance().exec(dialog.get()) == QDialog::Accepted)
-        dialog->Options().WriteOptions();
+        dialog->WriteAll();
 }

@@ -6,8 +6,11 @@
 #include "uKivDCOMConstants.h"
 #include "loadserveroptions.h"
 
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QProcess>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -206,6 +209,76 @@ private slots:
             QCOMPARE(inner.remaining(), 0);
         });
         QVERIFY(!dbKey().valueExists(QStringLiteral("ServerName")));
+    }
+
+    // OK writes where agents reach the server into the server's settings file, keeping
+    // the account and limits written there; the server program started on that file
+    // listens as written, and first empties the task files a previous run left.
+    void okWritesTheServersSettingsFile()
+    {
+        const QString file = LoadServerSettings::defaultFileName();
+        LoadServerSettings account;
+        account.dbUser = QStringLiteral("LDR_AGENTS");
+        account.dbPassword = QStringLiteral("not shown");
+        account.sessions = 3;
+        account.write(file);
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        const QString fixtures = QStringLiteral(KIV_SOURCE_DIR "/platform/com/tests/fixtures/");
+        runApplet([&](TfmConfig *f) {
+            QCOMPARE(f->edAddress->text(), QStringLiteral("127.0.0.1"));
+            QCOMPARE(f->edPort->text(), QStringLiteral("8091"));
+            QVERIFY(f->edTlsCertificate->text().isEmpty());
+            QCOMPARE(f->laTlsCertificate->text(), QStringLiteral("TLS certificate (PEM)"));
+            f->edPort->setText(QString::number(port));
+            f->edTlsCertificate->setText(fixtures + QStringLiteral("server.pem"));
+            f->edTlsKey->setText(fixtures + QStringLiteral("server.key"));
+        }, QDialog::Accepted);
+        const LoadServerSettings written = LoadServerSettings::read(file);
+        QCOMPARE(written.listenAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(written.port, int(port));
+        QCOMPARE(written.tlsCertificate, fixtures + QStringLiteral("server.pem"));
+        QCOMPARE(written.tlsKey, fixtures + QStringLiteral("server.key"));
+        QCOMPARE(written.dbUser, QStringLiteral("LDR_AGENTS"));
+        QCOMPARE(written.dbPassword, QStringLiteral("not shown"));
+        QCOMPARE(written.sessions, 3);
+
+        // The program in a folder of its own, with a previous run's task files.
+        QTemporaryDir programDir;
+        const QString program = programDir.filePath(QStringLiteral("KivLoadServer"));
+        QVERIFY(QFile::copy(QStringLiteral(KIV_BIN_DIR "/KivLoadServer"), program));
+        const QStringList leftovers{QStringLiteral("TaskData/TaskData_17.xml"),
+                                    QStringLiteral("FilesData/TaskData_17_TaskFile_3.flb"),
+                                    QStringLiteral("TaskList/TaskList_1001_KivPay.txt")};
+        for (const QString &left : leftovers) {
+            QVERIFY(QDir(programDir.path()).mkpath(QFileInfo(left).path()));
+            QFile f(programDir.filePath(left));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("left by a run that ended");
+        }
+        QProcess server;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KIV_REGISTRY_DIR"), m_registryDir->path());
+        env.remove(QStringLiteral("KIV_LOADSERVER_SETTINGS"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        server.setProcessEnvironment(env);
+        server.start(program, {});
+        const QByteArray expected = QStringLiteral("listening on 127.0.0.1:%1 (TLS)").arg(port).toUtf8();
+        QByteArray out;
+        const QDeadlineTimer deadline(60000);
+        while (!out.contains(expected) && !deadline.hasExpired() && server.state() != QProcess::NotRunning) {
+            server.waitForReadyRead(int(deadline.remainingTime()));
+            out += server.readAllStandardOutput();
+        }
+        server.kill();
+        server.waitForFinished(10000);
+        QVERIFY2(out.contains(expected), out.constData());
+        for (const QString &left : leftovers)
+            QVERIFY2(!QFile::exists(programDir.filePath(left)), qPrintable(left));
     }
 
     void unopenableOptionsRefuseToOpen()
