@@ -132,7 +132,8 @@ KivTask::KivTask(const KivTaskEnvironment &environment, const QString &owner)
       m_owner(owner),
       m_log(environment.exeFolder, environment.language),
       m_folders(environment.exeFolder),
-      m_pool(environment.sessions ? environment.sessions : std::make_shared<SessionPool>(1))
+      m_pool(environment.sessions ? environment.sessions : std::make_shared<SessionPool>(1)),
+      m_offline(std::make_unique<db::Session>())
 {
     create();
 }
@@ -346,9 +347,18 @@ void KivTask::lend(const std::function<void()> &work)
 
 void KivTask::withSession(const std::function<void()> &work)
 {
-    if (!m_connected)
-        throw db::Error(db::ErrorCode::NotLoggedOn, QStringLiteral("KivTask"), QStringLiteral("the object is disconnected"));
-    lend(work);
+    if (m_connected || m_session) {
+        lend(work);
+        return;
+    }
+    m_session = m_offline.get();
+    try {
+        work();
+    } catch (...) {
+        m_session = nullptr;
+        throw;
+    }
+    m_session = nullptr;
 }
 
 // Logs a session of the pool in (the pool does when its session is not) and checks it.

@@ -85,7 +85,9 @@ private:
     SessionPool::Login login() const;
     // Runs work with a session of the pool in m_session (the operation's own, when it has
     // one already). A failure of the database disconnects the session, so that it logs in
-    // anew before its next use. withSession fails as not logged on after Disconnect.
+    // anew before its next use. While the object is not connected (its connection failed,
+    // or after Disconnect), withSession gives work a session that is not logged on, so
+    // that the operation fails at its first statement, as with a lost connection.
     void lend(const std::function<void()> &work);
     void withSession(const std::function<void()> &work);
     void archiveLogs();
@@ -140,6 +142,7 @@ private:
     LoadServerOptions m_options;
     std::shared_ptr<SessionPool> m_pool;
     db::Session *m_session = nullptr; // lent for the length of an operation
+    std::unique_ptr<db::Session> m_offline; // never logged on
     bool m_connected = false;         // between Connect (or creation) and Disconnect
     QString m_currentTerminal;
     QSet<int> m_openTasks; // tasks whose files this object made, without a status yet
