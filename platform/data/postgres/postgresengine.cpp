@@ -1210,9 +1210,16 @@ void PostgresEngine::setLoginKind(const QString &user, const QString &schema, Lo
     // A load server answers agents while operators work: it waits for an operator's lock
     // as long as the embedded engine waits for its writer, then fails as busy (ORA-00054),
     // which its agents retry, instead of waiting as long as the operator's transaction.
-    run(where, kind == LoginKind::LoadServer
-                   ? QStringLiteral("ALTER ROLE %1 SET lock_timeout = '%2ms'").arg(login).arg(kLoadServerLockWaitMs)
-                   : QStringLiteral("ALTER ROLE %1 RESET lock_timeout").arg(login));
+    if (kind == LoginKind::LoadServer) {
+        run(where, QStringLiteral("ALTER ROLE %1 SET lock_timeout = '%2ms'").arg(login).arg(kLoadServerLockWaitMs));
+    } else if (scalar(where,
+                      QStringLiteral("SELECT COUNT(*) FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole, "
+                                     "unnest(s.setconfig) c WHERE r.rolname = ? AND c LIKE 'lock_timeout=%'"),
+                      {roleName(user)})
+                   .toInt()
+               > 0) {
+        run(where, QStringLiteral("ALTER ROLE %1 RESET lock_timeout").arg(login));
+    }
     if (kind == LoginKind::Administrator) {
         grantAccountAdmin(user);
         return;
