@@ -681,16 +681,21 @@ void tst_KivTask::objectsShareTheSessionPool()
     const bool server = engine == QLatin1String("postgres");
     const std::unique_ptr<db::Session> owner = server ? w.server.connectOwner() : nullptr;
     int most = 0;
+    auto count = [&] {
+        most = qMax(most, owner->singleValue(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = :U"),
+                                             {{QStringLiteral("U"), w.server.loadServerUser().toLower()}})
+                              .toInt());
+        owner->rollback(); // the next count reads the activity anew
+    };
     for (const auto &t : threads) {
         // While they work, the server engine counts the load server's connections.
-        while (server && !t->isFinished()) {
-            most = qMax(most, owner->singleValue(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = :U"),
-                                                 {{QStringLiteral("U"), w.server.loadServerUser().toLower()}})
-                                  .toInt());
-            owner->rollback(); // the next count reads the activity anew
-        }
+        while (server && !t->isFinished())
+            count();
         QVERIFY(t->wait(120000));
     }
+    // The pool keeps its sessions logged in after the work.
+    if (server)
+        count();
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     if (server) {
         QVERIFY(most > 0);
