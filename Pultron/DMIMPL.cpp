@@ -106,7 +106,9 @@ QString GetCaseMsg(int Number)
     if (Number < 0 || Number >= CaseMsgCount)
         throw std::out_of_range(QStringLiteral("Kiv: DMIMPL.GetCaseMsg: %1 > Length(CaseMsgList)").arg(Number).toStdString());
     const TCaseMesg &m = CaseMsgList[Number];
-    const QString builtIn = RuEn(QString::fromUtf8(m.ru), QString::fromUtf8(m.en));
+    // In the language the host runs in, not only the one stored by the last run: an
+    // operator who started in English changes the connection in English.
+    const QString builtIn = SelectedLangId(25) == 25 ? QString::fromUtf8(m.ru) : QString::fromUtf8(m.en);
     if (DM && DM->CommonSession().isConnected())
         return builtIn;
     const QString text = GetLangText(QString::fromLatin1(m.key), builtIn, m.section);

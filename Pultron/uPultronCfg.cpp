@@ -1,9 +1,11 @@
 #include "uPultronCfg.h"
 
+#include "apptranslations.h"
 #include "commatext.h"
 #include "dialogs.h"
 #include "inifile.h"
 #include "systemfolders.h"
+#include "uAppLanguage.h"
 #include "uPultronFunctions.h"
 
 #include <QtCore/QDir>
@@ -23,6 +25,7 @@ const QString FORM = QStringLiteral("FORM");
 
 std::unique_ptr<rtl::IniFile> s_ini;
 std::unique_ptr<rtl::IniFile> s_langFile;
+int s_selectedLangId = 0; // the language SelectLanguage chose last; 0 before
 
 QString folder()
 {
@@ -67,6 +70,12 @@ void ResetPultronCfg()
 {
     s_ini.reset();
     s_langFile.reset();
+    s_selectedLangId = 0;
+}
+
+int SelectedLangId(int Default)
+{
+    return s_selectedLangId > 0 ? s_selectedLangId : GetLangId(Default);
 }
 
 int GetLangId(int Default) { return PultronIni().readInteger(START, QStringLiteral("LangID"), Default); }
@@ -159,6 +168,15 @@ QString GetLangText(const QString &Key, const QString &Default, int Section)
 bool IsLanguageFileOpen() { return bool(s_langFile); }
 QString LanguageFileName() { return s_langFile ? s_langFile->fileName() : QString(); }
 
+// What Qt draws itself (the buttons of message boxes, the file dialog) follows the
+// host's language.
+static QString withQtTexts(const QString &LangIdText)
+{
+    s_selectedLangId = LangIdText.toInt();
+    win::AppTranslations::setLanguage(LocaleOfLanguage(LangIdText.toInt()));
+    return LangIdText;
+}
+
 QString SelectLanguage(const QString &PrevIdText, const QString &NewIdText, QString &LangName)
 {
     int number;
@@ -187,14 +205,14 @@ QString SelectLanguage(const QString &PrevIdText, const QString &NewIdText, QStr
     if (QFileInfo::exists(langPath)) {
         s_langFile = std::make_unique<rtl::IniFile>(langPath);
         LangName = name;
-        return name == QStringLiteral("Ru") ? QStringLiteral("25") : QString::number(number);
+        return withQtTexts(name == QStringLiteral("Ru") ? QStringLiteral("25") : QString::number(number));
     }
     if (number != 25)
         warnFileNotFound(QDir::toNativeSeparators(langPath));
     if (PrevIdText != QStringLiteral("-1"))
         return PrevIdText;
     LangName = QStringLiteral("Ru");
-    return QStringLiteral("25");
+    return withQtTexts(QStringLiteral("25"));
 }
 
 void WriteLangId(int LangId)

@@ -52,6 +52,8 @@ QString GetLangText(const QString &Key, const QString &Default, int Section);
 // Chooses the language and opens its file; returns the chosen id text (Warnings go
 // through the dialog service).
 QString SelectLanguage(const QString &PrevIdText, const QString &NewIdText, QString &LangName);
+// The language the host runs in: the one SelectLanguage chose, else [START] LangID.
+int SelectedLangId(int Default);
 bool IsLanguageFileOpen();
 QString LanguageFileName();
 // Writes the language the user works in to [START] LangID; 0 or less deletes the key.

@@ -10,6 +10,7 @@
 #include "sqlfunction.h"
 #include "tableprivileges.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -100,6 +101,32 @@ QString checkedName(const QString &name, const char *fallback, const QString &wh
         throw db::Error(db::ErrorCode::InvalidIdentifier, QStringLiteral("SchemaInstaller::install"),
                         QStringLiteral("\"%1\" is not a valid %2 name").arg(name, what));
     return n;
+}
+
+// The administrator the install names is a user of the desktop host as well as of the
+// database: a member of staff named after the login, holding the administrators' access
+// configuration (the one an administrator of the schema already holds, else a new one).
+// A login already registered keeps its row.
+void registerAdministrator(db::Session &owner, const QString &schema, const QString &login, const SchemaInstaller::Log &log)
+{
+    const QVariantMap byLogin{{QStringLiteral("L"), login}};
+    if (owner.singleValue(QStringLiteral("SELECT COUNT(*) FROM %1.T_SYSUSERS WHERE LOGIN = :L").arg(schema), byLogin).toInt() > 0)
+        return;
+    say(log, QStringLiteral("Registering %1 as the host's administrator").arg(login));
+    QVariant access = owner.singleValue(
+        QStringLiteral("SELECT MIN(ACCESSID) FROM %1.T_SYSUSERS WHERE IS_ADMIN = 1 AND ACCESSID IS NOT NULL").arg(schema));
+    if (access.isNull()) {
+        access = owner.nextSequenceValue(QStringLiteral("S_ACCESS"), schema);
+        owner.execute(QStringLiteral("INSERT INTO %1.T_ACCESS (ACCESSID, NAME) VALUES (:A, :N)").arg(schema),
+                      {{QStringLiteral("A"), access}, {QStringLiteral("N"), QStringLiteral("Администраторы")}});
+    }
+    const qint64 id = owner.nextSequenceValue(QStringLiteral("S_EMPLOYE"), schema);
+    owner.execute(QStringLiteral("INSERT INTO %1.T_EMPLOYE (ID, LNAME, IN_WORK) VALUES (:ID, :L, 1)").arg(schema),
+                  {{QStringLiteral("ID"), id}, {QStringLiteral("L"), login}});
+    owner.execute(QStringLiteral("INSERT INTO %1.T_SYSUSERS (ID, LOGIN, ACCESSID, IS_ADMIN, FORCE_PASS_CHANGE, DATEIN)"
+                                 " VALUES (:ID, :L, :A, 1, 0, :D)").arg(schema),
+                  {{QStringLiteral("ID"), id}, {QStringLiteral("L"), login}, {QStringLiteral("A"), access},
+                   {QStringLiteral("D"), QDateTime::currentDateTime()}});
 }
 
 } // namespace
@@ -272,6 +299,16 @@ void SchemaInstaller::install(const InstallOptions &options, const Log &log)
 
     if (options.demo)
         fillDemoData(owner, schema, log);
+    // The demo's data names its own administrator.
+    if (!hasDemoData(owner, schema)) {
+        try {
+            registerAdministrator(owner, schema, admin, log);
+            owner.commit();
+        } catch (...) {
+            owner.rollback();
+            throw;
+        }
+    }
     say(log, QStringLiteral("Schema %1 is at version %2").arg(schema).arg(installedVersion(owner, schema)));
     owner.disconnect();
 }

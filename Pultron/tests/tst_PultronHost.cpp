@@ -56,8 +56,8 @@ QVariant call(db::Session &s, const QString &routine, const QVariantList &args, 
 void fillMenu(db::Session &owner, const QString &admin)
 {
     owner.execute(QStringLiteral("INSERT INTO &schema.T_ACCESS (ACCESSID, NAME) VALUES (1, 'Администраторы')"));
-    owner.execute(QStringLiteral("INSERT INTO &schema.T_SYSUSERS (ID, LOGIN, ACCESSID, IS_ADMIN, FORCE_PASS_CHANGE) VALUES (1, :L, 1, 1, 0)"),
-                  {{QStringLiteral("L"), admin.toUpper()}});
+    // The installer has registered the administrator; the fixture's menu is configuration 1.
+    owner.execute(QStringLiteral("UPDATE &schema.T_SYSUSERS SET ACCESSID = 1 WHERE LOGIN = :L"), {{QStringLiteral("L"), admin.toUpper()}});
     QList<qint64> groups;
     for (const char *name : {"Справочники", "Терминалы", "Конфигурации"})
         groups.append(call(owner, QStringLiteral("MENUPACK.INS_MENUGRP"), {0, QString::fromUtf8(name), 0, 1}, QStringLiteral("PID")).toLongLong());

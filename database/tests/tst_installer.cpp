@@ -36,6 +36,8 @@ private slots:
     void noBuiltInPassword();
     void loadServerLogin_data() { kivtest::addEngineRows(); }
     void loadServerLogin();
+    void administratorIsHostUser_data() { kivtest::addEngineRows(); }
+    void administratorIsHostUser();
 };
 
 void tst_Installer::fromNothing()
@@ -246,6 +248,42 @@ void tst_Installer::loadServerLogin()
     s.connect(server.server(), loader, "loader's own");
     QCOMPARE(s.schema(), server.schema().toUpper());
     QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.KIVTASK").toInt(), 0);
+}
+
+// Outside the demo the administrator is registered as a user of the desktop host, an
+// administrator in an access configuration of its own, once; the demo can follow.
+void tst_Installer::administratorIsHostUser()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Empty);
+    KIV_REQUIRE_SERVER(server);
+    kivdb::InstallOptions options;
+    options.server = server.server();
+    options.schema = server.schema();
+    options.adminUser = server.adminUser();
+    options.adminPassword = server.adminPassword();
+    const auto registered = [&] {
+        auto s = server.connectAdmin();
+        return s->singleValue("SELECT COUNT(*) FROM &schema.V_SYSUSERS U JOIN &schema.V_ACCESS A ON A.ACCESSID = U.ACCESSID"
+                              " JOIN &schema.V_EMPLOYE E ON E.ID = U.ID WHERE U.LOGIN = :L AND U.IS_ADMIN = 1",
+                              {{"L", server.adminUser().toUpper()}})
+            .toInt();
+    };
+    kivdb::SchemaInstaller::install(options);
+    QCOMPARE(registered(), 1);
+    kivdb::SchemaInstaller::install(options);
+    options.demo = true;
+    kivdb::SchemaInstaller::install(options);
+    QCOMPARE(registered(), 1);
+    auto s = server.connectAdmin();
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_SYSUSERS").toInt(), 2); // and the demo's KIVADMIN
+    // The host's own question: is the session's user registered, and an administrator?
+    StoredProc proc(s.get());
+    proc.setStoredProcName("GET_CURRCONFIG");
+    proc.prepare();
+    proc.execProc();
+    QCOMPARE(proc.paramByName("PSYSDBA").value().toInt(), 1);
+    QVERIFY(!proc.paramByName("PACCESSLIST").value().isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_Installer)

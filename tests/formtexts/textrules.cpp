@@ -23,6 +23,7 @@ const QSet<QString> &latinWords()
         QStringLiteral("bin"), QStringLiteral("txt"), QStringLiteral("reg"), QStringLiteral("Internet"),
         QStringLiteral("Enter"), QStringLiteral("Esc"), QStringLiteral("Ctrl"), QStringLiteral("Shift"),
         QStringLiteral("Alt"), QStringLiteral("Del"), QStringLiteral("Ins"), QStringLiteral("Tab"),
+        QStringLiteral("mail"), QStringLiteral("Debugger"), QStringLiteral("Homes"), QStringLiteral("Default"),
         // SQL of the filter dialog's operator and function lists.
         QStringLiteral("between"), QStringLiteral("in"), QStringLiteral("is"), QStringLiteral("null"),
         QStringLiteral("and"), QStringLiteral("or"), QStringLiteral("not"), QStringLiteral("like"),
@@ -95,6 +96,9 @@ QString TextRules::withoutData(QString text) const
 {
     for (const QString &value : m_data)
         text.replace(value, QStringLiteral(" "));
+    // Paths, addresses and e-mail addresses are names, not words.
+    static const QRegularExpression names(QStringLiteral("\\S*(/|\\\\|@)\\S*"));
+    text.replace(names, QStringLiteral(" "));
     // Initials that the staff views build from the names ("Г.", "И.С.").
     static const QRegularExpression initials(QStringLiteral("\\b[\\x{0410}-\\x{042F}\\x{0401}]\\."),
                                              QRegularExpression::UseUnicodePropertiesOption);

@@ -7,8 +7,9 @@
 // names the module, the window and the control. Questions are answered No or Cancel
 // and every dialog is closed unchanged, so nothing is written.
 
-#include "formtextwalker.h"
-#include "textrules.h"
+#include "formjudge.h"
+#include "judgingdialogs.h"
+#include "linkedprogramfolder.h"
 
 #include "operatorserver.h"
 #include "servicemodule.h"
@@ -16,46 +17,24 @@
 
 #include "DorvalexInterface.h"
 #include "uHostHandshake.h"
-
-#include "dialogs.h"
-#include "systemfolders.h"
+#include "uLanguagesDM.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QLibrary>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 #include <QtTest/QTest>
 
 #include <memory>
 
 namespace {
-
-constexpr int English = 9;
-
-int formLanguage()
-{
-    bool ok = false;
-    const int language = qEnvironmentVariableIntValue("KIV_FORM_LANGUAGE", &ok);
-    return ok ? language : RussianLanguage;
-}
-
-QString formEngine()
-{
-    const QString engine = qEnvironmentVariable("KIV_FORM_ENGINE");
-    return engine.isEmpty() ? kivtest::engines().constFirst() : engine;
-}
-
-// A window's name in a fault: its class and object name.
-QString windowName(const QWidget *w)
-{
-    const QString cls = QString::fromLatin1(w->metaObject()->className());
-    return w->objectName().isEmpty() || w->objectName() == cls ? cls : cls + u'(' + w->objectName() + u')';
-}
 
 // The form texts of the demo data's values, as the installer's SQL files hold them.
 QStringList demoDataValues()
@@ -71,90 +50,6 @@ QStringList demoDataValues()
     return values;
 }
 
-// The program folder of the run: the built one, seen through links, so that the
-// operator's layout files the forms write stay out of it.
-class LinkedProgramFolder
-{
-public:
-    LinkedProgramFolder()
-    {
-        const QDir bin(QStringLiteral(KIV_BIN_DIR));
-        for (const QString &entry : bin.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (!entry.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) || entry.startsWith(QLatin1String("GridDialogs_")))
-                QFile::link(bin.filePath(entry), m_dir.filePath(entry));
-        }
-        win::setProgramFolder(m_dir.path());
-    }
-    ~LinkedProgramFolder() { win::setProgramFolder(QString()); }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-// The dialog seam of the run: every dialog is shown, judged and closed unchanged.
-class JudgingDialogs : public win::Dialogs
-{
-public:
-    std::function<void(QWidget *)> judge;
-    std::function<void(const QString &where, const QString &text)> judgeText;
-
-    win::DialogAnswer showMessage(const win::MessageRequest &request) override
-    {
-        judgeText(QStringLiteral("message box"), request.caption);
-        // The database's error texts are not the system's texts.
-        if (!request.text.contains(QLatin1String("ORA-")))
-            judgeText(QStringLiteral("message box"), request.text);
-        for (win::DialogAnswer answer : {win::DialogAnswer::No, win::DialogAnswer::Cancel, win::DialogAnswer::Ok}) {
-            if (request.buttons.contains(answer))
-                return answer;
-        }
-        return request.buttons.isEmpty() ? win::DialogAnswer::Cancel : request.buttons.constFirst();
-    }
-    QString openFileName(const win::FileDialogRequest &request) override
-    {
-        judgeText(QStringLiteral("file dialog"), request.title);
-        return {};
-    }
-    QString saveFileName(const win::FileDialogRequest &request) override
-    {
-        judgeText(QStringLiteral("file dialog"), request.title);
-        return {};
-    }
-    QString existingFolder(QWidget *, const QString &title, const QString &) override
-    {
-        judgeText(QStringLiteral("folder dialog"), title);
-        return {};
-    }
-    bool inputQuery(QWidget *, const QString &caption, const QString &prompt, QString &) override
-    {
-        judgeText(QStringLiteral("input dialog"), caption);
-        judgeText(QStringLiteral("input dialog"), prompt);
-        return false;
-    }
-    int exec(QDialog *dialog) override
-    {
-        if (!dialog)
-            return QDialog::Rejected;
-        dialog->show();
-        QCoreApplication::processEvents();
-        judge(dialog);
-        dialog->hide();
-        dialog->setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-};
-
-// Commands that end the form rather than show something.
-bool closesForm(const QAction *action)
-{
-    const QString name = action->objectName().toLower();
-    for (const char *word : {"close", "exit", "esc", "okbtn", "quit"}) {
-        if (name.contains(QLatin1String(word)))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 class tst_FormTexts : public QObject
@@ -166,44 +61,34 @@ private slots:
     void cleanupTestCase();
     void serviceForms_data();
     void serviceForms();
+    void traceOptions();
 
 private:
-    void judgeWindow(QWidget *window);
-    void judgeText(const QString &control, const QString &text);
-    void runCommands(QWidget *form);
-
     std::unique_ptr<LinkedProgramFolder> m_folder;
     std::unique_ptr<OperatorServer> m_server;
     std::unique_ptr<TestHost> m_host;
-    std::unique_ptr<TextRules> m_rules;
-    JudgingDialogs m_dialogs;
+    FormJudge m_judge{FormJudge::runLanguage()};
+    JudgingDialogs m_dialogs{m_judge};
     TestCallback m_callback;
     std::vector<std::unique_ptr<ServiceModule>> m_modules;
-    QString m_where; // module and window being judged
-    QStringList m_faults;
 };
 
 void tst_FormTexts::initTestCase()
 {
     m_folder = std::make_unique<LinkedProgramFolder>();
-    m_server = std::make_unique<OperatorServer>(formEngine(), ServiceEnvOptions{.language = formLanguage()});
+    m_server = std::make_unique<OperatorServer>(FormJudge::runEngine(), ServiceEnvOptions{.language = FormJudge::runLanguage()});
     QVERIFY2(m_server->server.isReady(), qPrintable(m_server->server.failure()));
-    m_rules = std::make_unique<TextRules>(formLanguage());
     const QStringList data = demoDataValues();
     QVERIFY2(data.size() > 100, "the demo data's values were not found");
-    m_rules->addDataValues(data);
+    m_judge.rules().addDataValues(data);
     // The modules keep the host's answers, session and schema for as long as they are
     // loaded, so the host's side lives for the whole run, as the host's does.
     m_host = std::make_unique<TestHost>();
     m_host->setConnection(m_server->server.schema(), m_server->session.get());
-    m_dialogs.judge = [this](QWidget *w) { judgeWindow(w); };
-    m_dialogs.judgeText = [this](const QString &where, const QString &text) { judgeText(where, text); };
-    win::Dialogs::setInstance(&m_dialogs);
 }
 
 void tst_FormTexts::cleanupTestCase()
 {
-    win::Dialogs::setInstance(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_host.reset();
     m_server.reset();
@@ -235,7 +120,7 @@ void tst_FormTexts::serviceForms()
 {
     QFETCH(QString, module);
     QFETCH(QString, guid);
-    m_faults.clear();
+    m_judge.takeFaults();
     ServiceModule service(module);
     const auto init = service.resolve<InitServiceFormFn>("InitServiceForm");
     QVERIFY(init);
@@ -260,61 +145,48 @@ void tst_FormTexts::serviceForms()
     }
     form->show();
     QCoreApplication::processEvents();
-    m_where = module;
+    m_judge.setWhere(module);
     // The host gives the main form its caption: the menu item's name, translated.
     form->setWindowTitle(QString());
-    judgeWindow(form);
-    runCommands(form);
+    m_judge.judgeWindow(form);
+    m_judge.runCommands(form);
     if (form)
         delete form.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_faults.removeDuplicates();
-    QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("\n") + m_faults.join(u'\n')));
+    const QStringList faults = m_judge.takeFaults();
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(u'\n')));
 }
 
-void tst_FormTexts::judgeWindow(QWidget *window)
+// The debug options a form opens from the program folder's TraceOpts library, with the
+// windows its buttons open (the trace flags, the versions), under the operator's language.
+void tst_FormTexts::traceOptions()
 {
-    const QString saved = m_where;
-    m_where = saved.section(u'/', 0, 0) + u'/' + windowName(window);
-    for (const FormText &t : visibleTexts(window))
-        judgeText(t.control, t.text);
-    m_where = saved;
-}
-
-void tst_FormTexts::judgeText(const QString &control, const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return;
-    const QString fault = m_rules->fault(text);
-    if (!fault.isEmpty())
-        m_faults << QStringLiteral("%1/%2: \"%3\": %4").arg(m_where, control, text, fault);
-}
-
-// Runs every command of the form once; the windows a command opens are judged by the
-// dialog seam (modal ones) or here (the others), then closed.
-void tst_FormTexts::runCommands(QWidget *form)
-{
-    const QList<QAction *> actions = form->findChildren<QAction *>();
-    for (const QPointer<QAction> action : actions) {
-        if (!form || !action || !action->isEnabled() || action->menu() || closesForm(action))
-            continue;
-        const QList<QWidget *> before = QApplication::topLevelWidgets();
-        const QString saved = m_where;
-        m_where = saved + QStringLiteral(" (") + action->objectName() + u')';
-        try {
-            action->trigger();
-        } catch (const std::exception &e) {
-            qInfo("%s: %s", qPrintable(m_where), e.what());
+    m_judge.takeFaults();
+    m_judge.setWhere(QStringLiteral("TraceOpts"));
+    TLanguagesDM languages(nullptr, m_server->server.schema(), m_server->session.get());
+    QLibrary library(QDir(QStringLiteral(KIV_BIN_DIR)).filePath(QStringLiteral("TraceOpts.so")));
+    QVERIFY2(library.load(), qPrintable(library.errorString()));
+    const auto options = reinterpret_cast<bool (*)(qint32 *)>(library.resolve("_CnfDebugOptionsExt"));
+    QVERIFY(options);
+    int opened = 0;
+    m_dialogs.answer = [&](QDialog *dialog) {
+        if (opened++ > 0)
+            return -1; // the windows it opens: judged and closed
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            const QString text = button->text().trimmed();
+            if (!button->isDefault() && text != QStringLiteral("Отмена") && text != QLatin1String("Cancel"))
+                button->click();
         }
-        QCoreApplication::processEvents();
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (before.contains(w) || !w->isVisible() || w == form)
-                continue;
-            judgeWindow(w);
-            w->close();
-        }
-        m_where = saved;
-    }
+        QApplication::setActiveWindow(dialog);
+        QTest::keyClick(dialog, Qt::Key_I, Qt::ControlModifier);
+        return -1;
+    };
+    qint32 value = 0;
+    options(&value);
+    m_dialogs.answer = nullptr;
+    QVERIFY2(opened >= 3, "the options, the trace flags and the versions were not all opened");
+    const QStringList faults = m_judge.takeFaults();
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(u'\n')));
 }
 
 QTEST_MAIN(tst_FormTexts)

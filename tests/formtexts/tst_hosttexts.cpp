@@ -1,0 +1,142 @@
+// The host on a schema installed from nothing without the demo (the real kivdbinstall),
+// in the operator's language (KIV_FORM_LANGUAGE, 25 or 9) on one engine (KIV_FORM_ENGINE):
+// the schema's administrator logs in through the host's own start-up and login window
+// from the program folder, and every text of the host's windows is judged (textrules.h):
+// the login window, the main window, and what each of its commands opens (change of
+// connection, menu editor, service list, settings, version lists, about box).
+
+#include "formjudge.h"
+#include "judgingdialogs.h"
+#include "linkedprogramfolder.h"
+
+#include "DMIMPL.h"
+#include "MainPultronIMPL.h"
+#include "uConnectDialog.h"
+#include "uHostAdmin.h"
+#include "uPultronCfg.h"
+#include "uPultronFunctions.h"
+#include "uStartup.h"
+#include "uZavResLib.h"
+
+#include "schemainstaller.h"
+#include "testserver.h"
+
+#include <QtCore/QProcess>
+#include <QtGui/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtTest/QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int Russian = 25;
+
+QString menuText(const QMenu *menu)
+{
+    return menu->title().remove(u'&');
+}
+
+} // namespace
+
+class tst_HostTexts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void freshSchemaAdministrator();
+
+private:
+    std::unique_ptr<kivtest::TestServer> m_server;
+    std::unique_ptr<LinkedProgramFolder> m_folder;
+    FormJudge m_judge{FormJudge::runLanguage()};
+};
+
+void tst_HostTexts::initTestCase()
+{
+    kivdb::registerDatabaseObjects();
+    m_server = std::make_unique<kivtest::TestServer>(FormJudge::runEngine(), kivtest::TestServer::Empty);
+    QVERIFY2(m_server->isReady(), qPrintable(m_server->failure()));
+    // The installer as an owner runs it: no demo, the administrator's password from the setting.
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KIV_ADMIN_PASSWORD"), m_server->adminPassword());
+    install.setProcessEnvironment(env);
+    install.start(QStringLiteral(KIV_BIN_DIR "/kivdbinstall"), {QStringLiteral("--server"), m_server->server(), QStringLiteral("--schema"),
+                                                                 m_server->schema(), QStringLiteral("--admin"), m_server->adminUser()});
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+    m_folder = std::make_unique<LinkedProgramFolder>();
+    ResetPultronCfg();
+    GridDialogsLoad();
+    InstallHostAdminWindows();
+}
+
+void tst_HostTexts::cleanupTestCase()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    GridDialogsUnload();
+    ResetPultronCfg();
+    m_folder.reset();
+    m_server.reset();
+}
+
+// The administrator of a schema installed without the demo logs in and administers the
+// host; every text of the host's windows is in the operator's language.
+void tst_HostTexts::freshSchemaAdministrator()
+{
+    JudgingDialogs dialogs(m_judge);
+    int logins = 0;
+    dialogs.answer = [&](QDialog *dialog) {
+        auto *login = qobject_cast<TConnectDialog *>(dialog);
+        if (!login)
+            return -1;
+        ++logins;
+        login->edPassword->setText(m_server->adminPassword());
+        login->btnConnect->click();
+        return dialog->result();
+    };
+    m_judge.setWhere(QStringLiteral("Pultron"));
+    TPultronStartup startup;
+    std::unique_ptr<TfmMain> main = startup.Start({QStringLiteral("/server=") + m_server->server(),
+                                                   QStringLiteral("/user=") + m_server->adminUser(),
+                                                   QStringLiteral("/scheme=") + m_server->schema(),
+                                                   QStringLiteral("/langid=") + QString::number(FormJudge::runLanguage())});
+    QVERIFY2(main, qPrintable(m_judge.takeFaults().join(u'\n')));
+    QCOMPARE(logins, 1);
+    // The program folder's resource module gives the host its pictures.
+    QVERIFY(HZavResInst() != 0);
+    QVERIFY(DM->LoggedIn);
+    QVERIFY(DM->IsSysDba);
+    // The administrators' commands: the settings, the menu editor, the schemas.
+    for (const QAction *a : {main->acShowCnfg, main->acShemaCfg, main->acHomeTuning})
+        QVERIFY2(a->isVisible(), qPrintable(a->objectName()));
+    // The window takes its texts in the operator's language when it is first shown.
+    main->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(menuText(main->miFile), FormJudge::runLanguage() == Russian ? QStringLiteral("Файл") : QStringLiteral("File"));
+    // The access configuration's name and the login are the schema's data.
+    m_judge.rules().addDataValues({DM->AccessName, m_server->adminUser(), m_server->schema()});
+    // The language menu names each language in that language; choosing one changes the
+    // operator's language, which the check leaves as it is.
+    QStringList languages;
+    for (QAction *a : main->miLang->actions()) {
+        languages << a->text().remove(u'&');
+        a->setEnabled(false);
+    }
+    m_judge.rules().addDataValues(languages);
+    m_judge.judgeWindow(main.get());
+    m_judge.runCommands(main.get());
+    QCOMPARE(logins, 2); // the change of connection logs in again
+    main.reset();
+    const QStringList faults = m_judge.takeFaults();
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(u'\n')));
+}
+
+QTEST_MAIN(tst_HostTexts)
+#include "tst_hosttexts.moc"
