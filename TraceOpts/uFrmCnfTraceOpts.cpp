@@ -1,4 +1,5 @@
 #include "uFrmCnfTraceOpts.h"
+#include "uTraceOptsTexts.h"
 
 #include "uFrmFileVerInfo.h"
 #include "uFrmODACSettings.h"
@@ -30,19 +31,19 @@ TFrmCnfTraceOpts::TFrmCnfTraceOpts(QWidget *owner, int *ResultPtr, TFrmTraceOpts
 void TFrmCnfTraceOpts::createControls()
 {
     chkDebug = new QCheckBox(QStringLiteral("ODAC Debug"), this);
-    chkDebug->setToolTip(QStringLiteral("Сойство \"Debug\" компонентов ODAC"));
-    btnSettingsTraceFlags = new QPushButton(QStringLiteral("Настройки"), this);
-    btnSettingsTraceFlags->setToolTip(QStringLiteral("Настройки \"Trace flags\""));
-    chkBeforeReport = new QCheckBox(QStringLiteral("Перед отчетом"), this);
-    chkBeforeReport->setToolTip(QStringLiteral("Возможность переопределить перед формированием отчета"));
+    chkDebug->setToolTip(TraceText(QStringLiteral("Сойство \"Debug\" компонентов ODAC")));
+    btnSettingsTraceFlags = new QPushButton(TraceText(QStringLiteral("Настройки")), this);
+    btnSettingsTraceFlags->setToolTip(TraceText(QStringLiteral("Настройки \"Trace flags\"")));
+    chkBeforeReport = new QCheckBox(TraceText(QStringLiteral("Перед отчетом")), this);
+    chkBeforeReport->setToolTip(TraceText(QStringLiteral("Возможность переопределить перед формированием отчета")));
     grbxExtResult = new QGroupBox(this);
-    chkCancelRep = new QCheckBox(QStringLiteral("Отменить отчет"), grbxExtResult);
+    chkCancelRep = new QCheckBox(TraceText(QStringLiteral("Отменить отчет")), grbxExtResult);
     (new QVBoxLayout(grbxExtResult))->addWidget(chkCancelRep);
-    btnOK = new QPushButton(QStringLiteral("    ОК"), this);
-    btnOK->setToolTip(QStringLiteral("Применить"));
+    btnOK = new QPushButton(TraceText(QStringLiteral("    ОК")), this);
+    btnOK->setToolTip(TraceText(QStringLiteral("Применить")));
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral(" Отмена"), this);
-    btnCancel->setToolTip(QStringLiteral("Отменить"));
+    btnCancel = new QPushButton(TraceText(QStringLiteral(" Отмена")), this);
+    btnCancel->setToolTip(TraceText(QStringLiteral("Отменить")));
 
     auto *debugRow = new QHBoxLayout;
     debugRow->addWidget(chkDebug);

@@ -1,4 +1,5 @@
 #include "uFrmFileVerInfo.h"
+#include "uTraceOptsTexts.h"
 
 #include "dialogs.h"
 #include "moduleloader.h"
@@ -44,9 +45,9 @@ TFrmFileVerInfo::TFrmFileVerInfo(QWidget *parent)
     edPath = borderless(info.FilePath, this);
     edFileVersion = borderless(info.FileVersion, this);
     edProductVersion = borderless(info.ProductVersion, this);
-    layout->addRow(QStringLiteral("Размещение:"), edPath);
-    layout->addRow(QStringLiteral("Версия файла:"), edFileVersion);
-    layout->addRow(QStringLiteral("Версия продукта:"), edProductVersion);
+    layout->addRow(TraceText(QStringLiteral("Размещение:")), edPath);
+    layout->addRow(TraceText(QStringLiteral("Версия файла:")), edFileVersion);
+    layout->addRow(TraceText(QStringLiteral("Версия продукта:")), edProductVersion);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     layout->addRow(ok);

@@ -1,4 +1,5 @@
 #include "uFrmGridSettings.h"
+#include "uTraceOptsTexts.h"
 
 #include "dialogs.h"
 
@@ -19,7 +20,7 @@
 TFrmGridSettings::TFrmGridSettings(ApplyCallback apply, QWidget *parent)
     : QDialog(parent), m_apply(std::move(apply))
 {
-    setWindowTitle(QStringLiteral("Настройки грида"));
+    setWindowTitle(TraceText(QStringLiteral("Настройки грида")));
     createControls();
     load();
     rbPageSize->setFocus();
@@ -28,18 +29,18 @@ TFrmGridSettings::TFrmGridSettings(ApplyCallback apply, QWidget *parent)
 void TFrmGridSettings::createControls()
 {
     auto *page = new QWidget;
-    auto *rule = new QGroupBox(QStringLiteral(" Определение кол-ва записей для перехода"), page);
-    rbPageSize = new QRadioButton(QStringLiteral("По текущему размеру страницы"), rule);
-    rbFixedBlock = new QRadioButton(QStringLiteral("Фиксированный блок"), rule);
+    auto *rule = new QGroupBox(TraceText(QStringLiteral(" Определение кол-ва записей для перехода")), page);
+    rbPageSize = new QRadioButton(TraceText(QStringLiteral("По текущему размеру страницы")), rule);
+    rbFixedBlock = new QRadioButton(TraceText(QStringLiteral("Фиксированный блок")), rule);
     auto *ruleLayout = new QVBoxLayout(rule);
     ruleLayout->addWidget(rbPageSize);
     ruleLayout->addWidget(rbFixedBlock);
-    laRecCntFix = new QLabel(QStringLiteral("Кол-во записей в фикс. блоке"), page);
+    laRecCntFix = new QLabel(TraceText(QStringLiteral("Кол-во записей в фикс. блоке")), page);
     spnRecCntFix = new QSpinBox(page);
     spnRecCntFix->setRange(1, 10000);
     spnRecCntFix->setSingleStep(10);
-    chkDefault = new QCheckBox(QStringLiteral("по умолчанию"), page);
-    auto *pause = new QGroupBox(QStringLiteral("Пауза при многократном переходе (млсек)"), page);
+    chkDefault = new QCheckBox(TraceText(QStringLiteral("по умолчанию")), page);
+    auto *pause = new QGroupBox(TraceText(QStringLiteral("Пауза при многократном переходе (млсек)")), page);
     spnPause = new QSpinBox(pause);
     spnPause->setRange(0, 3000);
     spnPause->setSingleStep(200);
@@ -66,11 +67,11 @@ void TFrmGridSettings::createControls()
     grid->addWidget(chkDefault, 1, 2);
     grid->addWidget(pause, 2, 0, 1, 3);
     auto *pages = new QTabWidget(this);
-    pages->addTab(page, QStringLiteral("Навигация"));
+    pages->addTab(page, TraceText(QStringLiteral("Навигация")));
 
     btnOK = new QPushButton(QStringLiteral("OK"));
-    btnCancel = new QPushButton(QStringLiteral("Отмена"));
-    btnApply = new QPushButton(QStringLiteral("Применить"));
+    btnCancel = new QPushButton(TraceText(QStringLiteral("Отмена")));
+    btnApply = new QPushButton(TraceText(QStringLiteral("Применить")));
     btnApply->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,4 +1,5 @@
 #include "uFrmODACSettings.h"
+#include "uTraceOptsTexts.h"
 
 #include "dialogs.h"
 
@@ -12,7 +13,7 @@
 TFrmODACSettings::TFrmODACSettings(QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Настройки Debug"));
+    setWindowTitle(TraceText(QStringLiteral("Настройки Debug")));
     auto *pages = new QTabWidget(this);
     chklstTraceFlags = new QListWidget;
     pages->addTab(chklstTraceFlags, QStringLiteral("Trace flags"));
@@ -24,7 +25,7 @@ TFrmODACSettings::TFrmODACSettings(QWidget *parent)
     }
     chklstTraceFlags->installEventFilter(this);
     btnOK = new QPushButton(QStringLiteral("OK"));
-    btnCancel = new QPushButton(QStringLiteral("Отмена"));
+    btnCancel = new QPushButton(TraceText(QStringLiteral("Отмена")));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);

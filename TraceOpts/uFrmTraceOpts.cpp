@@ -1,4 +1,5 @@
 #include "uFrmTraceOpts.h"
+#include "uTraceOptsTexts.h"
 
 #include "dialogs.h"
 #include "error.h"
@@ -119,7 +120,7 @@ QString copyKind(const db::DataSet *copy)
 
 QString pageHint(const char *format, int n)
 {
-    return QString::fromUtf8(format).arg(n);
+    return TraceText(QString::fromUtf8(format)).arg(n);
 }
 
 } // namespace
@@ -153,7 +154,7 @@ void TFrmTraceOpts::createControls()
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     btnClose = new QToolButton(this);
-    btnClose->setText(QStringLiteral("Закрыть"));
+    btnClose->setText(TraceText(QStringLiteral("Закрыть")));
     imgKind = new QLabel(this);
     pnlTxt = new QLabel(this);
     top->addWidget(btnClose);
@@ -162,7 +163,7 @@ void TFrmTraceOpts::createControls()
     layout->addLayout(top);
     layout->addWidget(createStatementArea());
     layout->addWidget(createResultArea(), 1);
-    chkDebugOn = new QCheckBox(QStringLiteral("Вкл."), this);
+    chkDebugOn = new QCheckBox(TraceText(QStringLiteral("Вкл.")), this);
     chkDebugOn->setToolTip(QStringLiteral("Debug"));
     layout->addWidget(chkDebugOn);
     actVerInfo = new QAction(this);
@@ -185,9 +186,9 @@ QWidget *TFrmTraceOpts::createStatementArea()
     auto *bar = new QToolBar(area);
     bar->setOrientation(Qt::Vertical);
     actODACSettings = bar->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QString());
-    actODACSettings->setToolTip(QStringLiteral("Настройки Debug"));
+    actODACSettings->setToolTip(TraceText(QStringLiteral("Настройки Debug")));
     actOpenWorkDS = bar->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QString());
-    actOpenWorkDS->setToolTip(QStringLiteral("Открыть таблицу"));
+    actOpenWorkDS->setToolTip(TraceText(QStringLiteral("Открыть таблицу")));
     l->addWidget(memInfo1, 1);
     l->addWidget(bar);
     connect(actODACSettings, &QAction::triggered, this, [this] {
@@ -217,14 +218,14 @@ QWidget *TFrmTraceOpts::createResultArea()
     actNextPage = bar->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QString());
     actCreateThreadFetch = bar->addAction(style()->standardIcon(QStyle::SP_MediaSeekForward), QString());
     actCancelThreadFetch = bar->addAction(style()->standardIcon(QStyle::SP_MediaStop), QString());
-    actCancelThreadFetch->setToolTip(QStringLiteral("Остановить"));
+    actCancelThreadFetch->setToolTip(TraceText(QStringLiteral("Остановить")));
     spnedtRecCountOfFixed = new QSpinBox(bar);
     spnedtRecCountOfFixed->setRange(1, 10000);
     spnedtRecCountOfFixed->setSingleStep(5);
-    spnedtRecCountOfFixed->setToolTip(QStringLiteral("Кол-во записей для перехода"));
+    spnedtRecCountOfFixed->setToolTip(TraceText(QStringLiteral("Кол-во записей для перехода")));
     bar->addWidget(spnedtRecCountOfFixed);
     spdbtnGrdSettings = new QToolButton(bar);
-    spdbtnGrdSettings->setToolTip(QStringLiteral("Настройки"));
+    spdbtnGrdSettings->setToolTip(TraceText(QStringLiteral("Настройки")));
     spdbtnGrdSettings->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     bar->addWidget(spdbtnGrdSettings);
     DBGRD = new QTableView(pnlClient2);
@@ -284,15 +285,15 @@ void TFrmTraceOpts::createAlignMenu()
 {
     pmenuGrdResultAlign = new QMenu(this);
     actGrdResultAlign = new QAction(style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton), QString(), this);
-    actGrdResultAlign->setToolTip(QStringLiteral("Выровнять столбцы"));
+    actGrdResultAlign->setToolTip(TraceText(QStringLiteral("Выровнять столбцы")));
     auto *modes = new QActionGroup(this);
     for (const char *caption : {"Ширина по заголовку и содержимому", "Ширина по заголовку", "Ширина по содержимому"}) {
-        QAction *mode = pmenuGrdResultAlign->addAction(QString::fromUtf8(caption));
+        QAction *mode = pmenuGrdResultAlign->addAction(TraceText(QString::fromUtf8(caption)));
         mode->setCheckable(true);
         modes->addAction(mode);
         AlignModes.append(mode);
     }
-    QMenu *fixed = pmenuGrdResultAlign->addMenu(QStringLiteral("Ширина заданная"));
+    QMenu *fixed = pmenuGrdResultAlign->addMenu(TraceText(QStringLiteral("Ширина заданная")));
     QAction *fixedMode = fixed->menuAction();
     fixedMode->setCheckable(true);
     modes->addAction(fixedMode);
@@ -430,7 +431,7 @@ void TFrmTraceOpts::SQLMonitorExecute(const db::MonitorEvent &event)
     p.setColor(QPalette::Text, error ? ErrorTextColour : m_normalTextColour);
     memInfo1->setPalette(p);
     setWindowTitle(CaptionFor(event, m_level));
-    pnlTxt->setText(QStringLiteral("  Перед исполнением [") + TraceSettings::TraceKindName(int(event.kind)) + u']');
+    pnlTxt->setText(TraceText(QStringLiteral("  Перед исполнением [")) + TraceSettings::TraceKindName(int(event.kind)) + u']');
     memInfo1->setPlainText(event.text);
     if (event.dataSet) {
         PauseMonitor();
@@ -630,7 +631,7 @@ void TFrmTraceOpts::UpdatePageHints()
     actNextPage->setToolTip(pageHint("Перейти: +%1 зп.", n));
     QString repeated = pageHint("Перейти: +%1*n зп.", n);
     if (m_stepPause > 0)
-        repeated += QStringLiteral("\nделать паузу: ") + QString::number(m_stepPause) + QStringLiteral(" млсек.");
+        repeated += TraceText(QStringLiteral("\nделать паузу: ")) + QString::number(m_stepPause) + TraceText(QStringLiteral(" млсек."));
     actCreateThreadFetch->setToolTip(repeated);
 }
 
@@ -687,7 +688,7 @@ void TFrmTraceOpts::UpdateRecordCount()
 {
     m_model->SyncRows();
     StatusPanels[1]->setText(m_workDS && m_workDS->isActive()
-                                 ? QStringLiteral(" Кол-во записей: ") + QString::number(m_model->KnownRows())
+                                 ? TraceText(QStringLiteral(" Кол-во записей: ")) + QString::number(m_model->KnownRows())
                                  : QString());
 }
 
@@ -748,7 +749,7 @@ void TFrmTraceOpts::menuitemGrdResultAlignClick(QAction *item)
     item->setChecked(true);
     if (FixedWidths.contains(item))
         AlignModes[3]->setChecked(true);
-    actGrdResultAlign->setToolTip(QStringLiteral("Выровнять: ") + withoutAmpersand(item->text()));
+    actGrdResultAlign->setToolTip(TraceText(QStringLiteral("Выровнять: ")) + withoutAmpersand(item->text()));
     for (int i = 0; i < AlignModes.size(); ++i)
         if (AlignModes[i]->isChecked())
             m_alignMode = i;

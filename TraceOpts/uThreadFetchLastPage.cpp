@@ -1,4 +1,5 @@
 #include "uThreadFetchLastPage.h"
+#include "uTraceOptsTexts.h"
 
 #include "dataset.h"
 #include "dialogs.h"
@@ -99,7 +100,7 @@ void TThreadFetchLastPage::AfterStep()
     m_pauseMs = m_window->StepPause();
     const int available = AvailableMemoryPercent();
     if (available < MemoryWarningPercent) {
-        m_window->StatusPanels[2]->setText(QStringLiteral("Расход виртуальной памяти: %1%. Остановись пока не поздно!")
+        m_window->StatusPanels[2]->setText(TraceText(QStringLiteral("Расход виртуальной памяти: %1%. Остановись пока не поздно!"))
                                                .arg(100 - available));
         // Walk on within the rows already fetched, fetching no more.
         db::DataSet *copy = m_window->WorkDS();

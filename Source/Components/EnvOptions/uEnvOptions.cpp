@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "datasource.h"
+#include "apptranslations.h"
 #include "dialogs.h"
 #include "uFunc.h"
 
@@ -34,11 +35,17 @@ QDialogButtonBox *okCancel(QDialog *dialog, const QString &ok, const QString &ca
     return buttons;
 }
 
+// A text of the frame in the operator's language.
+QString t(const QString &source)
+{
+    return win::AppTranslations::systemText("TFrame1", source);
+}
+
 win::DialogAnswer ask(const QString &caption, const QString &text, win::MessageIcon icon,
                       const QList<win::DialogAnswer> &buttons)
 {
     win::MessageRequest request;
-    request.caption = caption;
+    request.caption = t(caption);
     request.text = text;
     request.icon = icon;
     request.buttons = buttons;
@@ -160,7 +167,7 @@ void TFrame1::SaveConfiguration()
     // would split it into others.
     if (name.contains(u',') || name.contains(u'\n') || name.contains(u'\r')) {
         ask(QStringLiteral("Сохранение конфигурации"),
-            QStringLiteral("Название конфигурации не может содержать запятую или перевод строки: \"")
+            t(QStringLiteral("Название конфигурации не может содержать запятую или перевод строки: \""))
                 + QString(name).replace(u'\r', u' ').replace(u'\n', u' ') + u'"',
             win::MessageIcon::Error, {win::DialogAnswer::Ok});
         return;
@@ -169,7 +176,7 @@ void TFrame1::SaveConfiguration()
     for (int i = 0; i < dialog.ComboBox1()->count(); ++i)
         names.append(dialog.ComboBox1()->itemText(i));
     if (names.contains(name)) {
-        const QString question = QLatin1Char('"') + name + QStringLiteral("\" уже существует. Заменить?");
+        const QString question = QLatin1Char('"') + name + t(QStringLiteral("\" уже существует. Заменить?"));
         if (ask(QStringLiteral("Сохранение конфигурации"), question, win::MessageIcon::Question,
                 {win::DialogAnswer::Ok, win::DialogAnswer::Cancel})
             != win::DialogAnswer::Ok)
@@ -194,14 +201,14 @@ void TFrame1::DeleteConfiguration()
     const QString name = m_lookup->currentText();
     if (m_lookup->currentIndex() > 0) {
         if (ask(QStringLiteral("Удаление конфигурации"),
-                QStringLiteral("Удалить конфигурацию: \"") + name + QStringLiteral("\"?"),
+                t(QStringLiteral("Удалить конфигурацию: \"")) + name + QStringLiteral("\"?"),
                 win::MessageIcon::Question, {win::DialogAnswer::Ok, win::DialogAnswer::Cancel})
             == win::DialogAnswer::Ok)
             m_lookup->setCurrentIndex(0);
         return;
     }
     ask(QStringLiteral("Ошибка удаления"),
-        QStringLiteral("Конфигурация \"") + name + QStringLiteral("\" не может быть удалена"),
+        t(QStringLiteral("Конфигурация \"")) + name + t(QStringLiteral("\" не может быть удалена")),
         win::MessageIcon::Error, {win::DialogAnswer::Ok});
 }
 

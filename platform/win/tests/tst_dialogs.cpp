@@ -1,3 +1,4 @@
+#include "apptranslations.h"
 #include "dialogs.h"
 #include "testing/scripteddialogs.h"
 
@@ -5,6 +6,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -90,6 +92,8 @@ private slots:
     void qtFilter();
     void widgetMessageBox_data();
     void widgetMessageBox();
+    void qtOwnTextsInLanguage_data();
+    void qtOwnTextsInLanguage();
 };
 
 void tst_Dialogs::scriptedRun()
@@ -290,6 +294,51 @@ void tst_Dialogs::widgetMessageBox()
     Dialogs &widgets = Dialogs::instance();
     answerNextMessageBox(QMessageBox::StandardButton(button), escape);
     QCOMPARE(widgets.messageBox(nullptr, u"Text"_s, u"Caption"_s, flags), int(answer));
+}
+
+void tst_Dialogs::qtOwnTextsInLanguage_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("buttons");  // Yes, No
+    QTest::addColumn<QStringList>("fileDialog"); // Look in, File name, Cancel
+    QTest::newRow("ru") << QLocale(QLocale::Russian) << QStringList{u"Да"_s, u"Нет"_s}
+                        << QStringList{u"Перейти к:"_s, u"Имя файла:"_s, u"Отмена"_s};
+    QTest::newRow("en") << QLocale(QLocale::English) << QStringList{u"Yes"_s, u"No"_s}
+                        << QStringList{u"Look in:"_s, u"File name:"_s, u"Cancel"_s};
+}
+
+// What Qt draws itself (the buttons of a message box, the file dialog) speaks the
+// operator's language once the language's translations are installed.
+void tst_Dialogs::qtOwnTextsInLanguage()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, buttons);
+    QFETCH(QStringList, fileDialog);
+    win::AppTranslations::setLanguage(locale);
+    const auto plain = [](QString text) { return text.remove(u'&'); };
+    QStringList shownButtons;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shownButtons << plain(box->button(QMessageBox::Yes)->text()) << plain(box->button(QMessageBox::No)->text());
+        box->button(QMessageBox::No)->click();
+    });
+    QCOMPARE(Dialogs::instance().messageBox(nullptr, u"Text"_s, u"Caption"_s, Flag::YesNo), int(DialogAnswer::No));
+    QCOMPARE(shownButtons, buttons);
+
+    QStringList shownLabels;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        for (QFileDialog::DialogLabel label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::Reject})
+            shownLabels << plain(dialog->labelText(label));
+        dialog->reject();
+    });
+    win::FileDialogRequest request;
+    request.title = u"Открыть"_s;
+    QVERIFY(Dialogs::instance().openFileName(request).isEmpty());
+    QCOMPARE(shownLabels, fileDialog);
+    win::AppTranslations::setLanguage(QLocale(QLocale::English));
 }
 
 QTEST_MAIN(tst_Dialogs)
