@@ -3,10 +3,11 @@
 #include "uGridDialogsCommon.h"
 
 #include "uAppLanguage.h"
+#include "uScrollDateTime.h"
 
 #include <QtCore/QLocale>
+#include <QtGui/QAction>
 #include <QtWidgets/QCheckBox>
-#include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -35,18 +36,18 @@ TFrmGetPeriod::TFrmGetPeriod(const QDateTime &ABegin, const QDateTime &AEnd, con
     m_upper = AMax.isValid() ? qMin(AMax, UpperOpen()) : UpperOpen();
     m_lower = AMin.isValid() ? qMax(AMin, LowerOpen()) : LowerOpen();
     auto *layout = new QVBoxLayout(this);
-    dtBegin = new QDateTimeEdit(this);
-    dtBegin->setObjectName(QStringLiteral("dtBegin"));
-    dtEnd = new QDateTimeEdit(this);
-    dtEnd->setObjectName(QStringLiteral("dtEnd"));
-    for (QDateTimeEdit *edit : {dtBegin, dtEnd}) {
-        edit->setDisplayFormat(PeriodFormat);
+    sdtPeriod = new TScrollDateTime(this);
+    sdtPeriod->setObjectName(QStringLiteral("sdtPeriod"));
+    sdtPeriod->SetFormat(PeriodFormat);
+    // The period menu in the operator's language.
+    for (TPeriod period : {prDay, prMonth, prQuarter, prYear})
+        sdtPeriod->PeriodItem(period)->setText(gd::Ru(sdtPeriod->PeriodItem(period)->text()));
+    sdtPeriod->SetPeriod(sdtPeriod->Period());
+    dtBegin = sdtPeriod->SelectorBegin();
+    dtEnd = sdtPeriod->SelectorEnd();
+    for (TDateTimeSelector *edit : {dtBegin, dtEnd})
         edit->setDateTimeRange(m_lower, m_upper);
-    }
-    auto *period = new QHBoxLayout;
-    period->addWidget(dtBegin);
-    period->addWidget(dtEnd);
-    layout->addLayout(period);
+    layout->addWidget(sdtPeriod);
     pnOpen = new QWidget(this);
     pnOpen->setObjectName(QStringLiteral("pnOpen"));
     auto *open = new QHBoxLayout(pnOpen);
@@ -66,29 +67,29 @@ TFrmGetPeriod::TFrmGetPeriod(const QDateTime &ABegin, const QDateTime &AEnd, con
     QPushButton *ok = gd::AddOkCancelRow(this, layout, QStringLiteral("OK"), gd::Ru(QStringLiteral("Отмена")));
     connect(ok, &QPushButton::clicked, this, &TFrmGetPeriod::Confirm);
 
-    dtBegin->setDateTime(ABegin > m_lower ? ABegin : m_lower);
-    dtEnd->setDateTime(AEnd < m_upper ? AEnd : m_upper);
-    m_keptBegin = dtBegin->dateTime();
-    m_keptEnd = dtEnd->dateTime();
+    sdtPeriod->SetBeginDate(ABegin > m_lower ? ABegin : m_lower);
+    sdtPeriod->SetEndDate(AEnd < m_upper ? AEnd : m_upper);
+    m_keptBegin = Begin();
+    m_keptEnd = End();
     cbOpenBegin->setChecked(!(ABegin > m_lower));
     cbOpenEnd->setChecked(!(AEnd < m_upper));
     dtBegin->setEnabled(!(AShowNotLimited && cbOpenBegin->isChecked()));
     dtEnd->setEnabled(!(AShowNotLimited && cbOpenEnd->isChecked()));
     connect(cbOpenBegin, &QCheckBox::toggled, this, [this](bool on) {
         if (on) {
-            m_keptBegin = dtBegin->dateTime();
-            dtBegin->setDateTime(m_lower);
+            m_keptBegin = Begin();
+            SetBegin(m_lower);
         } else {
-            dtBegin->setDateTime(m_keptBegin);
+            SetBegin(m_keptBegin);
         }
         dtBegin->setEnabled(!on);
     });
     connect(cbOpenEnd, &QCheckBox::toggled, this, [this](bool on) {
         if (on) {
-            m_keptEnd = dtEnd->dateTime();
-            dtEnd->setDateTime(m_upper);
+            m_keptEnd = End();
+            SetEnd(m_upper);
         } else {
-            dtEnd->setDateTime(m_keptEnd);
+            SetEnd(m_keptEnd);
         }
         dtEnd->setEnabled(!on);
     });
@@ -96,22 +97,22 @@ TFrmGetPeriod::TFrmGetPeriod(const QDateTime &ABegin, const QDateTime &AEnd, con
 
 QDateTime TFrmGetPeriod::Begin() const
 {
-    return dtBegin->dateTime();
+    return sdtPeriod->GetBeginDate();
 }
 
 QDateTime TFrmGetPeriod::End() const
 {
-    return dtEnd->dateTime();
+    return sdtPeriod->GetEndDate();
 }
 
 void TFrmGetPeriod::SetBegin(const QDateTime &AValue)
 {
-    dtBegin->setDateTime(AValue);
+    sdtPeriod->SetBeginDate(AValue);
 }
 
 void TFrmGetPeriod::SetEnd(const QDateTime &AValue)
 {
-    dtEnd->setDateTime(AValue);
+    sdtPeriod->SetEndDate(AValue);
 }
 
 bool TFrmGetPeriod::OpenPanelVisible() const

@@ -8,8 +8,9 @@
 #include <functional>
 
 class QCheckBox;
-class QDateTimeEdit;
 class QWidget;
+class TDateTimeSelector;
+class TScrollDateTime;
 
 class TFrmGetPeriod : public QDialog
 {
@@ -32,13 +33,16 @@ public:
     QDateTime Upper() const { return m_upper; }
     QCheckBox *OpenBegin() const { return cbOpenBegin; }
     QCheckBox *OpenEnd() const { return cbOpenEnd; }
+    TScrollDateTime *PeriodControl() const { return sdtPeriod; }
     bool OpenPanelVisible() const;
     // OK: refused when the end is before the begin or the check refuses.
     void Confirm();
 
 private:
-    QDateTimeEdit *dtBegin = nullptr;
-    QDateTimeEdit *dtEnd = nullptr;
+    // The begin and the end are the period control's selectors.
+    TScrollDateTime *sdtPeriod = nullptr;
+    TDateTimeSelector *dtBegin = nullptr;
+    TDateTimeSelector *dtEnd = nullptr;
     QCheckBox *cbOpenBegin = nullptr;
     QCheckBox *cbOpenEnd = nullptr;
     QWidget *pnOpen = nullptr;

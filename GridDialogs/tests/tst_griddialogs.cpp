@@ -866,15 +866,22 @@ void tst_GridDialogs::period()
     QDateTime maximum;
     win::ScriptedDialogs script;
     QString hint;
+    QStringList periods;
     script.runDialog([&](QDialog *d) {
         checked = child<QCheckBox>(d, QStringLiteral("cbOpenBegin"))->isChecked();
         hint = child<QCheckBox>(d, QStringLiteral("cbOpenEnd"))->toolTip();
-        minimum = child<QDateTimeEdit>(d, QStringLiteral("dtBegin"))->minimumDateTime();
-        maximum = child<QDateTimeEdit>(d, QStringLiteral("dtEnd"))->maximumDateTime();
+        // The begin and the end are the selectors of one period control.
+        auto *period = child<QWidget>(d, QStringLiteral("sdtPeriod"));
+        for (QAction *item : period->findChild<QMenu *>()->actions())
+            periods << item->text();
+        auto *dtBegin = child<QDateTimeEdit>(period, QStringLiteral("BeginPeriod"));
+        auto *dtEnd = child<QDateTimeEdit>(period, QStringLiteral("EndPeriod"));
+        minimum = dtBegin->minimumDateTime();
+        maximum = dtEnd->maximumDateTime();
         // An end before the begin is refused; the dialog stays open.
         child<QCheckBox>(d, QStringLiteral("cbOpenBegin"))->setChecked(false);
-        child<QDateTimeEdit>(d, QStringLiteral("dtBegin"))->setDateTime(minimum.addDays(10));
-        child<QDateTimeEdit>(d, QStringLiteral("dtEnd"))->setDateTime(minimum.addDays(1));
+        dtBegin->setDateTime(minimum.addDays(10));
+        dtEnd->setDateTime(minimum.addDays(1));
         click(d, QStringLiteral("btnOk"));
         return d->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
@@ -892,6 +899,7 @@ void tst_GridDialogs::period()
     // The bound's hint in the operator's language: the month in Russian, whatever the
     // system's locale.
     QVERIFY2(hint.startsWith(QStringLiteral("01 января 3000 г.")), qPrintable(hint));
+    QCOMPARE(periods, (QStringList{QStringLiteral("День"), QStringLiteral("Месяц"), QStringLiteral("Квартал"), QStringLiteral("Год")}));
 }
 
 void tst_GridDialogs::findMoves_data()
