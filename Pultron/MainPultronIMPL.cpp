@@ -56,16 +56,17 @@ QString trimmedWhat(const std::exception &e)
     return QString::fromUtf8(e.what()).trimmed();
 }
 
-// The window's fixed images 0..10: settings, change of connection, refresh, find, sort,
-// report, filter, exit, three spares; service images follow them.
+// The window's fixed images 0..10, in the order of the resource module's bitmaps that
+// replace them: settings, change of connection, find, sort, report, filter, refresh,
+// three spares, exit; service images follow them.
 void fillFixedImages(TImageList &list)
 {
     QStyle *style = QApplication::style();
     const QStyle::StandardPixmap pixmaps[] = {
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_BrowserReload, QStyle::SP_DialogResetButton,
-        QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown, QStyle::SP_FileDialogInfoView,
-        QStyle::SP_FileDialogListView, QStyle::SP_DialogCloseButton, QStyle::SP_ComputerIcon,
-        QStyle::SP_DirIcon, QStyle::SP_FileIcon};
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_BrowserReload, QStyle::SP_FileDialogContentsView,
+        QStyle::SP_ArrowDown, QStyle::SP_FileDialogInfoView, QStyle::SP_FileDialogListView,
+        QStyle::SP_DialogResetButton, QStyle::SP_ComputerIcon, QStyle::SP_DirIcon, QStyle::SP_FileIcon,
+        QStyle::SP_DialogCloseButton};
     for (QStyle::StandardPixmap p : pixmaps)
         list.Add(style->standardIcon(p));
 }
@@ -175,13 +176,13 @@ void TfmMain::CreateActions()
     make(acConfig, "acConfig", QStringLiteral("Настройки"), 0);
     make(acShowCnfg, "acShowCnfg", QStringLiteral("Настройка меню"), -1);
     make(acShemaCfg, "acShemaCfg", QStringLiteral("Настройка схем"), -1);
-    make(acRefreshCfg, "acRefreshCfg", QStringLiteral("Обновить меню"), 2);
+    make(acRefreshCfg, "acRefreshCfg", QStringLiteral("Обновить меню"), 6);
     make(acChgUser, "acChgUser", QStringLiteral("Изменение соединения"), 1);
-    make(acExit, "acExit", QStringLiteral("Выход"), 7);
-    make(acFind, "acFind", QStringLiteral("Поиск"), 3, QKeySequence(Qt::CTRL | Qt::Key_F));
-    make(acSort, "acSort", QStringLiteral("Сортировка"), 4, QKeySequence(Qt::CTRL | Qt::Key_S));
-    make(acReport, "acReport", QStringLiteral("Отчет"), 5, QKeySequence(Qt::CTRL | Qt::Key_R));
-    make(acFilter, "acFilter", QStringLiteral("Фильтрация"), 6, QKeySequence(Qt::CTRL | Qt::Key_A));
+    make(acExit, "acExit", QStringLiteral("Выход"), 10);
+    make(acFind, "acFind", QStringLiteral("Поиск"), 2, QKeySequence(Qt::CTRL | Qt::Key_F));
+    make(acSort, "acSort", QStringLiteral("Сортировка"), 3, QKeySequence(Qt::CTRL | Qt::Key_S));
+    make(acReport, "acReport", QStringLiteral("Отчет"), 4, QKeySequence(Qt::CTRL | Qt::Key_R));
+    make(acFilter, "acFilter", QStringLiteral("Фильтрация"), 5, QKeySequence(Qt::CTRL | Qt::Key_A));
     make(acAbout, "acAbout", QStringLiteral("О программе"), -1, QKeySequence(Qt::CTRL | Qt::Key_I));
     make(acSrvInfo, "acSrvInfo", QStringLiteral("Список сервисов"), -1);
     make(acPingDll, "acPingDll", QStringLiteral("Список всех библиотек"), -1);
