@@ -59,7 +59,11 @@ struct MenuFixture
             return;
         session = server.connectOwner();
         session->setSchema(server.schema());
-        admins = pack("INS_ACCESS", {0, s("Админы")}).toLongLong();
+        // The installer's administrators' configuration, renamed, is the first one.
+        admins = session->singleValue(s("SELECT ACCESSID FROM &schema.T_SYSUSERS WHERE LOGIN = :L"),
+                                      {{s("L"), server.adminUser().toUpper()}})
+                     .toLongLong();
+        pack("UPD_ACCESS", {admins, s("Админы")});
         other = pack("INS_ACCESS", {0, s("Прочие")}).toLongLong();
         svcA = service("{A}", "A.dll", "Сервис А", {"Просмотр", "Изменение", "Удаление"});
         svcB = service("{B}", "B.dll", "Сервис Б", {"Просмотр"});

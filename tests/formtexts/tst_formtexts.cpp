@@ -19,6 +19,9 @@
 #include "uHostHandshake.h"
 #include "uLanguagesDM.h"
 
+#include "inifile.h"
+#include "systemfolders.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -164,10 +167,18 @@ void tst_FormTexts::traceOptions()
     m_judge.takeFaults();
     m_judge.setWhere(QStringLiteral("TraceOpts"));
     TLanguagesDM languages(nullptr, m_server->server.schema(), m_server->session.get());
+    // The options open where the program folder's settings allow debugging.
+    rtl::IniFile(QDir(win::programFolder()).filePath(QStringLiteral("Settings.ini")))
+        .writeBool(QStringLiteral("TRACEOPTS_SETTINGS"), QStringLiteral("CAN"), true);
     QLibrary library(QDir(QStringLiteral(KIV_BIN_DIR)).filePath(QStringLiteral("TraceOpts.so")));
     QVERIFY2(library.load(), qPrintable(library.errorString()));
     const auto options = reinterpret_cast<bool (*)(qint32 *)>(library.resolve("_CnfDebugOptionsExt"));
     QVERIFY(options);
+    // The trace flags are listed by their names, which are not translated.
+    m_judge.rules().addDataValues({QStringLiteral("Prepare"), QStringLiteral("Execute"), QStringLiteral("Fetch"),
+                                   QStringLiteral("Stmt"), QStringLiteral("Connect"), QStringLiteral("Transact"),
+                                   QStringLiteral("Blob"), QStringLiteral("Service"), QStringLiteral("Misc"),
+                                   QStringLiteral("Params")});
     int opened = 0;
     m_dialogs.answer = [&](QDialog *dialog) {
         if (opened++ > 0)
@@ -184,7 +195,7 @@ void tst_FormTexts::traceOptions()
     qint32 value = 0;
     options(&value);
     m_dialogs.answer = nullptr;
-    QVERIFY2(opened >= 3, "the options, the trace flags and the versions were not all opened");
+    QVERIFY2(opened >= 3, qPrintable(QStringLiteral("%1 windows opened").arg(opened)));
     const QStringList faults = m_judge.takeFaults();
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(u'\n')));
 }
