@@ -113,6 +113,8 @@ private slots:
     void initTestCase() { kivdb::registerDatabaseObjects(); }
     void parameterDocument_data();
     void parameterDocument();
+    void conversionArrayRowsOfTheTerminal_data();
+    void conversionArrayRowsOfTheTerminal();
     void eachTerminalItsOwnHeader_data();
     void eachTerminalItsOwnHeader();
     void terminalOutsideGroup_data() { kivtest::addEngineRows(); }
@@ -192,10 +194,9 @@ void tst_ConfigExport::parameterDocument_data()
         row("pool not wanted") << QString::fromLatin1(AddPool60) + QStringLiteral("UPDATE &schema.CONFIGPOOL SET UNLOAD = 0")
                                << QStringLiteral("module(ID=11)") << e;
         row("array") << arrayParam(530) << QStringLiteral("module(ID=11){pool{%1array{%2}}}").arg(Param42, rows) << e;
-        row("conversion array") << arrayParam(900)
-                                << QStringLiteral("module(ID=11){pool{%1parameter(ID=5031){type{UINT8}value{9}}"
-                                                  "parameter(ID=5031){type{UINT8}value{8}}}}").arg(Param42)
-                                << e;
+        // Rows that name no terminal belong to none: nobody is sent another terminal's row.
+        row("conversion array without terminal column") << arrayParam(900)
+                                                        << QStringLiteral("module(ID=11){pool{%1}}").arg(Param42) << e;
         row("terminal's own cell") << arrayParam(530) + QStringLiteral(
                                           "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, TERMINALID, "
                                           "ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, PARAMID_CONFIG, BASETYPE, CELLVALUE) "
@@ -234,6 +235,61 @@ void tst_ConfigExport::parameterDocument()
     }
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(canonicalOf(file, "module"), module);
+}
+
+// The conversion array 900 of the version has a row per terminal of the group, its
+// terminal in the column of the type TERMLIST: each terminal's document carries its own
+// row, without the array's elements, and none of the other terminal's.
+void tst_ConfigExport::conversionArrayRowsOfTheTerminal_data()
+{
+    QTest::addColumn<int>("terminal");
+    QTest::addColumn<QString>("rowCells");
+    kivtest::addEngineColumn();
+    for (const QString &e : kivtest::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(":first terminal")))
+            << Terminal << "parameter(ID=5031){type{UINT8}value{9}}parameter(ID=5032){type{UINT32}value{1001}}" << e;
+        QTest::newRow(qPrintable(e + QStringLiteral(":second terminal")))
+            << BigEndianTerminal << "parameter(ID=5031){type{UINT8}value{8}}parameter(ID=5032){type{UINT32}value{1002}}" << e;
+    }
+}
+
+void tst_ConfigExport::conversionArrayRowsOfTheTerminal()
+{
+    QFETCH(int, terminal);
+    QFETCH(QString, rowCells);
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto s = server.connectAdmin();
+    fill(*s, 3);
+    run(*s, QStringLiteral(
+        "INSERT INTO &schema.PARAMTYPE (TYPEID, TYPENAME, APPTYPEID, TYPEKIND, BASETYPE) VALUES (960, 'TERMLIST', 1, 'EXT', 2);"
+        "INSERT INTO &schema.PARAMTYPE_VER (TYPEID, APPLICATIONVERSIONID) VALUES (960, 10);"
+        "INSERT INTO &schema.PARAM (PARAMID, MODULEID, CONFIGID, PARENTID, PARAMKIND, PARAMNAME, INARRAY) "
+        "VALUES (900, 1, 5030, NULL, 'A', 'Groups', 0);"
+        "INSERT INTO &schema.PARAM (PARAMID, MODULEID, CONFIGID, PARENTID, PARAMKIND, PARAMNAME, INARRAY) "
+        "VALUES (531, 1, 5031, 900, 'P', 'Header', 1);"
+        "INSERT INTO &schema.PARAM (PARAMID, MODULEID, CONFIGID, PARENTID, PARAMKIND, PARAMNAME, INARRAY) "
+        "VALUES (532, 1, 5032, 900, 'P', 'Terminal', 1);"
+        "INSERT INTO &schema.TYPEIF (TYPEIFID, PARAMID, SIGNATURE) VALUES (900, 900, 't900');"
+        "INSERT INTO &schema.TYPEIF (TYPEIFID, PARAMID, SIGNATURE) VALUES (531, 531, 't531');"
+        "INSERT INTO &schema.TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPEID) VALUES (532, 532, 't532', 960);"
+        "INSERT INTO &schema.PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (900, 10, 900);"
+        "INSERT INTO &schema.PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (531, 10, 531);"
+        "INSERT INTO &schema.PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (532, 10, 532);"
+        "INSERT INTO &schema.ARRAYHEAD (TYPEIFID, CHILDID, HEADORDER, MODULEID) VALUES (900, 531, 1, 1);"
+        "INSERT INTO &schema.ARRAYHEAD (TYPEIFID, CHILDID, HEADORDER, MODULEID) VALUES (900, 532, 2, 1);"
+        "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
+        "PARAMID_CONFIG, BASETYPE, CELLVALUE) VALUES (100, 900, 1, 2, 'PARAM', 532, 5032, 'UINT32', '1001');"
+        "INSERT INTO &schema.CONFIGARRAYROW (TERMINALCONFIGID, ARRAYPARAMID, ROWNUMBER, CELLSEQ, TYPIFICATIONCLASS, PARAMID, "
+        "PARAMID_CONFIG, BASETYPE, CELLVALUE) VALUES (100, 900, 2, 2, 'PARAM', 532, 5032, 'UINT32', '1002');")
+        + arrayParam(900));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doc.xml"));
+    QString failure;
+    pExportConfiguration(*s, server.schema(), Config, QString(), ExportMode::Task, file, QString::number(terminal), &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(canonicalOf(file, "module"), QStringLiteral("module(ID=11){pool{%1%2}}").arg(Param42, rowCells));
 }
 
 // Both terminals stay in the group: each document names its own terminal's platform,

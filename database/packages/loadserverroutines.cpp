@@ -1,4 +1,5 @@
 #include "loadserverroutines.h"
+#include "parameditorroutines.h"
 
 #include "error.h"
 #include "query.h"
@@ -154,24 +155,37 @@ void qntArrayRow(RoutineCall &c)
 
 // Rows of one array (or of the nested array under one outer row), with the terminal's
 // own value where a row holds one: a terminal row replaces the common row of the same
-// row number and cell.
+// row number and cell. Of the version's conversion (terminal-group) array a terminal gets
+// only the rows whose terminal cell names it: every other row describes another terminal,
+// and a conversion array without a terminal column gives nobody anything.
 void getArrayRow(RoutineCall &c)
 {
-    c.setCursor(QStringLiteral("RESULT"),
-                QStringLiteral(
-                    "SELECT r.ROWNUMBER, r.TYPIFICATIONCLASS, r.PARAMID, r.PARAMID_CONFIG, r.ARRRLINKID, "
-                    "r.POOLHEADERINDEX, r.BASETYPE, r.CELLVALUE AS CELLVALUETERMINAL, r.LENGTHVALUE, r.BITINDEX, "
-                    "r.ISINCINDEX FROM &schema.CONFIGARRAYROW r "
-                    "WHERE r.TERMINALCONFIGID = :CONFIG AND r.ARRAYPARAMID = :PID AND r.PARENTLINKID = :LINK "
-                    "AND (r.TERMINALID = :TERM OR (r.TERMINALID IS NULL AND NOT EXISTS ("
-                    "SELECT 1 FROM &schema.CONFIGARRAYROW o WHERE o.TERMINALCONFIGID = r.TERMINALCONFIGID "
-                    "AND o.ARRAYPARAMID = r.ARRAYPARAMID AND o.PARENTLINKID = r.PARENTLINKID "
-                    "AND o.ROWNUMBER = r.ROWNUMBER AND o.CELLSEQ = r.CELLSEQ AND o.TERMINALID = :TERM))) "
-                    "ORDER BY r.ROWNUMBER, r.CELLSEQ"),
-                {{QStringLiteral("CONFIG"), c.argInt(QStringLiteral("AConfigID"))},
-                 {QStringLiteral("PID"), c.argInt(QStringLiteral("APID"))},
-                 {QStringLiteral("LINK"), c.isNull(QStringLiteral("AParLink")) ? -1 : c.argInt(QStringLiteral("AParLink"))},
-                 {QStringLiteral("TERM"), terminalArg(c, QStringLiteral("ATerminalID"))}});
+    const qint64 link = c.isNull(QStringLiteral("AParLink")) ? -1 : c.argInt(QStringLiteral("AParLink"));
+    const qint64 array = c.argInt(QStringLiteral("APID"));
+    const qint64 terminal = terminalArg(c, QStringLiteral("ATerminalID"));
+    QVariantMap params{{QStringLiteral("CONFIG"), c.argInt(QStringLiteral("AConfigID"))},
+                       {QStringLiteral("PID"), array},
+                       {QStringLiteral("LINK"), link},
+                       {QStringLiteral("TERM"), terminal}};
+    QString sql = QStringLiteral(
+        "SELECT r.ROWNUMBER, r.TYPIFICATIONCLASS, r.PARAMID, r.PARAMID_CONFIG, r.ARRRLINKID, "
+        "r.POOLHEADERINDEX, r.BASETYPE, r.CELLVALUE AS CELLVALUETERMINAL, r.LENGTHVALUE, r.BITINDEX, "
+        "r.ISINCINDEX FROM &schema.CONFIGARRAYROW r "
+        "WHERE r.TERMINALCONFIGID = :CONFIG AND r.ARRAYPARAMID = :PID AND r.PARENTLINKID = :LINK "
+        "AND (r.TERMINALID = :TERM OR (r.TERMINALID IS NULL AND NOT EXISTS ("
+        "SELECT 1 FROM &schema.CONFIGARRAYROW o WHERE o.TERMINALCONFIGID = r.TERMINALCONFIGID "
+        "AND o.ARRAYPARAMID = r.ARRAYPARAMID AND o.PARENTLINKID = r.PARENTLINKID "
+        "AND o.ROWNUMBER = r.ROWNUMBER AND o.CELLSEQ = r.CELLSEQ AND o.TERMINALID = :TERM))) ");
+    const qint64 version = c.argInt(QStringLiteral("AVersion"));
+    if (link == -1 && array == conversionArrayOf(c, version)) {
+        sql += QStringLiteral(
+            "AND EXISTS (SELECT 1 FROM &schema.CONFIGARRAYROW t WHERE t.TERMINALCONFIGID = r.TERMINALCONFIGID "
+            "AND t.ARRAYPARAMID = r.ARRAYPARAMID AND t.PARENTLINKID = r.PARENTLINKID AND t.ROWNUMBER = r.ROWNUMBER "
+            "AND t.TERMINALID IS NULL AND t.PARAMID = :TERMPARAM AND TRIM(t.CELLVALUE) = :TERMTEXT) ");
+        params.insert(QStringLiteral("TERMPARAM"), terminalIdParam(c, version));
+        params.insert(QStringLiteral("TERMTEXT"), QString::number(terminal));
+    }
+    c.setCursor(QStringLiteral("RESULT"), sql + QStringLiteral("ORDER BY r.ROWNUMBER, r.CELLSEQ"), params);
 }
 
 // ---- the cache of parameter documents ----------------------------------------------
@@ -237,10 +251,7 @@ void groupTerminalList(RoutineCall &c)
 
 void convArrayId(RoutineCall &c)
 {
-    const QVariant v = c.value(QStringLiteral("SELECT CONVARRAYID FROM &schema.APPLICATIONVERSION "
-                                              "WHERE APPLICATIONVERSIONID = :VER"),
-                               {{QStringLiteral("VER"), c.argInt(QStringLiteral("AppVersionId"))}});
-    c.setResult(v.isNull() ? qint64(-1) : v.toLongLong());
+    c.setResult(conversionArrayOf(c, c.argInt(QStringLiteral("AppVersionId"))));
 }
 
 QList<PackageRoutine> exportXmlRoutines()

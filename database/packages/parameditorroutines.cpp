@@ -277,29 +277,14 @@ void arrRowId(RoutineCall &c)
 // conversion array's column of that type holds each row's terminal. A terminal group is
 // a terminal's membership of a configuration, so its identifier is the terminal's.
 
-qint64 termListType(RoutineCall &c, qint64 version)
-{
-    return intOr(c.value(QStringLiteral("SELECT MIN(pt.TYPEID) FROM &schema.PARAMTYPE pt "
-                                        "JOIN &schema.PARAMTYPE_VER ptv ON ptv.TYPEID = pt.TYPEID "
-                                        "AND ptv.APPLICATIONVERSIONID = :V WHERE pt.TYPENAME = 'TERMLIST'"),
-                         {{a("V"), version}}),
-                 -1);
-}
-
 void getTermListId(RoutineCall &c)
 {
-    c.setResult(termListType(c, c.argInt(a("AVersionId"))));
+    c.setResult(terminalListType(c, c.argInt(a("AVersionId"))));
 }
 
 void kivTermIdParamId(RoutineCall &c)
 {
-    const qint64 version = c.argInt(a("AVersion"));
-    c.setResult(intOr(c.value(QStringLiteral("SELECT MIN(h.PARAMID) FROM &schema.V_HEADPARAM h "
-                                             "JOIN &schema.APPLICATIONVERSION v ON v.APPLICATIONVERSIONID = h.APPLICATIONVERSIONID "
-                                             "AND v.CONVARRAYID = h.PARENTID "
-                                             "WHERE h.APPLICATIONVERSIONID = :V AND h.PARAMTYPEID = :T"),
-                              {{a("V"), version}, {a("T"), termListType(c, version)}}),
-                      -1));
+    c.setResult(terminalIdParam(c, c.argInt(a("AVersion"))));
 }
 
 qint64 terminalArg(RoutineCall &c, const char *name)
@@ -451,6 +436,30 @@ void tempParamEdit(RoutineCall &c)
 }
 
 } // namespace
+
+qint64 terminalListType(db::RoutineCall &c, qint64 version)
+{
+    return intOr(c.value(QStringLiteral("SELECT MIN(pt.TYPEID) FROM &schema.PARAMTYPE pt "
+                                        "JOIN &schema.PARAMTYPE_VER ptv ON ptv.TYPEID = pt.TYPEID "
+                                        "AND ptv.APPLICATIONVERSIONID = :V WHERE pt.TYPENAME = 'TERMLIST'"),
+                         {{a("V"), version}}),
+                 -1);
+}
+
+qint64 conversionArrayOf(db::RoutineCall &c, qint64 version)
+{
+    return intOr(c.value(QStringLiteral("SELECT CONVARRAYID FROM &schema.APPLICATIONVERSION WHERE APPLICATIONVERSIONID = :V"),
+                         {{a("V"), version}}),
+                 -1);
+}
+
+qint64 terminalIdParam(db::RoutineCall &c, qint64 version)
+{
+    return intOr(c.value(QStringLiteral("SELECT MIN(PARAMID) FROM &schema.V_HEADPARAM "
+                                        "WHERE APPLICATIONVERSIONID = :V AND PARENTID = :A AND PARAMTYPEID = :T"),
+                         {{a("V"), version}, {a("A"), conversionArrayOf(c, version)}, {a("T"), terminalListType(c, version)}}),
+                 -1);
+}
 
 QList<PackageRoutine> paramEditorRoutines()
 {
