@@ -3,6 +3,7 @@
 
 #include "parammodelroutines.h"
 #include "parammodelsql_p.h"
+#include "parameditorroutines.h"
 
 #include "error.h"
 #include "field.h"
@@ -371,11 +372,29 @@ void insTableCell(db::RoutineCall &c)
            "VALUES (:T, :C, :S, :P, :CH, :PD)", row);
 }
 
-// Array rows need nothing more once imported: their defaults are the stored
-// rows. Kept as a step so a later model can fill derived rows here.
+// Array rows need nothing more once imported: their defaults are the stored rows. What
+// the arrays tell is the version's conversion (terminal-group) array: its top array with
+// a column of the version's terminal-identifier type ("TERMLIST"). The other versions of
+// the application that have none yet (a file may name several) get theirs the same way.
 void fillArray(db::RoutineCall &c)
 {
-    Q_UNUSED(c);
+    const qint64 last = c.argInt("AVER");
+    auto versions = c.query("SELECT v.APPLICATIONVERSIONID FROM &schema.APPLICATIONVERSION v "
+                            "JOIN &schema.APPLICATIONVERSION l ON l.APPID = v.APPID AND l.APPLICATIONVERSIONID = :V "
+                            "WHERE v.APPLICATIONVERSIONID = :W OR v.CONVARRAYID IS NULL",
+                            {{"V", last}, {"W", last}});
+    QList<qint64> ids;
+    for (versions->open(); !versions->isEof(); versions->next())
+        ids << versions->value(QStringLiteral("APPLICATIONVERSIONID")).toLongLong();
+    for (const qint64 version : ids) {
+        const QVariant array = firstValue(c, "SELECT MIN(h.PARENTID) FROM &schema.V_HEADPARAM h "
+                                             "JOIN &schema.PARAM p ON p.PARAMID = h.PARENTID AND p.PARENTID IS NULL "
+                                             "WHERE h.APPLICATIONVERSIONID = :V AND h.PARAMTYPEID = :T",
+                                          {{"V", version}, {"T", terminalListType(c, version)}});
+        if (!array.isNull())
+            c.exec("UPDATE &schema.APPLICATIONVERSION SET CONVARRAYID = :A WHERE APPLICATIONVERSIONID = :V",
+                   {{"A", array}, {"V", version}});
+    }
 }
 
 // Every reference parameter of the version must name a parameter of the same

@@ -16,6 +16,7 @@ ParamDbServer::ParamDbServer(const QString &engine)
     kivdb::registerDatabaseObjects();
     const QString tag = QStringLiteral("imp_%1_%2").arg(QCoreApplication::applicationPid())
                             .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    m_tag = tag;
     if (engine == QLatin1String("sqlite")) {
         m_server = QDir::temp().filePath(QStringLiteral("kivtest_") + tag);
     } else {
@@ -50,15 +51,19 @@ ParamDbServer::~ParamDbServer()
     }
 }
 
+// The whole schema, as every program has it: the import's closing steps read beyond the
+// parameter model (a version's conversion array is found among its arrays' columns).
 void ParamDbServer::install()
 {
+    kivdb::InstallOptions options;
+    options.server = m_server;
+    options.schema = m_schema;
+    options.adminUser = (QStringLiteral("ADM_") + m_tag).toUpper().left(30);
+    options.adminPassword = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    kivdb::SchemaInstaller::install(options);
     m_session = std::make_unique<db::Session>();
     m_session->connectOwner(m_server);
-    db::ServerAdmin::createSchema(*m_session, m_schema);
     m_session->setSchema(m_schema);
-    for (const char *name : {"schema/0014_param_model.sql", "schema/0017_param_terminalmodels.sql",
-                             "schema/0070_templates.sql"})
-        runFile(QLatin1String(name));
 }
 
 void ParamDbServer::runFile(const QString &relativePath)

@@ -29,6 +29,7 @@ private:
 
     QString m_server;
     QString m_schema = QStringLiteral("KIVP");
+    QString m_tag;
     QString m_failure;
     bool m_created = false;
     std::unique_ptr<db::Session> m_session;

@@ -13,6 +13,7 @@
 #include "dialogs.h"
 #include "crc32.h"
 #include "session.h"
+#include "storedproc.h"
 #include "testing/scripteddialogs.h"
 
 #include <QtCore/QTemporaryDir>
@@ -84,6 +85,8 @@ private slots:
     void fileOperations();
     void demoData_data();
     void demoData();
+    void demoFilesOfANewVersion_data() { paramFileTwice_data(); }
+    void demoFilesOfANewVersion();
 };
 
 void tst_ImportDatabase::paramFileTwice_data()
@@ -387,6 +390,60 @@ void tst_ImportDatabase::demoData()
     QCOMPARE(op.errors.last(), QStringLiteral("Версия 1.00 приложения \"Касса Меридиан\" уже загружена!"));
     TImportXML soft(routines, op);
     QVERIFY_THROWS_EXCEPTION(EImportMessage, soft.ImportSoftFile(fixture("soft/soft_terminal.xml")));
+    s.rollback();
+}
+
+// The demo's files of the program folder are of a version the demo data lacks, for the
+// models of the demo terminals; the import finds the version's conversion array, the top
+// array with a column of the terminal-identifier type, as the demo versions have theirs.
+void tst_ImportDatabase::demoFilesOfANewVersion()
+{
+    QFETCH(QString, engine);
+    ParamDbServer server(engine);
+    QVERIFY2(server.isReady(), qPrintable(server.failure()));
+    try {
+        for (const char *file : {"demo/0014_param_model.sql", "demo/0103_terminal_groups.sql"})
+            server.runFile(QLatin1String(file));
+    } catch (const db::Error &e) {
+        QFAIL(e.what());
+    }
+    db::Session &s = server.session();
+    const QString demoFiles = QStringLiteral(KIV_SOURCE_DIR "/database/demo/files/");
+    TImportDbRoutines routines(s);
+    QuietOperator op;
+    {
+        TImportXML param(routines, op);
+        QVERIFY2(param.ImportParamFile(demoFiles + "param_meridian_102.xml"), qPrintable(op.errors.join('\n')));
+    }
+    try {
+        TImportXML soft(routines, op);
+        QVERIFY(soft.ImportSoftFile(demoFiles + "soft/soft_meridian_102.xml"));
+    } catch (const EImportError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    s.commit();
+
+    const qint64 version = s.singleValue("SELECT APPLICATIONVERSIONID FROM &schema.APPLICATIONVERSION "
+                                         "WHERE APPID = 100 AND APPVERSION = '1.02'").toLongLong();
+    QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.VERSION_TERMINALTYPE v JOIN &schema.TERMINALTYPE t "
+                           "ON t.TERMINALTYPEID = v.TERMINALTYPEID WHERE v.APPLICATIONVERSIONID = :V AND t.TTID IN (7, 8)",
+                           {{"V", version}}).toInt(),
+             2);
+    const auto paramNamed = [&](const char *name) {
+        return s.singleValue("SELECT p.PARAMID FROM &schema.PARAM p JOIN &schema.PARAM_VER pv ON pv.PARAMID = p.PARAMID "
+                             "WHERE pv.APPLICATIONVERSIONID = :V AND p.PARAMNAME = :N",
+                             {{"V", version}, {"N", QString::fromUtf8(name)}}).toLongLong();
+    };
+    const auto call = [&](const char *routine, const char *arg, qint64 value) {
+        return db::StoredProc::call(s, s.schema() + QLatin1Char('.') + QLatin1String(routine), QVariantMap{{QLatin1String(arg), value}})
+            .toLongLong();
+    };
+    QCOMPARE(call("pck_Config.f_GetConvArrayId", "AppVersionId", version), paramNamed("Группы терминалов"));
+    QCOMPARE(call("pck_Config.f_GetKivTermIDPapamId", "AVersion", version), paramNamed("Терминал"));
+    for (qint64 demoVersion : {110, 111}) {
+        QCOMPARE(call("pck_Config.f_GetConvArrayId", "AppVersionId", demoVersion), qint64(961));
+        QCOMPARE(call("pck_Config.f_GetKivTermIDPapamId", "AVersion", demoVersion), qint64(964));
+    }
     s.rollback();
 }
 
