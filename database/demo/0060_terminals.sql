@@ -1,6 +1,6 @@
 -- Demo data of the terminals service (the models of the load server's two demo
 -- terminals come with its demo data; model 2 is the one a new terminal starts with):
--- points of sale, three more
+-- points of sale, four more
 -- terminals (one inactive), and the service in the menu of both demo configurations:
 -- administrators with every right, operators without deleting and inactive terminals.
 
@@ -22,6 +22,8 @@ INSERT INTO LS_TERMINAL (TERMINALID, TPID, TPIDENT, TTID, TTIDENT, TERMINALTYPEI
   VALUES (2, 2, 'LINUX-ARM', 7, 'KIV-T7', 2, NULL, 'T7-000302', 'На складе', 1);
 INSERT INTO LS_TERMINAL (TERMINALID, TPID, TPIDENT, TTID, TTIDENT, TERMINALTYPEID, POSID, SERIALNUMBER, TERMINALDESC, ISACTIVE)
   VALUES (5, 4, 'BIG-ENDIAN', 8, 'KIV-T8', 3, NULL, 'T8-000105', 'Списан', 0);
+INSERT INTO LS_TERMINAL (TERMINALID, TPID, TPIDENT, TTID, TTIDENT, TERMINALTYPEID, POSID, SERIALNUMBER, TERMINALDESC, ISACTIVE)
+  VALUES (3, 4, 'BIG-ENDIAN', 8, 'KIV-T8', 3, 2, 'T8-000103', 'Касса у окна', 1);
 
 INSERT INTO T_SRVITEMS (ITEMID, GUID, DLLNAME, SRVNAME, CREATEBTN, ISLANG)
   VALUES (60, '{05F96BDA-4B18-4769-8EBD-7CD0CECBCC7E}', 'KivTerminal.dll', 'Терминалы', 1, 0);

@@ -24,6 +24,8 @@
 #include "inspectorrow.h"
 #include "kivtaskproxy.h"
 #include "loadserveroptions.h"
+#include "agentdocument.h"
+#include "loadserverprocess.h"
 #include "registry.h"
 #include "schemainstaller.h"
 #include "uTreeItems.h"
@@ -39,8 +41,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 
 
 namespace {
@@ -50,121 +50,6 @@ constexpr int s_string = 164;      // the demo's string parameter, 15 characters
 constexpr int s_stringConfig = 102; // its id in the documents
 // A terminal of the second configuration on the big-endian model.
 constexpr int s_newTerminal = 7;
-
-// The load server program of the program folder, on a free port of this machine.
-class LoadServer
-{
-public:
-    LoadServer(const QString &folder, const QString &locale)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KIV_REGISTRY_DIR"), folder);
-        env.insert(QStringLiteral("KIV_LOADSERVER_SETTINGS"), QDir(folder).filePath(QStringLiteral("KivLoadServer.secret")));
-        env.insert(QStringLiteral("LC_ALL"), locale);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProgram(QStringLiteral(KIV_BIN_DIR "/KivLoadServer"));
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start();
-    }
-    ~LoadServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-
-    // The address it listens on, once it says so; empty when it ends first.
-    QUrl waitListening()
-    {
-        static const QRegularExpression listening(QStringLiteral("listening on ([0-9.]+):([0-9]+)"));
-        const QDeadlineTimer deadline(60000);
-        QByteArray out;
-        while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(int(deadline.remainingTime()));
-            out += m_process.readAllStandardOutput();
-            const QRegularExpressionMatch m = listening.match(QString::fromUtf8(out));
-            if (m.hasMatch())
-                return QUrl(QStringLiteral("http://%1:%2").arg(m.captured(1), m.captured(2)));
-        }
-        qWarning("KivLoadServer: %s %s", out.constData(), m_process.readAllStandardError().constData());
-        return {};
-    }
-
-private:
-    QProcess m_process;
-};
-
-// What a test reads from a document: the attributes of its first element of a name, and
-// the value of a parameter.
-class Document
-{
-public:
-    explicit Document(const QByteArray &bytes)
-        : m_doc(xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET))
-    {
-    }
-    ~Document() { xmlFreeDoc(m_doc); }
-    Document(const Document &) = delete;
-    Document &operator=(const Document &) = delete;
-
-    bool isValid() const { return m_doc != nullptr; }
-
-    // "name=value,..." of the first element called `name`.
-    QString attributes(const char *name) const
-    {
-        const xmlNodePtr node = find(xmlDocGetRootElement(m_doc), [name](xmlNodePtr n) {
-            return xmlStrEqual(n->name, BAD_CAST name);
-        });
-        QStringList attrs;
-        for (xmlAttrPtr a = node ? node->properties : nullptr; a; a = a->next) {
-            xmlChar *v = xmlNodeListGetString(m_doc, a->children, 1);
-            attrs << QString::fromUtf8(reinterpret_cast<const char *>(a->name)) + QLatin1Char('=')
-                    + QString::fromUtf8(reinterpret_cast<const char *>(v));
-            xmlFree(v);
-        }
-        return attrs.join(QLatin1Char(','));
-    }
-
-    // The text of the value of the parameter with the ID; a null text without it.
-    QString parameterValue(int id) const
-    {
-        const QByteArray wanted = QByteArray::number(id);
-        const xmlNodePtr parameter = find(xmlDocGetRootElement(m_doc), [&wanted](xmlNodePtr n) {
-            if (!xmlStrEqual(n->name, BAD_CAST "parameter"))
-                return false;
-            xmlChar *v = xmlGetProp(n, BAD_CAST "ID");
-            const bool match = v && wanted == reinterpret_cast<const char *>(v);
-            xmlFree(v);
-            return match;
-        });
-        for (xmlNodePtr c = parameter ? parameter->children : nullptr; c; c = c->next) {
-            if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "value")) {
-                xmlChar *t = xmlNodeGetContent(c);
-                const QString text = QString::fromUtf8(reinterpret_cast<const char *>(t));
-                xmlFree(t);
-                return text;
-            }
-        }
-        return {};
-    }
-
-private:
-    template <typename Pred>
-    static xmlNodePtr find(xmlNodePtr node, const Pred &pred)
-    {
-        for (; node; node = node->next) {
-            if (node->type != XML_ELEMENT_NODE)
-                continue;
-            if (pred(node))
-                return node;
-            if (xmlNodePtr inner = find(node->children, pred))
-                return inner;
-        }
-        return nullptr;
-    }
-
-    xmlDocPtr m_doc;
-};
 
 struct Env : ConfigEnv
 {
@@ -353,7 +238,7 @@ void tst_ConfigToAgent::eachTerminalItsOwnDocuments()
     for (int terminal : {10001, 10002, 1, s_newTerminal})
         credentials.insert(terminal, AgentCredentials::issue(*admin, terminal));
     prepareLoadServer(env, registryDir.path(), programDir.path());
-    LoadServer loadServer(registryDir.path(), locale);
+    kivtest::LoadServerProcess loadServer(QStringLiteral(KIV_BIN_DIR "/KivLoadServer"), registryDir.path(), locale);
     const QUrl url = loadServer.waitListening();
     QVERIFY(url.isValid());
 
@@ -370,8 +255,8 @@ void tst_ConfigToAgent::eachTerminalItsOwnDocuments()
         QVERIFY2(problems.isEmpty(), qPrintable(terminal + QStringLiteral(": ") + problems.join(QLatin1Char('\n'))));
         const QByteArray &parameters = got.parameters;
         const QByteArray &software = got.software;
-        const Document doc(parameters);
-        const Document list(software);
+        const kivtest::AgentDocument doc(parameters);
+        const kivtest::AgentDocument list(software);
         QVERIFY2(doc.isValid() && list.isValid(), qPrintable(terminal));
         QCOMPARE(doc.attributes("platform"), QStringLiteral("byte_ordering=%1").arg(QLatin1String(e.byteOrder)));
         QVERIFY2(list.attributes("file_list").endsWith(QStringLiteral(",terminal=") + terminal), qPrintable(terminal));

@@ -1,0 +1,63 @@
+#pragma once
+
+// The load server program as a process of its own, on a free local port: its registry
+// folder and settings file are the test's, and its address is known once it says it
+// listens. Header-only, for the tests that run the program itself.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
+
+namespace kivtest {
+
+class LoadServerProcess
+{
+public:
+    // program: the KivLoadServer executable; locale: LC_ALL of the process, the
+    // environment's when empty.
+    LoadServerProcess(const QString &program, const QString &registryDir, const QString &locale = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KIV_REGISTRY_DIR"), registryDir);
+        env.insert(QStringLiteral("KIV_LOADSERVER_SETTINGS"), QDir(registryDir).filePath(QStringLiteral("KivLoadServer.secret")));
+        if (!locale.isEmpty())
+            env.insert(QStringLiteral("LC_ALL"), locale);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProgram(program);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+    }
+    ~LoadServerProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    LoadServerProcess(const LoadServerProcess &) = delete;
+    LoadServerProcess &operator=(const LoadServerProcess &) = delete;
+
+    // The address it listens on, once it says so; empty when it ends first.
+    QUrl waitListening()
+    {
+        static const QRegularExpression listening(QStringLiteral("listening on ([0-9.]+):([0-9]+)"));
+        const QDeadlineTimer deadline(60000);
+        QByteArray out;
+        while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(int(deadline.remainingTime()));
+            out += m_process.readAllStandardOutput();
+            const QRegularExpressionMatch m = listening.match(QString::fromUtf8(out));
+            if (m.hasMatch())
+                return QUrl(QStringLiteral("http://%1:%2").arg(m.captured(1), m.captured(2)));
+        }
+        qWarning("KivLoadServer: %s %s", out.constData(), m_process.readAllStandardError().constData());
+        return {};
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace kivtest
