@@ -207,7 +207,8 @@ void tst_ConfigEdit::bodyFromTemplateVersion()
              110);
     QCOMPARE(env.count(QStringLiteral("CONFIGMODULE"), id), 1);
     QCOMPARE(env.count(QStringLiteral("CONFIGPOOL"), id), 1);
-    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), id), 3);
+    // The version's three parameters and its terminal-group array.
+    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), id), 4);
     // Template 501 keeps the version's defaults; an enumeration goes as its base type, a
     // parameter's pool is the model's pool of its pool number.
     const auto param = [&](int paramId, const char *column) {
@@ -666,8 +667,8 @@ void tst_ConfigEdit::createFromPickedTemplate()
     QCOMPARE(q.value(QStringLiteral("APPBUILDID")).toInt(), 170);
     QCOMPARE(q.value(QStringLiteral("TERMINALCONFIGDESC")).toString(), QStringLiteral("Новая"));
     QCOMPARE(q.value(QStringLiteral("LOADMODE")).toInt(), 0);
-    // The version's three parameters and its two top arrays.
-    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), dialog->ConfigId), 5);
+    // The version's three parameters and its three top arrays (the terminal-group array among them).
+    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), dialog->ConfigId), 6);
 }
 
 void tst_ConfigEdit::copyOffersSourceVersionAndKeepsRelease()

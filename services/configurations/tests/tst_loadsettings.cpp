@@ -108,9 +108,10 @@ void tst_LoadSettings::togglePool_data()
         };
         row("pool of three, OK") << false << 162 << true << 3 << QList<int>{};
         row("pool of three, cancel") << false << 162 << false << 3 << QList<int>{160, 162, 164};
-        // A configuration made from a template: only 162 is in the pool.
-        row("parameter without a pool") << true << 164 << true << 1 << QList<int>{160, 162};
-        row("pool of one") << true << 162 << true << 1 << QList<int>{160, 164};
+        // A configuration made from a template: only 162 is in the pool; the section's
+        // terminal-group array 961 is sent too.
+        row("parameter without a pool") << true << 164 << true << 1 << QList<int>{160, 162, 961};
+        row("pool of one") << true << 162 << true << 1 << QList<int>{160, 164, 961};
     }
 }
 

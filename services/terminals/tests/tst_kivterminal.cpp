@@ -244,10 +244,10 @@ void tst_KivTerminal::pickerSelects_data()
     for (const QString &engine : kivtest::engines()) {
         // Terminal 5 is inactive: the picker has no rights and never lists it.
         QTest::newRow(qPrintable(engine + QStringLiteral(":version, build 0"))) << engine << QString() << 0
-                                                                                << QList<int>{1, 2, 10001, 10002} << false;
+                                                                                << QList<int>{1, 2, 3, 10001, 10002} << false;
         QTest::newRow(qPrintable(engine + QStringLiteral(":excluded"))) << engine << QStringLiteral(" 1 , 10001") << 0
-                                                                        << QList<int>{2, 10002} << true;
-        QTest::newRow(qPrintable(engine + QStringLiteral(":build"))) << engine << QString() << 170 << QList<int>{10002}
+                                                                        << QList<int>{2, 3, 10002} << true;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":build"))) << engine << QString() << 170 << QList<int>{3, 10002}
                                                                      << false;
     }
 }
