@@ -2,100 +2,128 @@
 
 #include "uImportRun.h"
 
-#include "dialogs.h"
-#include "field.h"
-#include "query.h"
-#include "session.h"
+#include "dbnavigator.h"
+#include "uGridConfirm.h"
+#include "uOraQuery.h"
+#include "uPlusDBColumn.h"
+#include "uPlusDBGrid.h"
+#include "uServiceFormTexts.h"
 
-#include <QtGui/QAction>
-#include <QtGui/QGuiApplication>
-#include <QtWidgets/QDialogButtonBox>
-#include <QtWidgets/QHeaderView>
+#include "datasource.h"
+#include "dialogs.h"
+
+#include <QtGui/QStatusTipEvent>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include <memory>
+namespace {
 
-QList<QVariantMap> ReadPickerRows(db::Session &session, const QString &sql, const QVariantMap &params)
+constexpr int s_nameWidth = 241;
+
+// Texts stored in transliteration; the form's translation shows them in the operator's language.
+TPlusDBColumn *addListColumn(TPlusDBGrid *grid, const QString &field, const QString &caption)
 {
-    db::Query q(&session);
-    q.setSql(sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.setParamValue(it.key(), it.value());
-    q.open();
-    QList<QVariantMap> rows;
-    for (q.first(); !q.isEof(); q.next()) {
-        QVariantMap row;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            row.insert(q.field(i)->fieldName(), q.field(i)->value());
-        rows << row;
-    }
-    return rows;
+    TPlusDBColumn *column = grid->addColumn(field);
+    column->setCaption(TranslateEnText(caption));
+    return column;
 }
 
-void ConfirmOnGrid(QTableWidget *Grid, const std::function<void()> &Confirm)
-{
-    QObject::connect(Grid, &QTableWidget::cellDoubleClicked, Grid, [Confirm] {
-        if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
-            Confirm();
-    });
-    auto *confirm = new QAction(Grid);
-    confirm->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    confirm->setShortcutContext(Qt::WidgetShortcut);
-    Grid->addAction(confirm);
-    QObject::connect(confirm, &QAction::triggered, Grid, [Confirm] { Confirm(); });
-}
+} // namespace
 
-TfmSelectAppType::TfmSelectAppType(const QList<QVariantMap> &rows, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_grid(new QTableWidget(this))
-    , m_rows(rows)
+TfmSelectAppType::TfmSelectAppType(QWidget *AOwner, const QString &Schema, db::Session *Session)
+    : TKivDlgBaseForm(AOwner, 0, false, Schema, Session)
 {
     setObjectName(QStringLiteral("fmSelectAppType"));
-    setWindowTitle(ImportTr("Выбор типа терминального ПО"));
-    m_grid->setColumnCount(2);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("#"), ImportTr("Название")});
-    m_grid->setColumnWidth(1, 241);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setContextMenuPolicy(Qt::NoContextMenu);
-    m_grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        m_grid->setItem(r, 0, new QTableWidgetItem(rows[r].value("APPTYPEID").toString()));
-        m_grid->setItem(r, 1, new QTableWidgetItem(rows[r].value("APPTYPENAME").toString()));
-    }
-    if (!rows.isEmpty())
-        m_grid->setCurrentCell(0, 0);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(ImportTr("Продолжить"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("OkBtn"));
-    buttons->addButton(ImportTr("Прервать загрузку"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    ConfirmOnGrid(m_grid, [this] { accept(); });
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid);
-    layout->addWidget(buttons);
+    // No system menu: the window ends through its two buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
+    setWindowTitle(QStringLiteral("Vybor tipa terminal'nogo PO"));
+    SetAplTranslation(true);
+    qAppType = new TOraQuery(this, QStringLiteral("qAppType"));
+    qAppType->setSql(QStringLiteral("SELECT APPTYPEID, APPTYPENAME FROM &shema.V_APPTYPE ORDER BY APPTYPEID"));
+    m_source = std::make_unique<db::DataSource>(qAppType);
+    grdAppType = new TPlusDBGrid(this);
+    grdAppType->setObjectName(QStringLiteral("grdAppType"));
+    grdAppType->setReadOnly(true);
+    grdAppType->setDataSource(m_source.get());
+    addListColumn(grdAppType, QStringLiteral("APPTYPEID"), QStringLiteral("#"));
+    addListColumn(grdAppType, QStringLiteral("APPTYPENAME"), QStringLiteral("Nazvanie"))->setWidth(s_nameWidth);
+    navAppType = new TDBNavigator(this);
+    navAppType->setObjectName(QStringLiteral("navAppType"));
+    navAppType->setDataSource(m_source.get());
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    box->insertWidget(0, grdAppType, 1);
+    box->insertWidget(1, navAppType, 0, Qt::AlignLeft);
+    box->insertWidget(2, StatusBar);
+
+    OkBtn->setText(QStringLiteral("Prodolzhit'"));
+    CancelBtn->setText(QStringLiteral("Prervat' zagruzku"));
+    ConfirmOnGrid(grdAppType, [this] { guarded([this] { accept(); }); });
+}
+
+TfmSelectAppType::~TfmSelectAppType()
+{
+    // The grid and the navigator link to the data source, which dies before the form's children.
+    navAppType->setDataSource(nullptr);
+    delete grdAppType;
+}
+
+void TfmSelectAppType::FormCreate()
+{
+    TKivDlgBaseForm::FormCreate();
+    SetServiceGridTexts(grdAppType);
+    // The framework's commands menu stays off this list.
+    grdAppType->setContextMenuPolicy(Qt::NoContextMenu);
+    // The navigator's hints show in the status bar as the pointer passes over the buttons.
+    for (QAbstractButton *button : navAppType->Buttons())
+        if (button)
+            button->setStatusTip(button->toolTip());
+}
+
+void TfmSelectAppType::FormShow()
+{
+    TKivDlgBaseForm::FormShow();
+    m_appTypeId = -1;
+    qAppType->open();
+    SetCurrentQuery(qAppType);
+    grdAppType->setFocus();
+}
+
+void TfmSelectAppType::FormHide()
+{
+    TKivDlgBaseForm::FormHide();
+    qAppType->close();
 }
 
 void TfmSelectAppType::done(int r)
 {
-    m_result = -1;
-    const int row = m_grid->currentRow();
-    if (r == QDialog::Accepted && row >= 0 && row < m_rows.size())
-        m_result = m_rows[row].value("APPTYPEID").toInt();
-    QDialog::done(r);
+    // Taken before the window hides, since hiding closes the list.
+    const bool chosen = r == QDialog::Accepted && qAppType->isActive() && !qAppType->isEmpty();
+    m_appTypeId = chosen ? qAppType->value(QStringLiteral("APPTYPEID")).toInt() : -1;
+    TKivDlgBaseForm::done(r);
+    if (isVisible())
+        m_appTypeId = -1; // closing was refused
+}
+
+bool TfmSelectAppType::event(QEvent *e)
+{
+    if (e->type() == QEvent::StatusTip) {
+        StatusBar->showMessage(static_cast<QStatusTipEvent *>(e)->tip());
+        return true;
+    }
+    return TKivDlgBaseForm::event(e);
 }
 
 int SelectAppType(db::Session &session, const QString &schema)
 {
-    Q_UNUSED(schema); // the session's schema is the one its queries read
     win::Dialogs::instance().messageDlg(ImportTr("Тип терминального ПО не определен!") + QLatin1Char('\n')
                                             + ImportTr("Выберите из списка."),
                                         win::MessageDlgType::Information, {win::DialogAnswer::Ok});
-    const auto rows = ReadPickerRows(session, QStringLiteral("SELECT APPTYPEID, APPTYPENAME FROM &shema.V_APPTYPE ORDER BY APPTYPEID"));
-    auto form = std::make_unique<TfmSelectAppType>(rows);
+    std::unique_ptr<TfmSelectAppType> form(CreateForm<TfmSelectAppType>(nullptr, schema, &session));
     win::Dialogs::instance().exec(form.get());
-    return form->result();
+    return form->AppTypeID();
 }

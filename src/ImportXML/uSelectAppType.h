@@ -1,45 +1,52 @@
 #pragma once
 
-#include <QtCore/QList>
-#include <QtCore/QVariantMap>
-#include <QtWidgets/QDialog>
+// The application-type picker of the import: asked for when a file names no type. A
+// read-only list of v_AppType with a navigator and a status bar under it; a double click
+// without Ctrl, or Ctrl+Enter, on the list confirms the current type as OK does. The
+// window has no close button: it ends through "Continue" or "Stop loading".
 
-#include <functional>
+#include "uKivDlgBaseForm.h"
 
-class QTableWidget;
+#include <memory>
 
+class QStatusBar;
+class TDBNavigator;
+class TOraQuery;
+class TPlusDBGrid;
 namespace db {
+class DataSource;
 class Session;
 }
 
-// Picker of one application type, opened when a file names none. Rows are the
-// records of v_AppType (APPTYPEID, APPTYPENAME) in AppTypeID order.
-class TfmSelectAppType : public QDialog
+class TfmSelectAppType : public TKivDlgBaseForm
 {
     Q_OBJECT
-
 public:
-    explicit TfmSelectAppType(const QList<QVariantMap> &rows, QWidget *parent = nullptr);
+    TfmSelectAppType(QWidget *AOwner, const QString &Schema, db::Session *Session);
+    ~TfmSelectAppType() override;
 
-    // The chosen AppTypeID; -1 until the operator confirms a record.
-    int result() const { return m_result; }
-    QTableWidget *grid() const { return m_grid; }
+    // The chosen AppTypeID; -1 until the window closed with OK on a record.
+    int AppTypeID() const { return m_appTypeId; }
+
+    TOraQuery *qAppType = nullptr;
+    TPlusDBGrid *grdAppType = nullptr;
+    TDBNavigator *navAppType = nullptr;
+    QStatusBar *StatusBar = nullptr;
 
     void done(int r) override;
 
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormHide() override;
+    // The hint of what the pointer is over goes to the status bar.
+    bool event(QEvent *e) override;
+
 private:
-    QTableWidget *m_grid;
-    QList<QVariantMap> m_rows;
-    int m_result = -1;
+    std::unique_ptr<db::DataSource> m_source;
+    int m_appTypeId = -1;
 };
 
-// The rows of a picker's query on the session (field names upper case).
-QList<QVariantMap> ReadPickerRows(db::Session &session, const QString &sql, const QVariantMap &params = {});
-
-// What the pickers' grids share: a double click without Ctrl, or Ctrl+Enter, on the grid
-// runs Confirm, as on every picker of the import, the templates and the configurations.
-void ConfirmOnGrid(QTableWidget *Grid, const std::function<void()> &Confirm);
-
-// Tells the operator the type is missing, shows the picker modally and returns
-// the chosen type, -1 when cancelled or when there is nothing to choose.
+// Tells the operator the type is missing, shows the picker modally and returns the
+// chosen type; -1 when cancelled or when there was nothing to choose.
 int SelectAppType(db::Session &session, const QString &schema);

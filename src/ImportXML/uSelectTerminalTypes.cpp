@@ -1,86 +1,134 @@
 #include "uSelectTerminalTypes.h"
 
 #include "uImportRun.h"
-#include "uSelectAppType.h"
 
+#include "uGridConfirm.h"
+#include "uItemID.h"
+#include "uOraQuery.h"
+#include "uPlusDBColumn.h"
+#include "uPlusDBGrid.h"
+#include "uServiceFormTexts.h"
+
+#include "datasource.h"
 #include "dialogs.h"
-#include "session.h"
+#include "field.h"
 
-#include <QtWidgets/QDialogButtonBox>
-#include <QtWidgets/QPushButton>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
-#include <memory>
+namespace {
 
-TfmSelectTerminalTypes::TfmSelectTerminalTypes(const QList<QVariantMap> &rows, QWidget *parent)
-    : QDialog(parent), m_grid(new QTableWidget(this)), m_rows(rows)
+// About fifty characters of the list's font.
+constexpr int s_nameChars = 50;
+
+} // namespace
+
+TfmSelectTerminalTypes::TfmSelectTerminalTypes(QWidget *AOwner, const QString &Schema, db::Session *Session)
+    : TSelectBaseFrm(AOwner, true, Schema, Session)
 {
     setObjectName(QStringLiteral("fmSelectTerminalTypes"));
-    setWindowTitle(ImportTr("Выбор моделей терминалов"));
-    m_grid->setColumnCount(2);
-    m_grid->setHorizontalHeaderLabels({ImportTr("Выбрать"), ImportTr("Название модели терминала")});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        auto *mark = new QTableWidgetItem();
-        mark->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        mark->setCheckState(Qt::Unchecked);
-        m_grid->setItem(r, 0, mark);
-        m_grid->setItem(r, 1, new QTableWidgetItem(rows[r].value("TERMINALTYPENAME").toString()));
-    }
-    // Confirming from the grid takes the current model when none is marked.
-    ConfirmOnGrid(m_grid, [this] {
-        if (chosen().isEmpty() && m_grid->currentRow() >= 0)
-            setMarked(m_grid->currentRow(), true);
-        accept();
-    });
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfmSelectTerminalTypes::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid);
-    layout->addWidget(buttons);
+    setWindowTitle(QStringLiteral("Vybor modelej terminalov"));
+    SetAplTranslation(true);
+    qTerminalTypes = new TOraQuery(this, QStringLiteral("qTerminalTypes"));
+    qTerminalTypes->setSql(QStringLiteral(
+        "SELECT t.TERMINALTYPENAME, t.TERMINALPLATFORMID AS TPID, t.TTID "
+        "FROM &shema.V_TERMINALTYPE t JOIN &shema.V_APPTYPE_TERMINALTYPE a ON a.TERMINALTYPEID = t.TERMINALTYPEID "
+        "WHERE a.APPLICATIONTYPEID = :AppType ORDER BY t.TERMINALPLATFORMID, t.TTID"));
+    // The operator's marks live in the list alone.
+    qTerminalTypes->addClientField(CheckFieldName, db::FieldType::String, 1);
+    m_source = std::make_unique<db::DataSource>(qTerminalTypes);
+    grdTerminalTypes = new TPlusDBGrid(this);
+    grdTerminalTypes->setObjectName(QStringLiteral("grdTerminalTypes"));
+    grdTerminalTypes->setDataSource(m_source.get());
+    const auto column = [this](const QString &field, const QString &caption) {
+        TPlusDBColumn *c = grdTerminalTypes->addColumn(field);
+        c->setCaption(TranslateEnText(caption));
+        return c;
+    };
+    column(CheckFieldName, QStringLiteral("Vybrat'"));
+    column(QStringLiteral("TERMINALTYPENAME"), QStringLiteral("Nazvanie modeli terminala"))
+        ->setWidth(grdTerminalTypes->fontMetrics().averageCharWidth() * s_nameChars);
+    column(QStringLiteral("TPID"), QStringLiteral("Platforma"))->setVisible(false);
+    column(QStringLiteral("TTID"), QStringLiteral("Tip terminala"))->setVisible(false);
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    box->insertWidget(0, grdTerminalTypes, 1);
+    box->insertWidget(1, ToolBar3);
+    ConfirmOnGrid(grdTerminalTypes, [this] { guarded([this] { ConfirmCurrent(); }); });
 }
 
-void TfmSelectTerminalTypes::setMarked(int row, bool marked)
+TfmSelectTerminalTypes::~TfmSelectTerminalTypes()
 {
-    m_grid->item(row, 0)->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
+    // The grid links to the data source, which dies before the form's children.
+    delete grdTerminalTypes;
 }
 
-TArrTT TfmSelectTerminalTypes::chosen() const
+void TfmSelectTerminalTypes::SetAppType(int AppType)
 {
-    TArrTT out;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        if (m_grid->item(r, 0)->checkState() == Qt::Checked)
-            out.append({m_rows[r].value("TPID").toInt(), m_rows[r].value("TTID").toInt()});
-    }
-    return out;
+    qTerminalTypes->close();
+    qTerminalTypes->setParamValue(QStringLiteral("AppType"), AppType);
 }
 
-void TfmSelectTerminalTypes::accept()
+void TfmSelectTerminalTypes::InitForm()
 {
-    // Confirming needs at least one marked model.
-    if (chosen().isEmpty())
+    TSelectBaseFrm::InitForm();
+    SetCurrentQuery(qTerminalTypes);
+    SetServiceGridTexts(grdTerminalTypes);
+}
+
+void TfmSelectTerminalTypes::FormShow()
+{
+    TSelectBaseFrm::FormShow();
+    grdTerminalTypes->setFocus();
+}
+
+TDBItem *TfmSelectTerminalTypes::GetDBItem()
+{
+    return new TDBItem(QVariantList{qTerminalTypes->value(QStringLiteral("TPID")), qTerminalTypes->value(QStringLiteral("TTID"))},
+                       QString(), qTerminalTypes->value(QStringLiteral("TERMINALTYPENAME")).toString());
+}
+
+void TfmSelectTerminalTypes::GetFieldNames(QStringList &Names)
+{
+    Names = {QStringLiteral("TPID"), QStringLiteral("TTID")};
+}
+
+void TfmSelectTerminalTypes::ConfirmCurrent()
+{
+    if (!HasRecords())
         return;
-    QDialog::accept();
+    // A double click on one model chooses it when nothing is marked yet.
+    bool marked = false;
+    const db::Bookmark current = qTerminalTypes->bookmark();
+    qTerminalTypes->disableControls();
+    for (qTerminalTypes->first(); !qTerminalTypes->isEof() && !marked; qTerminalTypes->next())
+        marked = GetCheckFldValue(qTerminalTypes->fieldByName(CheckFieldName));
+    qTerminalTypes->gotoBookmark(current);
+    qTerminalTypes->enableControls();
+    if (!marked)
+        SetRCheck(qTerminalTypes);
+    accept();
+}
+
+TArrTT TerminalTypesOf(const TDBItemList &List)
+{
+    TArrTT models;
+    for (int i = 0; i < List.GetCount(); ++i) {
+        const QVariantList keys = List.GetItems(i)->keys().toList();
+        models.append({keys.value(0).toInt(), keys.value(1).toInt()});
+    }
+    return models;
 }
 
 bool SelectTerminalTypes(db::Session &session, const QString &schema, int appType, TArrTT &models)
 {
-    Q_UNUSED(schema);
     win::Dialogs::instance().messageDlg(ImportTr("Модели терминалов не определены!") + QLatin1Char('\n')
                                             + ImportTr("Выберите из списка."),
                                         win::MessageDlgType::Information, {win::DialogAnswer::Ok});
-    const auto rows = ReadPickerRows(session,
-        QStringLiteral("SELECT '-' AS RCHECK, t.TERMINALTYPENAME, t.TERMINALPLATFORMID AS TPID, t.TTID "
-                       "FROM &shema.V_TERMINALTYPE t JOIN &shema.V_APPTYPE_TERMINALTYPE a "
-                       "ON a.TERMINALTYPEID = t.TERMINALTYPEID WHERE a.APPLICATIONTYPEID = :AppType ORDER BY 3, 4"),
-        {{"AppType", appType}});
-    auto form = std::make_unique<TfmSelectTerminalTypes>(rows);
-    if (win::Dialogs::instance().exec(form.get()) != QDialog::Accepted)
+    std::unique_ptr<TfmSelectTerminalTypes> form(CreateForm<TfmSelectTerminalTypes>(nullptr, schema, &session));
+    form->SetAppType(appType);
+    TDBItemList chosen;
+    if (!form->GetList(&chosen))
         return false;
-    models = form->chosen();
+    models = TerminalTypesOf(chosen);
     return !models.isEmpty();
 }

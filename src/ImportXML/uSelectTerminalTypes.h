@@ -1,39 +1,53 @@
 #pragma once
 
+// The terminal-model picker of the import: asked for when a file names no models. The
+// framework's picker in multiple choice over the models the application type allows;
+// the operator marks models in the column "Choose". A double click without Ctrl, or
+// Ctrl+Enter, on the list confirms as OK does, taking the current model when none is
+// marked.
+
 #include "uImportTypes.h"
+#include "uSelectBaseFrm.h"
 
-#include <QtCore/QList>
-#include <QtCore/QVariantMap>
-#include <QtWidgets/QDialog>
+#include <memory>
 
-class QTableWidget;
-
+class TOraQuery;
+class TPlusDBGrid;
 namespace db {
+class DataSource;
 class Session;
 }
 
-// Picker of the terminal models of an application type, several at once: the
-// operator marks rows in the column "Выбрать". Rows carry TERMINALTYPENAME,
-// TPID (platform) and TTID (model).
-class TfmSelectTerminalTypes : public QDialog
+class TfmSelectTerminalTypes : public TSelectBaseFrm
 {
     Q_OBJECT
-
 public:
-    explicit TfmSelectTerminalTypes(const QList<QVariantMap> &rows, QWidget *parent = nullptr);
+    TfmSelectTerminalTypes(QWidget *AOwner, const QString &Schema, db::Session *Session);
+    ~TfmSelectTerminalTypes() override;
 
-    QTableWidget *grid() const { return m_grid; }
-    void setMarked(int row, bool marked);
-    // The marked models in list order, as (platform, model).
-    TArrTT chosen() const;
+    // The application type whose models are listed; set before GetList.
+    void SetAppType(int AppType);
 
-    void accept() override;
+    // Keyed by the pair (TPID, TTID).
+    TDBItem *GetDBItem() override;
+    void GetFieldNames(QStringList &Names) override;
+
+    TOraQuery *qTerminalTypes = nullptr;
+    TPlusDBGrid *grdTerminalTypes = nullptr;
+
+protected:
+    void InitForm() override;
+    void FormShow() override;
 
 private:
-    QTableWidget *m_grid;
-    QList<QVariantMap> m_rows;
+    void ConfirmCurrent();
+
+    std::unique_ptr<db::DataSource> m_source;
 };
 
-// Tells the operator the models are missing and lets them choose; true with
-// the chosen models when the operator confirmed a choice.
+// The models of a list of chosen items, in list order, as (platform, model).
+TArrTT TerminalTypesOf(const TDBItemList &List);
+
+// Tells the operator the models are missing and lets them choose; true with the chosen
+// models when the operator confirmed a choice.
 bool SelectTerminalTypes(db::Session &session, const QString &schema, int appType, TArrTT &models);

@@ -3,9 +3,12 @@
 // with scripted dialogs and the import engine's own test files.
 
 #include "uImportXMLForm.h"
+#include "uSelectAppType.h"
+#include "uSelectTerminalTypes.h"
 #include "uSelectBuild_Delete.h"
 #include "uViewImportXML.h"
 #include "toolbarpictures.h"
+#include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridTitle.h"
 
@@ -19,7 +22,9 @@
 #include "uImportErrors.h"
 #include "xmldomdocument.h"
 
+#include "dbnavigator.h"
 #include "dialogs.h"
+#include "keystate.h"
 #include "scripteddialogs.h"
 #include "session.h"
 #include "storedproc.h"
@@ -27,14 +32,17 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QLibrary>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QStatusTipEvent>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
 #include <QtTest/QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QtWidgets/QApplication>
@@ -66,8 +74,9 @@ const char *const s_versions[] = {
 
 struct Env : ServiceEnv
 {
-    explicit Env(const QString &engine, kivtest::TestServer::Setup setup = kivtest::TestServer::Install)
-        : ServiceEnv(engine, {.setup = setup})
+    explicit Env(const QString &engine, kivtest::TestServer::Setup setup = kivtest::TestServer::Install,
+                 int language = RussianLanguage)
+        : ServiceEnv(engine, {.setup = setup, .language = language})
     {
     }
     ~Env()
@@ -163,6 +172,41 @@ QString copySoftware(const QTemporaryDir &dir, const QString &folder)
     return target + QStringLiteral("/soft_terminal.xml");
 }
 
+// The terminal parameter file as another application ("Untyped") that names neither its
+// type nor its models, so that the import asks for both.
+QString writeUntypedParamFile(const QTemporaryDir &dir)
+{
+    QFile in(fixture("param_terminal.xml"));
+    in.open(QIODevice::ReadOnly);
+    QString xml = QString::fromLatin1(in.readAll());
+    xml.replace(QRegularExpression(QStringLiteral("<application [^>]*>")), QStringLiteral("<application name=\"Untyped\">"));
+    xml.remove(QRegularExpression(QStringLiteral("<platforms>.*</platforms>"), QRegularExpression::DotMatchesEverythingOption));
+    const QString name = dir.filePath(QStringLiteral("untyped.xml"));
+    QFile out(name);
+    out.open(QIODevice::WriteOnly);
+    out.write(xml.toLatin1());
+    return name;
+}
+
+// A double click on a row of a list, as the window system sends it: a click, then the
+// second press; Ctrl held or not.
+void doubleClickRow(TPlusDBGrid *grid, int row, bool ctrl)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    win::setKeyboardStateSource([mods] { return mods; });
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, mods, cell.center());
+    win::setKeyboardStateSource({});
+}
+
+// Shows a picker the import opened as the operator sees it.
+bool showPicker(QDialog *picker)
+{
+    picker->show();
+    return QTest::qWaitForWindowExposed(picker);
+}
+
 } // namespace
 
 class tst_ImportXml : public QObject
@@ -211,6 +255,8 @@ private slots:
     void deleteVersion();
     void viewBuildsPassesRights_data();
     void viewBuildsPassesRights();
+    void pickersOfAnUntypedFile_data();
+    void pickersOfAnUntypedFile();
 
 private:
     std::unique_ptr<TemporaryProgramFolder> m_programDir;
@@ -979,3 +1025,140 @@ void tst_ImportXml::viewBuildsPassesRights()
 
 QTEST_MAIN(tst_ImportXml)
 #include "tst_importxml.moc"
+
+void tst_ImportXml::pickersOfAnUntypedFile_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("how");
+    for (const QString &engine : kivtest::engines()) {
+        for (const char *how : {"Ctrl+Enter, two models marked", "double clicks", "type cancelled",
+                                "Ctrl held, none marked, cancelled"})
+            engineRow(engine, QLatin1String(how)) << RussianLanguage << QString::fromLatin1(how);
+        engineRow(engine, QStringLiteral("English: Ctrl+Enter, two models marked"))
+            << 9 << QStringLiteral("Ctrl+Enter, two models marked");
+    }
+}
+
+// A parameter file naming neither its application type nor its models, imported into
+// the demo database: the import asks for the type, then for the models the type allows,
+// in the operator's language. A double click without Ctrl, or Ctrl+Enter, on a list
+// confirms as OK does; cancelling either picker stops the import with nothing kept.
+void tst_ImportXml::pickersOfAnUntypedFile()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, language);
+    QFETCH(QString, how);
+    const bool english = language == 9;
+    const auto text = [english](const char *ru, const char *en) {
+        return english ? QString::fromUtf8(en) : QString::fromUtf8(ru);
+    };
+    Env env(engine, kivtest::TestServer::InstallDemo, language);
+    KIV_REQUIRE_SERVER(env.server);
+    QTemporaryDir dir;
+    TfmImportXML *form = env.openImport();
+
+    QStringList listedTypes, listedModels;
+    env.dialogs.answerOpenFile(writeUntypedParamFile(dir))
+        .answerMessage(win::DialogAnswer::Ok, text("Тип терминального ПО не определен!", "type of terminal software is not defined"));
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *picker = qobject_cast<TfmSelectAppType *>(dialog);
+        if (!picker || !showPicker(picker))
+            return int(QDialog::Rejected);
+        for (picker->qAppType->first(); !picker->qAppType->isEof(); picker->qAppType->next())
+            listedTypes << picker->qAppType->value(QStringLiteral("APPTYPENAME")).toString();
+        picker->qAppType->first();
+        [&] {
+            QCOMPARE(picker->windowTitle(), text("Выбор типа терминального ПО", "Choosing the type of terminal software"));
+            QCOMPARE(picker->OkBtn->text(), text("Продолжить", "Continue"));
+            QCOMPARE(picker->CancelBtn->text(), text("Прервать загрузку", "Stop loading"));
+            QCOMPARE(picker->grdAppType->Columns(1)->Caption(), text("Название", "Name"));
+            QVERIFY(!(picker->windowFlags() & Qt::WindowCloseButtonHint));
+            QCOMPARE(picker->grdAppType->contextMenuPolicy(), Qt::NoContextMenu);
+            // The navigator under the list, its hints in the status bar.
+            QVERIFY(picker->navAppType->isVisible());
+            QAbstractButton *next = picker->navAppType->button(TDBNavigator::nbNext);
+            QCOMPARE(next->toolTip(), text("На следующую запись", "To the next record"));
+            QStatusTipEvent tip(next->statusTip());
+            QApplication::sendEvent(next, &tip);
+            QCOMPARE(picker->StatusBar->currentMessage(), next->toolTip());
+            next->click();
+            QTRY_COMPARE(picker->qAppType->value(QStringLiteral("APPTYPEID")).toInt(), 2);
+        }();
+        picker->qAppType->first();
+        if (how.startsWith(QLatin1String("Ctrl+Enter")))
+            QTest::keyClick(picker->grdAppType, Qt::Key_Return, Qt::ControlModifier);
+        else if (how.startsWith(QLatin1String("type cancelled")))
+            picker->CancelBtn->click();
+        else
+            doubleClickRow(picker->grdAppType, 0, false);
+        return picker->result();
+    });
+    if (how == QLatin1String("type cancelled")) {
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Тип терминального ПО не определен!"));
+    } else {
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, text("Модели терминалов не определены!", "Terminal models are not defined"));
+        env.dialogs.runDialog([&](QDialog *dialog) {
+            auto *picker = qobject_cast<TfmSelectTerminalTypes *>(dialog);
+            if (!picker || !showPicker(picker))
+                return int(QDialog::Rejected);
+            TOraQuery *list = picker->qTerminalTypes;
+            for (list->first(); !list->isEof(); list->next())
+                listedModels << list->value(QStringLiteral("TERMINALTYPENAME")).toString();
+            [&] {
+                QCOMPARE(picker->windowTitle(), text("Выбор моделей терминалов", "Choosing terminal models"));
+                QCOMPARE(picker->grdTerminalTypes->Columns(0)->Caption(), text("Выбрать", "Choose"));
+                QCOMPARE(picker->grdTerminalTypes->Columns(1)->Caption(), text("Название модели терминала", "Terminal model name"));
+                QVERIFY(picker->DBNavigator3->isVisible());
+                QVERIFY(picker->actSelectAll->isVisible());
+            }();
+            if (how.startsWith(QLatin1String("Ctrl+Enter"))) {
+                // Marked last to first: the choice still comes in list order.
+                for (int row : {3, 1}) {
+                    list->setRecNo(row + 1);
+                    QTest::keyClick(picker->grdTerminalTypes, Qt::Key_Space);
+                }
+                QTest::keyClick(picker->grdTerminalTypes, Qt::Key_Enter, Qt::ControlModifier);
+            } else if (how == QLatin1String("double clicks")) {
+                doubleClickRow(picker->grdTerminalTypes, 2, false);
+            } else {
+                doubleClickRow(picker->grdTerminalTypes, 2, true);
+                [&] { QVERIFY(picker->isVisible()); }();
+                // OK without a mark keeps the picker open.
+                env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Не отмечены записи"));
+                picker->OkBtn->click();
+                [&] { QVERIFY(picker->isVisible()); }();
+                picker->CancelBtn->click();
+            }
+            return picker->result();
+        });
+        if (how.startsWith(QLatin1String("Ctrl held")))
+            env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Модели терминалов не определены!"));
+        else
+            env.dialogs.answerMessage(win::DialogAnswer::Ok);
+    }
+    form->acImportParamExecute();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.unexpected(), 0);
+    QCOMPARE(listedTypes, (QStringList{QStringLiteral("Платёжный терминал"), QStringLiteral("Файловые операции")}));
+
+    const QString untyped = QStringLiteral("SELECT %1 FROM &schema.APPLICATION WHERE APPNAME = 'Untyped'");
+    if (how.contains(QLatin1String("cancelled"))) {
+        QVERIFY(!form->IsPending());
+        QCOMPARE(env.session->singleValue(untyped.arg(QStringLiteral("COUNT(*)"))).toInt(), 0);
+        return;
+    }
+    // Only the models type 1 allows, by platform and model.
+    QCOMPARE(listedModels, (QStringList{QStringLiteral("Меридиан М10"), QStringLiteral("Меридиан М20"),
+                                        QStringLiteral("KIV-T7"), QStringLiteral("KIV-T8")}));
+    QVERIFY(form->IsPending());
+    QCOMPARE(env.session->singleValue(untyped.arg(QStringLiteral("APPTYPEID"))).toInt(), 1);
+    QStringList linked;
+    env.session->forEachRow(QStringLiteral("SELECT DISTINCT vt.TERMINALTYPEID FROM &schema.VERSION_TERMINALTYPE vt "
+                                           "JOIN &schema.APPLICATIONVERSION v ON v.APPLICATIONVERSIONID = vt.APPLICATIONVERSIONID "
+                                           "JOIN &schema.APPLICATION a ON a.APPID = v.APPID WHERE a.APPNAME = 'Untyped' ORDER BY 1"),
+                            {}, [&](const QVariantList &row) { linked << row.value(0).toString(); });
+    // Marked: М20 (121) and KIV-T8 (3); double clicked with nothing marked: KIV-T7 (2).
+    const QStringList expected = how.startsWith(QLatin1String("Ctrl+Enter")) ? QStringList{"3", "121"} : QStringList{"2"};
+    QCOMPARE(linked, expected);
+}

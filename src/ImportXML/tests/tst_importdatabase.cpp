@@ -3,22 +3,16 @@
 #include "paramdbserver.h"
 #include "quietoperator.h"
 #include "uImportDbRoutines.h"
-#include "uImportDialogs.h"
 #include "uImportErrors.h"
 #include "uImportXML.h"
-#include "uSelectAppType.h"
-#include "uSelectTerminalTypes.h"
 #include "xmldomdocument.h"
 
-#include "dialogs.h"
 #include "crc32.h"
 #include "session.h"
 #include "storedproc.h"
-#include "testing/scripteddialogs.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QTableWidget>
 
 // The fixtures imported into real schemas on both engines, through the
 // database packages of the parameter model.
@@ -79,8 +73,6 @@ private slots:
     void softFileTwice();
     void badBodyKeepsNothing_data();
     void badBodyKeepsNothing();
-    void pickersThroughDialogs_data();
-    void pickersThroughDialogs();
     void fileOperations_data();
     void fileOperations();
     void demoData_data();
@@ -229,62 +221,6 @@ void tst_ImportDatabase::badBodyKeepsNothing()
     }
     s.rollback();
     QCOMPARE(snapshot(s), before);
-}
-
-void tst_ImportDatabase::pickersThroughDialogs_data()
-{
-    paramFileTwice_data();
-}
-
-void tst_ImportDatabase::pickersThroughDialogs()
-{
-    QFETCH(QString, engine);
-    ParamDbServer server(engine);
-    QVERIFY2(server.isReady(), qPrintable(server.failure()));
-    db::Session &s = server.session();
-    // Two models the type allows, one it does not.
-    s.execute("INSERT INTO &schema.TERMINALPLATFORM (TERMINALPLATFORMID, TERMINALPLATFORMNAME) VALUES (3, 'P3')");
-    for (int m : {30, 31, 32})
-        s.execute("INSERT INTO &schema.TERMINALTYPE (TERMINALTYPEID, TERMINALTYPENAME, TERMINALPLATFORMID, TTID) "
-                  "VALUES (:ID, :N, 3, :M)", {{"ID", m}, {"N", QStringLiteral("Модель %1").arg(m)}, {"M", m}});
-    s.execute("INSERT INTO &schema.APPTYPE_TERMINALTYPE (APPLICATIONTYPEID, TERMINALTYPEID) VALUES (1, 30)");
-    s.execute("INSERT INTO &schema.APPTYPE_TERMINALTYPE (APPLICATIONTYPEID, TERMINALTYPEID) VALUES (1, 32)");
-    QTemporaryDir dir;
-    QFile f(dir.filePath("p.xml"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><application name=\"Без типа\">"
-            "<version><value>2.00</value></version></application>");
-    f.close();
-
-    win::ScriptedDialogs dialogs;
-    int listedTypes = 0, listedModels = 0;
-    dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Тип терминального ПО не определен!"))
-        .runDialog([&](QDialog *d) {
-            auto *form = qobject_cast<TfmSelectAppType *>(d);
-            listedTypes = form->grid()->rowCount();
-            form->grid()->setCurrentCell(0, 0);
-            form->accept();
-            return int(QDialog::Accepted);
-        })
-        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Модели терминалов не определены!"))
-        .runDialog([&](QDialog *d) {
-            auto *form = qobject_cast<TfmSelectTerminalTypes *>(d);
-            listedModels = form->grid()->rowCount();
-            form->setMarked(0, true);
-            form->setMarked(1, true);
-            form->accept();
-            return form->result();
-        })
-        .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Продолжительность"));
-    TImportDbRoutines routines(s);
-    TImportDialogs op(s, QString());
-    TImportXML run(routines, op);
-    QVERIFY(run.ImportParamFile(dir.filePath("p.xml")));
-    QCOMPARE(dialogs.remaining(), 0);
-    QCOMPARE(listedTypes, 2);
-    QCOMPARE(listedModels, 2);
-    QCOMPARE(s.singleValue("SELECT APPTYPEID FROM &schema.APPLICATION").toInt(), 1);
-    QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.VERSION_TERMINALTYPE WHERE TERMINALTYPEID IN (30, 32)").toInt(), 2);
 }
 
 void tst_ImportDatabase::fileOperations_data()
