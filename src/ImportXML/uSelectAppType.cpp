@@ -18,9 +18,12 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int s_nameWidth = 241;
+constexpr QSize s_size(340, 300);
 
 // Texts stored in transliteration; the form's translation shows them in the operator's language.
 TPlusDBColumn *addListColumn(TPlusDBGrid *grid, const QString &field, const QString &caption)
@@ -60,6 +63,7 @@ TfmSelectAppType::TfmSelectAppType(QWidget *AOwner, const QString &Schema, db::S
     box->insertWidget(1, navAppType, 0, Qt::AlignLeft);
     box->insertWidget(2, StatusBar);
 
+    resize(s_size);
     OkBtn->setText(QStringLiteral("Prodolzhit'"));
     CancelBtn->setText(QStringLiteral("Prervat' zagruzku"));
     ConfirmOnGrid(grdAppType, [this] { guarded([this] { accept(); }); });
@@ -76,9 +80,14 @@ void TfmSelectAppType::FormCreate()
 {
     TKivDlgBaseForm::FormCreate();
     SetServiceGridTexts(grdAppType);
-    // The framework's commands menu stays off this list.
+}
+
+// The framework gives the list its commands menu and the navigator its hints here.
+void TfmSelectAppType::AfterCreationSteps()
+{
+    TKivDlgBaseForm::AfterCreationSteps();
     grdAppType->setContextMenuPolicy(Qt::NoContextMenu);
-    // The navigator's hints show in the status bar as the pointer passes over the buttons.
+    // The hints show in the status bar as the pointer passes over the buttons.
     for (QAbstractButton *button : navAppType->Buttons())
         if (button)
             button->setStatusTip(button->toolTip());
@@ -97,6 +106,15 @@ void TfmSelectAppType::FormHide()
 {
     TKivDlgBaseForm::FormHide();
     qAppType->close();
+}
+
+// The buttons' texts are longer than the dialog's usual buttons in some languages.
+void TfmSelectAppType::AfterTranslate()
+{
+    TKivDlgBaseForm::AfterTranslate();
+    for (QPushButton *button : {OkBtn, CancelBtn})
+        button->resize(std::max(button->width(), button->sizeHint().width()), button->height());
+    CenterButtons();
 }
 
 void TfmSelectAppType::done(int r)

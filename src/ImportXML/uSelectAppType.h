@@ -37,8 +37,10 @@ public:
 
 protected:
     void FormCreate() override;
+    void AfterCreationSteps() override;
     void FormShow() override;
     void FormHide() override;
+    void AfterTranslate() override;
     // The hint of what the pointer is over goes to the status bar.
     bool event(QEvent *e) override;
 

@@ -7,6 +7,7 @@
 #include "uOraQuery.h"
 #include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
+#include "uPlusDBGridMark.h"
 #include "uServiceFormTexts.h"
 
 #include "datasource.h"
@@ -23,8 +24,9 @@ constexpr int s_nameChars = 50;
 
 } // namespace
 
-TfmSelectTerminalTypes::TfmSelectTerminalTypes(QWidget *AOwner, const QString &Schema, db::Session *Session)
-    : TSelectBaseFrm(AOwner, true, Schema, Session)
+TfmSelectTerminalTypes::TfmSelectTerminalTypes(QWidget *AOwner, const QString &Schema, db::Session *Session,
+                                               int AppType)
+    : TSelectBaseFrm(AOwner, true, Schema, Session), m_appType(AppType)
 {
     setObjectName(QStringLiteral("fmSelectTerminalTypes"));
     setWindowTitle(QStringLiteral("Vybor modelej terminalov"));
@@ -40,6 +42,8 @@ TfmSelectTerminalTypes::TfmSelectTerminalTypes(QWidget *AOwner, const QString &S
     grdTerminalTypes = new TPlusDBGrid(this);
     grdTerminalTypes->setObjectName(QStringLiteral("grdTerminalTypes"));
     grdTerminalTypes->setDataSource(m_source.get());
+    // Space marks the model in the mark column, as a click on its cell does.
+    grdTerminalTypes->Mark()->setShortCut(0);
     const auto column = [this](const QString &field, const QString &caption) {
         TPlusDBColumn *c = grdTerminalTypes->addColumn(field);
         c->setCaption(TranslateEnText(caption));
@@ -62,15 +66,13 @@ TfmSelectTerminalTypes::~TfmSelectTerminalTypes()
     delete grdTerminalTypes;
 }
 
-void TfmSelectTerminalTypes::SetAppType(int AppType)
-{
-    qTerminalTypes->close();
-    qTerminalTypes->setParamValue(QStringLiteral("AppType"), AppType);
-}
-
+// Open before the framework sets up the list, which gives a list with a visible mark
+// column its marking by click and Space.
 void TfmSelectTerminalTypes::InitForm()
 {
     TSelectBaseFrm::InitForm();
+    qTerminalTypes->setParamValue(QStringLiteral("AppType"), m_appType);
+    qTerminalTypes->open();
     SetCurrentQuery(qTerminalTypes);
     SetServiceGridTexts(grdTerminalTypes);
 }
@@ -124,8 +126,7 @@ bool SelectTerminalTypes(db::Session &session, const QString &schema, int appTyp
     win::Dialogs::instance().messageDlg(ImportTr("Модели терминалов не определены!") + QLatin1Char('\n')
                                             + ImportTr("Выберите из списка."),
                                         win::MessageDlgType::Information, {win::DialogAnswer::Ok});
-    std::unique_ptr<TfmSelectTerminalTypes> form(CreateForm<TfmSelectTerminalTypes>(nullptr, schema, &session));
-    form->SetAppType(appType);
+    std::unique_ptr<TfmSelectTerminalTypes> form(CreateForm<TfmSelectTerminalTypes>(nullptr, schema, &session, appType));
     TDBItemList chosen;
     if (!form->GetList(&chosen))
         return false;

@@ -22,11 +22,9 @@ class TfmSelectTerminalTypes : public TSelectBaseFrm
 {
     Q_OBJECT
 public:
-    TfmSelectTerminalTypes(QWidget *AOwner, const QString &Schema, db::Session *Session);
+    // Lists the models AppType allows.
+    TfmSelectTerminalTypes(QWidget *AOwner, const QString &Schema, db::Session *Session, int AppType);
     ~TfmSelectTerminalTypes() override;
-
-    // The application type whose models are listed; set before GetList.
-    void SetAppType(int AppType);
 
     // Keyed by the pair (TPID, TTID).
     TDBItem *GetDBItem() override;
@@ -43,6 +41,7 @@ private:
     void ConfirmCurrent();
 
     std::unique_ptr<db::DataSource> m_source;
+    int m_appType;
 };
 
 // The models of a list of chosen items, in list order, as (platform, model).

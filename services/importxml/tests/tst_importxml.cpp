@@ -200,11 +200,14 @@ void doubleClickRow(TPlusDBGrid *grid, int row, bool ctrl)
     win::setKeyboardStateSource({});
 }
 
-// Shows a picker the import opened as the operator sees it.
+// Shows a picker the import opened as the operator sees it: modal, over the run's wait
+// window.
 bool showPicker(QDialog *picker)
 {
+    picker->setWindowModality(Qt::ApplicationModal);
     picker->show();
-    return QTest::qWaitForWindowExposed(picker);
+    picker->activateWindow();
+    return QTest::qWaitForWindowActive(picker);
 }
 
 } // namespace
@@ -1113,11 +1116,12 @@ void tst_ImportXml::pickersOfAnUntypedFile()
                 QVERIFY(picker->actSelectAll->isVisible());
             }();
             if (how.startsWith(QLatin1String("Ctrl+Enter"))) {
-                // Marked last to first: the choice still comes in list order.
-                for (int row : {3, 1}) {
-                    list->setRecNo(row + 1);
-                    QTest::keyClick(picker->grdTerminalTypes, Qt::Key_Space);
-                }
+                // Marked last to first, by Space and by a click in the mark column: the
+                // choice still comes in list order.
+                list->setRecNo(4);
+                QTest::keyClick(picker->grdTerminalTypes, Qt::Key_Space);
+                const QRect mark = picker->grdTerminalTypes->visualRect(picker->grdTerminalTypes->model()->index(1, 0));
+                QTest::mouseClick(picker->grdTerminalTypes->viewport(), Qt::LeftButton, {}, mark.center());
                 QTest::keyClick(picker->grdTerminalTypes, Qt::Key_Enter, Qt::ControlModifier);
             } else if (how == QLatin1String("double clicks")) {
                 doubleClickRow(picker->grdTerminalTypes, 2, false);
@@ -1125,18 +1129,19 @@ void tst_ImportXml::pickersOfAnUntypedFile()
                 doubleClickRow(picker->grdTerminalTypes, 2, true);
                 [&] { QVERIFY(picker->isVisible()); }();
                 // OK without a mark keeps the picker open.
-                env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Не отмечены записи"));
                 picker->OkBtn->click();
                 [&] { QVERIFY(picker->isVisible()); }();
                 picker->CancelBtn->click();
             }
             return picker->result();
         });
-        if (how.startsWith(QLatin1String("Ctrl held")))
-            env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Модели терминалов не определены!"));
-        else
-            env.dialogs.answerMessage(win::DialogAnswer::Ok);
+        if (how.startsWith(QLatin1String("Ctrl held"))) {
+            env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Не отмечены записи"))
+                .answerMessage(win::DialogAnswer::Ok, QStringLiteral("Модели терминалов не определены!"));
+        }
     }
+    // The run's timing, whether it ended well or not.
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, text("Продолжительность", "Duration"));
     form->acImportParamExecute();
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(env.dialogs.unexpected(), 0);
