@@ -1072,7 +1072,7 @@ void tst_ImportXml::pickersOfAnUntypedFile()
             listedTypes << picker->qAppType->value(QStringLiteral("APPTYPENAME")).toString();
         picker->qAppType->first();
         [&] {
-            QCOMPARE(picker->windowTitle(), text("Выбор типа терминального ПО", "Choosing the type of terminal software"));
+            QCOMPARE(picker->windowTitle(), text("Выбор типа терминального ПО", "Choosing the terminal software type"));
             QCOMPARE(picker->OkBtn->text(), text("Продолжить", "Continue"));
             QCOMPARE(picker->CancelBtn->text(), text("Прервать загрузку", "Stop loading"));
             QCOMPARE(picker->grdAppType->Columns(1)->Caption(), text("Название", "Name"));
