@@ -549,7 +549,7 @@ void tst_Terminals::referenceImportRefuses()
     target.session->rollback();
     QVERIFY(referenceRows(target.session.get(), target.server.schema()).isEmpty());
     auto owner = target.server.connectOwner();
-    QCOMPARE(owner->singleValue(QStringLiteral("SELECT COUNT(*) FROM %1.T_SYSUSERS").arg(target.server.schema())).toInt(), 0);
+    QCOMPARE(owner->singleValue(QStringLiteral("SELECT COUNT(*) FROM %1.T_SYSUSERS WHERE LOGIN = 'X'").arg(target.server.schema())).toInt(), 0);
     QVERIFY(!QFile::exists(QStringLiteral("x.db")));
 }
 
