@@ -5,6 +5,7 @@
 #include "uKivLoadSavesIni.h"
 
 #include <QtGui/QHideEvent>
+#include <QtGui/QShowEvent>
 #include <QtGui/QAction>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeView>
@@ -67,6 +68,12 @@ void TKivDlgBaseForm::FormHide()
 {
     SaveLayout();
     m_layout.SaveBarsState(QString::fromLatin1(metaObject()->className()));
+}
+
+void TKivDlgBaseForm::showEvent(QShowEvent *e)
+{
+    TDlgBaseForm::showEvent(e); // the dialog's show opens its lists
+    guarded([this] { m_layout.FitWindow(); });
 }
 
 void TKivDlgBaseForm::hideEvent(QHideEvent *e)

@@ -10,6 +10,7 @@
 
 class QAction;
 class QHideEvent;
+class QShowEvent;
 
 class TKivDlgBaseForm : public TDlgBaseForm
 {
@@ -29,6 +30,7 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     virtual void FormHide();
+    void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     TQueryOrderStore *QueryOrderStore() override;
 

@@ -20,7 +20,10 @@
 #include <QtGui/QAction>
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
 
@@ -122,6 +125,7 @@ void TKivFormLayout::restoreWindow(const QString &section)
     const int height = ReadFormHeight(section, g.height());
     if (left == g.x() && top == g.y() && width == g.width() && height == g.height())
         return;
+    m_windowRestored = true;
     if (ReadFormAlign(section))
         m_form->setWindowState(m_form->windowState() | Qt::WindowMaximized);
     if (PositionFirst)
@@ -130,6 +134,62 @@ void TKivFormLayout::restoreWindow(const QString &section)
         m_form->resize(width, height);
     if (!PositionFirst)
         m_form->move(left, top);
+}
+
+namespace {
+
+constexpr int FittedRows = 12;
+
+// The room a grid needs for its visible columns and a dozen rows, with its frame, row
+// indicator and scroll bars.
+QSize gridRoom(const TPlusDBGridCustom *grid)
+{
+    const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    int width = 2 * grid->frameWidth() + scrollBar + 2;
+    if (grid->verticalHeader()->isVisible())
+        width += grid->verticalHeader()->width();
+    for (int i = 0; i < grid->ColumnsCount(); ++i)
+        if (grid->Columns(i)->Visible())
+            width += grid->Columns(i)->Width();
+    int height = 2 * grid->frameWidth() + scrollBar + FittedRows * grid->verticalHeader()->defaultSectionSize();
+    if (grid->horizontalHeader()->isVisible())
+        height += grid->horizontalHeader()->height();
+    return {width, height};
+}
+
+} // namespace
+
+void TKivFormLayout::FitWindow()
+{
+    if (!LayoutFlag || m_windowRestored || !sizeable(m_form) || m_form->isMaximized())
+        return;
+    QSize grow(0, 0);
+    for (const QToolBar *bar : m_form->findChildren<QToolBar *>())
+        if (bar->isVisibleTo(m_form) && bar->orientation() == Qt::Horizontal)
+            grow.setWidth(qMax(grow.width(), bar->sizeHint().width() - bar->width()));
+    for (const TPlusDBGridCustom *grid : m_form->findChildren<TPlusDBGridCustom *>()) {
+        if (!grid->isVisibleTo(m_form))
+            continue;
+        const QSize room = gridRoom(grid);
+        grow = grow.expandedTo(QSize(room.width() - grid->width(), room.height() - grid->height()));
+    }
+    if (grow.width() <= 0 && grow.height() <= 0)
+        return;
+    const QRect screen = m_form->screen()->availableGeometry();
+    const QSize frame = m_form->frameGeometry().size() - m_form->size();
+    const QSize size = (m_form->size() + grow.expandedTo(QSize(0, 0)))
+                           .boundedTo(screen.size() * 9 / 10 - frame)
+                           .expandedTo(m_form->size())
+                           .boundedTo(m_form->maximumSize());
+    m_form->resize(size);
+    // Kept whole on the screen.
+    QRect placed = m_form->frameGeometry();
+    placed.moveRight(qMin(placed.right(), screen.right()));
+    placed.moveBottom(qMin(placed.bottom(), screen.bottom()));
+    placed.moveLeft(qMax(placed.left(), screen.left()));
+    placed.moveTop(qMax(placed.top(), screen.top()));
+    if (placed.topLeft() != m_form->frameGeometry().topLeft())
+        m_form->move(placed.topLeft());
 }
 
 void TKivFormLayout::saveGrid(const QString &section, TPlusDBGridCustom *grid)
@@ -170,7 +230,7 @@ void TKivFormLayout::restoreGrid(const QString &section, TPlusDBGridCustom *grid
         column->setVisible(ReadColumnVisible(section, grid->objectName(), key));
         const int width = ReadColumnWidth(section, grid->objectName(), key);
         if (width != -1 && width != KeepWidth)
-            column->setWidth(width);
+            column->setKeptWidth(width);
     }
 }
 
@@ -217,7 +277,7 @@ void TKivFormLayout::restorePlainGrid(const QString &section, TPlusDBGridCustom 
             continue;
         const int width = ReadColumnWidth(section, name, column->FieldName());
         if (width != -1 && width != KeepWidth)
-            column->setWidth(width);
+            column->setKeptWidth(width);
     }
 }
 

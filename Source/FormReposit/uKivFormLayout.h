@@ -35,6 +35,9 @@ public:
 
     void SaveLayout(const QString &section);
     void RestoreLayout(const QString &section);
+    // A window that no saved layout sized grows, within the screen, to show its tool bars
+    // whole and its grids' columns and a dozen rows. Run once its lists are open.
+    void FitWindow();
     // The tool bars' state (which bars show) in "UserBars.ini" beside the executable,
     // one key per form.
     void SaveBarsState(const QString &formKey);
@@ -77,6 +80,7 @@ private:
     QWidget *m_form;
     QString m_keyField;
     QVariant m_remembered;
+    bool m_windowRestored = false;
     // Column identifiers: a column's field name, in the order first seen.
     QHash<QString, QStringList> m_columnIds;
 };

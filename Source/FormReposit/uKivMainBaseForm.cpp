@@ -4,6 +4,7 @@
 #include "uComFunctions.h"
 
 #include <QtGui/QHideEvent>
+#include <QtGui/QShowEvent>
 #include <QtGui/QAction>
 
 TKivMainBaseForm::TKivMainBaseForm(const QString &AccessMode, const char16_t *IconName, const char16_t *ServiceGUID,
@@ -70,6 +71,12 @@ void TKivMainBaseForm::FormHide()
 {
     m_layout.SaveLayout(GetLayoutSection());
     m_layout.SaveBarsState(QString::fromLatin1(metaObject()->className()));
+}
+
+void TKivMainBaseForm::showEvent(QShowEvent *e)
+{
+    TMainBaseForm::showEvent(e); // the form's show opens its lists
+    guarded([this] { m_layout.FitWindow(); });
 }
 
 void TKivMainBaseForm::hideEvent(QHideEvent *e)

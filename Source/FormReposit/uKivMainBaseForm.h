@@ -9,6 +9,7 @@
 
 class QAction;
 class QHideEvent;
+class QShowEvent;
 
 class TKivMainBaseForm : public TMainBaseForm
 {
@@ -30,6 +31,7 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     virtual void FormHide();
+    void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     TQueryOrderStore *QueryOrderStore() override;
 

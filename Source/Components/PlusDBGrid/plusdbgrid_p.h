@@ -184,7 +184,9 @@ public:
     void syncCurrentRow();
     void resetRows(int count);
     void rebuildDefaultColumns();
+    void fitColumns();
     void applyColumnToView(int index);
+    void sectionResized(int index, int width);
     int currentRow() const; // 0-based, -1 without records
     // Painting needs each row's bookmark: bookmark marks or a multi-selection exist.
     bool needsRowIds() const;
@@ -263,6 +265,8 @@ public:
     PlusDBGridCorner *corner = nullptr;
     GridRowReader reader{this};
     bool syncing = false;
+    int drawnRow = -1; // the row a cell of which is being drawn
+    bool applyingWidth = false; // the view's sizes follow the columns, not the operator
     int keptColumn = -1; // the current column across a reset of the rows
     int rowCountSeen = 0;
 

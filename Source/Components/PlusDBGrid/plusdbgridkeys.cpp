@@ -250,7 +250,7 @@ void TPlusDBGridCustomPrivate::resizeColumns(quint16 key, TShiftState shift)
     int step = (down ? -2 : 2) * (ctrlAlt ? 10 : 1);
     if (columnActions->OnResizeEachCol)
         columnActions->OnResizeEachCol(q, column, down, ctrlAlt, step);
-    column->setWidth(column->Width() + step);
+    column->setKeptWidth(column->Width() + step);
 }
 
 void TPlusDBGridCustomPrivate::sortColumn(quint16 key, TShiftState shift)

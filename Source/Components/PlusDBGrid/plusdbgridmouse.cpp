@@ -150,7 +150,7 @@ void TPlusDBGridCustomPrivate::autoWidth(int column, bool fromZero)
         last = model->rowCount() - 1;
     for (int row = first; row <= last; ++row)
         widest = qMax(widest, q->fontMetrics().horizontalAdvance(q->cellText(row, column)));
-    target->setWidth(widest + q->fontMetrics().horizontalAdvance(QLatin1Char('W')));
+    target->setKeptWidth(widest + q->fontMetrics().horizontalAdvance(QLatin1Char('W')));
 }
 
 void TPlusDBGridCustomPrivate::indicatorClick(int row)

@@ -70,6 +70,12 @@ void TPlusDBColumn::setWidth(int value)
         m_grid->columnWidthChanged(this);
 }
 
+void TPlusDBColumn::setKeptWidth(int value)
+{
+    m_widthKept = true;
+    setWidth(value);
+}
+
 void TPlusDBColumn::setVisible(bool value)
 {
     m_visible = value;
@@ -104,6 +110,7 @@ void TPlusDBColumn::assign(const TPlusDBColumn &source)
     m_titleAlignment = source.m_titleAlignment;
     m_alignment = source.m_alignment;
     m_width = source.m_width;
+    m_widthKept = source.m_widthKept;
     m_visible = source.m_visible;
     m_image = source.m_image;
     m_hint = source.m_hint;

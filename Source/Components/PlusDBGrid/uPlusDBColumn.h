@@ -29,7 +29,12 @@ public:
     Qt::Alignment Alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment value);
     int Width() const { return m_width; }
+    // The width the form gives the column: the grid widens it on opening to show the
+    // title and the first rows, until the operator or a saved layout gives a width.
     void setWidth(int value);
+    // The width the operator chose, here or in a saved layout: the grid keeps it as it is.
+    void setKeptWidth(int value);
+    bool isWidthKept() const { return m_widthKept; }
     bool Visible() const { return m_visible; }
     void setVisible(bool value);
 
@@ -61,6 +66,7 @@ private:
     Qt::Alignment m_titleAlignment = Qt::AlignLeft;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_width = 64;
+    bool m_widthKept = false;
     bool m_visible = true;
     QPixmap m_image;
     QString m_hint;

@@ -16,7 +16,9 @@
 #include "error.h"
 #include "field.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QFontMetrics>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -278,6 +280,8 @@ void TPlusDBGridCustomPrivate::activeChanged()
         rebuildDefaultColumns();
     rowCountSeen = active ? ds->recordCount() : 0;
     resetRows(rowCountSeen);
+    if (active)
+        fitColumns();
     for (int i = 0; i < int(columns.size()); ++i)
         applyColumnToView(i);
     if (active)
@@ -383,20 +387,57 @@ void TPlusDBGridCustomPrivate::rebuildDefaultColumns()
             if (!field->isVisible())
                 continue;
             auto column = std::make_unique<TPlusDBColumn>(q, field->fieldName());
-            const int chars = qBound(4, qMax(field->size(), field->displayLabel().size()), 40);
-            column->setWidth(q->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 4);
+            // Narrow to begin with: the fit on opening widens it to what it shows.
+            column->setWidth(q->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 4 + 4);
             columns.push_back(std::move(column));
         }
     }
     model->columnsReset();
 }
 
+// A form's widths are a minimum: on opening, a column the operator has not sized widens
+// to its title and first rows, within a limit, so that a list opens readable rather than
+// cut to a few letters. Widening only, so that a refresh never makes a column jump back.
+void TPlusDBGridCustomPrivate::fitColumns()
+{
+    constexpr int rowsMeasured = 50;
+    constexpr int widestChars = 40;
+    const QFontMetrics text = q->fontMetrics();
+    const QFontMetrics title = q->horizontalHeader()->fontMetrics();
+    const int padding = text.horizontalAdvance(QLatin1Char('W'));
+    const int limit = text.horizontalAdvance(QLatin1Char('0')) * widestChars;
+    const int rows = qMin(model->rowCount(), rowsMeasured);
+    for (int c = 0; c < int(columns.size()); ++c) {
+        TPlusDBColumn *column = columns[c].get();
+        if (column->isWidthKept() || !column->Visible())
+            continue;
+        int widest = title.horizontalAdvance(column->Caption());
+        for (int row = 0; row < rows; ++row)
+            widest = qMax(widest, text.horizontalAdvance(q->cellText(row, c)));
+        const int fitted = qMin(widest + padding, limit);
+        if (fitted > column->Width())
+            column->setWidth(fitted);
+    }
+}
+
 void TPlusDBGridCustomPrivate::applyColumnToView(int index)
 {
     if (index < 0 || index >= int(columns.size()))
         return;
+    const QScopedValueRollback applying(applyingWidth, true);
     q->setColumnWidth(index, columns[index]->Width());
     q->setColumnHidden(index, !columns[index]->Visible());
+}
+
+// The operator dragged a title's divider: the column keeps that width.
+void TPlusDBGridCustomPrivate::sectionResized(int index, int width)
+{
+    if (applyingWidth || width <= 0 || index < 0 || index >= int(columns.size()))
+        return;
+    if (columns[index]->Width() != width) {
+        const QScopedValueRollback applying(applyingWidth, true);
+        columns[index]->setKeptWidth(width);
+    }
 }
 
 QColor TPlusDBGridCustomPrivate::baseColor() const
@@ -426,6 +467,8 @@ TPlusDBGridCustom::TPlusDBGridCustom(QWidget *parent)
     setItemDelegate(new PlusDBGridDelegate(this));
     d->header = new PlusDBGridHeader(this);
     setHorizontalHeader(d->header);
+    connect(d->header, &QHeaderView::sectionResized, this,
+            [this](int index, int, int width) { d->sectionResized(index, width); });
     d->indicator = new PlusDBGridIndicator(this);
     setVerticalHeader(d->indicator);
     d->corner = new PlusDBGridCorner(this);

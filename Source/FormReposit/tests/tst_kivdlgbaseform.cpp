@@ -13,7 +13,9 @@
 #include "uPlusDBGridMark.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
@@ -92,6 +94,8 @@ private slots:
     void init();
     void cleanup();
     void firstStartKeepsDesign();
+    void firstStartShowsContents_data();
+    void firstStartShowsContents();
     void layoutRoundTrip();
     void storedWidth_data();
     void storedWidth();
@@ -145,7 +149,51 @@ void tst_KivDlgBaseForm::firstStartKeepsDesign()
     QCOMPARE(dlg->combo->currentIndex(), 0);
     QCOMPARE(dlg->treePanel->width(), 100);
     QVERIFY(!dlg->bar->isHidden());
-    QCOMPARE(dlg->size(), QSize(300, 200));
+    // The designed size is the least the dialog opens at (it grows to show its grid).
+    QVERIFY(dlg->width() >= 300 && dlg->height() >= 200);
+    dlg->hide();
+}
+
+// A dialog whose design is too small for its columns and bar opens large enough to show
+// them and a dozen rows; one the operator sized opens as it was left.
+void tst_KivDlgBaseForm::firstStartShowsContents_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("first start") << false;
+    QTest::newRow("operator's size") << true;
+}
+
+void tst_KivDlgBaseForm::firstStartShowsContents()
+{
+    QFETCH(bool, saved);
+    const QSize operatorSize(260, 180);
+    if (saved) {
+        auto dlg = create();
+        dlg->show();
+        dlg->resize(operatorSize);
+        dlg->hide();
+    }
+    auto dlg = create();
+    auto *box = static_cast<QBoxLayout *>(dlg->layout());
+    box->insertWidget(0, dlg->bar);
+    box->insertWidget(1, dlg->grid, 1);
+    dlg->resize(200, 150);
+    dlg->grid->Columns(1)->setCaption(QStringLiteral("A title far wider than the dialog was drawn for"));
+    for (int i = 0; i < 12; ++i)
+        dlg->bar->addAction(QStringLiteral("Command %1").arg(i));
+    dlg->query->open();
+    dlg->show();
+    if (saved) {
+        QCOMPARE(dlg->size(), operatorSize);
+        return;
+    }
+    int columns = 0;
+    for (int i = 0; i < dlg->grid->ColumnsCount(); ++i)
+        columns += dlg->grid->Columns(i)->Width();
+    QVERIFY2(columns <= dlg->grid->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(columns).arg(dlg->grid->viewport()->width())));
+    QVERIFY(dlg->grid->viewport()->height() >= 12 * dlg->grid->verticalHeader()->defaultSectionSize());
+    QVERIFY(dlg->bar->width() >= dlg->bar->sizeHint().width());
     dlg->hide();
 }
 

@@ -89,6 +89,9 @@ private slots:
     void hints();
     void autoWidth_data();
     void autoWidth();
+    void columnsFitOnOpening_data();
+    void columnsFitOnOpening();
+    void operatorWidthStays();
     void inPlaceEditor_data();
     void inPlaceEditor();
 
@@ -1174,6 +1177,83 @@ void tst_PlusDBGrid::autoWidth()
     QCOMPARE(f.grid->sortDirection(), 0);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     QCOMPARE(f.grid->sortDirection(), 1);
+}
+
+// A list opens readable: a column the form made too narrow for its title or its first
+// rows widens to them, within a limit; a width the operator or a saved layout gave stays.
+void tst_PlusDBGrid::columnsFitOnOpening_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("formWidth"); // 0: the grid's own columns
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("fitsTo"); // "title", "rows", "limit" or "form"
+
+    QTest::newRow("own columns fit their rows") << "NAME" << QString() << 0 << false << "rows";
+    QTest::newRow("narrow column fits its title") << "QTY" << "A title wider than any quantity" << 10 << false << "title";
+    QTest::newRow("narrow column fits its rows") << "NAME" << "N" << 10 << false << "rows";
+    QTest::newRow("long texts stop at the limit") << "LONGTEXT" << "L" << 10 << false << "limit";
+    QTest::newRow("a wide column stays") << "NAME" << "N" << 600 << false << "form";
+    QTest::newRow("a kept width stays") << "NAME" << "A title wider than any name" << 10 << true << "form";
+}
+
+void tst_PlusDBGrid::columnsFitOnOpening()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    QFETCH(int, formWidth);
+    QFETCH(bool, kept);
+    QFETCH(QString, fitsTo);
+    GridFixture f(60, QStringLiteral("SELECT ID, NAME, QTY, '%1' AS LONGTEXT FROM &schema.ITEMS ORDER BY ID")
+                          .arg(QString(200, QLatin1Char('x'))));
+    TPlusDBColumn *column = nullptr;
+    if (formWidth > 0) {
+        column = f.grid->addColumn(field);
+        column->setCaption(caption);
+        if (kept)
+            column->setKeptWidth(formWidth);
+        else
+            column->setWidth(formWidth);
+    }
+    f.open();
+    const int col = f.columnOf(field);
+    column = f.grid->Columns(col);
+    const QFontMetrics metrics = f.grid->fontMetrics();
+    const int padding = metrics.horizontalAdvance(QLatin1Char('W'));
+    int expected = formWidth;
+    if (fitsTo == QLatin1String("title")) {
+        expected = f.grid->horizontalHeader()->fontMetrics().horizontalAdvance(caption) + padding;
+    } else if (fitsTo == QLatin1String("rows")) {
+        int widest = 0;
+        for (int id = 1; id <= 50; ++id)
+            widest = qMax(widest, metrics.horizontalAdvance(itemRow(id).name));
+        expected = widest + padding;
+    } else if (fitsTo == QLatin1String("limit")) {
+        expected = metrics.horizontalAdvance(QLatin1Char('0')) * 40;
+    }
+    QCOMPARE(column->Width(), expected);
+    QCOMPARE(f.grid->columnWidth(col), expected);
+}
+
+// Dragging a title's divider gives the column the operator's width: a reopened list
+// keeps it, where a column the operator left alone is fitted again.
+void tst_PlusDBGrid::operatorWidthStays()
+{
+    GridFixture f(10);
+    f.open();
+    const int name = f.columnOf(QStringLiteral("NAME"));
+    const int qty = f.columnOf(QStringLiteral("QTY"));
+    QVERIFY(!f.grid->Columns(name)->isWidthKept());
+    f.grid->horizontalHeader()->resizeSection(name, 17);
+    QCOMPARE(f.grid->Columns(name)->Width(), 17);
+    QVERIFY(f.grid->Columns(name)->isWidthKept());
+    const int fitted = f.grid->Columns(qty)->Width();
+    f.grid->Columns(qty)->setWidth(5);
+    f.query->close();
+    f.query->open();
+    QCOMPARE(f.grid->Columns(name)->Width(), 17);
+    QCOMPARE(f.grid->columnWidth(name), 17);
+    QCOMPARE(f.grid->Columns(qty)->Width(), fitted);
 }
 
 void tst_PlusDBGrid::inPlaceEditor_data()
