@@ -3,14 +3,16 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 
 #include <array>
 
 namespace {
 
 // One picture a command, in the order of TServiceCommand.
-constexpr std::array<QStyle::StandardPixmap, 9> Pictures = {
+constexpr std::array<QStyle::StandardPixmap, 18> Pictures = {
     QStyle::SP_FileIcon,                  // Add
     QStyle::SP_FileDialogDetailedView,    // Edit
     QStyle::SP_TrashIcon,                 // Delete
@@ -18,10 +20,19 @@ constexpr std::array<QStyle::StandardPixmap, 9> Pictures = {
     QStyle::SP_MessageBoxInformation,     // Info
     QStyle::SP_DialogOpenButton,          // LoadParamFile
     QStyle::SP_DriveFDIcon,               // LoadSoftware
-    QStyle::SP_FileDialogContentsView,    // Releases
+    QStyle::SP_DriveCDIcon,               // Releases
     QStyle::SP_FileDialogListView,        // Legend
+    QStyle::SP_FileLinkIcon,              // Copy
+    QStyle::SP_DirOpenIcon,               // Body
+    QStyle::SP_ComputerIcon,              // TerminalList
+    QStyle::SP_FileDialogContentsView,    // Find
+    QStyle::SP_DialogSaveButton,          // Export
+    QStyle::SP_DriveHDIcon,               // Cache
+    QStyle::SP_CommandLink,               // ChangeTemplate
+    QStyle::SP_ArrowUp,                   // ChangeVersion
+    QStyle::SP_DirIcon,                   // FileOperations
 };
-static_assert(Pictures.size() == size_t(TServiceCommand::Legend) + 1, "a picture for every command");
+static_assert(Pictures.size() == size_t(TServiceCommand::FileOperations) + 1, "a picture for every command");
 
 } // namespace
 
@@ -39,6 +50,16 @@ void SetServiceCommandImages(std::initializer_list<std::pair<QAction *, TService
 void ShowBarPictures(QToolBar *Bar)
 {
     Bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void AddBarDropDown(QToolBar *Bar, QAction *Lead, const QList<QAction *> &Commands)
+{
+    auto *menu = new QMenu(Bar);
+    menu->addActions(Commands);
+    if (auto *button = qobject_cast<QToolButton *>(Bar->widgetForAction(Lead))) {
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
 }
 
 QIcon ServiceStateImage(bool On)

@@ -3,6 +3,7 @@
 // The pictures of the service windows' commands. Every list shows a command of one kind
 // with one picture, so that an operator who knows one service's bar knows them all.
 
+#include <QtCore/QList>
 #include <QtGui/QIcon>
 
 #include <initializer_list>
@@ -19,8 +20,17 @@ enum class TServiceCommand {
     Info,         // shows or hides the additional information
     LoadParamFile,
     LoadSoftware,
-    Releases,
+    Releases,     // a version's software releases, or the contents of one
     Legend,
+    Copy,
+    Body,         // the parameters a template or configuration holds
+    TerminalList,
+    Find,
+    Export,       // writes files for a terminal
+    Cache,
+    ChangeTemplate,
+    ChangeVersion,
+    FileOperations,
 };
 
 QIcon ServiceCommandImage(TServiceCommand Command);
@@ -30,6 +40,10 @@ void SetServiceCommandImages(std::initializer_list<std::pair<QAction *, TService
 
 // The bar's buttons show pictures only; each command's caption becomes its button's hint.
 void ShowBarPictures(QToolBar *Bar);
+
+// Puts Commands into a drop-down of Lead's button on Bar: pressing the button runs Lead,
+// its arrow offers the others. Lead must be on Bar already.
+void AddBarDropDown(QToolBar *Bar, QAction *Lead, const QList<QAction *> &Commands);
 
 // A yes-or-no mark drawn in a list: a right granted, a point active, a file available.
 QIcon ServiceStateImage(bool On);

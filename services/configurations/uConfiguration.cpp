@@ -11,6 +11,7 @@
 #include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridMark.h"
+#include "uServiceCommandImages.h"
 #include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
@@ -29,6 +30,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -126,11 +128,15 @@ void TfmConfiguration::buildForm()
     buildLegend();
     createActions();
     createToolBars();
-    int row = 0;
+    // The four bars side by side in one row, as a dock would hold them.
+    auto *bars = new QHBoxLayout;
+    bars->setSpacing(0);
     for (QToolBar *bar : {barNavigation, barEdit, barSettings, barExport})
-        box->insertWidget(row++, bar);
-    box->insertWidget(row++, splitter, 1);
-    box->insertWidget(row, pnLegend);
+        bars->addWidget(bar);
+    bars->addStretch(1);
+    box->insertLayout(0, bars);
+    box->insertWidget(1, splitter, 1);
+    box->insertWidget(2, pnLegend);
 
     m_basementTimer = new QTimer(this);
     m_basementTimer->setSingleShot(true);
@@ -196,23 +202,37 @@ void TfmConfiguration::createActions()
 
 void TfmConfiguration::createToolBars()
 {
-    const auto bar = [this](const char *name, const char *title) {
+    SetServiceCommandImages({{acInsert, TServiceCommand::Add},
+                             {acCopy, TServiceCommand::Copy},
+                             {acUpdate, TServiceCommand::Edit},
+                             {acDelete, TServiceCommand::Delete},
+                             {acEditReadOnly, TServiceCommand::View},
+                             {acEditBody, TServiceCommand::Body},
+                             {acEditBuildBody, TServiceCommand::Releases},
+                             {acViewTerminalGroup, TServiceCommand::TerminalList},
+                             {acSearch, TServiceCommand::Find},
+                             {acViewBasement, TServiceCommand::Info},
+                             {acViewLegend, TServiceCommand::Legend},
+                             {acExportXML, TServiceCommand::Export},
+                             {acCache, TServiceCommand::Cache},
+                             {acChangeTemplate, TServiceCommand::ChangeTemplate}});
+    const auto bar = [this](const char *name, const char *title, const QList<QAction *> &actions) {
         auto *toolBar = new QToolBar(this);
         toolBar->setObjectName(QLatin1String(name));
         // Stored in transliteration and translated as an English-source text when created.
         toolBar->setWindowTitle(QLatin1String(title));
+        ShowBarPictures(toolBar);
+        toolBar->addActions(actions);
         return toolBar;
     };
-    barNavigation = bar("barNavigation", "Navigatsija");
-    barNavigation->addActions({acMarked, pFirst, pPrev, pNext, pLast, pRefresh});
-    barEdit = bar("barEdit", "Redaktirovanie");
-    barEdit->addActions({acInsert, acCopy, acUpdate, acDelete, acEditReadOnly, acEditBody, acEditBuildBody, acViewTerminalGroup,
-                         acSearch});
-    barSettings = bar("barSettings", "Nastrojki");
-    barSettings->addActions({acViewBasement, acViewLegend});
-    barExport = bar("barExport", "Vygruzka");
-    barExport->addActions({acExportXML, acExportXMLParam, acExportXMLSoft, acCache, acCacheAdd, acGroupCacheAdd, acCacheDel,
-                           acDeleteGroupCash, acChangeTemplate});
+    barNavigation = bar("barNavigation", "Navigatsija", {acMarked, pFirst, pPrev, pNext, pLast, pRefresh});
+    barEdit = bar("barEdit", "Redaktirovanie",
+                  {acInsert, acCopy, acUpdate, acDelete, acEditReadOnly, acEditBody, acEditBuildBody, acViewTerminalGroup,
+                   acSearch});
+    barSettings = bar("barSettings", "Nastrojki", {acViewBasement, acViewLegend});
+    barExport = bar("barExport", "Vygruzka", {acExportXML, acCache, acChangeTemplate});
+    AddBarDropDown(barExport, acExportXML, {acExportXMLParam, acExportXMLSoft});
+    AddBarDropDown(barExport, acCache, {acCacheAdd, acGroupCacheAdd, acCacheDel, acDeleteGroupCash});
 }
 
 void TfmConfiguration::FormCreate()

@@ -14,6 +14,7 @@
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridMark.h"
 #include "uPlusDBGridSort.h"
+#include "uServiceCommandImages.h"
 #include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
@@ -254,6 +255,18 @@ void TfmTemplate::createActions()
     acViewLegend->setCheckable(true);
     acViewLegend->setChecked(true);
     connect(acViewLegend, &QAction::toggled, pnlLegend, &QWidget::setVisible);
+    SetServiceCommandImages({{acInsert, TServiceCommand::Add},
+                             {acCopy, TServiceCommand::Copy},
+                             {acUpdate, TServiceCommand::Edit},
+                             {acDelete, TServiceCommand::Delete},
+                             {acEditReadOnly, TServiceCommand::View},
+                             {acTemplateBody, TServiceCommand::Body},
+                             {acViewBuilds, TServiceCommand::Releases},
+                             {acChangeVersion, TServiceCommand::ChangeVersion},
+                             {acFileOperation, TServiceCommand::FileOperations},
+                             {acViewBasement, TServiceCommand::Info},
+                             {acViewLegend, TServiceCommand::Legend}});
+    ShowBarPictures(barTemplate);
     barTemplate->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
     barTemplate->addSeparator();
     barTemplate->addActions({acInsert, acCopy, acUpdate, acDelete, acEditReadOnly, acTemplateBody});

@@ -5,7 +5,9 @@
 
 #include <QtGui/QAction>
 #include <QtGui/QImage>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
@@ -25,12 +27,13 @@ private slots:
     void commandsHavePicturesOfTheirOwn();
     void statesDiffer();
     void barShowsPicturesWithCaptionsAsHints();
+    void dropDownOffersTheOthers();
 };
 
 void tst_ServiceCommandImages::commandsHavePicturesOfTheirOwn()
 {
     QList<QImage> seen;
-    for (int command = 0; command <= int(TServiceCommand::Legend); ++command) {
+    for (int command = 0; command <= int(TServiceCommand::FileOperations); ++command) {
         const QImage image = imageOf(ServiceCommandImage(TServiceCommand(command)));
         QVERIFY2(!image.isNull(), qPrintable(QString::number(command)));
         QVERIFY2(!seen.contains(image), qPrintable(QStringLiteral("command %1 repeats a picture").arg(command)));
@@ -61,6 +64,28 @@ void tst_ServiceCommandImages::barShowsPicturesWithCaptionsAsHints()
         QVERIFY(!button->icon().isNull());
         QCOMPARE(button->toolTip(), action->text());
     }
+}
+
+// The lead command runs on a press; its arrow offers the commands of the drop-down.
+void tst_ServiceCommandImages::dropDownOffersTheOthers()
+{
+    QToolBar bar;
+    QAction cache(QStringLiteral("Кэширование"));
+    QAction one(QStringLiteral("Кэшировать"));
+    QAction group(QStringLiteral("Кэшировать группу"));
+    SetServiceCommandImages({{&cache, TServiceCommand::Cache}});
+    ShowBarPictures(&bar);
+    bar.addAction(&cache);
+    AddBarDropDown(&bar, &cache, {&one, &group});
+    QCOMPARE(bar.actions(), QList<QAction *>{&cache});
+    auto *button = qobject_cast<QToolButton *>(bar.widgetForAction(&cache));
+    QVERIFY(button);
+    QCOMPARE(button->popupMode(), QToolButton::MenuButtonPopup);
+    QVERIFY(button->menu());
+    QCOMPARE(button->menu()->actions(), (QList<QAction *>{&one, &group}));
+    QSignalSpy pressed(&cache, &QAction::triggered);
+    button->click();
+    QCOMPARE(pressed.size(), 1);
 }
 
 QTEST_MAIN(tst_ServiceCommandImages)
