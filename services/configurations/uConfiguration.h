@@ -180,7 +180,4 @@ private:
     win::WindowHandle *m_window = nullptr;
     quint32 m_updateMessage = 0;
     int m_searchTerminal = 0;
-    // The list row whose cell is being drawn: the grid asks for a cell's colours right
-    // after drawing it, without saying which row that is.
-    int m_drawnRow = -1;
 };

@@ -60,7 +60,6 @@ void TfmConfiguration::buildListPictures()
 {
     pdbgConfig->OnDrawColumnCell = [this](QObject *, TGridCanvas &canvas, const QRect &rect, int, TPlusDBColumn *column,
                                           TGridDrawState) {
-        m_drawnRow = pdbgConfig->indexAt(rect.center()).row();
         if (isColumn(column, "NF1"))
             drawPicture(canvas.painter, rect, "EXISTFILE", [](const QVariant &v) { return SoftwareImage(v.toInt() != 0); });
         else if (isColumn(column, "NF3"))
@@ -68,8 +67,7 @@ void TfmConfiguration::buildListPictures()
     };
     // The colour is the drawn row's, not the current record's.
     pdbgConfig->OnGetCellParams = [this](QObject *, db::Field *, QFont &, QColor &, QColor &background, bool highlight) {
-        const db::Field *changed = OraQuery1->isActive() ? OraQuery1->findField(QStringLiteral("CHANGEBUILD")) : nullptr;
-        if (!highlight && changed && m_drawnRow >= 0 && OraQuery1->valueAt(m_drawnRow + 1, changed->index()).toInt() == 1)
+        if (!highlight && pdbgConfig->DrawnRowValue(QStringLiteral("CHANGEBUILD")).toInt() == 1)
             background = ChangedBuildColor();
     };
     // The software column sorts by whether the version has software.
@@ -82,11 +80,9 @@ void TfmConfiguration::buildListPictures()
 void TfmConfiguration::drawPicture(QPainter *Painter, const QRect &Rect, const char *Field,
                                    const std::function<QPixmap(const QVariant &)> &Image)
 {
-    const int row = pdbgConfig->indexAt(Rect.center()).row();
-    const db::Field *field = OraQuery1->findField(QLatin1String(Field));
-    if (!Painter || row < 0 || !field)
+    if (!Painter)
         return;
-    const QPixmap image = Image(OraQuery1->valueAt(row + 1, field->index()));
+    const QPixmap image = Image(pdbgConfig->DrawnRowValue(QLatin1String(Field)));
     Painter->drawPixmap(Rect.center() - QPoint(image.width() / 2, image.height() / 2), image);
 }
 

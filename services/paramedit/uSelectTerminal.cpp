@@ -43,8 +43,9 @@ TfmSelectTerminal::TfmSelectTerminal(QWidget *AOwner, const QString &Schema, db:
     AddColumn(QStringLiteral("LOCATION"), QStringLiteral("Adres"), 350);
     OkBtn->setText(QStringLiteral("Vybrat'"));
     OkBtn->setEnabled(false);
+    // A terminal already in a group is drawn in its own row's colour, whichever is current.
     grdList->OnGetCellParams = [this](QObject *, db::Field *, QFont &, QColor &, QColor &background, bool highlight) {
-        if (!highlight && qList->isActive() && qList->value(QStringLiteral("ISUSED")).toInt() > 0)
+        if (!highlight && grdList->DrawnRowValue(QStringLiteral("ISUSED")).toInt() > 0)
             background = UsedColor();
     };
     qList->setAfterOpen([this](db::DataSet &) { UpdateOk(); });

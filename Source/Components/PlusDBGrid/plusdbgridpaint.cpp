@@ -11,8 +11,10 @@
 #include "uPlusDBGridSelect.h"
 #include "uPlusDBGridTitle.h"
 
+#include "dataset.h"
 #include "field.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPolygon>
@@ -148,6 +150,7 @@ void TPlusDBGridCustomPrivate::paintCell(QPainter *painter, const QStyleOptionVi
 {
     const int row = index.row();
     const int col = index.column();
+    const QScopedValueRollback drawing(drawnRow, row);
     const QRect rect = option.rect;
     const bool fixed = col < fixedCols;
     const bool isCurrent = row == currentRow();
@@ -636,4 +639,15 @@ bool TPlusDBGridCustom::viewportEvent(QEvent *event)
         return true;
     }
     return QTableView::viewportEvent(event);
+}
+
+QVariant TPlusDBGridCustom::DrawnRowValue(const QString &fieldName) const
+{
+    const db::DataSet *ds = dataSet();
+    if (d->drawnRow < 0 || !ds || !ds->isActive())
+        return {};
+    const db::Field *field = ds->findField(fieldName);
+    if (!field)
+        return {};
+    return ds->valueAt(d->drawnRow + 1, field->index());
 }

@@ -136,6 +136,11 @@ public:
     QString titleGridText() const;
     void setTitleGridText(const QString &text);
 
+    // While a cell is drawn, the value of a field in the row being drawn, which need not
+    // be the current record: handlers of the drawing events colour a row by its own values.
+    // Outside the drawing, or for an unknown field, the value is null.
+    QVariant DrawnRowValue(const QString &fieldName) const;
+
     // Events.
     TDrawColumnCellEvent OnDrawColumnCell;
     TDrawColumnCellEvent OnDrawCollAfter;

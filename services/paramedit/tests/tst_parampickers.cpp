@@ -6,6 +6,7 @@
 #include "uSelectItemVal.h"
 #include "uSelectTerminal.h"
 
+#include "formsenv.h"
 #include "testserver.h"
 
 #include "uOraQuery.h"
@@ -41,28 +42,17 @@ constexpr int Build = 900;
 // unless asked for an empty model, two applications (one with two versions), an
 // enumeration with the indexes 1 to 6 in version 601 and 7 only in version 602, and
 // terminals (see fillTerminals).
-struct Env
+struct Env : FormsEnv
 {
-    explicit Env(const QString &engine, bool withModel = true)
-        : server(engine, kivtest::TestServer::Install)
+    explicit Env(const QString &engine, bool withModel = true) : FormsEnv(engine)
     {
-        if (!server.isReady() || !programDir.isValid())
+        if (!server.isReady())
             return;
-        win::setProgramFolder(programDir.path());
-        session = server.connectOperator();
-        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
-                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
         if (withModel) {
             fillModel();
             fillTerminals();
         }
         session->commit();
-        CreateComLanguages(server.schema(), session.get());
-    }
-    ~Env()
-    {
-        ReleaseTranslationModule();
-        win::setProgramFolder(QString());
     }
 
     void exec(const QString &sql)
@@ -130,9 +120,6 @@ struct Env
             CreateForm<Picker>(nullptr, server.schema(), session.get(), std::forward<Args>(args)...));
     }
 
-    QTemporaryDir programDir;
-    kivtest::TestServer server;
-    std::unique_ptr<db::Session> session;
     win::ScriptedDialogs dialogs;
 };
 
@@ -434,11 +421,17 @@ void tst_ParamPickers::terminalOfActiveConfigRefused()
     picker->PositionTerminalID = 1006;
     picker->show();
     QCOMPARE(picker->qList->value(QStringLiteral("TERMINALID")).toInt(), 1006);
-    QColor background(Qt::white);
-    QFont font;
-    QColor text;
-    picker->grdList->OnGetCellParams(picker->grdList, nullptr, font, text, background, false);
-    QCOMPARE(background, TfmSelectTerminal::UsedColor());
+    // Each row is drawn in its own colour, whichever record is current.
+    const QList<int> rows = listed(picker->qList, QStringLiteral("TERMINALID"));
+    const auto drawn = [&](int terminal) {
+        const int row = int(rows.indexOf(terminal));
+        const QRect cell = picker->grdList->visualRect(picker->grdList->model()->index(row, 1));
+        return picker->grdList->viewport()->grab().toImage().pixelColor(cell.right() - 3, cell.top() + 2);
+    };
+    QVERIFY(picker->qList->locate(QStringLiteral("TERMINALID"), 1001));
+    QCOMPARE(drawn(1006), TfmSelectTerminal::UsedColor());
+    QVERIFY(picker->qList->locate(QStringLiteral("TERMINALID"), 1006));
+    QVERIFY(drawn(1001) != TfmSelectTerminal::UsedColor());
     picker->OkBtn->click();
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(env.dialogs.messages().first().caption, QStringLiteral("Выбор терминала"));
@@ -446,9 +439,6 @@ void tst_ParamPickers::terminalOfActiveConfigRefused()
     QVERIFY(picker->Result().isEmpty());
 
     QVERIFY(picker->qList->locate(QStringLiteral("TERMINALID"), 1001));
-    background = QColor(Qt::white);
-    picker->grdList->OnGetCellParams(picker->grdList, nullptr, font, text, background, false);
-    QCOMPARE(background, QColor(Qt::white));
     picker->ConfirmCurrent();
     QCOMPARE(picker->result(), int(QDialog::Accepted));
     const QVariantList expected{1001, QStringLiteral("M801"), QStringLiteral("Shop"), QStringLiteral("Firm"),
