@@ -4,6 +4,7 @@
 // session working in Russian with the module's translation module, scripted dialogs,
 // and a program folder of the test's own (forms keep layouts and cache files there).
 
+#include "formsenv.h"
 #include "testserver.h"
 
 #include "uTranslationModule.h"
@@ -19,22 +20,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
-struct ConfigEnv
+struct ConfigEnv : FormsEnv
 {
-    explicit ConfigEnv(const QString &engine) : server(engine, kivtest::TestServer::InstallDemo)
+    explicit ConfigEnv(const QString &engine) : FormsEnv(engine, {.setup = kivtest::TestServer::InstallDemo})
     {
-        if (!server.isReady())
-            return;
-        session = server.connectOperator();
-        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
-                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
-        session->commit();
-        CreateComLanguages(server.schema(), session.get());
-    }
-    ~ConfigEnv()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ReleaseTranslationModule();
     }
 
     // The first value of a query; "&schema" is the test's schema.
@@ -80,8 +69,6 @@ struct ConfigEnv
         return id;
     }
 
-    kivtest::TestServer server;
-    std::unique_ptr<db::Session> session;
     win::ScriptedDialogs dialogs;
 };
 
@@ -91,17 +78,12 @@ class ProgramFolder
 public:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<TemporaryProgramFolder>();
         QVERIFY(m_dir->isValid());
-        win::setProgramFolder(m_dir->path());
     }
-    void cleanup()
-    {
-        win::setProgramFolder(QString());
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
     QString path() const { return m_dir ? m_dir->path() : QString(); }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryProgramFolder> m_dir;
 };

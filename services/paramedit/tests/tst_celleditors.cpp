@@ -11,6 +11,7 @@
 #include "cellgrid.h"
 #include "tablecells.h"
 
+#include "formsenv.h"
 #include "testserver.h"
 
 #include "uOraQuery.h"
@@ -43,17 +44,12 @@ constexpr int Config = 21; // a configuration of template 11
 constexpr int Templ = 11;
 constexpr int GroupTempl = 12;
 
-struct Env
+struct Env : FormsEnv
 {
-    explicit Env(const QString &engine)
-        : server(engine, kivtest::TestServer::Install)
+    explicit Env(const QString &engine) : FormsEnv(engine)
     {
-        if (!server.isReady() || !programDir.isValid())
+        if (!server.isReady())
             return;
-        win::setProgramFolder(programDir.path());
-        session = server.connectOperator();
-        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
-                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
         fillModel();
         for (int t : {Templ, GroupTempl}) {
             exec(QStringLiteral("INSERT INTO &schema.TEMPLATECONFIG (TEMPLATECONFIGID, TEMPLATECONFIGNAME, APPLICATIONVERSIONID) "
@@ -65,12 +61,6 @@ struct Env
                                 "VALUES (%1, 831, 'deep')").arg(t));
         }
         session->commit();
-        CreateComLanguages(server.schema(), session.get());
-    }
-    ~Env()
-    {
-        ReleaseTranslationModule();
-        win::setProgramFolder(QString());
     }
 
     void exec(const QString &sql)
@@ -243,10 +233,6 @@ struct Env
         form->show();
         return form;
     }
-
-    QTemporaryDir programDir;
-    kivtest::TestServer server;
-    std::unique_ptr<db::Session> session;
 };
 
 QList<bool> enabled(const QList<QAction *> &actions)

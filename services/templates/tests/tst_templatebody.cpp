@@ -10,6 +10,7 @@
 #include "uTable.h"
 #include "uTreeItems.h"
 
+#include "formsenv.h"
 #include "testserver.h"
 
 #include "uTranslationModule.h"
@@ -101,17 +102,12 @@ const char *const Rows[] = {
     "TYPIFICATIONCLASS, PARAMID, ARRRLINKID, CELLVALUE) VALUES (1, 1700, 1530, -1, 1, 1, 'PARAM', 1531, 1, '2')",
 };
 
-struct Env
+struct Env : FormsEnv
 {
-    explicit Env(const QString &engine)
-        : server(engine, kivtest::TestServer::Install)
+    explicit Env(const QString &engine) : FormsEnv(engine)
     {
-        if (!server.isReady() || !programDir.isValid())
+        if (!server.isReady())
             return;
-        win::setProgramFolder(programDir.path());
-        session = server.connectOperator();
-        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
-                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
         for (const char *row : Rows) {
             db::Query q(session.get());
             q.setSql(QStringLiteral("INSERT INTO &schema.") + QLatin1String(row));
@@ -119,13 +115,6 @@ struct Env
             q.execSql();
         }
         session->commit();
-        CreateComLanguages(server.schema(), session.get());
-    }
-    ~Env()
-    {
-        editor.reset();
-        ReleaseTranslationModule();
-        win::setProgramFolder(QString());
     }
 
     TfmTemplateBodyEdit *open(qint32 templateId, const QList<qint32> &group = {})
@@ -145,9 +134,6 @@ struct Env
         return opened;
     }
 
-    QTemporaryDir programDir;
-    kivtest::TestServer server;
-    std::unique_ptr<db::Session> session;
     win::ScriptedDialogs dialogs;
     std::unique_ptr<TfmTemplateBodyEdit> editor;
 };

@@ -14,6 +14,7 @@
 #include "uSelectItemVal.h"
 
 #include "templatetestsql.h"
+#include "formsenv.h"
 #include "testserver.h"
 
 #include "uOraQuery.h"
@@ -46,26 +47,14 @@ namespace {
 // 602 only 521. Templates 700 "T1" (601, body 520 = "9",
 // the rest at their defaults), 701 "T2" (601, a configuration stands on it, body at the
 // defaults) and 702 "T3" (602, no body); 524 is "1" in 700.
-struct Env
+struct Env : FormsEnv
 {
-    explicit Env(const QString &engine)
-        : server(engine, kivtest::TestServer::Install)
+    explicit Env(const QString &engine) : FormsEnv(engine)
     {
-        if (!server.isReady() || !programDir.isValid())
+        if (!server.isReady())
             return;
-        win::setProgramFolder(programDir.path());
-        session = server.connectOperator();
-        db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
-                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
         fill();
         session->commit();
-        CreateComLanguages(server.schema(), session.get());
-    }
-    ~Env()
-    {
-        form.reset();
-        ReleaseTranslationModule();
-        win::setProgramFolder(QString());
     }
 
     void exec(const QString &sql) { templatetest::exec(session.get(), server.schema(), sql); }
@@ -155,9 +144,6 @@ struct Env
         return list;
     }
 
-    QTemporaryDir programDir;
-    kivtest::TestServer server;
-    std::unique_ptr<db::Session> session;
     win::ScriptedDialogs dialogs;
     std::unique_ptr<TfmTemplate> form;
 };
