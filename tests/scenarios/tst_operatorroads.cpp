@@ -11,6 +11,8 @@
 #include "session.h"
 #include "testing/scripteddialogs.h"
 #include "uConnectDialog.h"
+#include "uPlusDBColumn.h"
+#include "uPlusDBGridCustom.h"
 #include "uSrvItemsPage.h"
 
 #include <QtCore/QDir>
@@ -30,6 +32,9 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -54,6 +59,20 @@ std::function<int(QDialog *)> logIn(const QString &password, QString *shownServe
 }
 
 int cancel(QDialog *) { return QDialog::Rejected; }
+
+// A record editor as the operator fills it: Text typed into the line edit Field, OK pressed.
+std::function<int(QDialog *)> typeInto(const QString &field, const QString &text)
+{
+    return [field, text](QDialog *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>(field);
+        auto *ok = dialog->findChild<QPushButton *>(s("OkBtn"));
+        if (!edit || !ok)
+            return int(QDialog::Rejected);
+        edit->setText(text);
+        ok->click();
+        return dialog->result();
+    };
+}
 
 // The services of the configuration's menus, as the operator finds them there.
 QList<QAction *> menuServices(QMenu *menu)
@@ -108,12 +127,59 @@ private:
     QTimer m_timer;
 };
 
+QWidget *windowNamed(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
 QAction *actionWithShortcut(QWidget *window, const QKeySequence &key)
 {
     for (QAction *a : window->findChildren<QAction *>())
         if (a->shortcuts().contains(key) && a->isEnabled())
             return a;
     return nullptr;
+}
+
+// What keeps an operator from reading a list window at a glance: a tool bar whose
+// commands overflow behind its arrow or show no picture, a column title cut short, a grid
+// whose columns do not fit the window. Empty when there is nothing.
+QString unreadable(QWidget *window)
+{
+    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        if (auto *more = bar->findChild<QToolButton *>(s("qt_toolbar_ext_button")); more && more->isVisible())
+            return s("the bar %1 hides commands behind its arrow").arg(bar->objectName());
+        for (QAction *action : bar->actions()) {
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+            bool counter = false;
+            action->text().toInt(&counter);
+            if (button && action->isVisible() && !counter && (action->icon().isNull() || button->toolButtonStyle() != Qt::ToolButtonIconOnly))
+                return s("the command %1 shows no picture").arg(action->objectName());
+            if (button && action->isVisible() && !counter && button->toolTip().isEmpty())
+                return s("the command %1 has no hint").arg(action->objectName());
+        }
+    }
+    for (TPlusDBGridCustom *grid : window->findChildren<TPlusDBGridCustom *>()) {
+        if (!grid->isVisible())
+            continue;
+        int width = 0;
+        for (int i = 0; i < grid->ColumnsCount(); ++i) {
+            const TPlusDBColumn *column = grid->Columns(i);
+            if (!column->Visible())
+                continue;
+            width += column->Width();
+            const QString title = column->Caption().trimmed();
+            if (column->Width() < grid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 4)
+                return s("%1: the title \"%2\" is cut").arg(grid->objectName(), title);
+        }
+        if (width > grid->viewport()->width())
+            return s("%1: the columns (%2 px) do not fit the grid (%3 px)").arg(grid->objectName()).arg(width).arg(grid->viewport()->width());
+    }
+    return {};
 }
 
 QString slug(QWidget *window, int index)
@@ -219,32 +285,74 @@ void tst_OperatorRoads::mainRoad()
     QCOMPARE(int(opened.size()), 7);
 
     // A record added and renamed in the job-title directory, as the operator types it.
-    QWidget *jobs = nullptr;
-    for (QWidget *w : visibleWindows())
-        if (w->objectName() == s("FormJobTitle"))
-            jobs = w;
+    QWidget *jobs = windowNamed(s("FormJobTitle"));
     QVERIFY(jobs);
-    const auto typeName = [](const QString &name) {
-        return [name](QDialog *dialog) {
-            auto *edit = dialog->findChild<QLineEdit *>(s("edName"));
-            auto *ok = dialog->findChild<QPushButton *>(s("OkBtn"));
-            if (!edit || !ok)
-                return int(QDialog::Rejected);
-            edit->setText(name);
-            ok->click();
-            return dialog->result();
-        };
-    };
     const QString titles = s("SELECT COUNT(*) FROM &schema.V_JOBTITLE WHERE NAME = :N");
-    dialogs.runDialog(typeName(s("Контролёр смены")));
+    dialogs.runDialog(typeInto(s("edName"), s("Контролёр смены")));
     actionWithShortcut(jobs, QKeySequence(Qt::Key_Insert))->trigger();
     QCOMPARE(road.committedValue(titles, {{s("N"), s("Контролёр смены")}}).toInt(), 1);
-    dialogs.runDialog(typeName(s("Старший контролёр")));
+    dialogs.runDialog(typeInto(s("edName"), s("Старший контролёр")));
     actionWithShortcut(jobs, QKeySequence(Qt::Key_F4))->trigger();
     QCOMPARE(dialogs.remaining(), 0);
     QCOMPARE(road.committedValue(titles, {{s("N"), s("Старший контролёр")}}).toInt(), 1);
     QCOMPARE(road.committedValue(titles, {{s("N"), s("Контролёр смены")}}).toInt(), 0);
     QVERIFY2(dialogs.messages().size() == 1, qPrintable(dialogs.log().join(u'\n')));
+
+    // A member of staff added with a job title chosen in its picker, then renamed.
+    QWidget *staff = windowNamed(s("FormEmploye"));
+    QVERIFY(staff);
+    const QString people = s("SELECT COUNT(*) FROM &schema.V_EMPLOYE WHERE LNAME = :N AND JOBTITLE = :J");
+    const auto typePerson = [&dialogs](const QString &lastName, bool chooseJob) {
+        return [&dialogs, lastName, chooseJob](QDialog *dialog) {
+            auto *ok = dialog->findChild<QPushButton *>(s("OkBtn"));
+            if (!ok || !dialog->findChild<QLineEdit *>(s("edLName")))
+                return int(QDialog::Rejected);
+            const QList<std::pair<const char *, QString>> names{{"edLName", lastName}, {"edName", s("Ирина")}, {"edSName", s("Павловна")}};
+            for (const auto &[name, text] : names)
+                dialog->findChild<QLineEdit *>(QLatin1String(name))->setText(text);
+            if (chooseJob) {
+                // The picker of job titles, on the list's first title.
+                dialogs.runDialog([](QDialog *picker) {
+                    auto *take = picker->findChild<QPushButton *>(s("OkBtn"));
+                    if (!take)
+                        return int(QDialog::Rejected);
+                    take->click();
+                    return picker->result();
+                });
+                dialog->findChild<QWidget *>(s("epJobTitle"))->findChild<QToolButton *>(s("ButtonAction"))->click();
+            }
+            ok->click();
+            return dialog->result();
+        };
+    };
+    const QString firstTitle = road.committedValue(s("SELECT MIN(NAME) FROM &schema.V_JOBTITLE")).toString();
+    dialogs.runDialog(typePerson(s("Соколова"), true));
+    actionWithShortcut(staff, QKeySequence(Qt::Key_Insert))->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(road.committedValue(people, {{s("N"), s("Соколова")}, {s("J"), firstTitle}}).toInt(), 1);
+    dialogs.runDialog(typePerson(s("Орлова"), false));
+    actionWithShortcut(staff, QKeySequence(Qt::Key_F4))->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(road.committedValue(people, {{s("N"), s("Орлова")}, {s("J"), firstTitle}}).toInt(), 1);
+    QCOMPARE(road.committedValue(people, {{s("N"), s("Соколова")}, {s("J"), firstTitle}}).toInt(), 0);
+
+    // A terminal added with the number the editor proposes, its serial number changed, then deleted.
+    QWidget *terminals = windowNamed(s("frmTerminals"));
+    QVERIFY(terminals);
+    const QString serials = s("SELECT COUNT(*) FROM &schema.V_TERMINAL WHERE SERIALNUMBER = :S");
+    dialogs.runDialog(typeInto(s("edSerial"), s("ROAD-1")));
+    actionWithShortcut(terminals, QKeySequence(Qt::Key_Insert))->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(road.committedValue(serials, {{s("S"), s("ROAD-1")}}).toInt(), 1);
+    dialogs.runDialog(typeInto(s("edSerial"), s("ROAD-2")));
+    actionWithShortcut(terminals, QKeySequence(Qt::Key_F4))->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(road.committedValue(serials, {{s("S"), s("ROAD-2")}}).toInt(), 1);
+    QCOMPARE(road.committedValue(serials, {{s("S"), s("ROAD-1")}}).toInt(), 0);
+    dialogs.answerMessage(win::DialogAnswer::Yes, s("Удалить терминал?"));
+    actionWithShortcut(terminals, QKeySequence(Qt::Key_Delete))->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(road.committedValue(serials, {{s("S"), s("ROAD-2")}}).toInt(), 0);
 
     // Change of connection: cancelled, and refused, the host stays as it was.
     const int windows = int(visibleWindows().size());
@@ -385,6 +493,8 @@ void tst_OperatorRoads::everyWindowDrawn()
         QWidget *list = *opened.begin();
         const QString name = prefix + slug(list, ++index);
         HostRoad::shot(list, name);
+        const QString problem = unreadable(list);
+        QVERIFY2(problem.isEmpty(), qPrintable(list->objectName() + s(": ") + problem));
         // Its editor: the body editor where there is one, else the record editor.
         QAction *edit = actionWithShortcut(list, QKeySequence(Qt::CTRL | Qt::Key_Return));
         if (!edit)
