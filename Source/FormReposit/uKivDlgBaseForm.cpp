@@ -7,6 +7,7 @@
 #include <QtGui/QHideEvent>
 #include <QtGui/QShowEvent>
 #include <QtGui/QAction>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeView>
 
@@ -73,7 +74,19 @@ void TKivDlgBaseForm::FormHide()
 void TKivDlgBaseForm::showEvent(QShowEvent *e)
 {
     TDlgBaseForm::showEvent(e); // the dialog's show opens its lists
-    guarded([this] { m_layout.FitWindow(); });
+    guarded([this] {
+        const QSize designed = size();
+        m_layout.FitWindow();
+        if (size() == designed)
+            return;
+        // The buttons stand where the dialog's width puts them: placed again at the new one.
+        if (layout())
+            layout()->activate();
+        if (!KeepButtons())
+            CenterButtons();
+        if (ViewOnly)
+            showAsViewOnly();
+    });
 }
 
 void TKivDlgBaseForm::hideEvent(QHideEvent *e)

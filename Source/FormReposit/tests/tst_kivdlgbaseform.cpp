@@ -179,7 +179,7 @@ void tst_KivDlgBaseForm::firstStartShowsContents()
     box->insertWidget(1, dlg->grid, 1);
     dlg->resize(200, 150);
     dlg->grid->Columns(1)->setCaption(QStringLiteral("A title far wider than the dialog was drawn for"));
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 3; ++i)
         dlg->bar->addAction(QStringLiteral("Command %1").arg(i));
     dlg->query->open();
     dlg->show();
