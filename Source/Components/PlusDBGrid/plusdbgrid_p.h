@@ -267,6 +267,7 @@ public:
     bool syncing = false;
     int drawnRow = -1; // the row a cell of which is being drawn
     bool applyingWidth = false; // the view's sizes follow the columns, not the operator
+    QHash<QString, int> keptDefaultWidths; // the operator's widths of the grid's own columns, by field
     int keptColumn = -1; // the current column across a reset of the rows
     int rowCountSeen = 0;
 

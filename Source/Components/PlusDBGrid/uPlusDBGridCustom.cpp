@@ -379,6 +379,11 @@ void TPlusDBGridCustomPrivate::syncCurrentRow()
 
 void TPlusDBGridCustomPrivate::rebuildDefaultColumns()
 {
+    // A reopened list keeps the widths the operator gave its columns.
+    QHash<QString, int> &kept = keptDefaultWidths;
+    for (const auto &column : columns)
+        if (column->isWidthKept())
+            kept.insert(column->FieldName(), column->Width());
     columns.clear();
     db::DataSet *ds = q->dataSet();
     if (ds && ds->isActive()) {
@@ -388,7 +393,10 @@ void TPlusDBGridCustomPrivate::rebuildDefaultColumns()
                 continue;
             auto column = std::make_unique<TPlusDBColumn>(q, field->fieldName());
             // Narrow to begin with: the fit on opening widens it to what it shows.
-            column->setWidth(q->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 4 + 4);
+            if (const auto width = kept.constFind(field->fieldName()); width != kept.cend())
+                column->setKeptWidth(*width);
+            else
+                column->setWidth(q->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 4 + 4);
             columns.push_back(std::move(column));
         }
     }

@@ -1194,7 +1194,7 @@ void tst_PlusDBGrid::columnsFitOnOpening_data()
     QTest::newRow("narrow column fits its rows") << "NAME" << "N" << 10 << false << "rows";
     QTest::newRow("long texts stop at the limit") << "LONGTEXT" << "L" << 10 << false << "limit";
     QTest::newRow("a wide column stays") << "NAME" << "N" << 600 << false << "form";
-    QTest::newRow("a kept width stays") << "NAME" << "A title wider than any name" << 10 << true << "form";
+    QTest::newRow("a kept width stays") << "NAME" << "A title wider than any name" << 60 << true << "form";
 }
 
 void tst_PlusDBGrid::columnsFitOnOpening()
@@ -1244,15 +1244,15 @@ void tst_PlusDBGrid::operatorWidthStays()
     const int name = f.columnOf(QStringLiteral("NAME"));
     const int qty = f.columnOf(QStringLiteral("QTY"));
     QVERIFY(!f.grid->Columns(name)->isWidthKept());
-    f.grid->horizontalHeader()->resizeSection(name, 17);
-    QCOMPARE(f.grid->Columns(name)->Width(), 17);
+    f.grid->horizontalHeader()->resizeSection(name, 170);
+    QCOMPARE(f.grid->Columns(name)->Width(), 170);
     QVERIFY(f.grid->Columns(name)->isWidthKept());
     const int fitted = f.grid->Columns(qty)->Width();
     f.grid->Columns(qty)->setWidth(5);
     f.query->close();
     f.query->open();
-    QCOMPARE(f.grid->Columns(name)->Width(), 17);
-    QCOMPARE(f.grid->columnWidth(name), 17);
+    QCOMPARE(f.grid->Columns(name)->Width(), 170);
+    QCOMPARE(f.grid->columnWidth(name), 170);
     QCOMPARE(f.grid->Columns(qty)->Width(), fitted);
 }
 
