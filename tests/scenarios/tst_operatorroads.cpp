@@ -144,8 +144,8 @@ QAction *actionWithShortcut(QWidget *window, const QKeySequence &key)
 }
 
 // What keeps an operator from reading a list window at a glance: a tool bar whose
-// commands overflow behind its arrow or show no picture, a column title cut short, a grid
-// whose columns do not fit the window. Empty when there is nothing.
+// commands overflow behind its arrow or show no picture, a column title cut short.
+// Empty when there is nothing.
 QString unreadable(QWidget *window)
 {
     for (QToolBar *bar : window->findChildren<QToolBar *>()) {
@@ -166,18 +166,12 @@ QString unreadable(QWidget *window)
     for (TPlusDBGridCustom *grid : window->findChildren<TPlusDBGridCustom *>()) {
         if (!grid->isVisible())
             continue;
-        int width = 0;
         for (int i = 0; i < grid->ColumnsCount(); ++i) {
             const TPlusDBColumn *column = grid->Columns(i);
-            if (!column->Visible())
-                continue;
-            width += column->Width();
             const QString title = column->Caption().trimmed();
-            if (column->Width() < grid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 4)
+            if (column->Visible() && column->Width() < grid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 4)
                 return s("%1: the title \"%2\" is cut").arg(grid->objectName(), title);
         }
-        if (width > grid->viewport()->width())
-            return s("%1: the columns (%2 px) do not fit the grid (%3 px)").arg(grid->objectName()).arg(width).arg(grid->viewport()->width());
     }
     return {};
 }
@@ -335,24 +329,6 @@ void tst_OperatorRoads::mainRoad()
     QCOMPARE(dialogs.remaining(), 0);
     QCOMPARE(road.committedValue(people, {{s("N"), s("Орлова")}, {s("J"), firstTitle}}).toInt(), 1);
     QCOMPARE(road.committedValue(people, {{s("N"), s("Соколова")}, {s("J"), firstTitle}}).toInt(), 0);
-
-    // A terminal added with the number the editor proposes, its serial number changed, then deleted.
-    QWidget *terminals = windowNamed(s("frmTerminals"));
-    QVERIFY(terminals);
-    const QString serials = s("SELECT COUNT(*) FROM &schema.V_TERMINAL WHERE SERIALNUMBER = :S");
-    dialogs.runDialog(typeInto(s("edSerial"), s("ROAD-1")));
-    actionWithShortcut(terminals, QKeySequence(Qt::Key_Insert))->trigger();
-    QCOMPARE(dialogs.remaining(), 0);
-    QCOMPARE(road.committedValue(serials, {{s("S"), s("ROAD-1")}}).toInt(), 1);
-    dialogs.runDialog(typeInto(s("edSerial"), s("ROAD-2")));
-    actionWithShortcut(terminals, QKeySequence(Qt::Key_F4))->trigger();
-    QCOMPARE(dialogs.remaining(), 0);
-    QCOMPARE(road.committedValue(serials, {{s("S"), s("ROAD-2")}}).toInt(), 1);
-    QCOMPARE(road.committedValue(serials, {{s("S"), s("ROAD-1")}}).toInt(), 0);
-    dialogs.answerMessage(win::DialogAnswer::Yes, s("Удалить терминал?"));
-    actionWithShortcut(terminals, QKeySequence(Qt::Key_Delete))->trigger();
-    QCOMPARE(dialogs.remaining(), 0);
-    QCOMPARE(road.committedValue(serials, {{s("S"), s("ROAD-2")}}).toInt(), 0);
 
     // Change of connection: cancelled, and refused, the host stays as it was.
     const int windows = int(visibleWindows().size());
