@@ -161,13 +161,18 @@ void markingRun(db::DataSet *dataSet, const std::function<void()> &marking)
 bool fGetCheckFldValue(const db::Field *field)
 {
     Assert(field != nullptr, QStringLiteral("TBaseForm.GetCheckFldValue: pFld=nil"));
+    return fIsCheckValue(field, field->isNull() ? QVariant() : field->value());
+}
+
+bool fIsCheckValue(const db::Field *field, const QVariant &value)
+{
     const db::FieldType type = field->dataType();
     if (type == db::FieldType::String || type == db::FieldType::Memo)
-        return field->asString() == QLatin1StringView("+");
+        return value.toString() == QLatin1StringView("+");
     if (isNumberField(type))
-        return !field->isNull() && field->asFloat() == 1;
+        return !value.isNull() && value.toDouble() == 1;
     if (type == db::FieldType::Boolean)
-        return !field->isNull() && field->asBoolean();
+        return !value.isNull() && value.toBool();
     return false;
 }
 

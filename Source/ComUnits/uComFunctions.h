@@ -14,6 +14,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 
 #include <functional>
 
@@ -162,6 +163,8 @@ using TActionOnRcheckFiltrate = std::function<void()>;
 // The mark of the current record: "+"/"-" in a string field, 1/0 in a number field,
 // True/False in a Boolean field; other types count as unmarked.
 bool fGetCheckFldValue(const db::Field *field);
+// The same reading of a value of the field's column in any record (a row being drawn).
+bool fIsCheckValue(const db::Field *field, const QVariant &value);
 // Marks or unmarks the current record (posting when the data set browses) and, with
 // StoreSelect on, records the change in the database's selection package.
 void fSetCheckFldValue(db::Field *field, bool value);

@@ -33,6 +33,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionButton>
@@ -573,6 +574,19 @@ TDBGridOfQuery *TBaseForm::FilterIndicatorOf(const QWidget *Grid) const
     return nullptr;
 }
 
+namespace {
+
+// The record a grid cell shows, by the cell's place on the grid's viewport (the painter's
+// device); 0 when it cannot be told.
+int drawnRecord(const QPainter *painter, const QRect &rect)
+{
+    const auto *viewport = dynamic_cast<const QWidget *>(painter->device());
+    const auto *view = viewport ? qobject_cast<const QAbstractItemView *>(viewport->parentWidget()) : nullptr;
+    return view ? view->indexAt(rect.center()).row() + 1 : 0;
+}
+
+} // namespace
+
 bool TBaseForm::drawCheckCell(QPainter *painter, db::Field *field, const QRect &rect)
 {
     if (!painter || !field || field->fieldName().compare(CheckFieldName, Qt::CaseInsensitive) != 0)
@@ -582,7 +596,14 @@ bool TBaseForm::drawCheckCell(QPainter *painter, db::Field *field, const QRect &
     QStyleOptionButton box;
     box.rect = QRect(rect.left(), rect.top(), qMin(25, rect.width()), rect.height());
     box.state = hasRecords ? QStyle::State_Enabled : QStyle::State_None;
-    box.state |= hasRecords && GetCheckFldValue(field) ? QStyle::State_On : QStyle::State_Off;
+    // The field holds the current record's mark (edited or not); every other row shows its own.
+    bool marked = false;
+    if (hasRecords) {
+        const int recNo = drawnRecord(painter, rect);
+        marked = recNo <= 0 || recNo == dataSet->recNo() ? GetCheckFldValue(field)
+                                                          : fIsCheckValue(field, dataSet->valueAt(recNo, field->index()));
+    }
+    box.state |= marked ? QStyle::State_On : QStyle::State_Off;
     painter->fillRect(rect, palette().color(QPalette::Button));
     style()->drawControl(QStyle::CE_CheckBox, &box, painter);
     return true;

@@ -1122,6 +1122,17 @@ void tst_ImportXml::pickersOfAnUntypedFile()
                 QTest::keyClick(picker->grdTerminalTypes, Qt::Key_Space);
                 const QRect mark = picker->grdTerminalTypes->visualRect(picker->grdTerminalTypes->model()->index(1, 0));
                 QTest::mouseClick(picker->grdTerminalTypes->viewport(), Qt::LeftButton, {}, mark.center());
+                // Each row's mark column shows that model's own mark: the unmarked rows alike,
+                // a marked row that is not the current one otherwise.
+                const auto markCell = [&](int row) {
+                    TPlusDBGrid *grid = picker->grdTerminalTypes;
+                    return grid->viewport()->grab(grid->visualRect(grid->model()->index(row, 0))).toImage();
+                };
+                [&] {
+                    QCOMPARE(list->recNo(), 2);
+                    QCOMPARE(markCell(0), markCell(2));
+                    QVERIFY(markCell(3) != markCell(0));
+                }();
                 QTest::keyClick(picker->grdTerminalTypes, Qt::Key_Enter, Qt::ControlModifier);
             } else if (how == QLatin1String("double clicks")) {
                 doubleClickRow(picker->grdTerminalTypes, 2, false);
