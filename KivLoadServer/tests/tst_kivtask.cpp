@@ -17,8 +17,10 @@
 #include "textcodec.h"
 #include "uKivDCOMConstants.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSemaphore>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
@@ -152,6 +154,8 @@ private slots:
     void agentsOfOneTerminalShareNoList();
     void unfinishedTaskFilesGoWithTheObject_data() { kivtest::addEngineRows(); }
     void unfinishedTaskFilesGoWithTheObject();
+    void idleObjectTakesItsFiles_data() { kivtest::addEngineRows(); }
+    void idleObjectTakesItsFiles();
     void objectsShareTheSessionPool_data() { kivtest::addEngineRows(); }
     void objectsShareTheSessionPool();
     void busyPoolFailsClearly();
@@ -638,6 +642,47 @@ void tst_KivTask::unfinishedTaskFilesGoWithTheObject()
     QVERIFY(!QFile::exists(w.path(QStringLiteral("TaskData/TaskData_%1.xml").arg(id))));
     QVERIFY(!QFile::exists(w.path(QStringLiteral("FilesData/TaskData_%1_TaskFile_%2.flb").arg(id).arg(LoadedFile))));
     QVERIFY(QFile::exists(w.path(QStringLiteral("TaskData/TaskData_%1.xml").arg(otherId))));
+}
+
+// An agent that goes quiet mid-task over HTTP: when the server releases its object as
+// idle, the document and body it fetched for its unfinished task leave "TaskData" and
+// "FilesData"; an agent still calling keeps its object and its files.
+void tst_KivTask::idleObjectTakesItsFiles()
+{
+    QFETCH(QString, engine);
+    World w(engine, 2);
+    KIV_REQUIRE_SERVER(w.server);
+    com::ObjectServerSettings settings;
+    settings.idleSeconds = 2;
+    kivtest::AgentServer objects(w.server, w.exeDir.path(), settings);
+    // Both objects first: a new object empties the folders of lists and bodies.
+    com::KivTaskProxy quiet(objects.url(), objects.issue(Terminal));
+    com::KivTaskProxy busy(objects.url(), objects.issue(BigEndianTerminal));
+    const int id = quiet.GetTaskList(QString::number(Terminal), AppName, QString()).split('#').first().toInt();
+    const int busyId = busy.GetTaskList(QString::number(BigEndianTerminal), AppName, QString()).split('#').first().toInt();
+    QVERIFY(quiet.GetTaskSize(id) > 0);
+    QCOMPARE(quiet.GetFileBody(id, LoadedFile), fileBody(LoadedFile));
+    QVERIFY(busy.GetTaskSize(busyId) > 0);
+    const QString document = w.path(QStringLiteral("TaskData/TaskData_%1.xml").arg(id));
+    const QString body = w.path(QStringLiteral("FilesData/TaskData_%1_TaskFile_%2.flb").arg(id).arg(LoadedFile));
+    const QString busyDocument = w.path(QStringLiteral("TaskData/TaskData_%1.xml").arg(busyId));
+    QVERIFY(QFile::exists(document));
+    QVERIFY(QFile::exists(body));
+
+    QDeadlineTimer deadline(30000);
+    while (QFile::exists(document) && !deadline.hasExpired()) {
+        QCOMPARE(busy.GetTaskSize(busyId), int(QFileInfo(busyDocument).size()));
+        QTest::qWait(100);
+    }
+    QVERIFY(!QFile::exists(document));
+    QVERIFY(!QFile::exists(body));
+    QCOMPARE(objects.objects().objectCount(), 1);
+    QVERIFY(QFile::exists(busyDocument));
+    QVERIFY_THROWS_EXCEPTION(com::CallError, quiet.GetTaskSize(id));
+    // The task got no status: a new object of the agent makes its document anew.
+    com::KivTaskProxy again(objects.url(), objects.issue(Terminal));
+    QVERIFY(again.GetTaskSize(id) > 0);
+    QVERIFY(QFile::exists(document));
 }
 
 // However many objects there are, they share the pool's sessions: on the server engine
