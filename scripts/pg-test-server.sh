@@ -2,6 +2,7 @@
 # Starts or stops a throw-away PostgreSQL cluster for the tests.
 #   scripts/pg-test-server.sh start   -> prints the server address to use (KIV_TEST_PG)
 #   scripts/pg-test-server.sh stop
+#   scripts/pg-test-server.sh crash   -> stops at once, as a failing server would (benchmarks)
 #   scripts/pg-test-server.sh status  -> exit 0 when it runs
 # The cluster lives under $KIV_PG_DIR (default /tmp/kiv-test-pg) and listens on
 # 127.0.0.1:$KIV_PG_PORT (default 55432). Host logins need a password (scram), so
@@ -59,8 +60,13 @@ CONF
       as_pg "$bindir/pg_ctl" -D "$dir" -m fast stop >/dev/null 2>&1 || true
     fi
     ;;
+  crash)
+    if [ -f "$dir/PG_VERSION" ]; then
+      as_pg "$bindir/pg_ctl" -D "$dir" -m immediate stop >/dev/null 2>&1 || true
+    fi
+    ;;
   *)
-    echo "usage: $0 start|stop" >&2
+    echo "usage: $0 start|stop|status|crash" >&2
     exit 2
     ;;
 esac

@@ -55,6 +55,7 @@
 #include <functional>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -113,47 +114,81 @@ void fill(db::Session &s, int agents)
     s.commit();
 }
 
+// How long the calls of a task object took, by operation.
+struct CallTimes
+{
+    std::map<std::string, std::vector<double>> byOperation;
+
+    void add(const char *operation, double ms) { byOperation[operation].push_back(ms); }
+    void merge(const CallTimes &other)
+    {
+        for (const auto &[name, times] : other.byOperation) {
+            std::vector<double> &mine = byOperation[name];
+            mine.insert(mine.end(), times.begin(), times.end());
+        }
+    }
+    std::vector<double> all() const
+    {
+        std::vector<double> v;
+        for (const auto &[name, times] : byOperation)
+            v.insert(v.end(), times.begin(), times.end());
+        return v;
+    }
+};
+
 // Records how long each call of a task object takes.
 class TimedTask : public com::IKivTaskWithSoft
 {
 public:
-    TimedTask(com::IKivTaskWithSoft &inner, std::vector<double> &times) : m_inner(inner), m_times(times) {}
+    TimedTask(com::IKivTaskWithSoft &inner, CallTimes &times) : m_inner(inner), m_times(times) {}
     template<typename Fn>
-    auto timed(Fn fn)
+    auto timed(const char *operation, Fn fn)
     {
         QElapsedTimer t;
         t.start();
         if constexpr (std::is_void_v<decltype(fn())>) {
             fn();
-            m_times.push_back(t.nsecsElapsed() / 1e6);
+            m_times.add(operation, t.nsecsElapsed() / 1e6);
         } else {
             auto r = fn();
-            m_times.push_back(t.nsecsElapsed() / 1e6);
+            m_times.add(operation, t.nsecsElapsed() / 1e6);
             return r;
         }
     }
-    void Connect() override { timed([&] { m_inner.Connect(); }); }
-    void Disconnect() override { timed([&] { m_inner.Disconnect(); }); }
-    int GetTaskSize(int id) override { return timed([&] { return m_inner.GetTaskSize(id); }); }
-    QByteArray GetTaskData(int id) override { return timed([&] { return m_inner.GetTaskData(id); }); }
+    void Connect() override { timed("Connect", [&] { m_inner.Connect(); }); }
+    void Disconnect() override { timed("Disconnect", [&] { m_inner.Disconnect(); }); }
+    int GetTaskSize(int id) override { return timed("GetTaskSize", [&] { return m_inner.GetTaskSize(id); }); }
+    QByteArray GetTaskData(int id) override { return timed("GetTaskData", [&] { return m_inner.GetTaskData(id); }); }
     int GetTaskListSize(const QString &r, const QString &a, const QString &v) override
     {
-        return timed([&] { return m_inner.GetTaskListSize(r, a, v); });
+        return timed("GetTaskListSize", [&] { return m_inner.GetTaskListSize(r, a, v); });
     }
     QByteArray GetTaskList(const QString &r, const QString &a, const QString &v) override
     {
-        return timed([&] { return m_inner.GetTaskList(r, a, v); });
+        return timed("GetTaskList", [&] { return m_inner.GetTaskList(r, a, v); });
     }
-    void SetTaskStatus(int id, int s, const QByteArray &f) override { timed([&] { m_inner.SetTaskStatus(id, s, f); }); }
-    QByteArray GetXMLTaskList(const QByteArray &r) override { return timed([&] { return m_inner.GetXMLTaskList(r); }); }
-    void TestConnect() override { timed([&] { m_inner.TestConnect(); }); }
-    QString KivLoadServerVersion() override { return timed([&] { return m_inner.KivLoadServerVersion(); }); }
-    QByteArray GetFileBody(int t, int f) override { return timed([&] { return m_inner.GetFileBody(t, f); }); }
-    int GetFileBodySize(int t, int f) override { return timed([&] { return m_inner.GetFileBodySize(t, f); }); }
+    void SetTaskStatus(int id, int s, const QByteArray &f) override
+    {
+        timed("SetTaskStatus", [&] { m_inner.SetTaskStatus(id, s, f); });
+    }
+    QByteArray GetXMLTaskList(const QByteArray &r) override
+    {
+        return timed("GetXMLTaskList", [&] { return m_inner.GetXMLTaskList(r); });
+    }
+    void TestConnect() override { timed("TestConnect", [&] { m_inner.TestConnect(); }); }
+    QString KivLoadServerVersion() override
+    {
+        return timed("KivLoadServerVersion", [&] { return m_inner.KivLoadServerVersion(); });
+    }
+    QByteArray GetFileBody(int t, int f) override { return timed("GetFileBody", [&] { return m_inner.GetFileBody(t, f); }); }
+    int GetFileBodySize(int t, int f) override
+    {
+        return timed("GetFileBodySize", [&] { return m_inner.GetFileBodySize(t, f); });
+    }
 
 private:
     com::IKivTaskWithSoft &m_inner;
-    std::vector<double> &m_times;
+    CallTimes &m_times;
 };
 
 double percentile(std::vector<double> v, double p)
@@ -164,22 +199,24 @@ double percentile(std::vector<double> v, double p)
     return v[size_t(std::min<double>(v.size() - 1, p * (v.size() - 1) + 0.5))];
 }
 
-// Runs fn on `agents` threads at once while the caller's thread serves HTTP.
+// Runs fn on `agents` threads at once while the caller's thread serves its events (the
+// server's timers and releases), sleeping in between.
 void runAgents(int agents, const std::function<void(int)> &fn)
 {
     std::atomic<int> done{0};
+    QEventLoop loop;
     QList<QThread *> threads;
     for (int i = 0; i < agents; ++i) {
         QThread *t = QThread::create([&, i] {
             fn(i);
-            ++done;
+            if (++done == agents)
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
         threads << t;
         t->start();
     }
-    QEventLoop loop;
-    while (done.load() < agents)
-        loop.processEvents(QEventLoop::AllEvents, 20);
+    if (done.load() < agents)
+        loop.exec();
     for (QThread *t : threads) {
         t->wait();
         delete t;
@@ -189,6 +226,13 @@ void runAgents(int agents, const std::function<void(int)> &fn)
 int filesIn(const QString &folder)
 {
     return int(QDir(folder).entryList(QDir::Files).size());
+}
+
+qint64 processCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 com::ObjectServerSettings serverSettings(int agents);
@@ -213,12 +257,13 @@ bool benchAgents(const kivtest::TestServer &server, const QString &exeFolder, db
     const KivTaskEnvironment env = kivtest::taskEnvironment(server, exeFolder);
 
     std::mutex mutex;
-    std::vector<double> allTimes;
+    CallTimes allTimes;
     QStringList problems;
     QElapsedTimer wall;
     wall.start();
+    const qint64 cpuBefore = processCpuNs();
     runAgents(agents, [&](int i) {
-        std::vector<double> times;
+        CallTimes times;
         QStringList mine;
         try {
             com::KivTaskProxy proxy(url, credentials.at(i), QString(), 600000);
@@ -239,10 +284,11 @@ bool benchAgents(const kivtest::TestServer &server, const QString &exeFolder, db
             mine << e.message();
         }
         std::lock_guard lock(mutex);
-        allTimes.insert(allTimes.end(), times.begin(), times.end());
+        allTimes.merge(times);
         problems << mine;
     });
     const double seconds = wall.nsecsElapsed() / 1e9;
+    const double cpuSeconds = (processCpuNs() - cpuBefore) / 1e9;
     const int statuses = admin.singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TASKSTATE = 1")).toInt();
     admin.commit();
     const int left = filesIn(QDir(env.exeFolder).filePath(KivDCOM::FolderTaskList))
@@ -250,8 +296,14 @@ bool benchAgents(const kivtest::TestServer &server, const QString &exeFolder, db
         + filesIn(QDir(env.exeFolder).filePath(KivDCOM::FolderTaskData));
     std::printf("agents: %d at once, %d cycle(s) each, %.2f s\n", agents, rounds, seconds);
     std::printf("  cycles per second: %.1f\n", agents * rounds / seconds);
-    std::printf("  calls: %zu, median %.1f ms, 99th percentile %.1f ms\n", allTimes.size(), percentile(allTimes, 0.5),
-                percentile(allTimes, 0.99));
+    std::printf("  processor time of this process (server and agents): %.1f s, %.1f processors busy on average\n",
+                cpuSeconds, cpuSeconds / seconds);
+    const std::vector<double> all = allTimes.all();
+    std::printf("  calls: %zu, median %.1f ms, 99th percentile %.1f ms\n", all.size(), percentile(all, 0.5),
+                percentile(all, 0.99));
+    for (const auto &[name, times] : allTimes.byOperation)
+        std::printf("    %-20s %6zu calls, median %7.1f ms, 99th percentile %7.1f ms\n", name.c_str(), times.size(),
+                    percentile(times, 0.5), percentile(times, 0.99));
     std::printf("  statuses recorded: %d of %d; files left in the working folders: %d; problems: %lld\n", statuses,
                 agents * rounds * 2, left, qlonglong(problems.size()));
     for (const QString &p : problems.mid(0, 5))
@@ -360,13 +412,14 @@ void benchBigBody(const KivTaskEnvironment &env, int repeats)
                 sizeNs / 1e6 / repeats);
 }
 
-// Stops and restarts the tests' own PostgreSQL cluster; false when there is none to stop.
+// Stops the tests' own PostgreSQL cluster at once, as a failing server stops, and starts
+// it again after downMs; false when there is none to stop.
 bool restartDatabase(int downMs)
 {
     if (qEnvironmentVariableIsEmpty("KIV_PG_DIR"))
         return false;
     const QString script = QStringLiteral(KIV_SOURCE_DIR "/scripts/pg-test-server.sh");
-    if (QProcess::execute(script, {QStringLiteral("stop")}) != 0)
+    if (QProcess::execute(script, {QStringLiteral("crash")}) != 0)
         return false;
     QThread::msleep(downMs);
     QProcess start;
@@ -383,7 +436,7 @@ public:
     struct Killed
     {
     };
-    WatchedTask(com::IKivTaskWithSoft &inner, std::vector<double> &times, int killAfter, QList<QPair<int, int>> &stored)
+    WatchedTask(com::IKivTaskWithSoft &inner, CallTimes &times, int killAfter, QList<QPair<int, int>> &stored)
         : TimedTask(inner, times), m_killAfter(killAfter), m_stored(stored)
     {
     }
@@ -430,7 +483,7 @@ bool benchFaults(const kivtest::TestServer &server, const QString &exeFolder, db
     });
     outage->start();
     runAgents(agents, [&](int i) {
-        std::vector<double> times;
+        CallTimes times;
         QList<QPair<int, int>> mine;
         int failures = 0;
         bool done = false;
@@ -480,7 +533,7 @@ bool benchFaults(const kivtest::TestServer &server, const QString &exeFolder, db
     }
     check.rollback();
     std::printf("faults: %d agents, %d killed mid-cycle, database %s, %.2f s\n", agents, killed,
-                restarted ? "stopped for 3 s and restarted" : "NOT stopped (set KIV_PG_DIR to the tests' own cluster)",
+                restarted ? "stopped at once (immediate) for 3 s and restarted" : "NOT stopped (set KIV_PG_DIR to the tests' own cluster)",
                 seconds);
     std::printf("  agents that completed a cycle: %d of %d; failed attempts retried: %d\n", finished, agents - killed,
                 failedCalls);
@@ -497,12 +550,6 @@ qint64 elapsedNs(const std::function<void()> &fn)
     return t.nsecsElapsed();
 }
 
-qint64 processCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 // The best wall time of a few runs; with cpuNs, also this process's processor time for
 // the best run, which a busy machine disturbs far less than the wall time.
