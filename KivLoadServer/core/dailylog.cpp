@@ -10,12 +10,52 @@
 
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace {
 
-std::mutex &lineMutex()
+// The file lines go to, kept open from line to line: a line is one write instead of an
+// open, a write and a close while every other task object of the process waits its turn.
+// Another day's file, or the open one removed, is opened anew. Used under its mutex.
+class OpenLogFile
 {
-    static std::mutex m;
-    return m;
+public:
+    std::mutex mutex;
+
+    // Appends bytes to fileName; false with the reason in *why when it cannot.
+    bool append(const QString &fileName, const QByteArray &bytes, QString *why)
+    {
+        if (m_file.isOpen() && (m_file.fileName() != fileName || removed()))
+            m_file.close();
+        if (!m_file.isOpen()) {
+            m_file.setFileName(fileName);
+            if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+                *why = QStringLiteral("DailyLog: cannot open %1: %2").arg(fileName, m_file.errorString());
+                return false;
+            }
+        }
+        if (m_file.write(bytes) != bytes.size()) {
+            *why = QStringLiteral("DailyLog: cannot write %1: %2").arg(fileName, m_file.errorString());
+            m_file.close();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool removed() const
+    {
+        struct stat st;
+        return ::fstat(m_file.handle(), &st) != 0 || st.st_nlink == 0;
+    }
+
+    QFile m_file;
+};
+
+OpenLogFile &openLogFile()
+{
+    static OpenLogFile file;
+    return file;
 }
 
 // Control characters of a message (an agent's values among them) are written as
@@ -57,13 +97,13 @@ QString DailyLog::text(const QString &key) const
 
 void DailyLog::appendLine(const QDateTime &now, const QString &line) const
 {
-    std::lock_guard lock(lineMutex());
-    QFile file(fileNameFor(now.date()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw LoadServerError(QStringLiteral("DailyLog: cannot open %1: %2").arg(file.fileName(), file.errorString()));
+    const QString fileName = fileNameFor(now.date());
     const QByteArray bytes = rtl::toCp1251(oneLine(line)) + "\r\n";
-    if (file.write(bytes) != bytes.size())
-        throw LoadServerError(QStringLiteral("DailyLog: cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    OpenLogFile &file = openLogFile();
+    QString why;
+    std::lock_guard lock(file.mutex);
+    if (!file.append(fileName, bytes, &why))
+        throw LoadServerError(why);
 }
 
 void DailyLog::addDebug(const QString &message) const

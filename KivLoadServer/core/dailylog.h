@@ -5,8 +5,9 @@
 #include <QtCore/QString>
 
 // The daily log of the load server: one file a day, "Log/dd.mm.yyyy.log" in the program
-// folder, in Windows-1251 with CR LF line ends. Every line opens, appends and closes the
-// file; lines of all task objects of the process are serialised, so they never interleave.
+// folder, in Windows-1251 with CR LF line ends. The process keeps the day's file open and
+// appends each line with one write; lines of all task objects of the process are
+// serialised, so they never interleave.
 class DailyLog
 {
 public:

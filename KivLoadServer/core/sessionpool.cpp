@@ -36,6 +36,7 @@ struct PoolSlot
     PoolSlot()
     {
         context.moveToThread(&thread);
+        thread.setObjectName(QStringLiteral("SessionPool"));
         thread.start();
     }
     ~PoolSlot()
@@ -153,7 +154,9 @@ void SessionPool::run(const Login &login, const std::function<void(db::Session &
         throw std::logic_error("SessionPool::run: called from within a session's work");
     PoolSlot *slot = d->acquire(login);
     std::exception_ptr failure;
-    QMetaObject::invokeMethod(
+    // The session is free again as soon as the work ends, on its own thread, not once
+    // this thread has been woken and has run again.
+    const bool queued = QMetaObject::invokeMethod(
         &slot->context,
         [&] {
             try {
@@ -161,9 +164,11 @@ void SessionPool::run(const Login &login, const std::function<void(db::Session &
             } catch (...) {
                 failure = std::current_exception();
             }
+            d->release(slot);
         },
         Qt::BlockingQueuedConnection);
-    d->release(slot);
+    if (!queued)
+        d->release(slot);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -121,6 +121,7 @@ public:
     explicit TaskHost(const QString &owner) : m_owner(owner)
     {
         m_context.moveToThread(&m_thread);
+        m_thread.setObjectName(QStringLiteral("TaskObject"));
         m_thread.start();
     }
 
