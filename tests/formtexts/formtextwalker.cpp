@@ -59,27 +59,22 @@ public:
             addAction(action);
     }
 
+    // Column titles of a list, hidden columns too: the operator shows them through the
+    // list's column chooser, which offers them by their titles.
     void addItemView(const QAbstractItemView *view)
     {
         const QAbstractItemModel *model = view->model();
         if (!model)
             return;
-        if (const auto *table = qobject_cast<const QTableView *>(view)) {
-            const QHeaderView *header = table->horizontalHeader();
-            if (header->isVisible()) {
-                for (int c = 0; c < model->columnCount(); ++c) {
-                    if (!header->isSectionHidden(c))
-                        add(view, model->headerData(c, Qt::Horizontal).toString());
-                }
-            }
-        } else if (const auto *tree = qobject_cast<const QTreeView *>(view)) {
-            if (!tree->isHeaderHidden()) {
-                for (int c = 0; c < model->columnCount(); ++c) {
-                    if (!tree->isColumnHidden(c))
-                        add(view, model->headerData(c, Qt::Horizontal).toString());
-                }
-            }
-        }
+        bool titled = false;
+        if (const auto *table = qobject_cast<const QTableView *>(view))
+            titled = table->horizontalHeader()->isVisible();
+        else if (const auto *tree = qobject_cast<const QTreeView *>(view))
+            titled = !tree->isHeaderHidden();
+        if (!titled)
+            return;
+        for (int c = 0; c < model->columnCount(); ++c)
+            add(view, model->headerData(c, Qt::Horizontal).toString());
     }
 
     void addWidget(const QWidget *w)

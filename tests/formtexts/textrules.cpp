@@ -41,6 +41,11 @@ bool isTechnical(const QString &word)
         return true;
     if (word == word.toUpper())
         return true;
+    // A Russian letter written with two Latin capitals at the start of a word ("SHablon",
+    // "CHislo") is a transliteration, not a name.
+    static const QRegularExpression transliterated(QStringLiteral("^(SHCH|SH|CH|ZH|KH|TS|JU|JA|JO|JE|YU|YA)[a-z']+$"));
+    if (transliterated.match(word).hasMatch())
+        return false;
     // CamelCase names of classes and routines: a capital after the first letter.
     return std::any_of(word.cbegin() + 1, word.cend(), [](QChar c) { return c.isUpper(); });
 }
