@@ -299,15 +299,14 @@ void SchemaInstaller::install(const InstallOptions &options, const Log &log)
 
     if (options.demo)
         fillDemoData(owner, schema, log);
-    // The demo's data names its own administrator.
-    if (!hasDemoData(owner, schema)) {
-        try {
-            registerAdministrator(owner, schema, admin, log);
-            owner.commit();
-        } catch (...) {
-            owner.rollback();
-            throw;
-        }
+    // After the demo, whose data registers KIVADMIN: another administrator the install
+    // names joins the demo's administrators.
+    try {
+        registerAdministrator(owner, schema, admin, log);
+        owner.commit();
+    } catch (...) {
+        owner.rollback();
+        throw;
     }
     say(log, QStringLiteral("Schema %1 is at version %2").arg(schema).arg(installedVersion(owner, schema)));
     owner.disconnect();

@@ -36,7 +36,7 @@ private slots:
     void noBuiltInPassword();
     void loadServerLogin_data() { kivtest::addEngineRows(); }
     void loadServerLogin();
-    void administratorIsHostUser_data() { kivtest::addEngineRows(); }
+    void administratorIsHostUser_data();
     void administratorIsHostUser();
 };
 
@@ -250,11 +250,23 @@ void tst_Installer::loadServerLogin()
     QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.KIVTASK").toInt(), 0);
 }
 
-// Outside the demo the administrator is registered as a user of the desktop host, an
-// administrator in an access configuration of its own, once; the demo can follow.
+void tst_Installer::administratorIsHostUser_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("demoFirst");
+    for (const QString &e : kivtest::engines()) {
+        QTest::newRow(qPrintable(e + ":without the demo, then the demo")) << e << false;
+        QTest::newRow(qPrintable(e + ":with the demo")) << e << true;
+    }
+}
+
+// The administrator the install names is registered as a user of the desktop host, an
+// administrator, once: in an access configuration of its own outside the demo, beside the
+// demo's KIVADMIN in the demo's.
 void tst_Installer::administratorIsHostUser()
 {
     QFETCH(QString, engine);
+    QFETCH(bool, demoFirst);
     kivtest::TestServer server(engine, kivtest::TestServer::Empty);
     KIV_REQUIRE_SERVER(server);
     kivdb::InstallOptions options;
@@ -262,19 +274,25 @@ void tst_Installer::administratorIsHostUser()
     options.schema = server.schema();
     options.adminUser = server.adminUser();
     options.adminPassword = server.adminPassword();
-    const auto registered = [&] {
+    options.demo = demoFirst;
+    // The number of the login's registrations as an administrator, and the access
+    // configuration of the first.
+    const auto registered = [&](const QString &login) {
         auto s = server.connectAdmin();
-        return s->singleValue("SELECT COUNT(*) FROM &schema.V_SYSUSERS U JOIN &schema.V_ACCESS A ON A.ACCESSID = U.ACCESSID"
-                              " JOIN &schema.V_EMPLOYE E ON E.ID = U.ID WHERE U.LOGIN = :L AND U.IS_ADMIN = 1",
-                              {{"L", server.adminUser().toUpper()}})
-            .toInt();
+        const QString from = QStringLiteral(" FROM &schema.V_SYSUSERS U JOIN &schema.V_ACCESS A ON A.ACCESSID = U.ACCESSID"
+                                            " JOIN &schema.V_EMPLOYE E ON E.ID = U.ID WHERE U.LOGIN = :L AND U.IS_ADMIN = 1");
+        return std::pair(s->singleValue("SELECT COUNT(*)" + from, {{"L", login}}).toInt(),
+                         s->singleValue("SELECT MIN(U.ACCESSID)" + from, {{"L", login}}).toInt());
     };
+    const QString admin = server.adminUser().toUpper();
     kivdb::SchemaInstaller::install(options);
-    QCOMPARE(registered(), 1);
+    QCOMPARE(registered(admin).first, 1);
     kivdb::SchemaInstaller::install(options);
     options.demo = true;
     kivdb::SchemaInstaller::install(options);
-    QCOMPARE(registered(), 1);
+    QCOMPARE(registered(admin).first, 1);
+    if (demoFirst)
+        QCOMPARE(registered(admin).second, registered("KIVADMIN").second);
     auto s = server.connectAdmin();
     QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_SYSUSERS").toInt(), 2); // and the demo's KIVADMIN
     // The host's own question: is the session's user registered, and an administrator?

@@ -94,16 +94,6 @@ HostRoad::HostRoad(const QString &engine)
         EnvironmentValue tmp("TMPDIR", m_home.toLocal8Bit());
         m_server = std::make_unique<kivtest::TestServer>(engine, kivtest::TestServer::InstallDemo);
     }
-    if (m_server->isReady()) {
-        // The road's administrator is one of the system's users, as the demo's KIVADMIN is;
-        // each road has a login of its own, since the server engine's logins are shared.
-        auto owner = m_server->connectOwner();
-        owner->setSchema(m_server->schema());
-        owner->execute(QStringLiteral("INSERT INTO &schema.T_SYSUSERS (ID, LOGIN, ACCESSID, IS_ADMIN, FORCE_PASS_CHANGE) "
-                                      "VALUES (2, :L, 1, 1, 0)"),
-                       {{QStringLiteral("L"), m_server->adminUser().toUpper()}});
-        owner->commit();
-    }
     mirrorProgramFolder();
     InstallHostAdminWindows();
     GridDialogsLoad();
