@@ -1,5 +1,7 @@
 #include "CCommandLine.h"
 
+#include "CConsoleLocale.h"
+
 #include <limits>
 
 qint32 atoiLike(QByteArrayView text)
@@ -56,10 +58,10 @@ CCommandLine::CCommandLine(const QByteArrayList &words)
 QString CCommandLine::codeText(qint32 code)
 {
     switch (code) {
-    case Accepted: return QStringLiteral("Операция выполнена успешно");
-    case UnknownOption: return QStringLiteral("Найден неизвестный параметр");
-    case MissingWord: return QStringLiteral("Формат параметра задан с ошибкой");
-    case BadStorage: return QStringLiteral("Не верно задан тип носителя информации");
+    case Accepted: return consoleText(u"Операция выполнена успешно", u"The operation succeeded");
+    case UnknownOption: return consoleText(u"Найден неизвестный параметр", u"Unknown parameter");
+    case MissingWord: return consoleText(u"Формат параметра задан с ошибкой", u"The parameter is incomplete");
+    case BadStorage: return consoleText(u"Не верно задан тип носителя информации", u"Unknown storage type");
     }
     return QString();
 }

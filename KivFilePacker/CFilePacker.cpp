@@ -1,5 +1,7 @@
 #include "CFilePacker.h"
 
+#include "CConsoleLocale.h"
+
 #include "CXMLStreamWriter.h"
 #include "textcodec.h"
 
@@ -131,13 +133,13 @@ CFilePacker::~CFilePacker() = default;
 QString CFilePacker::resultText(qint32 result)
 {
     switch (result) {
-    case Ok: return QStringLiteral("Операция выполнена успешно");
-    case OpenFailed: return QStringLiteral("Ошибка открытия файла");
-    case OutputFileFailed: return QStringLiteral("Ошибка создания файла вывода");
-    case NoMemory: return QStringLiteral("Не памяти для выполнения операции");
-    case ReadFailed: return QStringLiteral("Ошибка чтения данных из файла");
-    case UnknownCommand: return QStringLiteral("Задана неизвестная комманда");
-    case Cancelled: return QStringLiteral("Пользователь прервал обработку данных");
+    case Ok: return consoleText(u"Операция выполнена успешно", u"The operation succeeded");
+    case OpenFailed: return consoleText(u"Ошибка открытия файла", u"Cannot open the file");
+    case OutputFileFailed: return consoleText(u"Ошибка создания файла вывода", u"Cannot create the output file");
+    case NoMemory: return consoleText(u"Не памяти для выполнения операции", u"Not enough memory for the operation");
+    case ReadFailed: return consoleText(u"Ошибка чтения данных из файла", u"Cannot read the file's data");
+    case UnknownCommand: return consoleText(u"Задана неизвестная комманда", u"Unknown command");
+    case Cancelled: return consoleText(u"Пользователь прервал обработку данных", u"The user stopped the processing");
     }
     return QString();
 }

@@ -1,8 +1,10 @@
 #include "CHelpText.h"
 
+#include "CConsoleLocale.h"
+
 QString packerHelpText()
 {
-    static const char text[] =
+    static const char russian[] =
         "KivFilePacker ver 1.02. (версия в DLL)\n"
         "\n"
         "Параметры командной строки:\n"
@@ -47,6 +49,51 @@ QString packerHelpText()
         "  Execute(p_ppCommandLine, p_CreateOutputFile) - выполнить командную строку\n"
         "  GetOutXml() - текст XML потока последней успешной упаковки\n"
         "Тип носителя p_pStorageTypeName: \"sram\", \"flash\" (по умолчанию) или \"appcode\".\n";
+    static const char english[] =
+        "KivFilePacker ver 1.02. (the version in the library)\n"
+        "\n"
+        "Command line parameters:\n"
+        "  /?                          show this help\n"
+        "  /loadup <file>              load a file\n"
+        "  /ldid <ID> <file>           load a file into the array with the given ID\n"
+        "  /rename <name> <new name>   rename a file\n"
+        "  /delete <name>              delete a file\n"
+        "  /out <file>                 the file the XML stream is written to\n"
+        "  /size <bytes>               the largest size of a data packet\n"
+        "  /enum                       command identifiers are given as enumerations\n"
+        "  /storage sram|flash|appcode the storage the data is put in\n"
+        "\n"
+        "Defaults: stream file \"stream.xml\", packet size 200 bytes, storage FLASH.\n"
+        "A storage type holds for every following command up to the next /storage.\n"
+        "A name with blanks is put in double quotes.\n"
+        "\n"
+        "The library takes the parameters as a command line without the library's name\n"
+        "as its first word, through Execute(p_ppCommandLine, p_CreateOutputFile);\n"
+        "p_CreateOutputFile allows writing the stream to the file. GetOutXml() returns\n"
+        "the stream's text; it belongs to the library, the caller must not free it.\n"
+        "\n"
+        "Example:\n"
+        "  /out ftp.xml /storage sram /loadup a.bin /storage flash /loadup b.bin\n"
+        "  /rename c.txt d.txt /delete e.txt\n"
+        "The stream ftp.xml will hold: a.bin loaded into SRAM, b.bin loaded into FLASH,\n"
+        "c.txt renamed to d.txt and e.txt deleted in FLASH.\n"
+        "\n"
+        "Exported functions:\n"
+        "  ClearCommands() - start a new command list: packet size 200,\n"
+        "      stream file \"stream.xml\", enumerations off, writing the file on\n"
+        "  SetCmdIdByEnum() - command identifiers are given as enumerations\n"
+        "  SetPacketsSize(p_PacketsSize) - the data packet's size in bytes\n"
+        "  SetOutputXmlStreamFile(p_pFileName) - the file the XML stream is written to\n"
+        "  SetCommandLoadFile(p_pStorageTypeName, p_pFileName) - load a file\n"
+        "  SetCommandLoadFileById(p_pStorageTypeName, p_ArrayId, p_pFileName) - load\n"
+        "      a file into the array with the given ID\n"
+        "  SetCommandRenameFile(p_pStorageTypeName, p_pSourceFileName,\n"
+        "      p_pDestinationFileName) - rename a file\n"
+        "  SetCommandDeleteFile(p_pStorageTypeName, p_pFileName) - delete a file\n"
+        "  ExecuteCommands(p_CreateOutputFile) - pack the command list\n"
+        "  Execute(p_ppCommandLine, p_CreateOutputFile) - run a command line\n"
+        "  GetOutXml() - the XML stream of the last successful packing\n"
+        "Storage type p_pStorageTypeName: \"sram\", \"flash\" (the default) or \"appcode\".\n";
     // Written with CR LF, as the packer's other console lines are.
-    return QString::fromUtf8(text).replace(u'\n', QStringLiteral("\r\n"));
+    return QString::fromUtf8(consoleIsRussian() ? russian : english).replace(u'\n', QStringLiteral("\r\n"));
 }

@@ -1,37 +1,14 @@
 #include "CPackerJob.h"
 
+#include "CConsoleLocale.h"
 #include "CFilePacker.h"
 #include "textcodec.h"
 
 #include <cstdio>
 
-namespace {
-
-// The terminal's code set as the locale settings name it ("ru_RU.CP866", "C.UTF-8"):
-// the first of LC_ALL, LC_CTYPE and LANG that is set decides, as for every program.
-bool consoleIsCp866()
-{
-    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const QByteArray value = qgetenv(name);
-        if (value.isEmpty())
-            continue;
-        const qsizetype dot = value.indexOf('.');
-        QByteArray codeset = dot < 0 ? QByteArray() : value.mid(dot + 1);
-        const qsizetype modifier = codeset.indexOf('@');
-        if (modifier >= 0)
-            codeset.truncate(modifier);
-        codeset = codeset.toLower().replace('-', QByteArray()).replace('_', QByteArray());
-        return codeset == "cp866" || codeset == "ibm866" || codeset == "866";
-    }
-    return false;
-}
-
-} // namespace
-
 QByteArray consoleBytes(const QString &text)
 {
-    static const bool cp866 = consoleIsCp866();
-    return cp866 ? rtl::toCp866(text) : text.toUtf8();
+    return consoleIsCp866() ? rtl::toCp866(text) : text.toUtf8();
 }
 
 void printToConsole(const QString &text)
@@ -46,9 +23,9 @@ namespace {
 QString commandLabel(qint32 kind)
 {
     switch (kind) {
-    case CFileCommand::Load: return QStringLiteral("Упаковка файла");
-    case CFileCommand::Rename: return QStringLiteral("Команда переименования");
-    case CFileCommand::Delete: return QStringLiteral("Команда удаления");
+    case CFileCommand::Load: return consoleText(u"Упаковка файла", u"Packing a file");
+    case CFileCommand::Rename: return consoleText(u"Команда переименования", u"Rename command");
+    case CFileCommand::Delete: return consoleText(u"Команда удаления", u"Delete command");
     }
     return QString();
 }
@@ -64,10 +41,11 @@ QString progressLine(qint32 kind, const QString &name, qint32 arrayId)
 
 qint32 runPackerJob(const CPackerJob &job, std::unique_ptr<CStreamBuffer> &outText, const CPrinter &print)
 {
-    print(QStringLiteral("\r\nУпаковка данных\r\nРазмер пакета :[%1]\r\nФайл потока   :[%2]\r\n\r\n")
+    print(consoleText(u"\r\nУпаковка данных\r\nРазмер пакета :[%1]\r\nФайл потока   :[%2]\r\n\r\n",
+                      u"\r\nPacking data\r\nPacket size :[%1]\r\nStream file :[%2]\r\n\r\n")
               .arg(job.packetSize)
               .arg(job.outputFile));
-    print(QStringLiteral("Обработка ..."));
+    print(consoleText(u"Обработка ...", u"Processing ..."));
 
     CFilePacker packer(job.enumMode, job.spillThreshold);
     packer.setProgressHook([&print](qint32 kind, const QString &name, qint32 arrayId) {
@@ -83,7 +61,7 @@ qint32 runPackerJob(const CPackerJob &job, std::unique_ptr<CStreamBuffer> &outTe
         return result;
     }
 
-    print(QStringLiteral("\r\nСохранение ... "));
+    print(consoleText(u"\r\nСохранение ... ", u"\r\nSaving ... "));
     outText = packer.takeStream();
     if (job.writeFile)
         print(outText->writeTo(job.outputFile) ? QStringLiteral("OK\r\n") : QStringLiteral("Error\r\n"));

@@ -1,6 +1,7 @@
 #include "KivFilePacker.h"
 
 #include "CCommandLine.h"
+#include "CConsoleLocale.h"
 #include "CHelpText.h"
 #include "CPackerJob.h"
 
@@ -151,7 +152,8 @@ int Execute(const char *p_ppCommandLine, bool p_CreateOutputFile)
         packer.writeFile = p_CreateOutputFile;
         const QByteArrayView line(p_ppCommandLine ? p_ppCommandLine : "");
         if (line.size() > CCommandLine::MaxLineLength) {
-            printToConsole(QStringLiteral("Слишком длинная командная строка: больше %1 символов\r\n")
+            printToConsole(consoleText(u"Слишком длинная командная строка: больше %1 символов\r\n",
+                                       u"The command line is too long: more than %1 characters\r\n")
                                .arg(CCommandLine::MaxLineLength));
             return 1;
         }

@@ -90,6 +90,8 @@ private slots:
     void commandLineHelp();
     void consoleEncoding_data();
     void consoleEncoding();
+    void consoleLanguage_data();
+    void consoleLanguage();
     void executeExport();
 
 private:
@@ -108,6 +110,8 @@ private:
 
 void tst_KivFilePacker::initTestCase()
 {
+    // The in-process lines are in the language of the locale the cases expect.
+    qputenv("LC_ALL", "C.UTF-8");
     QVERIFY(m_input.isValid());
     // Copies of the input files under the names the cases need, odd ones included.
     const QList<QPair<QString, QString>> copies = {
@@ -700,6 +704,38 @@ void tst_KivFilePacker::consoleEncoding()
     const QByteArray output = program->readAllStandardOutput();
     const QString firstLine = QStringLiteral("KivFilePacker ver 1.02. (версия в DLL)\r\n");
     QVERIFY2(output.startsWith(cp866 ? rtl::toCp866(firstLine) : firstLine.toUtf8()), output.left(60).toHex().constData());
+}
+
+// The lines come in the language the locale names: Russian for the Russian group and for
+// no language at all, English for any other.
+void tst_KivFilePacker::consoleLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("helpLine");
+    QTest::addColumn<QString>("errorLine");
+    const QString russianHelp = QStringLiteral("KivFilePacker ver 1.02. (версия в DLL)\r\n");
+    const QString russianError = QStringLiteral("Найден неизвестный параметр [/xyz]\r\n");
+    const QString englishHelp = QStringLiteral("KivFilePacker ver 1.02. (the version in the library)\r\n");
+    const QString englishError = QStringLiteral("Unknown parameter [/xyz]\r\n");
+    QTest::newRow("Russian") << "ru_RU.UTF-8" << russianHelp << russianError;
+    QTest::newRow("Ukrainian") << "uk_UA.UTF-8" << russianHelp << russianError;
+    QTest::newRow("no language") << "C.UTF-8" << russianHelp << russianError;
+    QTest::newRow("English") << "en_US.UTF-8" << englishHelp << englishError;
+    QTest::newRow("German") << "de_DE.UTF-8@euro" << englishHelp << englishError;
+}
+
+void tst_KivFilePacker::consoleLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, helpLine);
+    QFETCH(QString, errorLine);
+    QProcess *program = runProgram({QStringLiteral("/?")}, locale);
+    QCOMPARE(program->exitCode(), 0);
+    const QString help = QString::fromUtf8(program->readAllStandardOutput());
+    QVERIFY2(help.startsWith(helpLine), qPrintable(help.left(80)));
+    program = runProgram({QStringLiteral("/xyz")}, locale);
+    QCOMPARE(program->exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(program->readAllStandardOutput()), errorLine);
 }
 
 // Execute leaves the exports' own list alone and replaces the stream only on success.
