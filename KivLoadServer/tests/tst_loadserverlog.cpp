@@ -57,6 +57,8 @@ private slots:
     void valuesCannotForgeLines();
     void logTexts_data();
     void logTexts();
+    void logLineInLanguage_data();
+    void logLineInLanguage();
     void optionDefaults();
     void optionSwitches_data();
     void optionSwitches();
@@ -188,6 +190,29 @@ void tst_LoadServerLog::logTexts()
     if (!file.isEmpty())
         writeFile(QDir(m_exe->path()).filePath(QStringLiteral("Res/") + file), content);
     QCOMPARE(LogTexts::text(m_exe->path(), language, QStringLiteral("rsDCOMRPL")), expected);
+}
+
+// A daily log line in the log language, from the language files the program folder ships.
+void tst_LoadServerLog::logLineInLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("Russian") << int(LogTexts::Russian) << QStringLiteral("] Окончание инициализации параметров {pInit}");
+    QTest::newRow("English") << int(LogTexts::English) << QStringLiteral("] End of the parameters' initialization {pInit}");
+}
+
+void tst_LoadServerLog::logLineInLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, line);
+    const QDir programRes(QStringLiteral(KIV_BIN_DIR "/Res"));
+    QDir().mkpath(QDir(m_exe->path()).filePath(QStringLiteral("Res")));
+    for (const QString &file : programRes.entryList({QStringLiteral("*.ini")}, QDir::Files))
+        QVERIFY(QFile::copy(programRes.filePath(file), QDir(m_exe->path()).filePath(QStringLiteral("Res/") + file)));
+    const DailyLog log(m_exe->path(), language);
+    LoadServerOptions::read(log, QString());
+    const QString text = readLog(log);
+    QVERIFY2(text.contains(line + QStringLiteral("\r\n")), qPrintable(text));
 }
 
 void tst_LoadServerLog::optionDefaults()
