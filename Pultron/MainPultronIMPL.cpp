@@ -12,6 +12,7 @@
 #include "uPultronFunctions.h"
 #include "uPultronPlugins.h"
 #include "uSplash.h"
+#include "uStatusPanel.h"
 #include "uTrayIcon.h"
 #include "uHostPlacement.h"
 #include "uZavResLib.h"
@@ -45,6 +46,12 @@ namespace {
 constexpr quint32 ErrorFlags = win::MessageBoxFlag::TopMost | win::MessageBoxFlag::TaskModal | win::MessageBoxFlag::IconError;
 
 const char *const PanelLabels[] = {"", "Сервер", "Oracle Home", "Схема БД", "Пользователь", "Допуск"};
+
+// The status bar's panels are made as TStatusPanel (CreateStatusBar).
+TStatusPanel *panelOf(QLabel *label)
+{
+    return static_cast<TStatusPanel *>(label);
+}
 
 bool isConfiguration(const QAction *action)
 {
@@ -274,7 +281,7 @@ bool TfmMain::event(QEvent *event)
     // Every hint of the window shows in the first status panel.
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
-        m_panels[0]->setText(tip.isEmpty() ? QString() : u' ' + tip);
+        panelOf(m_panels[0])->setFullText(tip.isEmpty() ? QString() : u' ' + tip);
         return true;
     }
     return QMainWindow::event(event);
@@ -426,27 +433,29 @@ void TfmMain::CreateStatusBar()
     QStatusBar *sbStatus = statusBar();
     sbStatus->setObjectName(QStringLiteral("sbStatus"));
     sbStatus->setSizeGripEnabled(false);
-    const int widths[] = {250, 150, 180, 50, 80, 70};
+    // The hints take what the others leave; the server's address gives way before the
+    // schema, the user and the access configuration are cut.
     for (int i = 0; i < 6; ++i) {
-        m_panels[size_t(i)] = new QLabel(sbStatus);
-        m_panels[size_t(i)]->setMinimumWidth(widths[i]);
-        sbStatus->addPermanentWidget(m_panels[size_t(i)], i == 0 ? 1 : 0);
+        auto *panel = new TStatusPanel(i == 0 ? Qt::ElideRight : i == 1 ? Qt::ElideMiddle : Qt::ElideNone, sbStatus);
+        if (i == 0)
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_panels[size_t(i)] = panel;
+        sbStatus->addPermanentWidget(panel, i == 0 ? 1 : 0);
     }
 }
+
 
 void TfmMain::SetStatusPanel(int Index, const QString &Value)
 {
     if (Index < 1 || Index > 5)
         return;
     const QString label = Index == 2 ? QString::fromUtf8(PanelLabels[Index]) : TranslateHostText(QString::fromUtf8(PanelLabels[Index]));
-    QLabel *panel = m_panels[size_t(Index)];
-    panel->setText(label + QStringLiteral(": '%1'").arg(Value));
-    panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(panel->text() + u'W'));
+    panelOf(m_panels[size_t(Index)])->setFullText(label + QStringLiteral(": '%1'").arg(Value));
 }
 
 QString TfmMain::StatusPanelText(int Index) const
 {
-    return m_panels.at(size_t(Index))->text();
+    return panelOf(m_panels.at(size_t(Index)))->fullText();
 }
 
 void TfmMain::SetServiceCaption(const QString &Name)

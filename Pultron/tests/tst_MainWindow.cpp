@@ -13,7 +13,11 @@
 #include <QtGui/QStatusTipEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QStatusBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +47,8 @@ private slots:
     void minimizeToTray_data();
     void minimizeToTray();
     void hintsInStatusBar();
+    void statusPanelsFit_data();
+    void statusPanelsFit();
 
 private:
     QTemporaryDir m_folder;
@@ -190,6 +196,54 @@ void tst_MainWindow::hintsInStatusBar()
     QStatusTipEvent tip(QStringLiteral("Поиск"));
     QCoreApplication::sendEvent(&main, &tip);
     QCOMPARE(main.StatusPanelText(0), QStringLiteral(" Поиск"));
+}
+
+void tst_MainWindow::statusPanelsFit_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("short server") << QStringLiteral("db1");
+    QTest::newRow("server folder longer than the window")
+        << QStringLiteral("/tmp/tst_operatorroads-hSArio/home/user/kivtest_a1b2c3d4e5f6a7b8c9d0/very/long/folder/of/the/server");
+}
+
+// The status panels lie side by side, none covering another: the schema, the user and
+// the access configuration show their whole texts; the server's address gives way, cut
+// in the middle, and shows whole in its tool tip.
+void tst_MainWindow::statusPanelsFit()
+{
+    QFETCH(QString, server);
+    TfmMain main;
+    main.SetStatusPanel(1, server);
+    main.SetStatusPanel(2, QStringLiteral("Home1"));
+    main.SetStatusPanel(3, QStringLiteral("KIVT"));
+    main.SetStatusPanel(4, QStringLiteral("ADM_TSTOPERATORROADS_1234567"));
+    main.SetStatusPanel(5, QStringLiteral("Администраторы"));
+    main.show();
+    main.resize(1000, main.height());
+    QCoreApplication::processEvents();
+    QList<QLabel *> panels;
+    for (QLabel *label : main.statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (label->isVisible())
+            panels << label;
+    }
+    QCOMPARE(panels.size(), 6);
+    std::sort(panels.begin(), panels.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+    for (qsizetype i = 1; i < panels.size(); ++i) {
+        QVERIFY2(panels[i - 1]->geometry().right() < panels[i]->x(),
+                 qPrintable(panels[i - 1]->text() + QStringLiteral(" covers ") + panels[i]->text()));
+    }
+    QVERIFY(panels.last()->geometry().right() < main.statusBar()->width());
+    for (int index = 1; index <= 5; ++index) {
+        const QString text = main.StatusPanelText(index);
+        auto shown = std::find_if(panels.cbegin(), panels.cend(), [&](QLabel *p) {
+            return p->text() == text || (index == 1 && p->toolTip() == text);
+        });
+        QVERIFY2(shown != panels.cend(), qPrintable(text));
+        if ((*shown)->text() == text)
+            QVERIFY2((*shown)->fontMetrics().horizontalAdvance(text) <= (*shown)->contentsRect().width(), qPrintable(text));
+        else
+            QVERIFY((*shown)->text().contains(QChar(0x2026)));
+    }
 }
 
 QTEST_MAIN(tst_MainWindow)
