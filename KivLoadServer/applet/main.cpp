@@ -11,7 +11,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     TamDCOMConfig applet;
     applet.AppletModuleCreate();
-    QApplication::setApplicationDisplayName(applet.Caption());
+    // No display name: the window system would add it, in English, to the dialog's
+    // caption, which is in the interface language.
     try {
         applet.AppletModuleActivate();
     } catch (const EAppletError &e) {

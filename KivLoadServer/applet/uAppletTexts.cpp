@@ -15,6 +15,7 @@ enum Row {
     Language0, Language1, Language2, Language3,
     Period0, Period1, Period2,
     RowpgboxServer, RowlaAddress, RowlaPort, RowlaTlsCertificate, RowlaTlsKey,
+    RowExportTitle, RowExportFilter,
     RowCount
 };
 using TextRow = std::array<const char *, 4>;
@@ -50,6 +51,8 @@ const std::array<TextRow, RowCount> Table = {{
     {"Порт", "Port", "Puerto", "Port"},
     {"Сертификат TLS (PEM)", "TLS certificate (PEM)", "Certificado TLS (PEM)", "Certificat TLS (PEM)"},
     {"Ключ TLS (PEM)", "TLS key (PEM)", "Clave TLS (PEM)", "Cle TLS (PEM)"},
+    {"Сохранить настройки сервера KIV в файл", "Save KIV Load Server Settings in File", "Guardar las opciones del servidor KIV en un archivo", "Enregistrer les reglages du serveur KIV dans un fichier"},
+    {"Файлы реестра (*.reg)|*.reg", "REGISTRY FILES (*.reg)|*.reg", "Archivos del registro (*.reg)|*.reg", "Fichiers du registre (*.reg)|*.reg"},
 }};
 
 TAppletTexts column(Column c)
@@ -81,6 +84,8 @@ TAppletTexts column(Column c)
     t.laPort = at(RowlaPort);
     t.laTlsCertificate = at(RowlaTlsCertificate);
     t.laTlsKey = at(RowlaTlsKey);
+    t.ExportTitle = at(RowExportTitle);
+    t.ExportFilter = at(RowExportFilter);
     return t;
 }
 

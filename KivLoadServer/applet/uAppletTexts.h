@@ -33,6 +33,9 @@ struct TAppletTexts
     QString laPort;
     QString laTlsCertificate;
     QString laTlsKey;
+    // The file dialog of the settings' export: its title and its filter.
+    QString ExportTitle;
+    QString ExportFilter;
 
     // The table of a language id (9, 10, 12, 25); any other id gives the Russian one.
     static const TAppletTexts &ofLanguage(int langId);

@@ -12,6 +12,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -22,6 +24,9 @@ constexpr int DialogWidth = 420;
 constexpr int RowHeight = 22;
 constexpr int ServerGroupTop = 100;
 constexpr int LogGroupTop = ServerGroupTop + 4 * 28 + 30;
+constexpr int LanguageListWidth = 170;
+constexpr int ButtonWidth = 120;
+constexpr int LanguageListsRight = 398;
 
 QString productKey() { return QStringLiteral("SOFTWARE\\KIV"); }
 
@@ -87,24 +92,48 @@ void TfmConfig::createControls()
     pchLog = new TPlusCheckBox(this);
     pchLog->setGeometry(20, LogGroupTop - 2, TPlusCheckBox::BoxSize + 4, TPlusCheckBox::BoxSize + 4);
 
+    // The language rows in a grid: each label takes the width its text needs in the
+    // interface language, the lists what is left of the row.
     const int languagesTop = LogGroupTop + pgboxLog->height() + 8;
-    Label2 = new QLabel(this);
-    Label2->setGeometry(20, languagesTop, 190, RowHeight);
-    cbLogLang = new QComboBox(this);
-    cbLogLang->setGeometry(228, languagesTop, 170, RowHeight);
-    Label3 = new QLabel(this);
-    Label3->setGeometry(20, languagesTop + RowHeight + 6, 190, RowHeight);
-    cbifaceLang = new QComboBox(this);
-    cbifaceLang->setGeometry(228, languagesTop + RowHeight + 6, 170, RowHeight);
+    auto *languages = new QWidget(this);
+    languages->setGeometry(20, languagesTop, LanguageListsRight - 20, 2 * RowHeight + 6);
+    auto *grid = new QGridLayout(languages);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    grid->setColumnStretch(0, 1);
+    Label2 = new QLabel(languages);
+    cbLogLang = new QComboBox(languages);
+    Label3 = new QLabel(languages);
+    cbifaceLang = new QComboBox(languages);
+    for (QComboBox *list : {cbLogLang, cbifaceLang}) {
+        list->setMaximumWidth(LanguageListWidth);
+        list->setFixedHeight(RowHeight);
+    }
+    grid->addWidget(Label2, 0, 0);
+    grid->addWidget(cbLogLang, 0, 1);
+    grid->addWidget(Label3, 1, 0);
+    grid->addWidget(cbifaceLang, 1, 1);
 
     const int buttonsTop = languagesTop + 2 * RowHeight + 20;
-    btnOK = new QPushButton(this);
-    btnOK->setGeometry(8, buttonsTop, 120, 26);
+    // The buttons in a row that gives each the width its text needs.
+    auto *buttons = new QWidget(this);
+    buttons->setGeometry(8, buttonsTop, DialogWidth - 16, 26);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    btnOK = new QPushButton(buttons);
     btnOK->setDefault(true);
-    btnExportRegKey = new QPushButton(this);
-    btnExportRegKey->setGeometry(136, buttonsTop, 148, 26);
-    btnCancel = new QPushButton(this);
-    btnCancel->setGeometry(DialogWidth - 128, buttonsTop, 120, 26);
+    btnExportRegKey = new QPushButton(buttons);
+    btnCancel = new QPushButton(buttons);
+    for (QPushButton *button : {btnOK, btnExportRegKey, btnCancel}) {
+        button->setMinimumWidth(ButtonWidth);
+        button->setFixedHeight(26);
+    }
+    row->addWidget(btnOK);
+    row->addWidget(btnExportRegKey);
+    row->addStretch(1);
+    row->addWidget(btnCancel);
     setFixedSize(DialogWidth, buttonsTop + 36);
 
     acExit = new QAction(this);
@@ -289,9 +318,10 @@ void TfmConfig::exportRegKey()
 {
     win::FileDialogRequest request;
     request.parent = this;
-    request.title = QStringLiteral("Save KIV Load Server Settings in File");
+    const TAppletTexts &texts = TAppletTexts::ofLanguage(m_langId);
+    request.title = texts.ExportTitle;
     request.defaultSuffix = QStringLiteral("reg");
-    request.filter = QStringLiteral("REGISTRY FILES (*.reg)|*.reg");
+    request.filter = texts.ExportFilter;
     // The file dialog must be usable: the options dialog leaves the top while it is open.
     setStaysOnTop(false);
     const QString fileName = win::Dialogs::instance().saveFileName(request);

@@ -30,6 +30,8 @@ public:
 
     void judgeWindow(QWidget *window);
     void judgeText(const QString &control, const QString &text);
+    // Labels and buttons of the window whose text is wider than they are: cut off.
+    void judgeFit(QWidget *window);
     // Runs every command of the window once, but those that end it; the windows a command
     // opens are judged by the dialog seam (modal ones) or here (the others), then closed.
     void runCommands(QWidget *window);
@@ -43,6 +45,8 @@ public:
     static bool closesWindow(const QAction *action);
 
 private:
+    void judgeTabPages(QWidget *parent);
+
     TextRules m_rules;
     QString m_where;
     QStringList m_faults;

@@ -3,7 +3,8 @@
 // the schema's administrator logs in through the host's own start-up and login window
 // from the program folder, and every text of the host's windows is judged (textrules.h):
 // the login window, the main window, and what each of its commands opens (change of
-// connection, menu editor, service list, settings, version lists, about box).
+// connection, menu editor with its pages and the windows of its commands, service list,
+// settings, version lists, about box).
 
 #include "formjudge.h"
 #include "judgingdialogs.h"
@@ -11,6 +12,7 @@
 
 #include "DMIMPL.h"
 #include "MainPultronIMPL.h"
+#include "ShowMenuCfgIMPL.h"
 #include "uConnectDialog.h"
 #include "uHostAdmin.h"
 #include "uPultronCfg.h"
@@ -92,7 +94,15 @@ void tst_HostTexts::freshSchemaAdministrator()
 {
     JudgingDialogs dialogs(m_judge);
     int logins = 0;
+    int menuEditors = 0;
     dialogs.answer = [&](QDialog *dialog) {
+        // The menu editor's pages were judged; the windows its commands open (the
+        // service list's registration among them) are judged too.
+        if (qobject_cast<TMenuConfig *>(dialog)) {
+            ++menuEditors;
+            m_judge.runCommands(dialog);
+            return -1;
+        }
         auto *login = qobject_cast<TConnectDialog *>(dialog);
         if (!login)
             return -1;
@@ -133,6 +143,7 @@ void tst_HostTexts::freshSchemaAdministrator()
     m_judge.judgeWindow(main.get());
     m_judge.runCommands(main.get());
     QCOMPARE(logins, 2); // the change of connection logs in again
+    QCOMPARE(menuEditors, 1);
     main.reset();
     const QStringList faults = m_judge.takeFaults();
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(u'\n')));
