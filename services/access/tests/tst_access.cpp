@@ -35,7 +35,17 @@ QString uniqueLogin(const char *suffix)
 struct Env : DirectoryEnv<TFormAccess>
 {
     // Logins are the administrators' business: the service works on an administrator's session.
-    explicit Env(const QString &engine) : DirectoryEnv<TFormAccess>(engine, s_guid, RussianLanguage, true) {}
+    // The installer registers the server's administrator as a host user; here it works on
+    // the database alone, so that the cases' own records are the only ones.
+    explicit Env(const QString &engine) : DirectoryEnv<TFormAccess>(engine, s_guid, RussianLanguage, true)
+    {
+        if (!server.isReady())
+            return;
+        auto owner = server.connectOwner();
+        owner->execute(QStringLiteral("DELETE FROM %1.T_SYSUSERS WHERE LOGIN = :L").arg(server.schema()),
+                       {{QStringLiteral("L"), server.adminUser().toUpper()}});
+        owner->commit();
+    }
     ~Env()
     {
         form.reset();

@@ -411,11 +411,9 @@ void tst_Terminals::referenceDataOnlyForAdministrator()
         QCOMPARE(env.dialogs.messages().at(0).caption, QStringLiteral("Экспорт"));
         QCOMPARE(env.dialogs.messages().at(1).caption, QStringLiteral("Импорт"));
     }
+    // The installer registers the administrator it makes as one of the host's administrators.
     Env env(engine, kivtest::TestServer::InstallDemo, true);
     KIV_REQUIRE_SERVER(env.server);
-    env.session->execute(QStringLiteral("INSERT INTO &schema.T_SYSUSERS (ID, LOGIN, ACCESSID, IS_ADMIN) VALUES (9002, :L, 1, 1)"),
-                         {{QStringLiteral("L"), env.server.adminUser()}});
-    env.session->commit();
     TfrmTerminals *form = env.open(QStringLiteral("11111"));
     env.dialogs.answerSaveFile(QString());
     form->acExportW->trigger();
