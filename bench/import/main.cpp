@@ -10,7 +10,6 @@
 #include "error.h"
 #include "quietoperator.h"
 #include "schemainstaller.h"
-#include "script.h"
 #include "serveradmin.h"
 #include "session.h"
 #include "uImportDbRoutines.h"
@@ -27,6 +26,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
 #include <QtCore/QUrl>
+#include <QtCore/QUuid>
 
 #include <zlib.h>
 
@@ -126,16 +126,16 @@ double checkSeconds(const QString &folder, int bodies)
     return t.elapsed() / 1000.0;
 }
 
-void install(db::Session &s)
+// The whole schema, as every program has it: the import's closing steps read beyond
+// the parameter model.
+void install(const QString &server)
 {
-    for (const char *name : {"0014_param_model.sql", "0017_param_terminalmodels.sql"}) {
-        QFile f(QStringLiteral(KIV_SOURCE_DIR "/database/schema/") + QLatin1String(name));
-        f.open(QIODevice::ReadOnly);
-        db::Script script(&s);
-        script.setSql(QString::fromUtf8(f.readAll()));
-        script.execute();
-    }
-    s.commit();
+    kivdb::InstallOptions options;
+    options.server = server;
+    options.schema = QStringLiteral("BENCH");
+    options.adminUser = QStringLiteral("BENCH_ADMIN");
+    options.adminPassword = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    kivdb::SchemaInstaller::install(options);
 }
 
 struct Rates
@@ -149,12 +149,11 @@ Rates runOn(const QString &engine, const QString &server, const QString &work, i
 {
     Rates rates;
     db::ServerAdmin::createServer(server);
+    install(server);
     {
         db::Session s;
         s.connectOwner(server);
-        db::ServerAdmin::createSchema(s, QStringLiteral("BENCH"));
         s.setSchema(QStringLiteral("BENCH"));
-        install(s);
         TImportDbRoutines routines(s);
         QuietOperator op;
 
