@@ -256,6 +256,19 @@ void SessionPrivate::protect(const QString &where, const std::function<void()> &
         ~GuardedBody() { --depth; }
         int &depth;
     };
+    if (wholeRunDepth > 0) {
+        if (wholeRunFailed)
+            fail(Error(ErrorCode::Unmapped, where,
+                       QStringLiteral("a call of this run failed before it, and the run was undone")));
+        try {
+            const GuardedBody guarded(guardedBodies);
+            body();
+        } catch (...) {
+            undoWholeRun();
+            throw;
+        }
+        return;
+    }
     const bool pending = engine->hasPendingChanges();
     if (!pending) {
         // Nothing is pending yet, so undoing everything undoes only this call.
@@ -320,6 +333,7 @@ void Session::connect(const QString &server, const QString &user, const QString 
         d->beforeConnect(*this);
     try {
         d->engine = Engine::forServer(server);
+        d->wholeRunSavepoint.clear();
         d->server = d->engine->displayServer();
         d->report(TraceKind::Connect, QStringLiteral("connect %1@%2").arg(user.toUpper(), d->server));
         d->engine->setAutoCommit(d->autoCommit);
@@ -354,6 +368,7 @@ void Session::connectOwner(const QString &server)
         d->beforeConnect(*this);
     try {
         d->engine = Engine::forServer(server);
+        d->wholeRunSavepoint.clear();
         d->server = d->engine->displayServer();
         d->engine->setAutoCommit(d->autoCommit);
         d->engine->openOwner();
@@ -424,6 +439,7 @@ void Session::commit()
     SessionPrivate *p = SessionPrivate::of(this, QStringLiteral("Session::commit"));
     try {
         p->report(TraceKind::Transact, QStringLiteral("COMMIT"));
+        p->wholeRunSavepoint.clear();
         p->engine->commit();
         p->engine->begin();
     } catch (const Error &e) {
@@ -441,6 +457,7 @@ void Session::rollback()
             set->fetchAll();
     try {
         p->report(TraceKind::Transact, QStringLiteral("ROLLBACK"));
+        p->wholeRunSavepoint.clear();
         p->engine->rollback();
         p->engine->applySchema(p->schema);
         p->engine->begin();
@@ -500,6 +517,7 @@ void Session::setAutoCommit(bool on)
     try {
         if (on) {
             // What is pending is kept, as switching auto-commit on commits it.
+            d->wholeRunSavepoint.clear();
             d->engine->commit();
             d->engine->setAutoCommit(true);
         } else {

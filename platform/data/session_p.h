@@ -39,8 +39,11 @@ public:
     // The first row's first value of a query; none when it returns no row.
     std::optional<QVariant> firstValue(const QString &where, const QString &sql, const QVariantMap &params);
 
-    // Runs body so that a failure undoes only what body did, never the open transaction.
+    // Runs body so that a failure undoes only what body did, never the open transaction;
+    // inside a WholeRun, everything the run did.
     void protect(const QString &where, const std::function<void()> &body);
+    // A call of the current WholeRun failed: undoes the run, once.
+    void undoWholeRun();
 
     // "&schema" / "&shema" and the macros named Schema/Shema expand to the session's schema;
     // others throw 904.
@@ -71,6 +74,12 @@ public:
     // with nothing pending, the rollback of everything) undoes them when one fails, so they
     // need no savepoint each. No routine goes on after a failed statement of its own.
     int guardedBodies = 0;
+    // The WholeRun in progress: how many are open, the savepoint its undo returns to (none
+    // when nothing was pending at its start, or once a commit or rollback ended the
+    // transaction it was taken in) and whether one of its calls failed.
+    int wholeRunDepth = 0;
+    QString wholeRunSavepoint;
+    bool wholeRunFailed = false;
     int rowsAffected = -1; // by the last statement run()
     Error lastError;
     QList<DataSet *> dataSets;

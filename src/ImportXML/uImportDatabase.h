@@ -24,4 +24,23 @@ public:
     virtual QList<QVariantMap> rows(const QString &routine, const TImportArgs &args) = 0;
     // Undoes the open transaction (a parameter-file run stopped by a message error).
     virtual void rollback() = 0;
+    // Calls made between these are kept or undone as one: a failing call undoes every call
+    // since beginWholeRun (not what was pending before it), and later calls fail until
+    // endWholeRun. For runs that are undone whole when a step fails; calls then need no
+    // safeguard of their own. Used through TImportWholeRun.
+    virtual void beginWholeRun() {}
+    virtual void endWholeRun() {}
+};
+
+// The calls made while it lives form one whole run of the database (see beginWholeRun).
+class TImportWholeRun
+{
+public:
+    explicit TImportWholeRun(TImportDatabase &db) : m_db(db) { m_db.beginWholeRun(); }
+    ~TImportWholeRun() { m_db.endWholeRun(); }
+    TImportWholeRun(const TImportWholeRun &) = delete;
+    TImportWholeRun &operator=(const TImportWholeRun &) = delete;
+
+private:
+    TImportDatabase &m_db;
 };

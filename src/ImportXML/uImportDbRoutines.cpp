@@ -7,6 +7,7 @@
 #include "query.h"
 #include "session.h"
 #include "storedproc.h"
+#include "wholerun.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ void bind(db::StoredProc &sp, const QString &routine, const TImportArgs &args)
 }
 
 } // namespace
+
+TImportDbRoutines::TImportDbRoutines(db::Session &session) : m_session(session) {}
+
+TImportDbRoutines::~TImportDbRoutines() = default;
 
 QVariantMap TImportDbRoutines::call(const QString &routine, const TImportArgs &args)
 {
@@ -80,4 +85,18 @@ void TImportDbRoutines::rollback()
     } catch (const db::Error &e) {
         throw TImportDbError(messageOf(e));
     }
+}
+
+void TImportDbRoutines::beginWholeRun()
+{
+    try {
+        m_wholeRun = std::make_unique<db::WholeRun>(m_session);
+    } catch (const db::Error &e) {
+        throw TImportDbError(messageOf(e));
+    }
+}
+
+void TImportDbRoutines::endWholeRun()
+{
+    m_wholeRun.reset();
 }

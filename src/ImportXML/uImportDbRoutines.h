@@ -2,8 +2,11 @@
 
 #include "uImportDatabase.h"
 
+#include <memory>
+
 namespace db {
 class Session;
+class WholeRun;
 }
 
 // The import's routine calls on a database session: each call runs
@@ -11,12 +14,16 @@ class Session;
 class TImportDbRoutines : public TImportDatabase
 {
 public:
-    explicit TImportDbRoutines(db::Session &session) : m_session(session) {}
+    explicit TImportDbRoutines(db::Session &session);
+    ~TImportDbRoutines() override;
 
     QVariantMap call(const QString &routine, const TImportArgs &args) override;
     QList<QVariantMap> rows(const QString &routine, const TImportArgs &args) override;
     void rollback() override;
+    void beginWholeRun() override;
+    void endWholeRun() override;
 
 private:
     db::Session &m_session;
+    std::unique_ptr<db::WholeRun> m_wholeRun;
 };

@@ -98,6 +98,8 @@ bool TImportXML::ImportParamFile(const QString &FileName, bool FileOperation, in
     m_run.op().showWait(loadingText());
     bool ok = false;
     try {
+        // A failed run is undone whole (below, or by the window), so its calls make one run.
+        const TImportWholeRun whole(m_run.db());
         runParamFile(FileName, times);
         ok = true;
     } catch (const EImportMessage &e) {
@@ -366,6 +368,8 @@ bool TImportXML::ImportSoftFile(const QString &FileName)
     times.PauseStart = times.PauseEnd = times.PauseStart2 = times.PauseEnd2 = times.Start;
     m_run.op().showWait(loadingText());
     try {
+        // A failed run is undone whole by the window, so its calls make one run.
+        const TImportWholeRun whole(m_run.db());
         runSoftFile(FileName, times);
     } catch (const EImportMessage &) {
         m_run.op().closeWait();

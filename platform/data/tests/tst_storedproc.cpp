@@ -11,6 +11,7 @@
 #include "sqlfunction.h"
 #include "storedproc.h"
 #include "testserver.h"
+#include "wholerun.h"
 
 #include <QtTest/QTest>
 
@@ -83,6 +84,8 @@ private slots:
     void badCalls();
     void failingCallUndoesOnlyItself_data() { kivtest::addEngineRows(); }
     void failingCallUndoesOnlyItself();
+    void wholeRunUndoneWhole_data();
+    void wholeRunUndoneWhole();
     void largeObject_data() { kivtest::addEngineRows(); }
     void largeObject();
     void sqlFunction_data() { kivtest::addEngineRows(); }
@@ -231,6 +234,58 @@ void tst_StoredProc::failingCallUndoesOnlyItself()
     s->commit();
     auto other = server.connectAdmin();
     QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM").toInt(), 4);
+}
+
+void tst_StoredProc::wholeRunUndoneWhole_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("pendingBefore");
+    for (const QString &e : kivtest::engines()) {
+        QTest::newRow(qPrintable(e + ":work pending before the run")) << e << true;
+        QTest::newRow(qPrintable(e + ":nothing pending before the run")) << e << false;
+    }
+}
+
+void tst_StoredProc::wholeRunUndoneWhole()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, pendingBefore);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createFixture(server);
+    auto s = server.connectAdmin();
+    if (pendingBefore)
+        s->execute("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (3, 'before the run', 1)");
+    const auto count = [&](const char *where) {
+        return s->singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.T_ITEM WHERE ") + QLatin1String(where)).toInt();
+    };
+    {
+        const WholeRun run(*s);
+        StoredProc::call(*s, "TST_PACK.ADD_ITEM", QVariantList{"first of the run"});
+        StoredProc::call(*s, "TST_PACK.ADD_ITEM", QVariantList{"second of the run"});
+        QCOMPARE(count("NAME LIKE '% of the run'"), 2);
+        // The failing call takes every call of the run with it, and nothing before the run.
+        QCOMPARE(kivtest::errorCodeOf([&] { StoredProc::call(*s, "TST_PACK.ADD_TWICE", QVariantList{9}); }),
+                 ErrorCode::UniqueViolated);
+        QCOMPARE(count("NAME LIKE '% of the run' OR ID = 9"), 0);
+        QCOMPARE(count("ID = 3"), pendingBefore ? 1 : 0);
+        // What is left of the run is refused: it would build on rows that are gone.
+        QCOMPARE(kivtest::errorCodeOf([&] { StoredProc::call(*s, "TST_PACK.ADD_ITEM", QVariantList{"after the failure"}); }),
+                 ErrorCode::Unmapped);
+        QCOMPARE(count("NAME = 'after the failure'"), 0);
+    }
+    // After the run a failing call undoes only itself again.
+    StoredProc::call(*s, "TST_PACK.ADD_ITEM", QVariantList{"after the run"});
+    QCOMPARE(kivtest::errorCodeOf([&] { StoredProc::call(*s, "TST_PACK.ADD_TWICE", QVariantList{10}); }),
+             ErrorCode::UniqueViolated);
+    {
+        const WholeRun run(*s);
+        StoredProc::call(*s, "TST_PACK.ADD_ITEM", QVariantList{"kept run"});
+    }
+    s->commit();
+    auto other = server.connectAdmin();
+    QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM").toInt(), pendingBefore ? 5 : 4);
+    QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM WHERE NAME IN ('after the run', 'kept run')").toInt(), 2);
 }
 
 void tst_StoredProc::largeObject()
