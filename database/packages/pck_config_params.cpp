@@ -197,13 +197,13 @@ void insParam(db::RoutineCall &c)
     c.setOut("APARAMOUT", param.id);
 }
 
+// Called once per parameter and version of a file: one statement links the version to
+// the definition, or moves its link there.
 void linkVerParamDef(db::RoutineCall &c)
 {
-    const QVariantMap key{{"P", c.argInt("APARAM")}, {"V", c.argInt("AVER")}};
-    c.exec("DELETE FROM &schema.PARAM_VER WHERE PARAMID = :P AND APPLICATIONVERSIONID = :V", key);
-    QVariantMap row = key;
-    row["T"] = c.argInt("ATYPIF");
-    c.exec("INSERT INTO &schema.PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (:P, :V, :T)", row);
+    c.exec("INSERT INTO &schema.PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (:P, :V, :T) "
+           "ON CONFLICT (PARAMID, APPLICATIONVERSIONID) DO UPDATE SET TYPEIFID = excluded.TYPEIFID",
+           {{"P", c.argInt("APARAM")}, {"V", c.argInt("AVER")}, {"T", c.argInt("ATYPIF")}});
 }
 
 void insRefParam(db::RoutineCall &c)
