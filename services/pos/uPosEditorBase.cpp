@@ -6,6 +6,8 @@
 #include "ZavGeoPlace.h"
 #include "uKivDataModule.h"
 
+#include "session.h"
+
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractItemView>
@@ -166,10 +168,18 @@ void TPosEditorBase::OkBtnClick()
             list->setCurrentIndex(row);
         return;
     }
-    if (Save()) {
+    if (!Save())
+        return;
+    if (CommitsSave()) {
+        // Every open service shares the host's one transaction, and some roll it back
+        // whole (an import undone, a body editor cancelled): the saved point is committed
+        // at once, so that no other window's undo takes it away.
+        FormSession()->commit();
+        m_cancelPoint.Ended();
+    } else {
         m_cancelPoint.Release();
-        accept();
     }
+    accept();
 }
 
 void TPosEditorBase::CancelBtnClick()

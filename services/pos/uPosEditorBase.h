@@ -59,6 +59,9 @@ protected:
     virtual QList<QComboBox *> DropDowns() const = 0;
     // The checks and the save of the mode; false keeps the dialog open.
     virtual bool Save() = 0;
+    // True for an editor whose save is committed at once: a point of sale. A legal
+    // entity is chosen inside a point's editor, whose Cancel must still undo it.
+    virtual bool CommitsSave() const { return false; }
 
 private:
     QComboBox *openDropDown() const;

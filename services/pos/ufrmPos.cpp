@@ -332,6 +332,9 @@ void TfrmPos::actPosDelExecute()
     steps.Remove = [this] {
         db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".PCK_POS.DELETE_POS"),
                              QVariantMap{{QStringLiteral("P_POSID"), CurrentPosId()}});
+        // Committed at once, as the editor's saves are: another window's undo of the
+        // shared transaction must not bring the point back.
+        FormSession()->commit();
     };
     RunDeletion(this, grdPos, qPos, steps);
     RefreshLayout();

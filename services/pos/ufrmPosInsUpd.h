@@ -48,6 +48,7 @@ protected:
     void FormShow() override;
     QList<QComboBox *> DropDowns() const override;
     bool Save() override;
+    bool CommitsSave() const override { return true; }
 
 private:
     void FillLegalEntities();

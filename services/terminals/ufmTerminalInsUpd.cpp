@@ -309,10 +309,14 @@ bool TfmTerminalInsUpd::Save()
     proc.prepare();
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         proc.setParamValue(it.key(), it.value());
+    // Every open service shares the host's one transaction, and some roll it back whole
+    // (an import undone, a body editor cancelled): a saved terminal is committed at once,
+    // so that no other window's undo takes it away.
     if (m_mode == ModeAdd) {
         // A failure goes to the form's exception display; the dialog stays open.
         proc.execProc();
         m_terminalId = proc.findParam(QStringLiteral("P_ID"))->value().toInt();
+        FormSession()->commit();
         return true;
     }
     try {
@@ -323,5 +327,6 @@ bool TfmTerminalInsUpd::Save()
         return false;
     }
     m_terminalId = proc.findParam(QStringLiteral("P_TERMINALID_NEW"))->value().toInt();
+    FormSession()->commit();
     return true;
 }

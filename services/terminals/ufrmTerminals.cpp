@@ -403,6 +403,9 @@ bool TfrmTerminals::DeleteOne(int TerminalId)
     }
     db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".PCK_TERMINAL.DELETE_TERMINAL"),
                          QVariantMap{{QStringLiteral("ATERMINAL"), TerminalId}});
+    // Committed at once, as the editor's saves are: another window's undo of the shared
+    // transaction must not bring the terminal back.
+    FormSession()->commit();
     qTerminals->refresh();
     return true;
 }

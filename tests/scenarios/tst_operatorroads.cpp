@@ -28,6 +28,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTableWidget>
@@ -141,6 +142,63 @@ QAction *actionWithShortcut(QWidget *window, const QKeySequence &key)
         if (a->shortcuts().contains(key) && a->isEnabled())
             return a;
     return nullptr;
+}
+
+// Clicks, in a list of Window, the cell that shows Text, as the operator picks a row.
+bool clickRow(QWidget *window, const QString &text)
+{
+    for (TPlusDBGridCustom *grid : window->findChildren<TPlusDBGridCustom *>()) {
+        if (!grid->isVisible())
+            continue;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            for (int column = 0; column < grid->ColumnsCount(); ++column)
+                if (grid->cellText(row, column) == text) {
+                    const QModelIndex cell = grid->model()->index(row, column);
+                    grid->scrollTo(cell);
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+                    return grid->currentIndex().row() == row;
+                }
+    }
+    return false;
+}
+
+// A directory window and how its records are known in the database.
+struct DirectoryRecords
+{
+    const char *window;
+    QString count;          // the committed records that show the value :V
+    QString deleteQuestion; // the question Delete asks
+    // Fills the record editor with a value, adding or changing.
+    std::function<std::function<int(QDialog *)>(const QString &, bool)> editor;
+};
+
+// A directory kept as the operator keeps it: two records added (Values 0 and 1), the
+// first changed to Values 2, the second deleted with its question answered; each step
+// committed, the other record as it was.
+void keepRecords(HostRoad &road, win::ScriptedDialogs &dialogs, const DirectoryRecords &directory, const QStringList &values)
+{
+    QWidget *window = windowNamed(QLatin1String(directory.window));
+    QVERIFY(window);
+    const auto count = [&](const QString &value) { return road.committedValue(directory.count, {{s("V"), value}}).toInt(); };
+    for (const QString &value : values.mid(0, 2)) {
+        dialogs.runDialog(directory.editor(value, true));
+        actionWithShortcut(window, QKeySequence(Qt::Key_Insert))->trigger();
+        QCOMPARE(dialogs.remaining(), 0);
+        QCOMPARE(count(value), 1);
+    }
+    QVERIFY(clickRow(window, values[0]));
+    dialogs.runDialog(directory.editor(values[2], false));
+    actionWithShortcut(window, QKeySequence(Qt::Key_F4))->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(count(values[2]), 1);
+    QCOMPARE(count(values[0]), 0);
+    QCOMPARE(count(values[1]), 1);
+    QVERIFY(clickRow(window, values[1]));
+    dialogs.answerMessage(win::DialogAnswer::Yes, directory.deleteQuestion);
+    actionWithShortcut(window, QKeySequence(Qt::Key_Delete))->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(count(values[1]), 0);
+    QCOMPARE(count(values[2]), 1);
 }
 
 // What keeps an operator from reading a list window at a glance: a tool bar whose
@@ -274,6 +332,8 @@ void tst_OperatorRoads::mainRoad()
         QWidget *window = *now.begin();
         opened << window->windowTitle();
         HostRoad::shot(window, engine + s("-service-") + QString::number(opened.size()));
+        const QString problem = unreadable(window);
+        QVERIFY2(problem.isEmpty(), qPrintable(window->objectName() + s(": ") + problem));
         before = visibleWindows();
     }
     QCOMPARE(int(opened.size()), 7);
@@ -329,6 +389,42 @@ void tst_OperatorRoads::mainRoad()
     QCOMPARE(dialogs.remaining(), 0);
     QCOMPARE(road.committedValue(people, {{s("N"), s("Орлова")}, {s("J"), firstTitle}}).toInt(), 1);
     QCOMPARE(road.committedValue(people, {{s("N"), s("Соколова")}, {s("J"), firstTitle}}).toInt(), 0);
+
+    // Terminals: the editor proposes the number, the operator types the serial number.
+    keepRecords(road, dialogs,
+                {"frmTerminals", s("SELECT COUNT(*) FROM &schema.V_TERMINAL WHERE SERIALNUMBER = :V"), s("Удалить терминал?"),
+                 [](const QString &serial, bool) { return typeInto(s("edSerial"), serial); }},
+                {s("ROAD-1"), s("ROAD-2"), s("ROAD-1A")});
+    if (QTest::currentTestFailed())
+        return;
+    // Points of sale: a new one at an address chosen in its picker.
+    const auto typePoint = [&dialogs](const QString &name, bool adding) {
+        return [&dialogs, name, adding](QDialog *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>(s("edTradeMarkName"));
+            auto *ok = dialog->findChild<QPushButton *>(s("OkBtn"));
+            if (!edit || !ok)
+                return int(QDialog::Rejected);
+            edit->setText(name);
+            if (adding) {
+                // The address picker, on its first address.
+                dialogs.runDialog([](QDialog *picker) {
+                    auto *list = picker->findChild<QListWidget *>();
+                    if (!list || list->count() == 0)
+                        return int(QDialog::Rejected);
+                    list->setCurrentRow(0);
+                    return int(QDialog::Accepted);
+                });
+                dialog->findChild<QToolButton *>(s("btnLocation"))->click();
+            }
+            ok->click();
+            return dialog->result();
+        };
+    };
+    keepRecords(road, dialogs,
+                {"frmPos", s("SELECT COUNT(*) FROM &schema.V_POS WHERE TRADEMARKNAME = :V"), s("Удалить запись?"), typePoint},
+                {s("Киоск «Road-1»"), s("Киоск «Road-2»"), s("Киоск «Road-1A»")});
+    if (QTest::currentTestFailed())
+        return;
 
     // Change of connection: cancelled, and refused, the host stays as it was.
     const int windows = int(visibleWindows().size());
@@ -406,6 +502,7 @@ void tst_OperatorRoads::helpRoad()
     QVERIFY2(libraries.size() > services.size(), qPrintable(libraries.join(u',')));
     for (const QString &file : libraries)
         QVERIFY2(!file.contains(s("Fixture")), qPrintable(file));
+
 }
 
 // The password given on the command line leaves the process list as soon as the host has
