@@ -181,6 +181,7 @@ QWidget *TFrmTraceOpts::createStatementArea()
     auto *l = new QHBoxLayout(area);
     l->setContentsMargins(0, 0, 0, 0);
     memInfo1 = new QPlainTextEdit(area);
+    memInfo1->setObjectName(QStringLiteral("memInfo1"));
     memInfo1->setReadOnly(true);
     memInfo1->setFont(QFont(QStringLiteral("Courier New")));
     auto *bar = new QToolBar(area);
@@ -188,6 +189,7 @@ QWidget *TFrmTraceOpts::createStatementArea()
     actODACSettings = bar->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QString());
     actODACSettings->setToolTip(TraceText(QStringLiteral("Настройки Debug")));
     actOpenWorkDS = bar->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QString());
+    actOpenWorkDS->setObjectName(QStringLiteral("actOpenWorkDS"));
     actOpenWorkDS->setToolTip(TraceText(QStringLiteral("Открыть таблицу")));
     l->addWidget(memInfo1, 1);
     l->addWidget(bar);
@@ -229,6 +231,7 @@ QWidget *TFrmTraceOpts::createResultArea()
     spdbtnGrdSettings->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     bar->addWidget(spdbtnGrdSettings);
     DBGRD = new QTableView(pnlClient2);
+    DBGRD->setObjectName(QStringLiteral("DBGRD"));
     m_model = new TWorkDSModel(this);
     DBGRD->setModel(m_model);
     DBGRD->setEditTriggers(QAbstractItemView::NoEditTriggers);

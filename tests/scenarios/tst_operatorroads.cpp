@@ -6,6 +6,11 @@
 
 #include "DLLLoaderIMPL.h"
 #include "DMIMPL.h"
+#include "field.h"
+#include "inifile.h"
+#include "moduleloader.h"
+#include "query.h"
+#include "windowhandle.h"
 #include "MainPultronIMPL.h"
 #include "ShowMenuCfgIMPL.h"
 #include "session.h"
@@ -31,6 +36,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QHeaderView>
@@ -459,7 +466,8 @@ void tst_OperatorRoads::mainRoad()
     QCOMPARE(road.committedValue(s("SELECT APL_LANG_CHECKED FROM &schema.V_LANGUAGES WHERE LANG_ID = 9")).toInt(), 1);
 }
 
-// The about box and the version lists of the services and of every library.
+// The about box, the version lists of the services and of every library, and the SQL
+// monitor.
 void tst_OperatorRoads::helpRoad()
 {
     QFETCH(QString, engine);
@@ -503,6 +511,61 @@ void tst_OperatorRoads::helpRoad()
     for (const QString &file : libraries)
         QVERIFY2(!file.contains(s("Fixture")), qPrintable(file));
 
+    // The SQL monitor. No part of the system calls the debug-options library: a
+    // developer's program loads it from the program folder by its name and calls its
+    // exports, tracing being permitted in its settings. It then stops the host's own
+    // session at a statement and shows it, with its rows on request.
+    rtl::IniFile settings(QDir(road.programFolder()).filePath(s("Settings.ini")));
+    settings.writeString(s("TRACEOPTS_SETTINGS"), s("CAN"), s("1"));
+    settings.writeString(s("TRACEOPTS_SETTINGS"), s("TraceFlg"), s("1"));
+    auto &loader = win::ModuleLoader::instance();
+    const win::ModuleLoader::Handle library = loader.load(s("TraceOpts.dll"));
+    QVERIFY2(library, qPrintable(loader.errorString()));
+    const auto initialize = reinterpret_cast<void (*)(quintptr)>(loader.resolve(library, "_TraceOptsInitialize"));
+    const auto setEnabled = reinterpret_cast<void (*)(bool)>(loader.resolve(library, "_SetTraceOptsIsEnable"));
+    const auto isEnabled = reinterpret_cast<bool (*)()>(loader.resolve(library, "_TraceOptsIsEnable"));
+    QVERIFY(initialize && setEnabled && isEnabled);
+    initialize(win::WindowHandle::handleOf(main));
+    setEnabled(true);
+    QVERIFY(isEnabled());
+    QString statement;
+    QStringList shownTitles;
+    dialogs.runDialog([&](QDialog *monitor) {
+        auto *text = monitor->findChild<QPlainTextEdit *>(s("memInfo1"));
+        auto *open = monitor->findChild<QAction *>(s("actOpenWorkDS"));
+        auto *grid = monitor->findChild<QTableView *>(s("DBGRD"));
+        if (!text || !open || !grid)
+            return int(QDialog::Rejected);
+        monitor->show();
+        statement = text->toPlainText();
+        open->trigger();
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            shownTitles << grid->model()->index(row, 1).data().toString();
+        HostRoad::shot(monitor, engine + s("-sql-monitor"));
+        monitor->hide();
+        return int(QDialog::Accepted);
+    });
+    const QString titlesSql = s("SELECT NAME FROM &schema.V_JOBTITLE ORDER BY NAME");
+    const auto readTitles = [&] {
+        db::Query query(&DM->CommonSession());
+        query.setSql(titlesSql);
+        query.setMacro(s("schema"), road.server().schema());
+        QStringList names;
+        for (query.open(); !query.isEof(); query.next())
+            names << query.field(0)->value().toString();
+        return names;
+    };
+    const QStringList titles = readTitles();
+    QCOMPARE(dialogs.remaining(), 0);
+    QVERIFY2(statement.contains(s("V_JOBTITLE")), qPrintable(statement));
+    // Its result grid shows the statement's first rows (the rest a page away).
+    QVERIFY(!shownTitles.isEmpty());
+    QCOMPARE(shownTitles, titles.mid(0, shownTitles.size()));
+    // Switched off, the statements run unseen.
+    setEnabled(false);
+    QVERIFY(!isEnabled());
+    QCOMPARE(readTitles(), titles);
+    QCOMPARE(dialogs.unexpected(), 0);
 }
 
 // The password given on the command line leaves the process list as soon as the host has
