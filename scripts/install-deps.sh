@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-tools-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev
   libxml2-dev zlib1g-dev libzip-dev libmicrohttpd-dev libsqlite3-dev libpq-dev libssl-dev
-  postgresql xvfb xauth qt6-translations-l10n
+  postgresql xvfb xauth openbox qt6-translations-l10n
 )
 
 missing=()

@@ -21,8 +21,11 @@
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
@@ -36,6 +39,18 @@ constexpr int KeepWidth = 10;
 bool sizeable(const QWidget *form)
 {
     return form->minimumSize() != form->maximumSize();
+}
+
+// Places a window's frame at Position, as its saved Left and Top mean. A window opened
+// over another, or shown again, has its native window before it is mapped and does not
+// know its frame yet: moving it places its client area there instead, and under a window
+// manager it opened a title bar higher each time. Its native window is told the frame's
+// position.
+void moveFrameTo(QWidget *form, const QPoint &position)
+{
+    form->move(position);
+    if (QWindow *window = form->isWindow() ? form->windowHandle() : nullptr; window && !window->isVisible())
+        window->setFramePosition(position);
 }
 
 } // namespace
@@ -132,8 +147,8 @@ void TKivFormLayout::restoreWindow(const QString &section)
         m_form->move(left, top);
     if (sizeable(m_form))
         m_form->resize(width, height);
-    if (!PositionFirst)
-        m_form->move(left, top);
+    // Last: a resize would make the native window's position its client area's again.
+    moveFrameTo(m_form, {left, top});
 }
 
 namespace {
@@ -157,6 +172,43 @@ QSize gridRoom(const TPlusDBGridCustom *grid)
     return {width, height};
 }
 
+// Grids side by side in a splitter share its width: each pane that holds grids needs what
+// its widest-lacking grid lacks besides its present width (the other panes keep theirs).
+// Empty when the splitter holds no grid.
+QList<int> sideBySideRooms(const QSplitter *splitter, const QWidget *form)
+{
+    QList<int> rooms;
+    bool grids = false;
+    for (int i = 0; i < splitter->count(); ++i) {
+        QWidget *pane = splitter->widget(i);
+        if (!pane->isVisibleTo(form)) {
+            rooms << 0;
+            continue;
+        }
+        QList<TPlusDBGridCustom *> held = pane->findChildren<TPlusDBGridCustom *>();
+        if (auto *grid = qobject_cast<TPlusDBGridCustom *>(pane))
+            held << grid;
+        int lacking = 0;
+        for (const TPlusDBGridCustom *grid : held) {
+            if (!grid->isVisibleTo(form))
+                continue;
+            grids = true;
+            lacking = qMax(lacking, gridRoom(grid).width() - grid->width());
+        }
+        rooms << pane->width() + lacking;
+    }
+    return grids ? rooms : QList<int>();
+}
+
+// The splitter of Splitters that Widget lies in, or none.
+QSplitter *sharedBy(const QWidget *widget, const QWidget *form, const QHash<QSplitter *, QList<int>> &splitters)
+{
+    for (QWidget *above = widget->parentWidget(); above && above != form; above = above->parentWidget())
+        if (auto *splitter = qobject_cast<QSplitter *>(above); splitter && splitters.contains(splitter))
+            return splitter;
+    return nullptr;
+}
+
 } // namespace
 
 void TKivFormLayout::FitWindow()
@@ -167,29 +219,50 @@ void TKivFormLayout::FitWindow()
     for (const QToolBar *bar : m_form->findChildren<QToolBar *>())
         if (bar->isVisibleTo(m_form) && bar->orientation() == Qt::Horizontal)
             grow.setWidth(qMax(grow.width(), bar->sizeHint().width() - bar->width()));
+    QHash<QSplitter *, QList<int>> shared;
+    for (QSplitter *splitter : m_form->findChildren<QSplitter *>()) {
+        if (!splitter->isVisibleTo(m_form) || splitter->orientation() != Qt::Horizontal)
+            continue;
+        const QList<int> rooms = sideBySideRooms(splitter, m_form);
+        if (rooms.isEmpty())
+            continue;
+        shared.insert(splitter, rooms);
+        int width = splitter->handleWidth() * int(rooms.size() - rooms.count(0) - 1);
+        for (int room : rooms)
+            width += room;
+        grow.setWidth(qMax(grow.width(), width - splitter->width()));
+    }
     for (const TPlusDBGridCustom *grid : m_form->findChildren<TPlusDBGridCustom *>()) {
         if (!grid->isVisibleTo(m_form))
             continue;
         const QSize room = gridRoom(grid);
-        grow = grow.expandedTo(QSize(room.width() - grid->width(), room.height() - grid->height()));
+        const bool sideBySide = sharedBy(grid, m_form, shared) != nullptr;
+        grow = grow.expandedTo(QSize(sideBySide ? 0 : room.width() - grid->width(), room.height() - grid->height()));
     }
-    if (grow.width() <= 0 && grow.height() <= 0)
+    if (grow.width() > 0 || grow.height() > 0) {
+        const QRect screen = m_form->screen()->availableGeometry();
+        const QSize frame = m_form->frameGeometry().size() - m_form->size();
+        const QSize size = (m_form->size() + grow.expandedTo(QSize(0, 0)))
+                               .boundedTo(screen.size() * 9 / 10 - frame)
+                               .expandedTo(m_form->size())
+                               .boundedTo(m_form->maximumSize());
+        m_form->resize(size);
+        // Kept whole on the screen.
+        QRect placed = m_form->frameGeometry();
+        placed.moveRight(qMin(placed.right(), screen.right()));
+        placed.moveBottom(qMin(placed.bottom(), screen.bottom()));
+        placed.moveLeft(qMax(placed.left(), screen.left()));
+        placed.moveTop(qMax(placed.top(), screen.top()));
+        if (placed.topLeft() != m_form->frameGeometry().topLeft())
+            moveFrameTo(m_form, placed.topLeft());
+    }
+    if (shared.isEmpty())
         return;
-    const QRect screen = m_form->screen()->availableGeometry();
-    const QSize frame = m_form->frameGeometry().size() - m_form->size();
-    const QSize size = (m_form->size() + grow.expandedTo(QSize(0, 0)))
-                           .boundedTo(screen.size() * 9 / 10 - frame)
-                           .expandedTo(m_form->size())
-                           .boundedTo(m_form->maximumSize());
-    m_form->resize(size);
-    // Kept whole on the screen.
-    QRect placed = m_form->frameGeometry();
-    placed.moveRight(qMin(placed.right(), screen.right()));
-    placed.moveBottom(qMin(placed.bottom(), screen.bottom()));
-    placed.moveLeft(qMax(placed.left(), screen.left()));
-    placed.moveTop(qMax(placed.top(), screen.top()));
-    if (placed.topLeft() != m_form->frameGeometry().topLeft())
-        m_form->move(placed.topLeft());
+    // The splitters at the window's new size, shared out in proportion to the rooms.
+    if (m_form->layout())
+        m_form->layout()->activate();
+    for (auto it = shared.cbegin(); it != shared.cend(); ++it)
+        it.key()->setSizes(it.value());
 }
 
 void TKivFormLayout::saveGrid(const QString &section, TPlusDBGridCustom *grid)

@@ -26,8 +26,11 @@
 #include "storedproc.h"
 #include "systemfolders.h"
 
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>
 #include <QtTest/QTest>
@@ -222,14 +225,31 @@ struct Env : FormsEnv
     }
 
     template<typename Form>
-    std::unique_ptr<Form> open(int param, const QList<int> &group = {}, bool readOnly = false)
+    std::unique_ptr<Form> make(int param, const QList<int> &group = {}, bool readOnly = false, QWidget *owner = nullptr)
     {
-        std::unique_ptr<Form> form(CreateForm<Form>(nullptr, session.get(), server.schema()));
+        std::unique_ptr<Form> form(CreateForm<Form>(owner, session.get(), server.schema()));
         form->ParamId = param;
         form->VersionId = Version;
         form->TemplateId = Templ;
         form->GroupIds = group;
         form->ReadOnly = readOnly;
+        return form;
+    }
+    template<typename Form>
+    std::unique_ptr<Form> open(int param, const QList<int> &group = {}, bool readOnly = false)
+    {
+        std::unique_ptr<Form> form = make<Form>(param, group, readOnly);
+        form->show();
+        return form;
+    }
+    // The configuration's terminal-group array: its rows are the terminals of the group.
+    // Owner: the window it opens over, as the body editor.
+    std::unique_ptr<TfmArray> openTerminalGroups(QWidget *owner = nullptr)
+    {
+        std::unique_ptr<TfmArray> form = make<TfmArray>(Conv, {}, false, owner);
+        form->ConfigId = Config;
+        form->ConfigMode = true;
+        form->TerminalColumn = 1;
         form->show();
         return form;
     }
@@ -242,6 +262,50 @@ QList<bool> enabled(const QList<QAction *> &actions)
         states << a->isEnabled();
     return states;
 }
+
+// A window manager on the test's X display, for as long as it lives: the small Openbox
+// when the display is a real one (a virtual X server) and the program is installed.
+// Why not, in whyNot(), otherwise.
+class WindowManager
+{
+public:
+    WindowManager()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            m_whyNot = QStringLiteral("needs an X display with a window manager (run under xvfb-run)");
+            return;
+        }
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (program.isEmpty()) {
+            m_whyNot = QStringLiteral("no window manager: openbox is not installed");
+            return;
+        }
+        m_process.start(program, {QStringLiteral("--sm-disable")});
+        if (!m_process.waitForStarted()) {
+            m_whyNot = QStringLiteral("openbox did not start");
+            return;
+        }
+        // Managing once it puts a frame around a window mapped after it took the display.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QWidget probe;
+            probe.resize(100, 50);
+            probe.show();
+            if (QTest::qWaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 1000))
+                return;
+        }
+        m_whyNot = QStringLiteral("openbox framed no window");
+    }
+    ~WindowManager()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    QString whyNot() const { return m_whyNot; }
+
+private:
+    QProcess m_process;
+    QString m_whyNot;
+};
 
 // Clicks the edit button of a cell.
 void clickButton(CellGrid *grid, int row, int col)
@@ -273,6 +337,7 @@ private slots:
     void conversionRowsAreTerminalGroups();
     void tableShowsItsGridWithoutRowCommands_data() { kivtest::addEngineRows(); }
     void tableShowsItsGridWithoutRowCommands();
+    void terminalGroupArrayKeepsItsPlace();
     void tableWritesOnOkOnly_data();
     void tableWritesOnOkOnly();
     void nestedTableWritesOnItsOwnOk_data() { kivtest::addEngineRows(); }
@@ -554,14 +619,7 @@ void tst_CellEditors::conversionRowsAreTerminalGroups()
     KIV_REQUIRE_SERVER(env.server);
     env.fillConversion();
     env.session->commit();
-    std::unique_ptr<TfmArray> form(CreateForm<TfmArray>(nullptr, env.session.get(), env.server.schema()));
-    form->ParamId = Conv;
-    form->VersionId = Version;
-    form->TemplateId = Templ;
-    form->ConfigId = Config;
-    form->ConfigMode = true;
-    form->TerminalColumn = 1;
-    form->show();
+    std::unique_ptr<TfmArray> form = env.openTerminalGroups();
     QVERIFY(form->acIns->isEnabled());
 
     // No terminal chosen: nothing is created.
@@ -720,6 +778,34 @@ void tst_CellEditors::nestedTableWritesOnItsOwnOk()
     QCOMPARE(env.paramValue(Templ, 831), QStringLiteral("deeper"));
     form->reject();
     QCOMPARE(env.paramValue(Templ, 831), QStringLiteral("deeper"));
+}
+
+// Under a window manager, the terminal-group array's editor opens where the operator
+// last left it, however often it is opened: its saved place is that of its frame.
+void tst_CellEditors::terminalGroupArrayKeepsItsPlace()
+{
+    WindowManager manager;
+    if (!manager.whyNot().isEmpty())
+        QSKIP(qPrintable(manager.whyNot()));
+    Env env(QStringLiteral("sqlite"));
+    KIV_REQUIRE_SERVER(env.server);
+    env.fillConversion();
+    env.session->commit();
+    // The body editor the array editor opens over.
+    QDialog body;
+    body.resize(600, 400);
+    body.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&body));
+    const QPoint placed(120, 140);
+    for (int opening = 0; opening < 4; ++opening) {
+        std::unique_ptr<TfmArray> form = env.openTerminalGroups(&body);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_VERIFY(form->frameGeometry() != form->geometry());
+        if (opening == 0)
+            form->move(placed);
+        QTRY_COMPARE_WITH_TIMEOUT(form->pos(), placed, 2000);
+        form->reject();
+    }
 }
 
 QTEST_MAIN(tst_CellEditors)
