@@ -67,6 +67,14 @@ void TDlgBaseForm::HideNavigation()
 void TDlgBaseForm::FormShow()
 {
     TBaseForm::FormShow();
+    // The buttons stand on the panel by position, outside the layout: a dialog whose
+    // fields are narrower (a short label in another language) still shows them whole.
+    if (CancelBtn->isVisibleTo(this)) {
+        const int least = m_keepButtons ? CancelBtn->geometry().right() + 1
+                                        : OkBtn->width() + m_buttonsGap + CancelBtn->width() + 2;
+        if (minimumWidth() < least)
+            setMinimumWidth(least);
+    }
     if (!m_keepButtons)
         CenterButtons();
 }

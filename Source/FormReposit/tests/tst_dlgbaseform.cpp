@@ -16,6 +16,8 @@ private slots:
 
     void centerButtons_data();
     void centerButtons();
+    void narrowDialogShowsItsButtons_data();
+    void narrowDialogShowsItsButtons();
     void viewOnly_data();
     void viewOnly();
     void viewOnlyFollowsThePanel();
@@ -56,6 +58,26 @@ void tst_DlgBaseForm::centerButtons()
     form->CenterButtons();
     QCOMPARE(form->OkBtn->x(), okLeft);
     QCOMPARE(form->CancelBtn->x(), cancelLeft);
+}
+
+void tst_DlgBaseForm::narrowDialogShowsItsButtons_data()
+{
+    QTest::addColumn<bool>("keepButtons");
+    QTest::newRow("centred buttons") << false;
+    QTest::newRow("kept buttons") << true;
+}
+
+// A dialog whose fields need less than its buttons (a short label in English) is shown
+// wide enough for both buttons.
+void tst_DlgBaseForm::narrowDialogShowsItsButtons()
+{
+    QFETCH(bool, keepButtons);
+    std::unique_ptr<TDlgBaseForm> form(create(0, keepButtons));
+    form->resize(150, 100);
+    form->show();
+    QCoreApplication::processEvents();
+    QVERIFY2(form->CancelBtn->geometry().right() < form->Panel1->width(), qPrintable(QString::number(form->width())));
+    QVERIFY(form->OkBtn->x() >= 0);
 }
 
 void tst_DlgBaseForm::viewOnly_data()
