@@ -27,7 +27,8 @@ void TStatusPanel::setFullText(const QString &Text)
 int TStatusPanel::textWidth(const QString &Text) const
 {
     const QMargins m = contentsMargins();
-    return fontMetrics().horizontalAdvance(Text) + 2 * margin() + 2 * indent() + m.left() + m.right() + 2;
+    // indent() is -1 where the style decides: no indent for a text label.
+    return fontMetrics().horizontalAdvance(Text) + 2 * margin() + 2 * qMax(0, indent()) + m.left() + m.right() + 2;
 }
 
 QSize TStatusPanel::sizeHint() const
@@ -51,7 +52,7 @@ void TStatusPanel::resizeEvent(QResizeEvent *event)
 
 void TStatusPanel::showFitting()
 {
-    const int room = contentsRect().width() - 2 * margin() - 2 * indent() - 2;
+    const int room = contentsRect().width() - 2 * margin() - 2 * qMax(0, indent()) - 2;
     const QString shown = m_elide != Qt::ElideNone && fontMetrics().horizontalAdvance(m_fullText) > room
                               ? fontMetrics().elidedText(m_fullText, m_elide, room)
                               : m_fullText;
