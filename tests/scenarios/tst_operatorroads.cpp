@@ -628,7 +628,11 @@ void tst_OperatorRoads::everyWindowDrawn()
     dialogs.OnExec = logIn(road.server().adminPassword());
     TfmMain *main = road.start(road.switches() << s("/langid=") + language);
     QVERIFY(main);
+    // The window system resizes a moment later: the picture waits for the new width.
     main->resize(1000, 640);
+    QTRY_COMPARE(main->frameGeometry().width(), 1000);
+    main->repaint();
+    QCoreApplication::processEvents();
     HostRoad::shot(main, prefix + s("00-main-window"));
     int index = 0;
     for (QAction *service : menuServices(main)) {
