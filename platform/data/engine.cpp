@@ -77,6 +77,19 @@ bool Engine::isOpen() const
 QSqlDatabase Engine::database() const { return QSqlDatabase::database(m_connectionName, false); }
 
 void Engine::applySchema(const QString &) {}
+
+void Engine::commitAndBegin()
+{
+    commit();
+    begin();
+}
+
+void Engine::rollbackAndBegin(const QString &schema)
+{
+    rollback();
+    applySchema(schema);
+    begin();
+}
 bool Engine::isAlive() const { return isOpen(); }
 void Engine::beforeStatement(bool) {}
 void Engine::setAutoCommit(bool on) { m_autoCommit = on; }

@@ -86,6 +86,10 @@ public:
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // Ends the transaction and starts the next (after a rollback with the schema applied
+    // again); an engine that talks to a server sends it all in one round trip.
+    virtual void commitAndBegin();
+    virtual void rollbackAndBegin(const QString &schema);
     virtual void beforeStatement(bool writes);
     virtual void setAutoCommit(bool on);
     bool autoCommit() const { return m_autoCommit; }

@@ -440,8 +440,7 @@ void Session::commit()
     try {
         p->report(TraceKind::Transact, QStringLiteral("COMMIT"));
         p->wholeRunSavepoint.clear();
-        p->engine->commit();
-        p->engine->begin();
+        p->engine->commitAndBegin();
     } catch (const Error &e) {
         p->connected = p->engine->isAlive();
         p->fail(e);
@@ -458,9 +457,7 @@ void Session::rollback()
     try {
         p->report(TraceKind::Transact, QStringLiteral("ROLLBACK"));
         p->wholeRunSavepoint.clear();
-        p->engine->rollback();
-        p->engine->applySchema(p->schema);
-        p->engine->begin();
+        p->engine->rollbackAndBegin(p->schema);
     } catch (const Error &e) {
         p->connected = p->engine->isAlive();
         p->fail(e);

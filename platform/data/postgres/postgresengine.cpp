@@ -518,12 +518,20 @@ QString PostgresEngine::defaultSchema() const
     return all.size() == 1 ? all.first() : QString();
 }
 
-void PostgresEngine::applySchema(const QString &schema)
+// The schema is an identifier, quoted as one: a command of one round trip, where a
+// statement with a bound value takes the driver three.
+QString PostgresEngine::searchPathCommand(const QString &schema) const
 {
     if (schema.isEmpty() || !sqltext::isIdentifier(schema))
-        return;
-    scalar(QStringLiteral("Session::setSchema"), QStringLiteral("SELECT set_config('search_path', ?, false)"),
-           {identifier(schema) + QStringLiteral(", public")});
+        return {};
+    return QStringLiteral("SET search_path TO ") + identifier(schema) + QStringLiteral(", public");
+}
+
+void PostgresEngine::applySchema(const QString &schema)
+{
+    const QString command = searchPathCommand(schema);
+    if (!command.isEmpty())
+        run(QStringLiteral("Session::setSchema"), command);
 }
 
 bool PostgresEngine::isAlive() const
@@ -562,6 +570,40 @@ void PostgresEngine::rollback()
         return;
     m_inTransaction = false;
     run(QStringLiteral("Session::rollback"), QStringLiteral("ROLLBACK"));
+}
+
+// The end of a transaction and the start of the next as one message to the server; false
+// when the connection is not free for it (the caller then sends them one by one).
+bool PostgresEngine::endAndBegin(const QString &where, const QString &commands)
+{
+    PGconn *conn = m_autoCommit || !m_inTransaction ? nullptr : directConnection();
+    if (!conn)
+        return false;
+    m_releaseSoon.clear();
+    m_inTransaction = false;
+    // The commands run in turn; the first that fails stops the rest and is the result.
+    const PgResult result(PQexec(conn, commands.toUtf8().constData()));
+    if (!hasStatus(result, PGRES_COMMAND_OK)) {
+        Error e = makeError(resultError(result.get(), conn), where, QString());
+        e.setStatement(commands);
+        throw e;
+    }
+    m_inTransaction = true;
+    return true;
+}
+
+void PostgresEngine::commitAndBegin()
+{
+    if (!endAndBegin(QStringLiteral("Session::commit"), QStringLiteral("COMMIT; BEGIN")))
+        Engine::commitAndBegin();
+}
+
+void PostgresEngine::rollbackAndBegin(const QString &schema)
+{
+    const QString path = searchPathCommand(schema);
+    if (!endAndBegin(QStringLiteral("Session::rollback"),
+                     QStringLiteral("ROLLBACK; ") + (path.isEmpty() ? QString() : path + QStringLiteral("; ")) + QStringLiteral("BEGIN")))
+        Engine::rollbackAndBegin(schema);
 }
 
 // A routine call takes a savepoint and releases it: the release waits for the next

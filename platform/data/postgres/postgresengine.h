@@ -42,6 +42,8 @@ public:
     void begin() override;
     void commit() override;
     void rollback() override;
+    void commitAndBegin() override;
+    void rollbackAndBegin(const QString &schema) override;
     void savepoint(const QString &name) override;
     void rollbackToSavepoint(const QString &name) override;
     void releaseSavepoint(const QString &name) override;
@@ -88,6 +90,8 @@ public:
     QStringList schemas() override;
 
 private:
+    QString searchPathCommand(const QString &schema) const;
+    bool endAndBegin(const QString &where, const QString &commands);
     void connectAs(const QString &role, const QString &password, const QString &where);
     QString passwordVerifier(const QString &role, const QString &password) const;
     void requireUser(const QString &user);
