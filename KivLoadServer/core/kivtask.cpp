@@ -539,6 +539,8 @@ QList<KivTask::CreatedTask> KivTask::createTasks(const Request &request, int con
         rollbackQuietly();
         throw;
     }
+    for (const CreatedTask &t : std::as_const(created))
+        m_taskRows.insert(t.id, {QString::number(request.regId), t.type, configId});
     return created;
 }
 
@@ -823,31 +825,42 @@ int KivTask::GetTaskSize(int ID)
 QByteArray KivTask::GetTaskData(int ID)
 {
     QByteArray bytes;
-    guarded(QStringLiteral("QueryGetTask"), "rsDCOMServerErrGetTaskData", [&] {
-        entry(QStringLiteral("{GetTaskData} - ID = %1").arg(ID));
-        const int size = GetTaskSize(ID);
-        if (size > 0)
-            bytes = readWholeFile(m_folders.taskFile(ID), size);
-    });
+    // GetTaskSize holds a database session while it makes the document; reading it takes none.
+    guarded(
+        QStringLiteral("QueryGetTask"), "rsDCOMServerErrGetTaskData",
+        [&] {
+            entry(QStringLiteral("{GetTaskData} - ID = %1").arg(ID));
+            const int size = GetTaskSize(ID);
+            if (size > 0)
+                bytes = readWholeFile(m_folders.taskFile(ID), size);
+        },
+        false);
     return bytes;
 }
 
 // ---- whose is what ------------------------------------------------------------------
 
 // The terminal a task was made for, with its type and configuration; NoDataFound for an
-// unknown task.
+// unknown task. A task's row never changes in these: the object asks the database once
+// for each task, and not at all for the tasks it made itself.
 QString KivTask::taskTerminal(int taskId, int *type, int *configId)
 {
-    db::StoredProc proc(m_session);
-    proc.setStoredProcName(routine(QStringLiteral("pck_ExportXML.p_GetTask")));
-    proc.prepare();
-    proc.setParamValue(QStringLiteral("ATask"), taskId);
-    proc.execProc();
+    auto known = m_taskRows.constFind(taskId);
+    if (known == m_taskRows.constEnd()) {
+        db::StoredProc proc(m_session);
+        proc.setStoredProcName(routine(QStringLiteral("pck_ExportXML.p_GetTask")));
+        proc.prepare();
+        proc.setParamValue(QStringLiteral("ATask"), taskId);
+        proc.execProc();
+        known = m_taskRows.insert(taskId, {proc.paramByName(QStringLiteral("ATermIdOut")).asString().trimmed(),
+                                           int(proc.paramByName(QStringLiteral("ATypeOut")).asInteger()),
+                                           int(proc.paramByName(QStringLiteral("AConfigOut")).asInteger())});
+    }
     if (type)
-        *type = int(proc.paramByName(QStringLiteral("ATypeOut")).asInteger());
+        *type = known->type;
     if (configId)
-        *configId = int(proc.paramByName(QStringLiteral("AConfigOut")).asInteger());
-    return proc.paramByName(QStringLiteral("ATermIdOut")).asString().trimmed();
+        *configId = known->configId;
+    return known->terminal;
 }
 
 // An object made for an agent serves only that agent's terminal.
@@ -892,42 +905,54 @@ int KivTask::GetFileBodySize(int TaskID, int FileID)
 int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
 {
     int size = 0;
-    guarded(QStringLiteral("GetFileBodySize"), "rsDCOMServerErrGetFBodySize", [&] {
-        entry(QStringLiteral("{GetFileBodySize} - TaskID = %1; FileID = %2").arg(TaskID).arg(FileID));
-        ensureFolder(KivDCOM::FolderFilesData, "rsDCOMServerErrorFilesPath");
-        requireOwnFile(TaskID, FileID);
-        m_openTasks.insert(TaskID);
-        db::StoredProc proc(m_session);
-        proc.setStoredProcName(routine(QStringLiteral("pck_ExportXML.f_GetFileData")));
-        proc.prepare();
-        proc.setParamValue(QStringLiteral("AFileID"), FileID);
-        proc.execProc();
-        const qint64 stored = proc.paramByName(QStringLiteral("ASizeOut")).asInteger();
-        if (stored > 0) {
-            const QByteArray body = proc.result().toByteArray();
-            const QString fileName = m_folders.bodyFile(TaskID, FileID);
-            QFile f(fileName);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(body) != body.size())
-                throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(fileName, f.errorString()));
-            if (content)
-                *content = body;
-        }
-        size = int(stored);
-        result(QStringLiteral("{GetFileBodySize} - Result: integer = %1").arg(size));
-    });
+    // The database session is held for the statements only, not for writing the file.
+    guarded(
+        QStringLiteral("GetFileBodySize"), "rsDCOMServerErrGetFBodySize",
+        [&] {
+            entry(QStringLiteral("{GetFileBodySize} - TaskID = %1; FileID = %2").arg(TaskID).arg(FileID));
+            ensureFolder(KivDCOM::FolderFilesData, "rsDCOMServerErrorFilesPath");
+            qint64 stored = 0;
+            QByteArray body;
+            withSession([&] {
+                requireOwnFile(TaskID, FileID);
+                m_openTasks.insert(TaskID);
+                db::StoredProc proc(m_session);
+                proc.setStoredProcName(routine(QStringLiteral("pck_ExportXML.f_GetFileData")));
+                proc.prepare();
+                proc.setParamValue(QStringLiteral("AFileID"), FileID);
+                proc.execProc();
+                stored = proc.paramByName(QStringLiteral("ASizeOut")).asInteger();
+                if (stored > 0)
+                    body = proc.result().toByteArray();
+            });
+            if (stored > 0) {
+                const QString fileName = m_folders.bodyFile(TaskID, FileID);
+                QFile f(fileName);
+                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(body) != body.size())
+                    throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(fileName, f.errorString()));
+                if (content)
+                    *content = body;
+            }
+            size = int(stored);
+            result(QStringLiteral("{GetFileBodySize} - Result: integer = %1").arg(size));
+        },
+        false);
     return size;
 }
 
 QByteArray KivTask::GetFileBody(int TaskID, int FileID)
 {
     QByteArray bytes;
-    guarded(QStringLiteral("GetFileBody"), "rsDCOMServerErrGetFileBody", [&] {
-        entry(QStringLiteral("{GetFileBody} - TaskID = %1; FileID = %2").arg(TaskID).arg(FileID));
-        QByteArray content;
-        const int size = fileBodySize(TaskID, FileID, &content);
-        if (size > 0)
-            bytes = content;
-    });
+    guarded(
+        QStringLiteral("GetFileBody"), "rsDCOMServerErrGetFileBody",
+        [&] {
+            entry(QStringLiteral("{GetFileBody} - TaskID = %1; FileID = %2").arg(TaskID).arg(FileID));
+            QByteArray content;
+            const int size = fileBodySize(TaskID, FileID, &content);
+            if (size > 0)
+                bytes = content;
+        },
+        false);
     return bytes;
 }
 
@@ -947,30 +972,36 @@ void KivTask::clearTask(int taskId)
 
 void KivTask::SetTaskStatus(int ID, int Status, const QByteArray &StatusFile)
 {
-    guarded(QStringLiteral("ParseResult"), "rsDCOMServerErrSetStatus", [&] {
-        entry(QStringLiteral("{SetTaskStatus} - ID = %1; Status = %2").arg(ID).arg(Status));
-        if (!m_owner.isEmpty())
-            requireOwnTerminal(QStringLiteral("SetTaskStatus"), taskTerminal(ID));
-        if (m_env.writeLog)
-            m_env.writeLog(QStringLiteral("ATaskID = %1 AState = %2").arg(ID).arg(Status));
-        try {
-            db::StoredProc::call(*m_session, routine(QStringLiteral("pck_ExportXML.p_SetTaskStatus")),
-                                 QVariantMap{{QStringLiteral("ATaskID"), ID}, {QStringLiteral("AState"), Status}});
-            m_session->commit();
-        } catch (const std::exception &) {
-            rollbackQuietly();
-            throw;
-        }
-        // Only a stored status lets the task's files go: the agent retries a failed one.
-        clearTask(ID);
-        m_openTasks.remove(ID);
-        if (!StatusFile.isEmpty()) {
-            // The agent's status document is only checked to be XML; nothing of it is kept.
-            QString why;
-            if (!readAgentDocument(StatusFile, "status.xml", &why))
-                throw LoadServerError(QStringLiteral("the status document: %1").arg(why));
-        }
-    });
+    guarded(
+        QStringLiteral("ParseResult"), "rsDCOMServerErrSetStatus",
+        [&] {
+            entry(QStringLiteral("{SetTaskStatus} - ID = %1; Status = %2").arg(ID).arg(Status));
+            withSession([&] {
+                if (!m_owner.isEmpty())
+                    requireOwnTerminal(QStringLiteral("SetTaskStatus"), taskTerminal(ID));
+                if (m_env.writeLog)
+                    m_env.writeLog(QStringLiteral("ATaskID = %1 AState = %2").arg(ID).arg(Status));
+                try {
+                    db::StoredProc::call(*m_session, routine(QStringLiteral("pck_ExportXML.p_SetTaskStatus")),
+                                         QVariantMap{{QStringLiteral("ATaskID"), ID}, {QStringLiteral("AState"), Status}});
+                    m_session->commit();
+                } catch (const std::exception &) {
+                    rollbackQuietly();
+                    throw;
+                }
+            });
+            // Only a stored status lets the task's files go: the agent retries a failed one.
+            // The files go after the session is back in the pool.
+            clearTask(ID);
+            m_openTasks.remove(ID);
+            if (!StatusFile.isEmpty()) {
+                // The agent's status document is only checked to be XML; nothing of it is kept.
+                QString why;
+                if (!readAgentDocument(StatusFile, "status.xml", &why))
+                    throw LoadServerError(QStringLiteral("the status document: %1").arg(why));
+            }
+        },
+        false);
 }
 
 void KivTask::rollbackQuietly()

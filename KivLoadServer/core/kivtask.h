@@ -6,6 +6,7 @@
 #include "sessionpool.h"
 #include "workfolders.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -79,6 +80,13 @@ private:
         int id = 0;
         int type = 0;
     };
+    // What the database holds of a task that never changes.
+    struct TaskRow
+    {
+        QString terminal;
+        int type = 0;
+        int configId = 0;
+    };
 
     void create();
     bool connectSession();
@@ -146,6 +154,7 @@ private:
     bool m_connected = false;         // between Connect (or creation) and Disconnect
     QString m_currentTerminal;
     QSet<int> m_openTasks; // tasks whose files this object made, without a status yet
+    QHash<int, TaskRow> m_taskRows; // the tasks this object made or looked up
     bool m_ended = false;
     bool m_reconnect = false;
     std::function<void()> m_onEnded;
