@@ -147,7 +147,7 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
     try {
         engine->beforeStatement(writes);
         if (wrap)
-            engine->run(where, QStringLiteral("SAVEPOINT kiv_stmt"));
+            engine->savepoint(QStringLiteral("kiv_stmt"));
     } catch (const Error &e) {
         fail(e);
     }
@@ -203,8 +203,10 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
         fail(error);
     }
     if (wrap) {
+        // The release travels with the session's next savepoint command, commit or
+        // rollback: one round trip to the server less for each statement.
         try {
-            engine->run(where, QStringLiteral("RELEASE SAVEPOINT kiv_stmt"));
+            engine->releaseSavepointSoon(QStringLiteral("kiv_stmt"));
         } catch (const Error &e) {
             fail(e);
         }
