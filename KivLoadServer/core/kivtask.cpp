@@ -875,22 +875,36 @@ void KivTask::requireOwnTerminal(const QString &operation, const QString &termin
 }
 
 // A body goes only to the terminal whose task's configuration ships it.
-void KivTask::requireOwnFile(int taskId, int fileId)
+KivTask::FileStamp KivTask::requireOwnFile(int taskId, int fileId)
 {
+    FileStamp stamp;
     if (m_owner.isEmpty())
-        return;
+        return stamp;
     int configId = 0;
     requireOwnTerminal(QStringLiteral("GetFileBody"), taskTerminal(taskId, nullptr, &configId));
-    const int shipped = m_session
-                            ->singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.V_CONFIGFILES "
-                                                         "WHERE CONFIGID = :CONFIG AND ID_FILE_KIV = :FILE"),
-                                          {{QStringLiteral("CONFIG"), configId}, {QStringLiteral("FILE"), fileId}})
-                            .toInt();
-    if (shipped == 0) {
+    bool shipped = false;
+    m_session->forEachRow(QStringLiteral("SELECT FILESIZE, FILECRC32 FROM &schema.V_CONFIGFILES "
+                                         "WHERE CONFIGID = :CONFIG AND ID_FILE_KIV = :FILE"),
+                          {{QStringLiteral("CONFIG"), configId}, {QStringLiteral("FILE"), fileId}},
+                          [&](const QVariantList &row) {
+                              if (shipped)
+                                  return;
+                              shipped = true;
+                              stamp.size = row.at(0).isNull() ? -1 : row.at(0).toLongLong();
+                              stamp.crc = row.at(1).toString().trimmed();
+                          });
+    if (!shipped) {
         const QString message = QStringLiteral("KivTask::GetFileBody: file %1 is not one of task %2's files").arg(fileId).arg(taskId);
         error("rsWordError", message);
         throw com::AccessError(message);
     }
+    return stamp;
+}
+
+// A body's place in the shared cache: the same id in another database is another body.
+QString KivTask::bodyKey(int fileId) const
+{
+    return m_options.serverName + QLatin1Char('|') + m_options.shema + QLatin1Char('|') + QString::number(fileId);
 }
 
 // ---- file bodies -------------------------------------------------------------------
@@ -914,8 +928,17 @@ int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
             qint64 stored = 0;
             QByteArray body;
             withSession([&] {
-                requireOwnFile(TaskID, FileID);
+                const FileStamp stamp = requireOwnFile(TaskID, FileID);
                 m_openTasks.insert(TaskID);
+                // A body another agent fetched lately comes from memory.
+                const bool cacheable = m_env.bodies && stamp.size > 0 && !stamp.crc.isEmpty();
+                if (cacheable) {
+                    body = m_env.bodies->find(bodyKey(FileID), stamp.size, stamp.crc);
+                    if (!body.isNull()) {
+                        stored = body.size();
+                        return;
+                    }
+                }
                 db::StoredProc proc(m_session);
                 proc.setStoredProcName(routine(QStringLiteral("pck_ExportXML.f_GetFileData")));
                 proc.prepare();
@@ -924,6 +947,8 @@ int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
                 stored = proc.paramByName(QStringLiteral("ASizeOut")).asInteger();
                 if (stored > 0)
                     body = proc.result().toByteArray();
+                if (cacheable && body.size() == stamp.size)
+                    m_env.bodies->insert(bodyKey(FileID), stamp.crc, body);
             });
             if (stored > 0) {
                 const QString fileName = m_folders.bodyFile(TaskID, FileID);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bodycache.h"
 #include "dailylog.h"
 #include "ikivtask.h"
 #include "loadserveroptions.h"
@@ -28,6 +29,8 @@ struct KivTaskEnvironment
     QString dbPassword;
     // The database sessions the objects share; none: each object has a pool of one.
     std::shared_ptr<SessionPool> sessions;
+    // The file bodies the objects share; none: every body is read from the database.
+    std::shared_ptr<BodyCache> bodies;
     // Appends a line to the program's error log ("Kiverror.log"); none: not written.
     std::function<void(const QString &)> writeLog;
 };
@@ -130,7 +133,14 @@ private:
                       QByteArray *content, bool take);
     void requireOwnTerminal(const QString &operation, const QString &terminal) const;
     QString taskTerminal(int taskId, int *type = nullptr, int *configId = nullptr);
-    void requireOwnFile(int taskId, int fileId);
+    // The size and CRC-32 the database gives for a body the task's configuration ships.
+    struct FileStamp
+    {
+        qint64 size = -1; // -1: not known (an object not bound to a terminal)
+        QString crc;
+    };
+    FileStamp requireOwnFile(int taskId, int fileId);
+    QString bodyKey(int fileId) const;
     int fileBodySize(int TaskID, int FileID, QByteArray *content);
     QList<CreatedTask> createTasks(const Request &request, int configId, int loadMode, bool wantSoft, bool wantParams);
     int insertTaskToDatabase(int type, int configId, int pair, const Request &request);

@@ -156,6 +156,7 @@ int main(int argc, char *argv[])
 
     TfMain window(exeFolder);
     environment.sessions = std::make_shared<SessionPool>(settings.sessions);
+    environment.bodies = std::make_shared<BodyCache>();
 #if defined(KIV_HAVE_COMUNITS)
     environment.writeLog = [](const QString &line) { writeLog(line); };
 #endif

@@ -156,6 +156,9 @@ private slots:
     void unfinishedTaskFilesGoWithTheObject();
     void idleObjectTakesItsFiles_data() { kivtest::addEngineRows(); }
     void idleObjectTakesItsFiles();
+    void bodiesKeptWhileTheirStampHolds_data() { kivtest::addEngineRows(); }
+    void bodiesKeptWhileTheirStampHolds();
+    void bodyCacheKeepsTheRecentlyUsed();
     void objectsShareTheSessionPool_data() { kivtest::addEngineRows(); }
     void objectsShareTheSessionPool();
     void busyPoolFailsClearly();
@@ -683,6 +686,66 @@ void tst_KivTask::idleObjectTakesItsFiles()
     com::KivTaskProxy again(objects.url(), objects.issue(Terminal));
     QVERIFY(again.GetTaskSize(id) > 0);
     QVERIFY(QFile::exists(document));
+}
+
+// A body one agent fetched is kept for the next agents of the process: served from memory
+// (here told apart by bytes changed behind the database's size and CRC-32, which a stored
+// body never is) while the database gives the same size and CRC-32 for it, and read anew
+// once it gives others. Either way the body's file is written, and another terminal's
+// agent is refused it all the same.
+void tst_KivTask::bodiesKeptWhileTheirStampHolds()
+{
+    QFETCH(QString, engine);
+    World w(engine, 2);
+    KIV_REQUIRE_SERVER(w.server);
+    w.env.bodies = std::make_shared<BodyCache>();
+    const QString reg = QString::number(Terminal);
+    auto fetch = [&] {
+        KivTask agent(w.env, reg);
+        const int id = agent.GetTaskList(reg, AppName, QString()).split('#').first().toInt();
+        const QByteArray body = agent.GetFileBody(id, LoadedFile);
+        QFile file(w.path(QStringLiteral("FilesData/TaskData_%1_TaskFile_%2.flb").arg(id).arg(LoadedFile)));
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != body)
+            return QByteArray("no file of the body");
+        agent.SetTaskStatus(id, 1, QByteArray());
+        return body;
+    };
+    const QByteArray original = fileBody(LoadedFile);
+    QCOMPARE(fetch(), original);
+    QByteArray changed = original;
+    changed[0] = char(changed.at(0) ^ 0xFF);
+    w.admin->execute(QStringLiteral("UPDATE &schema.FILEBODY SET BODY = :B WHERE BODYID = :ID"),
+                     {{QStringLiteral("B"), changed}, {QStringLiteral("ID"), LoadedFile}});
+    w.admin->commit();
+    QCOMPARE(fetch(), original);
+    w.admin->execute(QStringLiteral("UPDATE &schema.FILEBODY SET CRC32 = '10FEDCBA' WHERE BODYID = :ID"),
+                     {{QStringLiteral("ID"), LoadedFile}});
+    w.admin->commit();
+    QCOMPARE(fetch(), changed);
+
+    KivTask other(w.env, QString::number(BigEndianTerminal));
+    KivTask mine(w.env, reg);
+    const int id = mine.GetTaskList(reg, AppName, QString()).split('#').first().toInt();
+    QVERIFY_THROWS_EXCEPTION(com::AccessError, other.GetFileBody(id, LoadedFile));
+}
+
+void tst_KivTask::bodyCacheKeepsTheRecentlyUsed()
+{
+    BodyCache cache(400);
+    const auto bytes = [](char c, int n = 100) { return QByteArray(n, c); };
+    for (char c : {'a', 'b', 'c', 'd'})
+        cache.insert(QString(QLatin1Char(c)), QStringLiteral("CRC"), bytes(c));
+    QCOMPARE(cache.find(QStringLiteral("a"), 100, QStringLiteral("crc")), bytes('a'));
+    QVERIFY(cache.find(QStringLiteral("a"), 99, QStringLiteral("CRC")).isNull());
+    QVERIFY(cache.find(QStringLiteral("a"), 100, QStringLiteral("CRD")).isNull());
+    cache.insert(QStringLiteral("e"), QStringLiteral("CRC"), bytes('e'));
+    QVERIFY(cache.find(QStringLiteral("b"), 100, QStringLiteral("CRC")).isNull());
+    for (char c : {'a', 'c', 'd', 'e'})
+        QCOMPARE(cache.find(QString(QLatin1Char(c)), 100, QStringLiteral("CRC")), bytes(c));
+    // More than a quarter of the capacity is not kept, and pushes nothing out.
+    cache.insert(QStringLiteral("f"), QStringLiteral("CRC"), bytes('f', 101));
+    QVERIFY(cache.find(QStringLiteral("f"), 101, QStringLiteral("CRC")).isNull());
+    QCOMPARE(cache.find(QStringLiteral("a"), 100, QStringLiteral("CRC")), bytes('a'));
 }
 
 // However many objects there are, they share the pool's sessions: on the server engine

@@ -31,6 +31,7 @@ inline KivTaskEnvironment taskEnvironment(const TestServer &server, const QStrin
     env.dbUser = server.loadServerUser();
     env.dbPassword = server.loadServerPassword();
     env.sessions = std::make_shared<SessionPool>(sessions);
+    env.bodies = std::make_shared<BodyCache>();
     return env;
 }
 
