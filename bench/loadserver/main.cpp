@@ -3,8 +3,8 @@
 //     parameter document, software list, three bodies of 1 MB, statuses. Checks that no
 //     call failed, every status was recorded and the working folders were left empty;
 //     prints cycles per second and the median and 99th percentile of call times.
-//  2. GetFileBody of a 10 MB body against a plain loopback HTTP transfer of the same
-//     bytes, fetched by the same client.
+//  2. GetFileBody of 10 MB bodies, read from the database and then as the server kept
+//     them, against a plain loopback HTTP transfer of the same bytes by the same client.
 //  3. Faults: the same agents, a fifth of them killed mid-cycle and the database stopped
 //     for a few seconds meanwhile (when the cluster is the tests' own, KIV_PG_DIR); the
 //     others retry failed calls with a new object. Prints how many statuses agents were
@@ -64,6 +64,7 @@ constexpr int FirstTerminal = 20001;
 constexpr int BodySize = 1 << 20;
 constexpr int BigBody = 10 << 20;
 constexpr int BigFile = 9900;
+constexpr int BigFiles = 5; // 10 MB bodies BigFile, BigFile + 1, ...
 const QString Key = QStringLiteral("bench-key");
 
 QByteArray body(int seed, int size)
@@ -96,8 +97,8 @@ void fill(db::Session &s, int agents)
         s.execute(QStringLiteral("INSERT INTO &schema.TERMINALGROUP (TERMINALCONFIGID, TERMINALID) VALUES (%1, :T)")
                       .arg(t < agents ? 100 : 200), term);
     }
-    for (int f = 0; f < 4; ++f) {
-        const int id = f < 3 ? 9001 + f : BigFile;
+    for (int f = 0; f < 3 + BigFiles; ++f) {
+        const int id = f < 3 ? 9001 + f : BigFile + f - 3;
         const QByteArray b = body(id, f < 3 ? BodySize : BigBody);
         const QVariantMap file{{QStringLiteral("ID"), id}, {QStringLiteral("N"), QStringLiteral("FILE%1.BIN").arg(id)},
                                {QStringLiteral("S"), b.size()}, {QStringLiteral("Q"), QString::number(f)},
@@ -107,9 +108,9 @@ void fill(db::Session &s, int agents)
         s.execute(QStringLiteral("INSERT INTO &schema.BUILDFILE_VER (FILEID, APPBUILDID, APPLICATIONVERSIONID, FILENAME, "
                                  "FILESEQ, LOADTYPE, BODYID) VALUES (:ID, 70, 10, :N, :Q, 1, :ID)"),
                   file);
-        if (f < 3)
-            s.execute(QStringLiteral("INSERT INTO &schema.CONFIGFILE (TERMINALCONFIGID, FILEID) VALUES (100, :ID)"),
-                      {{QStringLiteral("ID"), id}});
+        s.execute(QStringLiteral("INSERT INTO &schema.CONFIGFILE (TERMINALCONFIGID, FILEID) VALUES (%1, :ID)")
+                      .arg(f < 3 ? 100 : 200),
+                  {{QStringLiteral("ID"), id}});
     }
     s.commit();
 }
@@ -325,16 +326,21 @@ com::ObjectServerSettings serverSettings(int agents)
 class PlainServer
 {
 public:
-    explicit PlainServer(const QByteArray &bytes) : m_bytes(bytes)
+    // bodies: what "/n" answers for n = 0, 1, ...
+    explicit PlainServer(const QList<QByteArray> &bodies) : m_bodies(bodies)
     {
+        // The load server's own threads and buffers (see ObjectServer), so that only what
+        // lies behind the transport differs.
+        const com::ObjectServerSettings settings;
         m_daemon = MHD_start_daemon(MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr, &PlainServer::answer, this,
-                                    MHD_OPTION_END);
+                                    MHD_OPTION_THREAD_POOL_SIZE, unsigned(settings.threads),
+                                    MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(64 * 1024), MHD_OPTION_END);
     }
     ~PlainServer() { MHD_stop_daemon(m_daemon); }
     quint16 port() const { return MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT)->port; }
 
 private:
-    static MHD_Result answer(void *cls, MHD_Connection *connection, const char *, const char *, const char *,
+    static MHD_Result answer(void *cls, MHD_Connection *connection, const char *url, const char *, const char *,
                              const char *, size_t *uploadSize, void **state)
     {
         if (!*state) {
@@ -345,7 +351,8 @@ private:
             *uploadSize = 0;
             return MHD_YES;
         }
-        const QByteArray &bytes = static_cast<PlainServer *>(cls)->m_bytes;
+        const QList<QByteArray> &bodies = static_cast<PlainServer *>(cls)->m_bodies;
+        const QByteArray &bytes = bodies.value(QByteArray(url).mid(1).toInt());
         MHD_Response *r = MHD_create_response_from_buffer(size_t(bytes.size()), const_cast<char *>(bytes.constData()),
                                                           MHD_RESPMEM_PERSISTENT);
         MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, "application/octet-stream");
@@ -354,62 +361,65 @@ private:
         return result;
     }
 
-    QByteArray m_bytes;
+    QList<QByteArray> m_bodies;
     MHD_Daemon *m_daemon = nullptr;
 };
 
 double megabytesPerSecond(qint64 bytes, qint64 nsecs) { return bytes / 1048576.0 / (nsecs / 1e9); }
 
-void benchBigBody(const KivTaskEnvironment &env, int repeats)
+// The 10 MB bodies go to the agent of the terminal past the agents' (configuration 200).
+// Each is fetched over plain loopback HTTP, then with GetFileBody twice: first read from
+// the database, then as the server kept it.
+void benchBigBody(const kivtest::TestServer &server, const QString &exeFolder, int agents)
 {
-    // The same bytes over plain loopback HTTP, fetched by the same client.
-    PlainServer plain(body(BigFile, BigBody));
+    QList<QByteArray> bodies;
+    for (int i = 0; i < BigFiles; ++i)
+        bodies << body(BigFile + i, BigBody);
+    PlainServer plain(bodies);
     const quint16 plainPort = plain.port();
-
-    com::ObjectServer objects([env](const QString &, std::function<void()>) { return std::make_unique<KivTask>(env); });
-    objects.listen(serverSettings(1));
+    const qint64 terminal = FirstTerminal + agents;
+    kivtest::AgentServer objects(server, exeFolder, serverSettings(1), s_sessions);
+    const QString credential = objects.issue(terminal);
 
     qint64 fixedNs = 0;
-    qint64 bodyNs = 0;
-    qint64 sizeNs = 0;
+    qint64 firstNs = 0;
+    qint64 keptNs = 0;
     bool bodyOk = true;
     runAgents(1, [&](int) {
         QNetworkAccessManager network;
-        for (int r = 0; r < repeats; ++r) {
+        com::KivTaskProxy proxy(objects.url(), credential, QString(), 600000);
+        const int task = proxy.GetTaskList(QString::number(terminal), QStringLiteral("KivPay"), QStringLiteral("1.0"))
+                             .split('#')
+                             .first()
+                             .toInt();
+        for (int i = 0; i < BigFiles; ++i) {
             QElapsedTimer t;
             t.start();
-            QNetworkReply *reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/fixed").arg(plainPort))));
+            QNetworkReply *reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(plainPort).arg(i))));
             QEventLoop loop;
             QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
             loop.exec();
-            const QByteArray decoded = reply->readAll();
+            bodyOk = reply->readAll() == bodies.at(i) && bodyOk;
             fixedNs += t.nsecsElapsed();
             reply->deleteLater();
-            if (decoded.size() != BigBody)
-                bodyOk = false;
-        }
-        com::KivTaskProxy proxy(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(objects.port())), Key, QString(), 600000);
-        for (int r = 0; r < repeats; ++r) {
-            QElapsedTimer t;
-            t.start();
-            const QByteArray b = proxy.GetFileBody(1, BigFile);
-            bodyNs += t.nsecsElapsed();
-            if (b.size() != BigBody)
-                bodyOk = false;
             t.restart();
-            if (proxy.GetFileBodySize(1, BigFile) != BigBody)
-                bodyOk = false;
-            sizeNs += t.nsecsElapsed();
+            bodyOk = proxy.GetFileBody(task, BigFile + i) == bodies.at(i) && bodyOk;
+            firstNs += t.nsecsElapsed();
+            t.restart();
+            bodyOk = proxy.GetFileBody(task, BigFile + i) == bodies.at(i) && bodyOk;
+            keptNs += t.nsecsElapsed();
         }
+        proxy.SetTaskStatus(task, 1, QByteArray());
     });
-    const double fixedRate = megabytesPerSecond(qint64(BigBody) * repeats, fixedNs);
-    const double bodyRate = megabytesPerSecond(qint64(BigBody) * repeats, bodyNs);
-    std::printf("10 MB body, %d times each:\n", repeats);
-    std::printf("  plain loopback HTTP of the same bytes: %.1f MB/s\n", fixedRate);
-    std::printf("  GetFileBody:                           %.1f MB/s (%.2fx of plain loopback)%s\n", bodyRate,
-                bodyRate / fixedRate, bodyOk ? "" : " WRONG SIZE");
-    std::printf("  of which reading the body from the database into its file (GetFileBodySize): %.0f ms a call\n",
-                sizeNs / 1e6 / repeats);
+    const double fixedRate = megabytesPerSecond(qint64(BigBody) * BigFiles, fixedNs);
+    const double firstRate = megabytesPerSecond(qint64(BigBody) * BigFiles, firstNs);
+    const double keptRate = megabytesPerSecond(qint64(BigBody) * BigFiles, keptNs);
+    std::printf("10 MB bodies, %d of them, each fetched in turn:\n", BigFiles);
+    std::printf("  plain loopback HTTP of the same bytes:          %.1f MB/s\n", fixedRate);
+    std::printf("  GetFileBody, body read from the database:       %.1f MB/s (%.2fx of plain loopback)%s\n", firstRate,
+                firstRate / fixedRate, bodyOk ? "" : " WRONG BYTES");
+    std::printf("  GetFileBody again, body kept by the server:     %.1f MB/s (%.2fx of plain loopback)\n", keptRate,
+                keptRate / fixedRate);
 }
 
 // Stops the tests' own PostgreSQL cluster at once, as a failing server stops, and starts
@@ -692,12 +702,11 @@ int main(int argc, char *argv[])
     }
     auto admin = server.connectAdmin();
     fill(*admin, agents);
-    const KivTaskEnvironment env = kivtest::taskEnvironment(server, exeDir.path());
 
     bool ok = true;
     if (!exportOnly) {
         ok = benchAgents(server, exeDir.path(), *admin, agents, rounds);
-        benchBigBody(env, 5);
+        benchBigBody(server, exeDir.path(), agents);
     }
     benchExport(*admin, server.schema(), 20000, repeats);
     // Last: the database is stopped in this run.
