@@ -623,8 +623,10 @@ void PostgresEngine::savepoint(const QString &name)
 
 void PostgresEngine::rollbackToSavepoint(const QString &name)
 {
-    savepointCommand(QStringLiteral("Session::rollbackToSavepoint"),
-                     QStringLiteral("ROLLBACK TO SAVEPOINT ") + identifier(name));
+    // A savepoint whose release is still to be sent was made after this one, and goes with
+    // the rollback; its release is not sent, since the transaction may be in error now.
+    m_releaseSoon.clear();
+    run(QStringLiteral("Session::rollbackToSavepoint"), QStringLiteral("ROLLBACK TO SAVEPOINT ") + identifier(name));
 }
 
 void PostgresEngine::releaseSavepoint(const QString &name)
