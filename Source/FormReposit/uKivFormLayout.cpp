@@ -239,7 +239,10 @@ void TKivFormLayout::FitWindow()
         const bool sideBySide = sharedBy(grid, m_form, shared) != nullptr;
         grow = grow.expandedTo(QSize(sideBySide ? 0 : room.width() - grid->width(), room.height() - grid->height()));
     }
-    if (grow.width() > 0 || grow.height() > 0) {
+    // Grows the window by Grow, within the screen, and keeps it whole on the screen.
+    const auto growBy = [this](QSize grow) {
+        if (grow.width() <= 0 && grow.height() <= 0)
+            return;
         const QRect screen = m_form->screen()->availableGeometry();
         const QSize frame = m_form->frameGeometry().size() - m_form->size();
         const QSize size = (m_form->size() + grow.expandedTo(QSize(0, 0)))
@@ -247,7 +250,6 @@ void TKivFormLayout::FitWindow()
                                .expandedTo(m_form->size())
                                .boundedTo(m_form->maximumSize());
         m_form->resize(size);
-        // Kept whole on the screen.
         QRect placed = m_form->frameGeometry();
         placed.moveRight(qMin(placed.right(), screen.right()));
         placed.moveBottom(qMin(placed.bottom(), screen.bottom()));
@@ -255,14 +257,31 @@ void TKivFormLayout::FitWindow()
         placed.moveTop(qMax(placed.top(), screen.top()));
         if (placed.topLeft() != m_form->frameGeometry().topLeft())
             moveFrameTo(m_form, placed.topLeft());
-    }
+    };
+    // The splitters at the window's new size, shared out in proportion to the rooms; what
+    // a pane gets short of its room (the splitter keeps its neighbours' least widths) is
+    // what the window still lacks.
+    const auto share = [&] {
+        if (m_form->layout())
+            m_form->layout()->activate();
+        int lacking = 0;
+        for (auto it = shared.cbegin(); it != shared.cend(); ++it) {
+            it.key()->setSizes(it.value());
+            const QList<int> sizes = it.key()->sizes();
+            int shortOf = 0;
+            for (int i = 0; i < qMin(sizes.size(), it.value().size()); ++i)
+                shortOf += qMax(0, it.value().at(i) - sizes.at(i));
+            lacking = qMax(lacking, shortOf);
+        }
+        return lacking;
+    };
+    growBy(grow);
     if (shared.isEmpty())
         return;
-    // The splitters at the window's new size, shared out in proportion to the rooms.
-    if (m_form->layout())
-        m_form->layout()->activate();
-    for (auto it = shared.cbegin(); it != shared.cend(); ++it)
-        it.key()->setSizes(it.value());
+    if (const int lacking = share(); lacking > 0) {
+        growBy(QSize(lacking, 0));
+        share();
+    }
 }
 
 void TKivFormLayout::saveGrid(const QString &section, TPlusDBGridCustom *grid)

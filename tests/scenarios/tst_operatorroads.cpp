@@ -29,6 +29,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QKeySequence>
+#include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -211,7 +212,8 @@ void keepRecords(HostRoad &road, win::ScriptedDialogs &dialogs, const DirectoryR
 
 // What keeps an operator from reading a list window at a glance: a tool bar whose
 // commands overflow behind its arrow or show no picture, a column title or one of the
-// first rows' texts cut short. Empty when there is nothing.
+// first rows' texts cut short, a grid whose columns run past its edge in a window that
+// could be wider. Empty when there is nothing.
 QString unreadable(QWidget *window)
 {
     for (QToolBar *bar : window->findChildren<QToolBar *>()) {
@@ -229,16 +231,20 @@ QString unreadable(QWidget *window)
                 return s("the command %1 has no hint").arg(action->objectName());
         }
     }
+    // A window below the size a list may take (nine tenths of the screen) could show more.
+    const bool couldBeWider = window->frameGeometry().width() + 2 < window->screen()->availableGeometry().width() * 9 / 10;
     for (TPlusDBGridCustom *grid : window->findChildren<TPlusDBGridCustom *>()) {
         if (!grid->isVisible())
             continue;
         const QFontMetrics text = grid->fontMetrics();
         // Texts wider than forty digits may be cut.
         const int widest = text.horizontalAdvance(QString(40, u'0'));
+        int columns = 0;
         for (int i = 0; i < grid->ColumnsCount(); ++i) {
             const TPlusDBColumn *column = grid->Columns(i);
             if (!column->Visible())
                 continue;
+            columns += column->Width();
             const QString title = column->Caption().trimmed();
             if (column->Width() < grid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 4)
                 return s("%1: the title \"%2\" is cut").arg(grid->objectName(), title);
@@ -248,6 +254,11 @@ QString unreadable(QWidget *window)
                     return s("%1: \"%2\" is cut in its column \"%3\"").arg(grid->objectName(), value, title);
             }
         }
+        if (couldBeWider && columns > grid->viewport()->width())
+            return s("%1: its columns (%2 px) run past its edge (%3 px) in a window that could be wider")
+                .arg(grid->objectName())
+                .arg(columns)
+                .arg(grid->viewport()->width());
     }
     return {};
 }
