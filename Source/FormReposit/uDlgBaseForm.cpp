@@ -35,6 +35,14 @@ TDlgBaseForm::TDlgBaseForm(QWidget *AOwner, quint8 DlgMode, bool KeepButtons, co
     BaseBevelDlg = new QFrame(Panel1);
     BaseBevelDlg->setObjectName(QStringLiteral("BaseBevelDlg"));
     BaseBevelDlg->setFrameShape(QFrame::HLine);
+    BaseBevelDlg->setFrameShadow(QFrame::Sunken);
+    BaseBevelDlg->setFixedHeight(2);
+    // The line runs across the panel's top, above the buttons; the buttons stand by
+    // position, outside this layout.
+    auto *panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(BaseBevelDlg);
+    panelLayout->addStretch();
     // Cancel's caption is a Russian text of the code, shown in the operator's language as
     // every text set in code is; "OK" reads the same in every language the system offers.
     OkBtn = new QPushButton(QStringLiteral("OK"), Panel1);

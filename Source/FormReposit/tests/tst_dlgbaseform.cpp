@@ -21,6 +21,7 @@ private slots:
     void viewOnly_data();
     void viewOnly();
     void viewOnlyFollowsThePanel();
+    void lineAboveTheButtons();
     void navigationHidden();
     void buttonCaptions_data();
     void buttonCaptions();
@@ -122,6 +123,19 @@ void tst_DlgBaseForm::viewOnlyFollowsThePanel()
     form->resize(240, 150);
     QTRY_COMPARE(form->Panel1->width(), 240);
     QCOMPARE(form->OkBtn->x(), 70);
+}
+
+// The line above the buttons runs across the whole panel at its top, at every width.
+void tst_DlgBaseForm::lineAboveTheButtons()
+{
+    std::unique_ptr<TDlgBaseForm> form(create(0, false));
+    for (int width : {400, 640, 260}) {
+        form->resize(width, 150);
+        form->show();
+        QTRY_COMPARE(form->Panel1->width(), width);
+        QCOMPARE(form->BaseBevelDlg->geometry(), QRect(0, 0, width, 2));
+        QVERIFY(form->BaseBevelDlg->geometry().bottom() < form->OkBtn->y());
+    }
 }
 
 void tst_DlgBaseForm::navigationHidden()
