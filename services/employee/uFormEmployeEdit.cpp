@@ -68,6 +68,16 @@ TFormEmployeEdit::TFormEmployeEdit(QWidget *AOwner, const QString &Schema, db::S
     chkInWork->setObjectName(QStringLiteral("chkInWork"));
     chkInWork->setChecked(true);
     chkInWork->setEnabled(Mode != ModeAdd);
+    // Names and job titles of some thirty Russian letters show whole.
+    const int least = fontMetrics().averageCharWidth() * 40;
+    for (QLineEdit *edit : {edLName, edName, edSName})
+        edit->setMinimumWidth(least);
+    // The job title takes the names' width, its buttons beside it.
+    QSizePolicy policy = epJobTitle->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Expanding);
+    epJobTitle->setSizePolicy(policy);
+    epJobTitle->setMinimumSize(least + epJobTitle->GetActBtn()->width() + epJobTitle->GetDelBtn()->width() + 2,
+                               epJobTitle->height());
     form->addRow(tr_(u"Фамилия"), edLName);
     form->addRow(tr_(u"Имя"), edName);
     form->addRow(tr_(u"Отчество"), edSName);

@@ -78,6 +78,7 @@ private slots:
     void capitalFirstLetter_data();
     void capitalFirstLetter();
     void capitalKeepsCaret();
+    void longNamesShowWhole();
     void toolBarShowsPictures();
     void actionsFollowRights_data();
     void actionsFollowRights();
@@ -134,6 +135,28 @@ void tst_Employee::capitalKeepsCaret()
     dlg->edLName->insert(QStringLiteral("с"));
     QCOMPARE(dlg->edLName->text(), QStringLiteral("Сванов"));
     QCOMPARE(dlg->edLName->cursorPosition(), 1);
+}
+
+// A long name and job title show whole in the editor's fields, not scrolled.
+void tst_Employee::longNamesShowWhole()
+{
+    Env env(kivtest::engines().constFirst(), s_guid);
+    KIV_REQUIRE_SERVER(env.server);
+    env.open(QStringLiteral("111"));
+    std::unique_ptr<TFormEmployeEdit> dlg(CreateForm<TFormEmployeEdit>(env.form.get(), env.server.schema(),
+                                                                        env.session.get(), int(TFormEmployeEdit::ModeChange)));
+    const QString name = QStringLiteral("Константинопольская-Вишневецкая");
+    const QString title = QStringLiteral("Старший администратор смены");
+    dlg->edLName->setText(name);
+    dlg->SetJobTitle(1, title);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    const QList<std::pair<QLineEdit *, QString>> fields{{dlg->edLName, name}, {dlg->epJobTitle->GetEditBox(), title}};
+    for (const auto &[edit, text] : fields) {
+        QVERIFY2(edit->visibleRegion().boundingRect().height() >= edit->fontMetrics().height(), qPrintable(edit->objectName()));
+        QVERIFY2(edit->width() >= edit->fontMetrics().horizontalAdvance(text) + 8,
+                 qPrintable(QStringLiteral("%1: %2 px for %3 px").arg(edit->objectName()).arg(edit->width()).arg(edit->fontMetrics().horizontalAdvance(text))));
+    }
 }
 
 // The bar's buttons show pictures of their own; their captions are their hints.
