@@ -69,6 +69,12 @@ int staffCount(Env &env, const QString &condition)
     return env.count(QStringLiteral("SELECT COUNT(*) FROM &schema.V_EMPLOYE WHERE ") + condition);
 }
 
+// The staff editor over the open list, in Mode.
+TFormEmployeEdit *editor(Env &env, TFormEmployeEdit::Mode mode)
+{
+    return CreateForm<TFormEmployeEdit>(env.form.get(), env.server.schema(), env.session.get(), int(mode));
+}
+
 } // namespace
 
 class tst_Employee : public QObject
@@ -125,8 +131,7 @@ void tst_Employee::capitalKeepsCaret()
     Env env(kivtest::engines().constFirst(), s_guid);
     KIV_REQUIRE_SERVER(env.server);
     env.open(QStringLiteral("111"));
-    std::unique_ptr<TFormEmployeEdit> dlg(CreateForm<TFormEmployeEdit>(env.form.get(), env.server.schema(),
-                                                                        env.session.get(), int(TFormEmployeEdit::ModeAdd)));
+    std::unique_ptr<TFormEmployeEdit> dlg(editor(env, TFormEmployeEdit::ModeAdd));
     for (const QChar c : QStringLiteral("иванов"))
         dlg->edLName->insert(c);
     QCOMPARE(dlg->edLName->text(), QStringLiteral("Иванов"));
@@ -143,8 +148,7 @@ void tst_Employee::longNamesShowWhole()
     Env env(kivtest::engines().constFirst(), s_guid);
     KIV_REQUIRE_SERVER(env.server);
     env.open(QStringLiteral("111"));
-    std::unique_ptr<TFormEmployeEdit> dlg(CreateForm<TFormEmployeEdit>(env.form.get(), env.server.schema(),
-                                                                        env.session.get(), int(TFormEmployeEdit::ModeChange)));
+    std::unique_ptr<TFormEmployeEdit> dlg(editor(env, TFormEmployeEdit::ModeChange));
     const QString name = QStringLiteral("Константинопольская-Вишневецкая");
     const QString title = QStringLiteral("Старший администратор смены");
     dlg->edLName->setText(name);
