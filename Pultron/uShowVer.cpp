@@ -1,5 +1,6 @@
 #include "uShowVer.h"
 
+#include "columnfit.h"
 #include "dialogs.h"
 #include "systemfolders.h"
 #include "textcodec.h"
@@ -145,14 +146,11 @@ void TShowVer::Fill()
     Manager.Load();
     Grid->setColumnCount(TFileVersionMgr::ColumnCount);
     Grid->setRowCount(qMax(2, Manager.Count() + 1));
-    int width = 0;
     for (int c = 0; c < TFileVersionMgr::ColumnCount; ++c) {
         const TFileVersionColumn &column = TFileVersionMgr::Columns[c];
         Grid->setItem(0, c, new QTableWidgetItem(TranslateMarkedText(QString::fromUtf8(column.Caption))));
         Grid->setColumnWidth(c, column.Width);
-        width += column.Width;
     }
-    resize(width + 15 + 45, height());
     for (int i = 0; i < Manager.Count(); ++i) {
         const TFileVersion &file = *Manager.Items[size_t(i)];
         for (int c = 0; c < file.Count() && c < TFileVersionMgr::ColumnCount; ++c) {
@@ -162,6 +160,9 @@ void TShowVer::Fill()
             Grid->setItem(i + 1, c, cell);
         }
     }
+    // The titles (the first row) and the files' values whole, the window as wide as that.
+    const int width = win::fitColumns(Grid);
+    resize(width + 15 + 45, height());
 }
 
 QString TShowVer::Cell(int Row, int Column) const

@@ -1,6 +1,7 @@
 #include "uFrmTraceOpts.h"
 #include "uTraceOptsTexts.h"
 
+#include "columnfit.h"
 #include "dialogs.h"
 #include "error.h"
 #include "query.h"
@@ -53,7 +54,7 @@ QList<QPointer<TFrmTraceOpts>> &monitoringWindows()
 
 void dispatch(const db::MonitorEvent &event)
 {
-    if (!qApp || QThread::currentThread() != qApp->thread() || event.elapsedMicroseconds != -1)
+    if (!qApp || QThread::currentThread() != qApp->thread() || event.elapsedMicroseconds != -1 || IsTranslatingTraceText())
         return;
     const QList<QPointer<TFrmTraceOpts>> windows = monitoringWindows();
     for (const QPointer<TFrmTraceOpts> &window : windows)
@@ -713,36 +714,20 @@ int TFrmTraceOpts::GetFixedAlignValue(bool *ok) const
     return number ? width : -1;
 }
 
-int TFrmTraceOpts::columnWidth(int column) const
-{
-    const QString text = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    return DBGRD->horizontalHeader()->fontMetrics().horizontalAdvance(text) + 10;
-}
-
+// The columns of the rows as the alignment chosen sets them: to their titles and texts,
+// their titles, their texts (those in sight), or all to one fixed width.
 void TFrmTraceOpts::AlignColumns()
 {
-    const int columns = m_model->columnCount();
     if (m_alignMode == 3) {
         bool ok = false;
         const int width = GetFixedAlignValue(&ok);
         if (!ok)
             return;
-        for (int c = FirstFieldColumn; c < columns; ++c)
+        for (int c = FirstFieldColumn; c < m_model->columnCount(); ++c)
             DBGRD->setColumnWidth(c, width);
     } else {
-        for (int c = FirstFieldColumn; c < columns; ++c)
-            DBGRD->setColumnWidth(c, m_alignMode == 2 ? 1 : columnWidth(c));
-    }
-    if (m_alignMode == 0 || m_alignMode == 2) {
-        const int first = qMax(0, DBGRD->rowAt(0));
-        const int last = qMin(m_model->rowCount(), first + VisibleRows());
-        const QFontMetrics metrics = DBGRD->fontMetrics();
-        for (int row = first; row < last; ++row)
-            for (int c = FirstFieldColumn; c < columns; ++c) {
-                const int width = metrics.horizontalAdvance(m_model->index(row, c).data().toString()) + 5;
-                if (DBGRD->columnWidth(c) < width)
-                    DBGRD->setColumnWidth(c, width);
-            }
+        static const win::ColumnFit fits[] = {win::ColumnFit::TitleAndTexts, win::ColumnFit::Title, win::ColumnFit::Texts};
+        win::fitColumns(DBGRD, fits[qBound(0, m_alignMode, 2)], FirstFieldColumn);
     }
     RestorePosition();
 }

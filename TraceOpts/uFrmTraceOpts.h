@@ -133,7 +133,6 @@ private:
     void applyTraceChain();
     bool handleGridKey(QKeyEvent *key);
     void saveBounds();
-    int columnWidth(int column) const;
 
     bool m_traceEnabled = false;
     bool m_monitorActive = false;

@@ -14,6 +14,7 @@
 #include "uTranslationModule.h"
 
 #include "accounts.h"
+#include "columnfit.h"
 #include "datasource.h"
 #include "dialogs.h"
 #include "field.h"
@@ -29,6 +30,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -286,6 +288,9 @@ void TFormAccess::ShowMenuTree(int AccessType)
     // Remembered first: a failed building is not retried for the same access type.
     m_shownAccessType = AccessType;
     BuildMenuTree(tvMenu, tr_(u"Конфигурация меню"), rows, items, translated, m_menuItems);
+    // The tree as wide as its captions, within the limit of a list's column.
+    const int captions = win::fitColumns(tvMenu);
+    tvMenu->setMinimumWidth(captions + 2 * tvMenu->frameWidth() + tvMenu->verticalScrollBar()->sizeHint().width());
 }
 
 void TFormAccess::SelectMenuNode(QTreeWidgetItem *Node)

@@ -11,6 +11,7 @@
 #include "uPlusDBGridSort.h"
 #include "uPlusDBGridTitle.h"
 
+#include "columnfit.h"
 #include "datasource.h"
 #include "dialogs.h"
 #include "error.h"
@@ -409,11 +410,8 @@ void TPlusDBGridCustomPrivate::rebuildDefaultColumns()
 void TPlusDBGridCustomPrivate::fitColumns()
 {
     constexpr int rowsMeasured = 50;
-    constexpr int widestChars = 40;
     const QFontMetrics text = q->fontMetrics();
     const QFontMetrics title = q->horizontalHeader()->fontMetrics();
-    const int padding = text.horizontalAdvance(QLatin1Char('W'));
-    const int limit = text.horizontalAdvance(QLatin1Char('0')) * widestChars;
     const int rows = qMin(model->rowCount(), rowsMeasured);
     for (int c = 0; c < int(columns.size()); ++c) {
         TPlusDBColumn *column = columns[c].get();
@@ -422,7 +420,7 @@ void TPlusDBGridCustomPrivate::fitColumns()
         int widest = title.horizontalAdvance(column->Caption());
         for (int row = 0; row < rows; ++row)
             widest = qMax(widest, text.horizontalAdvance(q->cellText(row, c)));
-        const int fitted = qMin(widest + padding, limit);
+        const int fitted = win::fittedColumnWidth(q, widest);
         if (fitted > column->Width())
             column->setWidth(fitted);
     }
