@@ -272,7 +272,7 @@ void TAbout::applyTexts()
     lblAddress->setText(text("rstrAddress"));
     lblPhoneStr->setText(text("rstrPhone"));
     lblPhoneStr1->setText(text("rstrPhone"));
-    lblSupport->setText(text("rstrSupport") + u':');
+    lblSupport->setText(text("rstrSupport"));
     btClose->setText(text("rstrClose"));
     lblSite->setToolTip(text("rstrVisitCompanySite"));
     lblMail->setToolTip(text("strSendLetter"));

@@ -111,11 +111,11 @@ private slots:
         QTest::addColumn<QString>("close");
         QTest::addColumn<QString>("support");
         QTest::addColumn<QString>("product");
-        QTest::newRow("English") << 9 << "Close" << "Support::" << "Product";
-        QTest::newRow("Spanish") << 10 << "Cerrar" << "Soporte::" << "Producto";
-        QTest::newRow("French") << 12 << "Fermer" << "Support::" << "Produit";
-        QTest::newRow("Russian") << 25 << "Закрыть" << "Поддержка::" << "Продукт";
-        QTest::newRow("no texts for language 0 yet") << 0 << "" << ":" << "";
+        QTest::newRow("English") << 9 << "Close" << "Support:" << "Product";
+        QTest::newRow("Spanish") << 10 << "Cerrar" << "Soporte:" << "Producto";
+        QTest::newRow("French") << 12 << "Fermer" << "Support:" << "Produit";
+        QTest::newRow("Russian") << 25 << "Закрыть" << "Поддержка:" << "Продукт";
+        QTest::newRow("no texts for language 0 yet") << 0 << "" << "" << "";
     }
     void builtInTexts()
     {
