@@ -4,7 +4,9 @@
 #include "MainPultronIMPL.h"
 #include "field.h"
 #include "inifile.h"
+#include "error.h"
 #include "query.h"
+#include "schemainstaller.h"
 #include "session.h"
 #include "systemfolders.h"
 #include "uHostAdmin.h"
@@ -15,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QUuid>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
@@ -85,14 +88,38 @@ int WalkDialogs::exec(QDialog *dialog)
     return result;
 }
 
-HostRoad::HostRoad(const QString &engine)
+HostRoad::HostRoad(const QString &engine, Login login)
 {
     m_home = m_base.filePath(QStringLiteral("home/user"));
     QDir().mkpath(m_home);
     {
         // The embedded engine's server is a folder made in the temporary folder.
         EnvironmentValue tmp("TMPDIR", m_home.toLocal8Bit());
-        m_server = std::make_unique<kivtest::TestServer>(engine, kivtest::TestServer::InstallDemo);
+        m_server = std::make_unique<kivtest::TestServer>(
+            engine, login == TestAdministrator ? kivtest::TestServer::InstallDemo : kivtest::TestServer::Empty);
+    }
+    m_admin = m_server->adminUser();
+    m_password = m_server->adminPassword();
+    if (login == DemoAdministrator && m_server->isReady()) {
+        if (engine != QLatin1String("sqlite")) {
+            m_failure = QStringLiteral("the demo's administrator is a login of the whole server: the embedded engine only");
+            return;
+        }
+        // As the demo is installed for an operator: its own administrator, whose password
+        // the installer takes from its setting.
+        m_admin = kivdb::SchemaInstaller::defaultAdminUser();
+        m_password = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const EnvironmentValue password("KIV_DEMO_PASSWORD", m_password.toUtf8());
+        kivdb::InstallOptions options;
+        options.server = m_server->server();
+        options.schema = m_server->schema();
+        options.demo = true;
+        try {
+            kivdb::SchemaInstaller::install(options);
+        } catch (const db::Error &e) {
+            m_failure = QStringLiteral("cannot install the demo: %1").arg(e.message());
+            return;
+        }
     }
     mirrorProgramFolder();
     InstallHostAdminWindows();
@@ -112,6 +139,8 @@ HostRoad::~HostRoad()
 
 QString HostRoad::failure() const
 {
+    if (!m_failure.isEmpty())
+        return m_failure;
     return m_server ? m_server->failure() : QStringLiteral("no server");
 }
 
@@ -139,7 +168,7 @@ void HostRoad::setIni(const QString &Section, const QString &Key, const QString 
 
 QStringList HostRoad::switches() const
 {
-    return {QStringLiteral("/server=") + m_server->server(), QStringLiteral("/user=") + m_server->adminUser(),
+    return {QStringLiteral("/server=") + m_server->server(), QStringLiteral("/user=") + m_admin,
             QStringLiteral("/scheme=") + m_server->schema()};
 }
 
@@ -164,7 +193,7 @@ void HostRoad::close()
 
 QVariant HostRoad::committedValue(const QString &Sql, const QVariantMap &Params) const
 {
-    auto session = m_server->connectAdmin();
+    auto session = connectAdmin();
     db::Query q(session.get());
     q.setSql(Sql);
     q.setMacro(QStringLiteral("schema"), m_server->schema());
@@ -174,9 +203,16 @@ QVariant HostRoad::committedValue(const QString &Sql, const QVariantMap &Params)
     return q.isEmpty() ? QVariant() : q.field(0)->value();
 }
 
+std::unique_ptr<db::Session> HostRoad::connectAdmin() const
+{
+    auto session = std::make_unique<db::Session>();
+    session->connect(m_server->server(), m_admin, m_password);
+    return session;
+}
+
 void HostRoad::execute(const QString &Sql)
 {
-    auto session = m_server->connectAdmin();
+    auto session = connectAdmin();
     session->execute(Sql);
     session->commit();
 }

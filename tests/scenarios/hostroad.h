@@ -21,6 +21,9 @@
 #include <functional>
 #include <memory>
 
+namespace db {
+class Session;
+}
 class TPultronStartup;
 class TfmMain;
 class QWidget;
@@ -49,12 +52,18 @@ public:
 class HostRoad
 {
 public:
-    explicit HostRoad(const QString &engine);
+    // Who logs in: the test server's own administrator, or the demo's (KIVADMIN, its
+    // password given to the demo's installer in its setting) on a demo installed as an
+    // operator installs it, whose staff list then holds the demo's people only. The
+    // demo's login is one of the whole server: on the embedded engine only.
+    enum Login { TestAdministrator, DemoAdministrator };
+
+    explicit HostRoad(const QString &engine, Login login = TestAdministrator);
     ~HostRoad();
     HostRoad(const HostRoad &) = delete;
     HostRoad &operator=(const HostRoad &) = delete;
 
-    bool isReady() const { return m_server && m_server->isReady(); }
+    bool isReady() const { return m_failure.isEmpty() && m_server && m_server->isReady(); }
     QString failure() const;
     kivtest::TestServer &server() { return *m_server; }
     QString programFolder() const { return m_programFolder; }
@@ -63,6 +72,9 @@ public:
     // A folder under ".../home/user/" for the road's files.
     QString homeFolder() const { return m_home; }
 
+    // The administrator the road logs in as.
+    QString adminUser() const { return m_admin; }
+    QString adminPassword() const { return m_password; }
     // The switches that name this road's server, user and schema.
     QStringList switches() const;
     // Runs the host's start-up with Parameters; the main window, shown, or none.
@@ -86,10 +98,14 @@ public:
 
 private:
     void mirrorProgramFolder();
+    std::unique_ptr<db::Session> connectAdmin() const;
 
     QTemporaryDir m_base;
     QString m_home;
     QString m_programFolder;
+    QString m_admin;
+    QString m_password;
+    QString m_failure;
     std::unique_ptr<kivtest::TestServer> m_server;
     std::unique_ptr<TPultronStartup> m_startup;
     std::unique_ptr<TfmMain> m_main;

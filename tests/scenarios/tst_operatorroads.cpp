@@ -45,6 +45,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -153,22 +154,37 @@ QAction *actionWithShortcut(QWidget *window, const QKeySequence &key)
     return nullptr;
 }
 
-// Clicks, in a list of Window, the cell that shows Text, as the operator picks a row.
-bool clickRow(QWidget *window, const QString &text)
+// The cell of a list of Window that shows Text: its grid, row and column; no grid when none does.
+struct ShownCell
+{
+    TPlusDBGridCustom *grid = nullptr;
+    int row = -1;
+    int column = -1;
+};
+
+ShownCell cellShowing(QWidget *window, const QString &text)
 {
     for (TPlusDBGridCustom *grid : window->findChildren<TPlusDBGridCustom *>()) {
         if (!grid->isVisible())
             continue;
         for (int row = 0; row < grid->model()->rowCount(); ++row)
             for (int column = 0; column < grid->ColumnsCount(); ++column)
-                if (grid->cellText(row, column) == text) {
-                    const QModelIndex cell = grid->model()->index(row, column);
-                    grid->scrollTo(cell);
-                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-                    return grid->currentIndex().row() == row;
-                }
+                if (grid->cellText(row, column) == text)
+                    return {grid, row, column};
     }
-    return false;
+    return {};
+}
+
+// Clicks, in a list of Window, the cell that shows Text, as the operator picks a row.
+bool clickRow(QWidget *window, const QString &text)
+{
+    const ShownCell shown = cellShowing(window, text);
+    if (!shown.grid)
+        return false;
+    const QModelIndex cell = shown.grid->model()->index(shown.row, shown.column);
+    shown.grid->scrollTo(cell);
+    QTest::mouseClick(shown.grid->viewport(), Qt::LeftButton, {}, shown.grid->visualRect(cell).center());
+    return shown.grid->currentIndex().row() == shown.row;
 }
 
 // A directory window and how its records are known in the database.
@@ -225,11 +241,45 @@ QString unreadable(QWidget *window)
             auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
             bool counter = false;
             action->text().toInt(&counter);
-            if (button && action->isVisible() && !counter && (action->icon().isNull() || button->toolButtonStyle() != Qt::ToolButtonIconOnly))
+            if (button && action->isVisible() && !counter && (button->icon().isNull() || button->toolButtonStyle() != Qt::ToolButtonIconOnly))
                 return s("the command %1 shows no picture").arg(action->objectName());
             if (button && action->isVisible() && !counter && button->toolTip().isEmpty())
                 return s("the command %1 has no hint").arg(action->objectName());
         }
+    }
+    // Trees and tables of other kinds: a cell of the first rows with less room than its
+    // text (and picture) take, up to the widest a column opens at.
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (!view->isVisible() || qobject_cast<TPlusDBGridCustom *>(view) || !view->model()
+            || !(qobject_cast<QTreeView *>(view) || qobject_cast<QTableView *>(view)))
+            continue;
+        const int widest = view->fontMetrics().horizontalAdvance(QString(40, u'0'));
+        QList<QModelIndex> cells;
+        const std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
+            for (int row = 0; row < view->model()->rowCount(parent) && cells.size() < 40; ++row)
+                for (int column = 0; column < view->model()->columnCount(parent); ++column) {
+                    const QModelIndex cell = view->model()->index(row, column, parent);
+                    cells << cell;
+                    auto *tree = qobject_cast<QTreeView *>(view);
+                    if (column == 0 && tree && tree->isExpanded(cell))
+                        collect(cell);
+                }
+        };
+        collect(QModelIndex());
+        for (const QModelIndex &cell : cells) {
+            const auto *table = qobject_cast<QTableView *>(view);
+            if (table && table->isColumnHidden(cell.column()))
+                continue;
+            const QString text = cell.data().toString();
+            if (text.isEmpty())
+                continue;
+            if (view->visualRect(cell).width() < qMin(view->sizeHintForIndex(cell).width(), widest))
+                return s("%1: \"%2\" is cut").arg(view->objectName(), text);
+        }
+        auto *titles = qobject_cast<QTableView *>(view) ? static_cast<QTableView *>(view)->horizontalHeader() : nullptr;
+        for (int c = 0; titles && titles->isVisible() && c < titles->count(); ++c)
+            if (!titles->isSectionHidden(c) && titles->sectionSize(c) < qMin(titles->sectionSizeHint(c), widest))
+                return s("%1: the title \"%2\" is cut").arg(view->objectName(), view->model()->headerData(c, Qt::Horizontal).toString());
     }
     // A window below the size a list may take (nine tenths of the screen) could show more.
     const bool couldBeWider = window->frameGeometry().width() + 2 < window->screen()->availableGeometry().width() * 9 / 10;
@@ -267,6 +317,93 @@ QString slug(QWidget *window, int index)
 {
     const QString name = window->objectName().isEmpty() ? QString::number(index) : window->objectName();
     return QStringLiteral("%1-%2").arg(index, 2, 10, QLatin1Char('0')).arg(name);
+}
+
+// A window of the help menu as the operator looks at it: shown, its picture taken, what
+// keeps it from being read added to Problems, Read given it; then closed.
+std::function<int(QDialog *)> lookAt(const QString &shot, QStringList *problems, const std::function<void(QDialog *)> &read = {})
+{
+    return [=](QDialog *dialog) {
+        dialog->show();
+        HostRoad::shot(dialog, shot);
+        if (const QString problem = unreadable(dialog); !problem.isEmpty())
+            *problems << shot + s(": ") + problem;
+        if (read)
+            read(dialog);
+        dialog->hide();
+        return int(QDialog::Rejected);
+    };
+}
+
+// The debug-options library. No part of the system calls it: a developer's program loads
+// it from the program folder by its name and calls its exports, tracing being permitted
+// in its settings. It then stops the host's own session at a statement in its SQL
+// monitor and shows it, with its rows on request.
+class TraceLibrary
+{
+public:
+    TraceLibrary(const HostRoad &road, TfmMain *main)
+    {
+        rtl::IniFile settings(QDir(road.programFolder()).filePath(s("Settings.ini")));
+        settings.writeString(s("TRACEOPTS_SETTINGS"), s("CAN"), s("1"));
+        settings.writeString(s("TRACEOPTS_SETTINGS"), s("TraceFlg"), s("1"));
+        auto &loader = win::ModuleLoader::instance();
+        const win::ModuleLoader::Handle library = loader.load(s("TraceOpts.dll"));
+        if (!library) {
+            failure = loader.errorString();
+            return;
+        }
+        const auto initialize = reinterpret_cast<void (*)(quintptr)>(loader.resolve(library, "_TraceOptsInitialize"));
+        m_setEnabled = reinterpret_cast<void (*)(bool)>(loader.resolve(library, "_SetTraceOptsIsEnable"));
+        m_isEnabled = reinterpret_cast<bool (*)()>(loader.resolve(library, "_TraceOptsIsEnable"));
+        if (!initialize || !m_setEnabled || !m_isEnabled) {
+            failure = s("TraceOpts.dll lacks its exports");
+            return;
+        }
+        initialize(win::WindowHandle::handleOf(main));
+    }
+    QString failure;
+    void setEnabled(bool on) { m_setEnabled(on); }
+    bool isEnabled() const { return m_isEnabled(); }
+
+private:
+    void (*m_setEnabled)(bool) = nullptr;
+    bool (*m_isEnabled)() = nullptr;
+};
+
+// The SQL monitor as the developer reads it: the statement it stopped at, the first
+// column of its rows opened in the grid, its picture, what keeps it from being read.
+std::function<int(QDialog *)> readMonitor(const QString &shot, QString *statement, QStringList *firstColumn, QStringList *problems)
+{
+    return [=](QDialog *monitor) {
+        auto *text = monitor->findChild<QPlainTextEdit *>(s("memInfo1"));
+        auto *open = monitor->findChild<QAction *>(s("actOpenWorkDS"));
+        auto *grid = monitor->findChild<QTableView *>(s("DBGRD"));
+        if (!text || !open || !grid)
+            return int(QDialog::Rejected);
+        monitor->show();
+        *statement = text->toPlainText();
+        open->trigger();
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            *firstColumn << grid->model()->index(row, 1).data().toString();
+        HostRoad::shot(monitor, shot);
+        if (const QString problem = unreadable(monitor); !problem.isEmpty())
+            *problems << shot + s(": ") + problem;
+        monitor->hide();
+        return int(QDialog::Accepted);
+    };
+}
+
+// The job titles as the host's own session reads them.
+QStringList jobTitles(HostRoad &road)
+{
+    db::Query query(&DM->CommonSession());
+    query.setSql(s("SELECT NAME FROM &schema.V_JOBTITLE ORDER BY NAME"));
+    query.setMacro(s("schema"), road.server().schema());
+    QStringList names;
+    for (query.open(); !query.isEof(); query.next())
+        names << query.field(0)->value().toString();
+    return names;
 }
 
 } // namespace
@@ -499,27 +636,21 @@ void tst_OperatorRoads::helpRoad()
     dialogs.runDialog(logIn(road.server().adminPassword()));
     TfmMain *main = road.start(road.switches());
     QVERIFY(main);
-    QStringList about;
-    dialogs.runDialog([&](QDialog *dialog) {
-        dialog->show();
-        HostRoad::shot(dialog, engine + s("-about"));
+    QStringList about, problems;
+    dialogs.runDialog(lookAt(engine + s("-about"), &problems, [&](QDialog *dialog) {
         for (QLabel *label : dialog->findChildren<QLabel *>())
             about << label->text();
-        return int(QDialog::Rejected);
-    });
+    }));
     main->acAbout->trigger();
     QVERIFY2(about.join(u' ').contains(s("KIV")), qPrintable(about.join(u'|')));
     // One row of the grid per module: the services' seven, then every library of the folder.
     const auto versions = [&](const QString &name, QStringList *files) {
-        return [=](QDialog *dialog) {
-            dialog->show();
-            HostRoad::shot(dialog, engine + u'-' + name);
+        return lookAt(engine + u'-' + name, &problems, [files](QDialog *dialog) {
             const auto *grid = dialog->findChild<QTableWidget *>();
             for (int row = 1; grid && row < grid->rowCount(); ++row)
                 if (grid->item(row, 0))
                     *files << grid->item(row, 0)->text();
-            return int(QDialog::Rejected);
-        };
+        });
     };
     QStringList services, libraries;
     dialogs.runDialog(versions(s("service-versions"), &services));
@@ -533,61 +664,27 @@ void tst_OperatorRoads::helpRoad()
     for (const QString &file : libraries)
         QVERIFY2(!file.contains(s("Fixture")), qPrintable(file));
 
-    // The SQL monitor. No part of the system calls the debug-options library: a
-    // developer's program loads it from the program folder by its name and calls its
-    // exports, tracing being permitted in its settings. It then stops the host's own
-    // session at a statement and shows it, with its rows on request.
-    rtl::IniFile settings(QDir(road.programFolder()).filePath(s("Settings.ini")));
-    settings.writeString(s("TRACEOPTS_SETTINGS"), s("CAN"), s("1"));
-    settings.writeString(s("TRACEOPTS_SETTINGS"), s("TraceFlg"), s("1"));
-    auto &loader = win::ModuleLoader::instance();
-    const win::ModuleLoader::Handle library = loader.load(s("TraceOpts.dll"));
-    QVERIFY2(library, qPrintable(loader.errorString()));
-    const auto initialize = reinterpret_cast<void (*)(quintptr)>(loader.resolve(library, "_TraceOptsInitialize"));
-    const auto setEnabled = reinterpret_cast<void (*)(bool)>(loader.resolve(library, "_SetTraceOptsIsEnable"));
-    const auto isEnabled = reinterpret_cast<bool (*)()>(loader.resolve(library, "_TraceOptsIsEnable"));
-    QVERIFY(initialize && setEnabled && isEnabled);
-    initialize(win::WindowHandle::handleOf(main));
-    setEnabled(true);
-    QVERIFY(isEnabled());
+    // The SQL monitor stops the host's own session at a statement and shows it.
+    TraceLibrary trace(road, main);
+    QVERIFY2(trace.failure.isEmpty(), qPrintable(trace.failure));
+    trace.setEnabled(true);
+    QVERIFY(trace.isEnabled());
     QString statement;
     QStringList shownTitles;
-    dialogs.runDialog([&](QDialog *monitor) {
-        auto *text = monitor->findChild<QPlainTextEdit *>(s("memInfo1"));
-        auto *open = monitor->findChild<QAction *>(s("actOpenWorkDS"));
-        auto *grid = monitor->findChild<QTableView *>(s("DBGRD"));
-        if (!text || !open || !grid)
-            return int(QDialog::Rejected);
-        monitor->show();
-        statement = text->toPlainText();
-        open->trigger();
-        for (int row = 0; row < grid->model()->rowCount(); ++row)
-            shownTitles << grid->model()->index(row, 1).data().toString();
-        HostRoad::shot(monitor, engine + s("-sql-monitor"));
-        monitor->hide();
-        return int(QDialog::Accepted);
-    });
-    const QString titlesSql = s("SELECT NAME FROM &schema.V_JOBTITLE ORDER BY NAME");
-    const auto readTitles = [&] {
-        db::Query query(&DM->CommonSession());
-        query.setSql(titlesSql);
-        query.setMacro(s("schema"), road.server().schema());
-        QStringList names;
-        for (query.open(); !query.isEof(); query.next())
-            names << query.field(0)->value().toString();
-        return names;
-    };
-    const QStringList titles = readTitles();
+    dialogs.runDialog(readMonitor(engine + s("-sql-monitor"), &statement, &shownTitles, &problems));
+    const QStringList titles = jobTitles(road);
     QCOMPARE(dialogs.remaining(), 0);
     QVERIFY2(statement.contains(s("V_JOBTITLE")), qPrintable(statement));
     // Its result grid shows the statement's first rows (the rest a page away).
     QVERIFY(!shownTitles.isEmpty());
     QCOMPARE(shownTitles, titles.mid(0, shownTitles.size()));
     // Switched off, the statements run unseen.
-    setEnabled(false);
-    QVERIFY(!isEnabled());
-    QCOMPARE(readTitles(), titles);
+    trace.setEnabled(false);
+    QVERIFY(!trace.isEnabled());
+    QCOMPARE(jobTitles(road), titles);
     QCOMPARE(dialogs.unexpected(), 0);
+    // Every window of the road reads at a glance.
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
 // The password given on the command line leaves the process list as soon as the host has
@@ -633,10 +730,11 @@ void tst_OperatorRoads::everyWindowDrawn()
 {
     QFETCH(QString, language);
     const QString prefix = QString::fromLatin1(QTest::currentDataTag()) + u'-';
-    HostRoad road(s("sqlite"));
+    // The demo as an operator has it, and its own administrator.
+    HostRoad road(s("sqlite"), HostRoad::DemoAdministrator);
     KIV_REQUIRE_ROAD(road);
     WalkDialogs dialogs;
-    dialogs.OnExec = logIn(road.server().adminPassword());
+    dialogs.OnExec = logIn(road.adminPassword());
     TfmMain *main = road.start(road.switches() << s("/langid=") + language);
     QVERIFY(main);
     // The window system resizes a moment later: the picture waits for the new width.
@@ -657,6 +755,8 @@ void tst_OperatorRoads::everyWindowDrawn()
         HostRoad::shot(list, name);
         const QString problem = unreadable(list);
         QVERIFY2(problem.isEmpty(), qPrintable(list->objectName() + s(": ") + problem));
+        // The staff lists show the demo's people, no login of the road's own.
+        QVERIFY2(!cellShowing(list, road.adminUser()).grid, qPrintable(list->objectName()));
         // Its editor: the body editor where there is one, else the record editor.
         QAction *edit = actionWithShortcut(list, QKeySequence(Qt::CTRL | Qt::Key_Return));
         if (!edit)
@@ -681,6 +781,23 @@ void tst_OperatorRoads::everyWindowDrawn()
             }
         }
     }
+    // The help menu's windows, and the SQL monitor at a statement of the host.
+    QStringList problems;
+    for (const auto &[action, name] : {std::pair{main->acAbout, "20-about"}, std::pair{main->acSrvInfo, "21-service-versions"},
+                                       std::pair{main->acPingDll, "22-library-versions"}}) {
+        dialogs.OnExec = lookAt(prefix + QLatin1String(name), &problems);
+        action->trigger();
+    }
+    TraceLibrary trace(road, main);
+    QVERIFY2(trace.failure.isEmpty(), qPrintable(trace.failure));
+    trace.setEnabled(true);
+    QString statement;
+    QStringList rows;
+    dialogs.OnExec = readMonitor(prefix + s("23-sql-monitor"), &statement, &rows, &problems);
+    jobTitles(road);
+    trace.setEnabled(false);
+    QVERIFY2(statement.contains(s("V_JOBTITLE")), qPrintable(statement));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Messages.join(u'\n')));
 }
 
