@@ -84,21 +84,21 @@ const Bitmap Bitmaps[] = {
 
 bool writeBitmap(const Bitmap &bitmap, const QString &path)
 {
-    QImage image(bitmap.size, bitmap.size, QImage::Format_RGB32);
-    image.fill(QColor(0xFF, 0x00, 0xFF));
     // A frame of the transparent colour, since some callers take that colour from the
     // bottom-left pixel.
     const int inner = bitmap.size - 2;
-    QPainter painter(&image);
+    QImage picture(bitmap.size, bitmap.size, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
     painter.drawPixmap(1, 1, QApplication::style()->standardIcon(bitmap.picture).pixmap(inner, inner).scaled(inner, inner));
     painter.end();
-    // Half-transparent edges would leave a pink seam around the picture: each pixel is
-    // the picture's or the transparent colour.
+    // Each pixel is the picture's, whole, or the transparent colour: a half-transparent
+    // edge blended into $FF00FF would stay as a purple seam around the picture.
+    QImage image(bitmap.size, bitmap.size, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 200 && c.blue() > 200 && c.green() < 80)
-                image.setPixelColor(x, y, QColor(0xFF, 0x00, 0xFF));
+            const QColor c = picture.pixelColor(x, y);
+            image.setPixelColor(x, y, c.alpha() >= 128 ? QColor(c.rgb()) : QColor(0xFF, 0x00, 0xFF));
         }
     }
     return image.convertToFormat(QImage::Format_RGB888).save(path, "BMP");

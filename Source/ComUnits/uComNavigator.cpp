@@ -38,6 +38,6 @@ void ReplaceNavigatorImages(const TNavigatorButtons &navigator)
     for (qsizetype i = 0; i < navigator.size() && i < qsizetype(GlyphIds.size()); ++i) {
         const QPixmap glyph = ZavResBitmap(GlyphIds.at(std::size_t(i)));
         if (QAbstractButton *button = navigator.at(i); button && !glyph.isNull())
-            button->setIcon(QIcon(glyph));
+            button->setIcon(MaskedGlyph(glyph, 2));
     }
 }

@@ -3,6 +3,9 @@
 #include "moduleloader.h"
 #include "moduleresources.h"
 
+#include <QtGui/QBitmap>
+#include <QtGui/QColor>
+#include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 
 #include <memory>
@@ -32,6 +35,13 @@ ZavRes &zavRes()
     return module;
 }
 
+QPixmap transparentMagenta(const QPixmap &bitmap)
+{
+    QPixmap glyph = bitmap;
+    glyph.setMask(glyph.createMaskFromColor(QColor(0xFF, 0x00, 0xFF), Qt::MaskInColor));
+    return glyph;
+}
+
 } // namespace
 
 quintptr HZavResInst()
@@ -46,4 +56,14 @@ QPixmap ZavResBitmap(int id)
     if (module.resources)
         pixmap.loadFromData(module.resources->bitmapFile(win::ResourceId(quint16(id))), "BMP");
     return pixmap;
+}
+
+QIcon MaskedGlyph(const QPixmap &bitmap, int images)
+{
+    if (images < 2 || bitmap.width() < images * bitmap.height())
+        return QIcon(transparentMagenta(bitmap));
+    const int width = bitmap.width() / images;
+    QIcon icon(transparentMagenta(bitmap.copy(0, 0, width, bitmap.height())));
+    icon.addPixmap(transparentMagenta(bitmap.copy(width, 0, width, bitmap.height())), QIcon::Disabled);
+    return icon;
 }

@@ -2,6 +2,7 @@
 
 #include <QtCore/QtGlobal>
 
+class QIcon;
 class QPixmap;
 
 // The optional resource module "ZavRes" with the tool-bar and button images. It is
@@ -11,3 +12,9 @@ class QPixmap;
 quintptr HZavResInst();
 // Bitmap Id of the resource module; a null pixmap when the module or the bitmap is missing.
 QPixmap ZavResBitmap(int id);
+
+// A resource-module bitmap as a picture, its colour $FF00FF made transparent. A bitmap
+// that holds Images pictures side by side (a button's glyph: enabled, then disabled)
+// gives the first as the picture and the second as its disabled look; otherwise the
+// style draws the disabled look from the picture.
+QIcon MaskedGlyph(const QPixmap &bitmap, int images = 1);

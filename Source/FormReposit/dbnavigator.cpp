@@ -3,8 +3,10 @@
 #include "dataset.h"
 #include "datasource.h"
 
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 
 namespace {
@@ -13,16 +15,66 @@ struct ButtonDef
 {
     TDBNavigator::Button which;
     const char *name;
-    QStyle::StandardPixmap icon;
 };
 
 constexpr ButtonDef ButtonDefs[] = {
-    {TDBNavigator::nbFirst, "First", QStyle::SP_MediaSkipBackward},
-    {TDBNavigator::nbPrior, "Prior", QStyle::SP_MediaSeekBackward},
-    {TDBNavigator::nbNext, "Next", QStyle::SP_MediaSeekForward},
-    {TDBNavigator::nbLast, "Last", QStyle::SP_MediaSkipForward},
-    {TDBNavigator::nbRefresh, "Refresh", QStyle::SP_BrowserReload},
+    {TDBNavigator::nbFirst, "First"}, {TDBNavigator::nbPrior, "Prior"},     {TDBNavigator::nbNext, "Next"},
+    {TDBNavigator::nbLast, "Last"},   {TDBNavigator::nbRefresh, "Refresh"},
 };
+
+constexpr int GlyphSide = 16;
+
+// A triangle pointing left or right with its point at Tip.
+QPolygonF arrowHead(qreal tip, bool left)
+{
+    const qreal base = left ? tip + 6 : tip - 6;
+    return QPolygonF({QPointF(tip, 8), QPointF(base, 3), QPointF(base, 13)});
+}
+
+// The navigator's own picture of a button, drawn plain in the dark tone of the resource
+// module's pictures; the form replaces it by the module's glyph where it has one.
+QIcon ownGlyph(TDBNavigator::Button which)
+{
+    QPixmap pixmap(GlyphSide, GlyphSide);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x33, 0x33, 0x44);
+    painter.setBrush(ink);
+    painter.setPen(Qt::NoPen);
+    switch (which) {
+    case TDBNavigator::nbFirst:
+        painter.drawRect(QRectF(3, 3, 2, 10));
+        painter.drawPolygon(arrowHead(6, true));
+        break;
+    case TDBNavigator::nbPrior:
+        painter.drawPolygon(arrowHead(5, true));
+        break;
+    case TDBNavigator::nbNext:
+        painter.drawPolygon(arrowHead(11, false));
+        break;
+    case TDBNavigator::nbLast:
+        painter.drawPolygon(arrowHead(10, false));
+        painter.drawRect(QRectF(11, 3, 2, 10));
+        break;
+    case TDBNavigator::nbRefresh: {
+        painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::FlatCap));
+        painter.setBrush(Qt::NoBrush);
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(3, 3, 10, 10), 90);
+        arc.arcTo(QRectF(3, 3, 10, 10), 90, 270);
+        painter.drawPath(arc);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawPolygon(QPolygonF({QPointF(11, 0.5), QPointF(11, 7.5), QPointF(6.5, 4)}));
+        break;
+    }
+    default:
+        break;
+    }
+    painter.end();
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -35,7 +87,8 @@ TDBNavigator::TDBNavigator(QWidget *parent)
     for (const ButtonDef &def : ButtonDefs) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(def.name));
-        button->setIcon(style()->standardIcon(def.icon));
+        button->setIcon(ownGlyph(def.which));
+        button->setIconSize(QSize(GlyphSide, GlyphSide));
         button->setAutoRaise(true);
         const Button which = def.which;
         connect(button, &QToolButton::clicked, this, [this, which] { run(which); });

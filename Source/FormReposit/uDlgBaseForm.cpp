@@ -100,16 +100,12 @@ void TDlgBaseForm::CenterButtons()
 
 namespace {
 
-// A glyph bitmap holds its images side by side; the first one is the button's picture.
-// A missing bitmap leaves the button as it is.
+// A glyph bitmap holds its images side by side: the button's picture, then its disabled
+// look. A missing bitmap leaves the button as it is.
 void setGlyph(QPushButton *button, const QPixmap &bitmap, int images)
 {
-    if (bitmap.isNull())
-        return;
-    if (images > 1 && bitmap.width() >= images * bitmap.height())
-        button->setIcon(MaskedGlyph(bitmap.copy(0, 0, bitmap.width() / images, bitmap.height())));
-    else
-        button->setIcon(MaskedGlyph(bitmap));
+    if (!bitmap.isNull())
+        button->setIcon(MaskedGlyph(bitmap, images));
 }
 
 // A string of the deliverable's own resources; empty when it has none under that number.

@@ -2,8 +2,6 @@
 
 #include "uZavResLib.h"
 
-#include <QtGui/QBitmap>
-#include <QtGui/QColor>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
@@ -22,13 +20,6 @@ constexpr std::array<QStyle::StandardPixmap, 9> DesignedPictures = {
     QStyle::SP_MediaSkipForward,       QStyle::SP_BrowserReload,     QStyle::SP_FileDialogListView};
 
 } // namespace
-
-QIcon MaskedGlyph(const QPixmap &bitmap)
-{
-    QPixmap glyph = bitmap;
-    glyph.setMask(glyph.createMaskFromColor(QColor(0xFF, 0x00, 0xFF), Qt::MaskInColor));
-    return QIcon(glyph);
-}
 
 QIcon FormBaseImage(int index)
 {

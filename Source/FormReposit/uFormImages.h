@@ -4,12 +4,9 @@
 // refresh, filter), by their place in the form's image list: the designed picture, or
 // the bitmap of the optional resource module when that module is loaded and holds it.
 
-#include <QtGui/QIcon>
+#include "uZavResLib.h"
 
-class QPixmap;
+#include <QtGui/QIcon>
 
 // A null icon for a place no command uses.
 QIcon FormBaseImage(int index);
-
-// A resource-module bitmap with its colour $FF00FF made transparent.
-QIcon MaskedGlyph(const QPixmap &bitmap);

@@ -1,5 +1,6 @@
 // The resource module of the program folder: every bitmap the deliverables take by
-// number is in it, at its size, on the colour they make transparent.
+// number is in it, at its size, on the colour they make transparent, and no pixel of a
+// picture's edge is blended with that colour (it would stay as a purple seam).
 
 #include "systemfolders.h"
 #include "uZavResLib.h"
@@ -53,6 +54,15 @@ void tst_ZavResModule::bitmaps()
         for (int x = 0; x < size; ++x)
             drawn += image.pixelColor(x, y) != transparent;
     QVERIFY2(drawn > size * size / 8, qPrintable(QString::number(drawn)));
+    const auto pinkish = [](const QColor &c) { return c.red() - c.green() > 60 && c.blue() - c.green() > 60; };
+    for (int y = 1; y < size - 1; ++y) {
+        for (int x = 1; x < size - 1; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool edge = image.pixelColor(x - 1, y) == transparent || image.pixelColor(x + 1, y) == transparent
+                              || image.pixelColor(x, y - 1) == transparent || image.pixelColor(x, y + 1) == transparent;
+            QVERIFY2(c == transparent || !edge || !pinkish(c), qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(c.name())));
+        }
+    }
 }
 
 QTEST_MAIN(tst_ZavResModule)

@@ -3,6 +3,7 @@
 // database of each engine, the dialogs answered as an operator would.
 
 #include "hostroad.h"
+#include "navigatorlook.h"
 
 #include "DLLLoaderIMPL.h"
 #include "DMIMPL.h"
@@ -23,6 +24,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
@@ -226,12 +228,29 @@ void keepRecords(HostRoad &road, win::ScriptedDialogs &dialogs, const DirectoryR
     QCOMPARE(count(values[2]), 1);
 }
 
+// The buttons of the window's record navigators. The navigator class is each module's
+// own, so it is known by its name.
+QList<QAbstractButton *> navigatorButtons(QWidget *window)
+{
+    QList<QAbstractButton *> buttons;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (w->inherits("TDBNavigator") && w->isVisible())
+            for (QAbstractButton *button : w->findChildren<QAbstractButton *>())
+                if (button->isVisible())
+                    buttons << button;
+    return buttons;
+}
+
 // What keeps an operator from reading a list window at a glance: a tool bar whose
-// commands overflow behind its arrow or show no picture, a column title or one of the
-// first rows' texts cut short, a grid whose columns run past its edge in a window that
-// could be wider. Empty when there is nothing.
+// commands overflow behind its arrow or show no picture, a record navigator's button
+// without the program's picture or a hint, a column title or one of the first rows'
+// texts cut short, a grid whose columns run past its edge in a window that could be
+// wider. Empty when there is nothing.
 QString unreadable(QWidget *window)
 {
+    for (QAbstractButton *button : navigatorButtons(window))
+        if (const QString fault = kivtest::navigatorButtonFault(button); !fault.isEmpty())
+            return fault;
     for (QToolBar *bar : window->findChildren<QToolBar *>()) {
         if (!bar->isVisible())
             continue;
@@ -311,6 +330,14 @@ QString unreadable(QWidget *window)
                 .arg(grid->viewport()->width());
     }
     return {};
+}
+
+// True when Text reads in the run's language (its identifier): Cyrillic in Russian, none
+// in English.
+bool inLanguage(const QString &text, const QString &language)
+{
+    static const QRegularExpression cyrillic(s("\\p{Cyrillic}"));
+    return !text.isEmpty() && text.contains(cyrillic) == (language == s("25"));
 }
 
 QString slug(QWidget *window, int index)
@@ -757,6 +784,8 @@ void tst_OperatorRoads::everyWindowDrawn()
         QVERIFY2(problem.isEmpty(), qPrintable(list->objectName() + s(": ") + problem));
         // The staff lists show the demo's people, no login of the road's own.
         QVERIFY2(!cellShowing(list, road.adminUser()).grid, qPrintable(list->objectName()));
+        for (QAbstractButton *button : navigatorButtons(list))
+            QVERIFY2(inLanguage(button->toolTip(), language), qPrintable(list->objectName() + s(": ") + button->toolTip()));
         // Its editor: the body editor where there is one, else the record editor.
         QAction *edit = actionWithShortcut(list, QKeySequence(Qt::CTRL | Qt::Key_Return));
         if (!edit)

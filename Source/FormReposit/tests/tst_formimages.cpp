@@ -1,7 +1,10 @@
 #include "support/formfixture.h"
+#include "support/navigatorlook.h"
 #include "support/programfolder.h"
 
+#include "dbnavigator.h"
 #include "uDlgBaseForm.h"
+#include "uSelectBaseFrm.h"
 #include "uFormImages.h"
 #include "uZavResLib.h"
 
@@ -11,6 +14,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
 #include <QtTest/QTest>
 
 // The resource module is loaded once per process: this program runs with one in its
@@ -27,6 +31,7 @@ private slots:
     void formCommandsShowModuleBitmap();
     void dialogButtonsShowModuleGlyphs_data();
     void dialogButtonsShowModuleGlyphs();
+    void navigatorShowsModuleGlyphs();
 
 private:
     std::unique_ptr<TemporaryProgramFolder> m_folder;
@@ -137,6 +142,21 @@ void tst_FormImages::dialogButtonsShowModuleGlyphs()
         QCOMPARE(pixelsOf(dialog->CancelBtn->icon()), cancel);
     else
         QVERIFY(dialog->CancelBtn->isHidden());
+}
+
+// A form's navigator shows the module's glyph, its transparent colour see-through, where
+// the module has one (first record) and its own pictures elsewhere, none the style's.
+void tst_FormImages::navigatorShowsModuleGlyphs()
+{
+    FormFixture fixture;
+    std::unique_ptr<TSelectBaseFrm> picker(
+        CreateForm<TSelectBaseFrm>(nullptr, false, fixture.schema(), &fixture.session()));
+    const TDBNavigator *navigator = picker->DBNavigator3;
+    verifyModuleGlyph(imageOf(navigator->button(TDBNavigator::nbFirst)->icon(), 2));
+    for (const QAbstractButton *button : navigator->findChildren<QAbstractButton *>()) {
+        const QString fault = kivtest::navigatorButtonFault(button);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 }
 
 QTEST_MAIN(tst_FormImages)

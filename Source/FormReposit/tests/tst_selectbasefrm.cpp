@@ -1,4 +1,5 @@
 #include "support/formfixture.h"
+#include "support/navigatorlook.h"
 #include "support/toolbarpictures.h"
 
 #include "uItemID.h"
@@ -122,6 +123,7 @@ private slots:
     void navigatorMoves_data();
     void navigatorMoves();
     void navigatorEnabling();
+    void navigatorShowsPictures();
     void markCommandsShowPictures();
     void markCommands_data();
     void markCommands();
@@ -288,6 +290,25 @@ void tst_SelectBaseFrm::navigatorEnabling()
     QCOMPARE(nav->button(TDBNavigator::nbFirst)->toolTip(), QStringLiteral("На первую запись"));
     QCOMPARE(nav->button(TDBNavigator::nbRefresh)->toolTip(), QStringLiteral("Обновить данные"));
     QVERIFY(!nav->button(TDBNavigator::nbInsert));
+}
+
+// The navigator shows the program folder's pictures, one per button, none of them the
+// style's, each with its disabled look.
+void tst_SelectBaseFrm::navigatorShowsPictures()
+{
+    auto picker = create(false);
+    picker->query->open();
+    picker->query->first();
+    QCoreApplication::processEvents();
+    QList<QImage> pictures;
+    for (QToolButton *button : picker->DBNavigator3->findChildren<QToolButton *>()) {
+        const QString fault = kivtest::navigatorButtonFault(button);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QImage picture = kivtest::iconImage(button->icon(), button->iconSize());
+        QVERIFY2(!pictures.contains(picture), qPrintable(button->objectName()));
+        pictures << picture;
+    }
+    QCOMPARE(pictures.size(), 5);
 }
 
 // Every picker's mark commands show pictures of their own, their captions as hints.
