@@ -131,7 +131,7 @@ KivTask::KivTask(const KivTaskEnvironment &environment, const QString &owner)
     : m_env(environment),
       m_owner(owner),
       m_log(environment.exeFolder, environment.language),
-      m_folders(environment.exeFolder),
+      m_folders(environment.workFolderOrProgram()),
       m_pool(environment.sessions ? environment.sessions : std::make_shared<SessionPool>(1)),
       m_offline(std::make_unique<db::Session>())
 {

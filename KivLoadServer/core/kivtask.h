@@ -22,7 +22,8 @@ class Session;
 // What the server hands every new task object.
 struct KivTaskEnvironment
 {
-    QString exeFolder;       // the program folder; every working folder lies in it
+    QString exeFolder;       // the program folder: the daily log and its texts lie in it
+    QString workFolder;      // where the working folders lie; empty: exeFolder
     int language = 9;        // the process-wide log language
     QString fileVersion;     // the program's FileVersion, empty when it has none
     QString dbUser;          // the task objects' database account
@@ -33,6 +34,8 @@ struct KivTaskEnvironment
     std::shared_ptr<BodyCache> bodies;
     // Appends a line to the program's error log ("Kiverror.log"); none: not written.
     std::function<void(const QString &)> writeLog;
+
+    QString workFolderOrProgram() const { return workFolder.isEmpty() ? exeFolder : workFolder; }
 };
 
 // The task object of one download agent: its own options and log writer; working

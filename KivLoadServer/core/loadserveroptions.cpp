@@ -120,6 +120,7 @@ LoadServerSettings LoadServerSettings::read(const QString &fileName)
     s.maxObjectsPerAgent = ini.readInteger(QStringLiteral("Http"), QStringLiteral("MaxObjectsPerAgent"), s.maxObjectsPerAgent);
     s.tlsCertificate = ini.readString(QStringLiteral("Http"), QStringLiteral("TlsCertificate"), {});
     s.tlsKey = ini.readString(QStringLiteral("Http"), QStringLiteral("TlsKey"), {});
+    s.workFolder = ini.readString(QStringLiteral("Files"), QStringLiteral("WorkFolder"), {});
     return s;
 }
 
@@ -144,4 +145,5 @@ void LoadServerSettings::write(const QString &fileName) const
     ini.writeInteger(QStringLiteral("Http"), QStringLiteral("MaxObjectsPerAgent"), maxObjectsPerAgent);
     ini.writeString(QStringLiteral("Http"), QStringLiteral("TlsCertificate"), tlsCertificate);
     ini.writeString(QStringLiteral("Http"), QStringLiteral("TlsKey"), tlsKey);
+    ini.writeString(QStringLiteral("Files"), QStringLiteral("WorkFolder"), workFolder);
 }

@@ -52,6 +52,10 @@ struct LoadServerSettings
     int maxObjectsPerAgent = 4;
     QString tlsCertificate; // PEM files; TLS is on when both are set
     QString tlsKey;
+    // The folder holding the working folders (TaskList, FilesData, TaskData), which the
+    // server empties at its start; relative to the program folder. Empty: the program
+    // folder. Two servers run from one program folder each need their own.
+    QString workFolder;
 
     // KivLoadServer.secret in the store folder of HKEY_LOCAL_MACHINE, unless the
     // environment variable KIV_LOADSERVER_SETTINGS names another file.

@@ -44,11 +44,11 @@ void recordArchiveDate(const DailyLog &log, const QDate &today)
 
 } // namespace
 
-WorkFolders::WorkFolders(const QString &exeFolder) : m_exeFolder(exeFolder) {}
+WorkFolders::WorkFolders(const QString &folder) : m_folder(folder) {}
 
 QString WorkFolders::path(const QString &folderName) const
 {
-    return QDir(m_exeFolder).filePath(folderName);
+    return QDir(m_folder).filePath(folderName);
 }
 
 bool WorkFolders::isSafeAppName(const QString &appName)

@@ -10,9 +10,10 @@ class DailyLog;
 class WorkFolders
 {
 public:
-    explicit WorkFolders(const QString &exeFolder);
+    // folder: where the working folders lie (the program folder unless the server's
+    // settings name another).
+    explicit WorkFolders(const QString &folder);
 
-    QString exeFolder() const { return m_exeFolder; }
     QString path(const QString &folderName) const;
 
     // "TaskList/TaskList_<RegID>_<AppName>.txt". Throws LoadServerError when the
@@ -40,5 +41,5 @@ public:
     static bool zipCompress(const DailyLog &log, const QString &zipFile, const QString &file);
 
 private:
-    QString m_exeFolder;
+    QString m_folder;
 };

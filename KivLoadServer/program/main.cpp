@@ -149,6 +149,8 @@ int main(int argc, char *argv[])
     environment.fileVersion = programFileVersion();
     environment.dbUser = settings.dbUser;
     environment.dbPassword = settings.dbPassword;
+    if (!settings.workFolder.isEmpty())
+        environment.workFolder = QDir(exeFolder).absoluteFilePath(settings.workFolder) + QLatin1Char('/');
     if (parser.isSet(issueOption) || parser.isSet(revokeOption)) {
         const bool issue = parser.isSet(issueOption);
         return credentialCommand(environment, issue, parser.value(issue ? issueOption : revokeOption));
@@ -164,7 +166,7 @@ int main(int argc, char *argv[])
     // No task is in progress yet: the files of tasks a previous run left go now.
     {
         const DailyLog log(exeFolder, environment.language);
-        const WorkFolders folders(exeFolder);
+        const WorkFolders folders(environment.workFolderOrProgram());
         for (const QString &name : {KivDCOM::FolderTaskList, KivDCOM::FolderFilesData, KivDCOM::FolderTaskData}) {
             try {
                 folders.clearWorkFolder(log, false, name);

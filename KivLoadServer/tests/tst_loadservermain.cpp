@@ -1,8 +1,11 @@
-// The server's main window: captions in the log language from the options, and closing.
+// The server's main window: captions in the log language from the options, and closing;
+// the program's start.
 
 #include "Main.h"
 #include "versioninfo.h"
 
+#include "loadserveroptions.h"
+#include "loadserverprocess.h"
 #include "logtexts.h"
 #include "registry.h"
 #include "registrykey.h"
@@ -23,6 +26,7 @@ private slots:
     void captions();
     void closeButtonClosesTheWindow();
     void programCarriesItsVersion();
+    void startEmptiesTheWorkingFoldersOfItsSettings();
 };
 
 void tst_LoadServerMain::captions_data()
@@ -81,6 +85,28 @@ void tst_LoadServerMain::programCarriesItsVersion()
 {
     const win::VersionInfo info = win::VersionInfo::fromFile(QStringLiteral(KIV_BIN_DIR "/KivLoadServer"));
     QCOMPARE(info.fileVersion(), QStringLiteral("3.2.0.0"));
+}
+
+// The working folders the server empties at its start are the ones its settings name, so
+// that servers run from one program folder (tests side by side) leave each other's files.
+void tst_LoadServerMain::startEmptiesTheWorkingFoldersOfItsSettings()
+{
+    QTemporaryDir registryDir;
+    const QDir work(QDir(registryDir.path()).filePath(QStringLiteral("work")));
+    const QStringList folders{KivDCOM::FolderTaskList, KivDCOM::FolderFilesData, KivDCOM::FolderTaskData};
+    for (const QString &name : folders) {
+        QVERIFY(work.mkpath(name));
+        QFile left(work.filePath(name + QStringLiteral("/left.tmp")));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+    }
+    LoadServerSettings settings;
+    settings.port = 0;
+    settings.workFolder = work.path();
+    settings.write(QDir(registryDir.path()).filePath(QStringLiteral("KivLoadServer.secret")));
+    kivtest::LoadServerProcess server(QStringLiteral(KIV_BIN_DIR "/KivLoadServer"), registryDir.path());
+    QVERIFY(server.waitListening().isValid());
+    for (const QString &name : folders)
+        QVERIFY2(QDir(work.filePath(name)).isEmpty(), qPrintable(name));
 }
 
 QTEST_MAIN(tst_LoadServerMain)

@@ -468,6 +468,9 @@ void tst_ConfigurationRoad::importToAgent()
     settings.dbUser = road.server().adminUser();
     settings.dbPassword = road.server().adminPassword();
     settings.port = 0;
+    // Other tests run the same program at the same time: the working folders it empties
+    // at its start are this run's own.
+    settings.workFolder = QDir(registryDir.path()).filePath(s("work"));
     settings.write(QDir(registryDir.path()).filePath(s("KivLoadServer.secret")));
     QHash<int, QString> credentials;
     {

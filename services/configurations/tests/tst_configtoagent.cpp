@@ -136,8 +136,9 @@ Fetched fetch(const QUrl &url, int terminal, const QString &credential, const QS
     return got;
 }
 
-// Points the registry at the test's database and writes the load server's secrets
-// (the test's login, any free port) into registryDir.
+// Points the registry at the test's database and writes the load server's settings (the
+// test's login, any free port, working folders in programDir rather than beside the
+// shared program, whose other runs empty theirs) into registryDir.
 void prepareLoadServer(const ConfigEnv &env, const QString &registryDir, const QString &programDir)
 {
     kivtest::taskEnvironment(env.server, programDir);
@@ -145,6 +146,7 @@ void prepareLoadServer(const ConfigEnv &env, const QString &registryDir, const Q
     settings.dbUser = env.server.adminUser();
     settings.dbPassword = env.server.adminPassword();
     settings.port = 0;
+    settings.workFolder = programDir;
     settings.write(QDir(registryDir).filePath(QStringLiteral("KivLoadServer.secret")));
 }
 
