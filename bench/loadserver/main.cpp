@@ -1,18 +1,22 @@
-// Load server figures on PostgreSQL (KIV_TEST_PG):
+// Load server figures on PostgreSQL (KIV_TEST_PG) or, with --engine sqlite, on the embedded
+// database:
 //  1. N agents at once (default 200), each running the whole cycle over HTTP: task list,
 //     parameter document, software list, three bodies of 1 MB, statuses. Checks that no
 //     call failed, every status was recorded and the working folders were left empty;
 //     prints cycles per second and the median and 99th percentile of call times.
 //  2. GetFileBody of 10 MB bodies, read from the database and then as the server kept
-//     them, against a plain loopback HTTP transfer of the same bytes by the same client.
-//  3. Faults: the same agents, a fifth of them killed mid-cycle and the database stopped
-//     for a few seconds meanwhile (when the cluster is the tests' own, KIV_PG_DIR); the
-//     others retry failed calls with a new object. Prints how many statuses agents were
+//     them, against a plain loopback HTTP transfer of the same bytes by the same client,
+//     and the database's own ceiling: a bare read of the same bodies with the database's
+//     client library (libpq in binary, or SQLite's C interface).
+//  3. Faults (PostgreSQL only): the same agents, a fifth of them killed mid-cycle and the
+//     database stopped for a few seconds meanwhile (when the cluster is the tests' own,
+//     KIV_PG_DIR); the others retry failed calls with a new object. Prints how many statuses agents were
 //     told were stored and how many of those the database holds.
 //  4. A parameter document of 20,000 parameters against writing the same values with
 //     libxml2's writer directly.
 //
-//   kivbench_loadserver [--agents N] [--rounds R] [--sessions S] [--export-only] [--repeats N] [--no-faults]
+//   kivbench_loadserver [--engine postgres|sqlite] [--agents N] [--rounds R] [--sessions S] [--export-only]
+//                       [--repeats N] [--no-faults]
 
 #include "agentcycle.h"
 #include "agentserver.h"
@@ -46,12 +50,15 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
+#include <libpq-fe.h>
 #include <libxml/xmlwriter.h>
 #include <microhttpd.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <ctime>
 #include <limits>
@@ -367,9 +374,86 @@ private:
 
 double megabytesPerSecond(qint64 bytes, qint64 nsecs) { return bytes / 1048576.0 / (nsecs / 1e9); }
 
+// The database's own ceiling for a body: one bare SELECT of FILEBODY through the engine's
+// client library, with nothing of this system in the way. On PostgreSQL libpq asks for the
+// value in binary; on SQLite the value is looked at where SQLite holds it.
+class BareBodyReader
+{
+public:
+    explicit BareBodyReader(const kivtest::TestServer &server)
+    {
+        const QString table = server.schema() + QStringLiteral(".FILEBODY");
+        if (server.engine() == QLatin1String("postgres")) {
+            m_pg = PQconnectdb(server.server().toUtf8().constData());
+            if (PQstatus(m_pg) != CONNECTION_OK)
+                m_failure = QString::fromUtf8(PQerrorMessage(m_pg));
+            m_table = table.toUtf8();
+            m_sql = "SELECT BODY FROM " + m_table + " WHERE BODYID = $1::integer";
+        } else {
+            const QByteArray file = QFile::encodeName(QDir(server.server()).filePath(server.schema() + QStringLiteral(".db")));
+            if (sqlite3_open_v2(file.constData(), &m_lite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+                || sqlite3_prepare_v2(m_lite, "SELECT BODY FROM FILEBODY WHERE BODYID = ?", -1, &m_statement, nullptr)
+                       != SQLITE_OK)
+                m_failure = QString::fromUtf8(sqlite3_errmsg(m_lite));
+        }
+    }
+    ~BareBodyReader()
+    {
+        if (m_pg)
+            PQfinish(m_pg);
+        sqlite3_finalize(m_statement);
+        sqlite3_close(m_lite);
+    }
+    QString failure() const { return m_failure; }
+
+    // Brings freshly written bodies to the state an installation's bodies are in when agents
+    // fetch them: on PostgreSQL the first read of a row after its insert also marks it
+    // committed on disk (hint bits), a one-time write that autovacuum does shortly after an
+    // import; left to the bench, it would fall on whichever read comes first.
+    void settle()
+    {
+        if (m_pg && m_failure.isEmpty())
+            PQclear(PQexec(m_pg, QByteArrayLiteral("VACUUM ") + m_table.constData()));
+    }
+
+    // Reads body id; true when its bytes are expected.
+    bool read(int id, const QByteArray &expected)
+    {
+        if (!m_failure.isEmpty())
+            return false;
+        if (m_pg) {
+            const QByteArray idText = QByteArray::number(id);
+            const char *values[] = {idText.constData()};
+            PGresult *r = PQexecParams(m_pg, m_sql.constData(), 1, nullptr, values, nullptr, nullptr, 1);
+            const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
+                && PQgetlength(r, 0, 0) == expected.size()
+                && std::memcmp(PQgetvalue(r, 0, 0), expected.constData(), size_t(expected.size())) == 0;
+            PQclear(r);
+            return ok;
+        }
+        sqlite3_bind_int(m_statement, 1, id);
+        bool ok = sqlite3_step(m_statement) == SQLITE_ROW;
+        if (ok) {
+            const void *blob = sqlite3_column_blob(m_statement, 0);
+            ok = sqlite3_column_bytes(m_statement, 0) == expected.size()
+                && std::memcmp(blob, expected.constData(), size_t(expected.size())) == 0;
+        }
+        sqlite3_reset(m_statement);
+        return ok;
+    }
+
+private:
+    PGconn *m_pg = nullptr;
+    sqlite3 *m_lite = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+    QByteArray m_table;
+    QByteArray m_sql;
+    QString m_failure;
+};
+
 // The 10 MB bodies go to the agent of the terminal past the agents' (configuration 200).
-// Each is fetched over plain loopback HTTP, then with GetFileBody twice: first read from
-// the database, then as the server kept it.
+// Each is fetched over plain loopback HTTP, read bare from the database, then with
+// GetFileBody twice: first read from the database, then as the server kept it.
 void benchBigBody(const kivtest::TestServer &server, const QString &exeFolder, int agents)
 {
     QList<QByteArray> bodies;
@@ -381,10 +465,14 @@ void benchBigBody(const kivtest::TestServer &server, const QString &exeFolder, i
     kivtest::AgentServer objects(server, exeFolder, serverSettings(1), s_sessions);
     const QString credential = objects.issue(terminal);
 
+    BareBodyReader bare(server);
+    bare.settle();
     qint64 fixedNs = 0;
+    qint64 bareNs = 0;
     qint64 firstNs = 0;
     qint64 keptNs = 0;
     bool bodyOk = true;
+    bool bareOk = true;
     runAgents(1, [&](int) {
         QNetworkAccessManager network;
         com::KivTaskProxy proxy(objects.url(), credential, QString(), 600000);
@@ -403,6 +491,9 @@ void benchBigBody(const kivtest::TestServer &server, const QString &exeFolder, i
             fixedNs += t.nsecsElapsed();
             reply->deleteLater();
             t.restart();
+            bareOk = bare.read(BigFile + i, bodies.at(i)) && bareOk;
+            bareNs += t.nsecsElapsed();
+            t.restart();
             bodyOk = proxy.GetFileBody(task, BigFile + i) == bodies.at(i) && bodyOk;
             firstNs += t.nsecsElapsed();
             t.restart();
@@ -412,10 +503,14 @@ void benchBigBody(const kivtest::TestServer &server, const QString &exeFolder, i
         proxy.SetTaskStatus(task, 1, QByteArray());
     });
     const double fixedRate = megabytesPerSecond(qint64(BigBody) * BigFiles, fixedNs);
+    const double bareRate = megabytesPerSecond(qint64(BigBody) * BigFiles, bareNs);
     const double firstRate = megabytesPerSecond(qint64(BigBody) * BigFiles, firstNs);
     const double keptRate = megabytesPerSecond(qint64(BigBody) * BigFiles, keptNs);
     std::printf("10 MB bodies, %d of them, each fetched in turn:\n", BigFiles);
     std::printf("  plain loopback HTTP of the same bytes:          %.1f MB/s\n", fixedRate);
+    std::printf("  bare database read of the same bodies (%s): %.1f MB/s (%.2fx of plain loopback)%s\n",
+                server.engine() == QLatin1String("postgres") ? "libpq, binary" : "SQLite's C interface", bareRate,
+                bareRate / fixedRate, bareOk ? "" : qPrintable(QStringLiteral(" FAILED ") + bare.failure()));
     std::printf("  GetFileBody, body read from the database:       %.1f MB/s (%.2fx of plain loopback)%s\n", firstRate,
                 firstRate / fixedRate, bodyOk ? "" : " WRONG BYTES");
     std::printf("  GetFileBody again, body kept by the server:     %.1f MB/s (%.2fx of plain loopback)\n", keptRate,
@@ -681,7 +776,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption sessionsOption(QStringLiteral("sessions"),
                                             QStringLiteral("Database sessions the task objects share."),
                                             QStringLiteral("n"), QStringLiteral("8"));
-    parser.addOptions({agentsOption, roundsOption, sessionsOption, exportOnlyOption, repeatsOption, noFaultsOption});
+    const QCommandLineOption engineOption(QStringLiteral("engine"), QStringLiteral("postgres (KIV_TEST_PG) or sqlite."),
+                                          QStringLiteral("name"), QStringLiteral("postgres"));
+    parser.addOptions({engineOption, agentsOption, roundsOption, sessionsOption, exportOnlyOption, repeatsOption,
+                       noFaultsOption});
     parser.process(app);
     const int agents = qMax(1, parser.value(agentsOption).toInt());
     const int rounds = qMax(1, parser.value(roundsOption).toInt());
@@ -691,11 +789,14 @@ int main(int argc, char *argv[])
     std::printf("database sessions of the task objects: %d\n", s_sessions);
 
     kivdb::registerDatabaseObjects();
-    const bool faults = !parser.isSet(noFaultsOption);
+    const QString engine = parser.value(engineOption);
+    // The run with faults stops the PostgreSQL test cluster; the embedded database has none.
+    const bool faults = !parser.isSet(noFaultsOption) && engine == QLatin1String("postgres");
     QTemporaryDir registryDir;
     QTemporaryDir exeDir;
     win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, registryDir.path());
-    kivtest::TestServer server(QStringLiteral("postgres"), kivtest::TestServer::Install);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    std::printf("engine: %s\n", qPrintable(engine));
     if (!server.isReady()) {
         std::fprintf(stderr, "kivbench_loadserver: %s\n", qPrintable(server.failure()));
         return 2;
