@@ -175,6 +175,7 @@ void SchemaInstaller::upgrade(db::Session &owner, const QString &schemaName, con
         }
     }
     createServerFunctions(owner, schema);
+    db::ServerAdmin::applyColumnStorage(owner, schema);
     db::ServerAdmin::applyTablePrivileges(owner, schema, tablePrivileges());
     owner.commit();
     loadPhrases(owner, schema, log);

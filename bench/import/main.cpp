@@ -3,7 +3,9 @@
 // KIV_TEST_PG is set). Prints parameters per second, body megabytes per
 // second, the speed of zlib's CRC-32 over the same bytes read from disk, the
 // two engines' rates beside each other with their ratio, and the peak memory
-// against the largest single body.
+// against the largest single body. On PostgreSQL it also stores the same bodies
+// with a bare client (one parametrised INSERT per body through libpq, into a
+// scratch table) and prints the import's body rate as a share of that.
 //
 //   bench_import [parameters] [body megabytes] [body count]
 
@@ -28,6 +30,7 @@
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
 
+#include <libpq-fe.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -142,7 +145,57 @@ struct Rates
 {
     double params = 0; // parameters per second
     double bodies = 0; // body megabytes per second
+    double bareBodies = 0; // a bare client's body megabytes per second (PostgreSQL)
+    qint64 peakKb = 0;     // the process's peak memory once the import ran
 };
+
+// What the server takes from a client that does nothing else: each body read from its
+// file and stored by one INSERT with the body as a binary value, all in one transaction,
+// into a scratch table dropped afterwards. Only the INSERTs are timed.
+double bareInsertRate(const QString &server, const QString &folder, int bodies, qint64 bodyBytes)
+{
+    struct Connection
+    {
+        PGconn *conn;
+        ~Connection() { PQfinish(conn); }
+    } c{PQconnectdb(server.toUtf8().constData())};
+    auto exec = [&](const char *sql) {
+        PGresult *r = PQexec(c.conn, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok)
+            throw EImportFailure(QStringLiteral("bare client: %1: %2").arg(QLatin1String(sql), QString::fromUtf8(PQerrorMessage(c.conn))));
+    };
+    if (PQstatus(c.conn) != CONNECTION_OK)
+        throw EImportFailure(QStringLiteral("bare client: ") + QString::fromUtf8(PQerrorMessage(c.conn)));
+    exec("CREATE TABLE kivbench_scratch (id integer PRIMARY KEY, body bytea)");
+    exec("BEGIN");
+    QByteArray body;
+    QElapsedTimer t;
+    qint64 nsecs = 0;
+    for (int i = 0; i < bodies; ++i) {
+        QFile f(folder + QStringLiteral("/bin/body%1.bin").arg(i));
+        f.open(QIODevice::ReadOnly);
+        body = f.readAll();
+        const QByteArray id = QByteArray::number(i);
+        const char *values[] = {id.constData(), body.constData()};
+        const int lengths[] = {0, int(body.size())};
+        const int formats[] = {0, 1};
+        t.start();
+        PGresult *r = PQexecParams(c.conn, "INSERT INTO kivbench_scratch (id, body) VALUES ($1, $2)", 2, nullptr, values,
+                                   lengths, formats, 0);
+        nsecs += t.nsecsElapsed();
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok)
+            throw EImportFailure(QStringLiteral("bare client: ") + QString::fromUtf8(PQerrorMessage(c.conn)));
+    }
+    t.start();
+    exec("COMMIT");
+    nsecs += t.nsecsElapsed();
+    exec("DROP TABLE kivbench_scratch");
+    return bodyBytes / 1048576.0 / (nsecs / 1e9);
+}
 
 Rates runOn(const QString &engine, const QString &server, const QString &work, int params, qint64 bodyBytes,
             int bodies)
@@ -181,7 +234,12 @@ Rates runOn(const QString &engine, const QString &server, const QString &work, i
         std::printf("%-9s zlib CRC-32 read from disk: %.1f MB/s; the import's read and check: %.1f MB/s (%.0f%%); "
                     "check and store: %.0f%%\n", qPrintable(engine), mb / zlibSeconds, mb / checkOnly,
                     100.0 * zlibSeconds / checkOnly, 100.0 * zlibSeconds / softSeconds);
-        rates = {params / paramSeconds, mb / softSeconds};
+        rates = {params / paramSeconds, mb / softSeconds, 0, peakRssKb()};
+        if (engine == QLatin1String("postgres")) {
+            rates.bareBodies = bareInsertRate(server, work + QStringLiteral("/soft"), bodies, bodyBytes);
+            std::printf("%-9s bodies through a bare client (one INSERT per body): %.1f MB/s\n", qPrintable(engine),
+                        rates.bareBodies);
+        }
     }
     db::ServerAdmin::dropServer(server);
     return rates;
@@ -204,20 +262,26 @@ int main(int argc, char **argv)
     const qint64 bodyBytes = writeSoftFile(work.filePath(QStringLiteral("soft")), bodies, bodySize);
     std::printf("files: %d parameters; %d bodies of %.1f MB\n", params, bodies, bodySize / 1048576.0);
 
+    qint64 importPeakKb = -1;
     try {
         const Rates sqlite = runOn(QStringLiteral("sqlite"), work.filePath(QStringLiteral("server")), work.path(), params,
                                    bodyBytes, bodies);
+        importPeakKb = sqlite.peakKb;
         const QString pg = qEnvironmentVariable("KIV_TEST_PG");
         if (!pg.isEmpty()) {
             QUrl url(pg);
             url.setPath(QStringLiteral("/kivbench_import_%1").arg(QCoreApplication::applicationPid()));
             const Rates postgres = runOn(QStringLiteral("postgres"), url.toString(), work.path(), params, bodyBytes, bodies);
+            importPeakKb = postgres.peakKb;
             // The two engines side by side, from the same run on the same machine.
             std::printf("\n%-12s %14s %10s\n", "", "parameters/s", "bodies MB/s");
             std::printf("%-12s %14.0f %10.1f\n", "sqlite", sqlite.params, sqlite.bodies);
             std::printf("%-12s %14.0f %10.1f\n", "postgres", postgres.params, postgres.bodies);
-            std::printf("%-12s %14.2f %10.2f\n\n", "postgres/sqlite", postgres.params / sqlite.params,
+            std::printf("%-12s %14.2f %10.2f\n", "postgres/sqlite", postgres.params / sqlite.params,
                         postgres.bodies / sqlite.bodies);
+            // What the server takes from a bare client, and the import's share of it.
+            std::printf("%-12s %14s %10.1f\n", "bare client", "", postgres.bareBodies);
+            std::printf("%-12s %14s %10.2f\n\n", "postgres/bare", "", postgres.bodies / postgres.bareBodies);
         } else {
             std::printf("KIV_TEST_PG is not set: PostgreSQL not measured\n");
         }
@@ -228,7 +292,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_import: %s\n", qPrintable(e.text()));
         return 1;
     }
-    std::printf("peak memory: %.1f MB; largest body %.1f MB; all bodies %.0f MB\n", peakRssKb() / 1024.0,
+    // The bare client's own buffers come after and are not counted.
+    std::printf("peak memory: %.1f MB; largest body %.1f MB; all bodies %.0f MB\n", importPeakKb / 1024.0,
                 bodySize / 1048576.0, bodyBytes / 1048576.0);
     return 0;
 }

@@ -74,6 +74,10 @@ void tst_Installer::fromNothing()
     QCOMPARE(kivdb::SchemaInstaller::installedVersion(*owner, "DEMO_SCHEMA"), kivdb::SchemaInstaller::currentVersion());
     QVERIFY(kivdb::SchemaInstaller::hasDemoData(*owner, "DEMO_SCHEMA"));
     QVERIFY(kivdb::SchemaInstaller::currentVersion() >= 1);
+    // Software bodies are kept as they come on the server too, not compressed.
+    if (engine == QLatin1String("postgres"))
+        QCOMPARE(owner->singleValue("SELECT attstorage FROM pg_attribute WHERE attrelid = 'demo_schema.filebody'::regclass"
+                                    " AND attname = 'body'").toString(), QStringLiteral("e"));
 }
 
 void tst_Installer::rerunIsHarmless()

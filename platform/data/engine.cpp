@@ -132,6 +132,8 @@ void Engine::setLoginKind(const QString &, const QString &, LoginKind) {}
 
 void Engine::applyTablePrivileges(const QString &, const QList<TablePrivilege> &) {}
 
+void Engine::applyColumnStorage(const QString &) {}
+
 FieldType Engine::typeFromDeclaration(const QString &declaredType, int metaTypeId)
 {
     const QString t = declaredType.toUpper();

@@ -163,6 +163,9 @@ public:
     // Accounts::setLoginKind); engines without them do nothing.
     virtual void setLoginKind(const QString &user, const QString &schema, LoginKind kind);
     virtual void applyTablePrivileges(const QString &schema, const QList<TablePrivilege> &tables);
+    // Byte columns keep their values as they come (ServerAdmin::applyColumnStorage);
+    // engines that keep them so anyway do nothing.
+    virtual void applyColumnStorage(const QString &schema);
 
     // Server administration (owner sessions).
     virtual void createSchema(const QString &schema) = 0;

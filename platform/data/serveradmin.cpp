@@ -94,6 +94,17 @@ void ServerAdmin::applyTablePrivileges(Session &owner, const QString &schema, co
     }
 }
 
+void ServerAdmin::applyColumnStorage(Session &owner, const QString &schema)
+{
+    const QString where = QStringLiteral("ServerAdmin::applyColumnStorage");
+    Engine *e = ownerEngine(owner, where, schema);
+    try {
+        e->applyColumnStorage(schema.toUpper());
+    } catch (const Error &err) {
+        SessionPrivate::of(&owner, where)->fail(err);
+    }
+}
+
 QStringList ServerAdmin::schemas(Session &owner)
 {
     return SessionPrivate::of(&owner, QStringLiteral("ServerAdmin::schemas"))->engine->schemas();

@@ -29,6 +29,10 @@ public:
     // table, writers as listed; a table missing from the list is written only by
     // administrators. Run after each change of the schema's tables; harmless to repeat.
     static void applyTablePrivileges(Session &owner, const QString &schema, const QList<TablePrivilege> &tables);
+    // Keeps the values of the schema's byte columns (BLOB) as they come, uncompressed, as
+    // the embedded engine keeps them. Run after each change of the schema's tables;
+    // harmless to repeat; values stored before stay as they are.
+    static void applyColumnStorage(Session &owner, const QString &schema);
 };
 
 } // namespace db

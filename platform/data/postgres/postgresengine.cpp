@@ -148,8 +148,17 @@ struct DirectValues
             add(converted.emplace_back(engine->toDb(v)));
     }
     int count() const { return int(data.size()); }
+    bool hasLargeBytes() const
+    {
+        for (size_t i = 0; i < data.size(); ++i)
+            if (formats[i] == 1 && lengths[i] >= kLargeBytes)
+                return true;
+        return false;
+    }
 
 private:
+    static constexpr int kLargeBytes = 1 << 20;
+
     void add(const QVariant &v)
     {
         texts.emplace_back();
@@ -759,16 +768,40 @@ bool PostgresEngine::execDirect(const QString &sql, const QVariantList &values, 
     if (!statement)
         return true;
     const DirectValues direct(values, this);
+    const bool generic = direct.hasLargeBytes() && PQserverVersion(conn) >= 120000;
+    if (generic && !setGenericPlans(conn, true, error))
+        return true;
     PgResult result(PQexecPrepared(conn, statement->name.constData(), direct.count(), direct.data.data(),
                                    direct.lengths.data(), direct.formats.data(), 0));
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         *rowsAffected = QByteArray(PQcmdTuples(result.get())).toInt();
+        if (generic)
+            setGenericPlans(conn, false, error);
     } else {
         *error = resultError(result.get(), conn);
         m_statements->failed(numbered.text, *error);
+        // Inside a transaction the failure refuses the reset; the rollback that follows
+        // the failure takes the setting back with the statement's other work.
+        if (generic && PQtransactionStatus(conn) != PQTRANS_INERROR)
+            PgResult(PQexec(conn, "RESET plan_cache_mode"));
     }
     return true;
+}
+
+// For the first runs of a prepared statement the server makes a plan for the values at
+// hand, with a copy of each value in it. For a value of megabytes that copy, beside the
+// ones the server reads the message into and builds the row from, is what makes the
+// server hand its memory back to the system after each such statement and fault it in
+// afresh for the next: it then stores bodies at half its rate. A statement with such a
+// value runs with the plan made for any values, which reads the value where it arrived.
+bool PostgresEngine::setGenericPlans(pg_conn *conn, bool on, QSqlError *error)
+{
+    const PgResult result(PQexec(conn, on ? "SET plan_cache_mode = force_generic_plan" : "RESET plan_cache_mode"));
+    if (hasStatus(result, PGRES_COMMAND_OK))
+        return true;
+    *error = resultError(result.get(), conn);
+    return false;
 }
 
 Engine::DirectRun PostgresEngine::queryDirect(const QString &sql, const QVariantList &values,
@@ -1198,6 +1231,33 @@ void PostgresEngine::applyTablePrivileges(const QString &schema, const QList<Tab
         run(where, QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(it.value().join(QStringLiteral(", ")), it.key()));
     if (!removable.isEmpty())
         run(where, QStringLiteral("GRANT DELETE ON %1 TO %2").arg(removable.join(QStringLiteral(", ")), op));
+}
+
+// The server tries to compress every large value it stores, on a copy of it as large as
+// the value: for a software body of megabytes that copy (beside the ones the server
+// reads the message into and builds the row from) makes the server hand its memory back
+// to the system after each body and fault it in afresh for the next, which halves the
+// rate at which it stores bodies, and bodies are mostly compressed files already.
+void PostgresEngine::applyColumnStorage(const QString &schema)
+{
+    const QString where = QStringLiteral("ServerAdmin::applyColumnStorage");
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid"
+                             " JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND c.relkind IN ('r', 'p')"
+                             " AND a.attnum > 0 AND NOT a.attisdropped AND a.atttypid = 'bytea'::regtype"
+                             " AND a.attstorage <> 'e' ORDER BY 1, 2"));
+    q.addBindValue(schema.toLower());
+    if (!q.exec())
+        throw makeError(q.lastError(), where, QStringLiteral("cannot list the byte columns"));
+    QList<QPair<QString, QString>> columns;
+    while (q.next())
+        columns.append({q.value(0).toString(), q.value(1).toString()});
+    q.finish();
+    // The names as the catalogue spells them, quoted as they are.
+    const auto quoted = [](QString name) { return u'"' + name.replace(u'"', QLatin1String("\"\"")) + u'"'; };
+    for (const auto &[table, column] : columns)
+        run(where, QStringLiteral("ALTER TABLE %1.%2 ALTER COLUMN %3 SET STORAGE EXTERNAL")
+                       .arg(identifier(schema), quoted(table), quoted(column)));
 }
 
 // Every login reads every row and changes its own; administrators change every row.

@@ -84,6 +84,7 @@ public:
     bool hasAdminOption(const QString &user, const QString &role) override;
     void setLoginKind(const QString &user, const QString &schema, LoginKind kind) override;
     void applyTablePrivileges(const QString &schema, const QList<TablePrivilege> &tables) override;
+    void applyColumnStorage(const QString &schema) override;
 
     void createSchema(const QString &schema) override;
     void dropSchema(const QString &schema) override;
@@ -105,6 +106,7 @@ private:
     void dropOwnPolicies(const QString &table);
     // The client library's connection when a statement may run on it directly.
     pg_conn *directConnection() const;
+    static bool setGenericPlans(pg_conn *conn, bool on, QSqlError *error);
 
     QUrl m_url;
     // Statements prepared on the server once and run again by name.

@@ -82,6 +82,9 @@ private slots:
     void largeObjects();
     void readBody_data();
     void readBody();
+    void largeValuesWithoutCustomPlans_data();
+    void largeValuesWithoutCustomPlans();
+    void byteColumnsKeptAsTheyCome();
     void failingReadUndoesOnlyItself_data();
     void failingReadUndoesOnlyItself();
     void valuesAsTheDriverReadsThem_data();
@@ -618,6 +621,73 @@ void tst_Session::readBody()
     QCOMPARE(q.fieldByName("DATA")->asBytes(), body.toByteArray());
     q.next();
     QVERIFY(q.isEof());
+}
+
+void tst_Session::largeValuesWithoutCustomPlans_data()
+{
+    QTest::addColumn<bool>("autoCommit");
+    QTest::newRow("in a transaction") << false;
+    QTest::newRow("auto commit") << true;
+}
+
+// The server keeps no copy of a body in a plan made for it: a statement with a large byte
+// array runs with the plan for any values, and the session's plans are as before after
+// it, whether it succeeded or failed; small values keep plans made for them.
+void tst_Session::largeValuesWithoutCustomPlans()
+{
+    QFETCH(bool, autoCommit);
+    kivtest::TestServer server(QStringLiteral("postgres"));
+    KIV_REQUIRE_SERVER(server);
+    createTables(server, {"CREATE TABLE &schema.T_FILE (ID INTEGER PRIMARY KEY, DATA BLOB)"});
+    auto s = server.connectAdmin();
+    s->setAutoCommit(autoCommit);
+    const QByteArray body(2 * 1024 * 1024, 'b');
+    const QString insert = "INSERT INTO &schema.T_FILE (ID, DATA) VALUES (:ID, :DATA)";
+    const auto plans = [&] {
+        return s->singleValue("SELECT generic_plans || '/' || custom_plans FROM pg_prepared_statements"
+                              " WHERE statement LIKE 'INSERT INTO %T_FILE%'").toString();
+    };
+    const auto mode = [&] { return s->singleValue("SELECT current_setting('plan_cache_mode')").toString(); };
+    const QString before = mode();
+
+    s->execute(insert, {{"ID", 1}, {"DATA", body}});
+    s->execute(insert, {{"ID", 2}, {"DATA", body}});
+    QCOMPARE(plans(), QStringLiteral("2/0"));
+    QCOMPARE(mode(), before);
+    QCOMPARE(kivtest::errorCodeOf([&] { s->execute(insert, {{"ID", 1}, {"DATA", body}}); }), ErrorCode::UniqueViolated);
+    QCOMPARE(mode(), before);
+    s->execute(insert, {{"ID", 3}, {"DATA", QByteArray("small")}});
+    QCOMPARE(plans(), QStringLiteral("3/1")); // the failed run had a plan too
+    s->commit();
+
+    auto other = server.connectAdmin();
+    QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_FILE").toInt(), 3);
+    QCOMPARE(other->singleValue("SELECT DATA FROM &schema.T_FILE WHERE ID = 2").toByteArray(), body);
+}
+
+// The schema's byte columns keep their values uncompressed, as the embedded engine keeps
+// them; other columns keep the server's default.
+void tst_Session::byteColumnsKeptAsTheyCome()
+{
+    kivtest::TestServer server(QStringLiteral("postgres"));
+    KIV_REQUIRE_SERVER(server);
+    createTables(server, {"CREATE TABLE &schema.T_FILE (ID INTEGER PRIMARY KEY, NAME VARCHAR(4000), DATA BLOB)",
+                          "CREATE TABLE &schema.T_CACHE (ID INTEGER PRIMARY KEY, DATA BLOB)"});
+    auto owner = server.connectOwner();
+    const auto storage = [&](const char *table, const char *column) {
+        return owner->singleValue("SELECT a.attstorage FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid"
+                                  " JOIN pg_namespace n ON n.oid = c.relnamespace"
+                                  " WHERE n.nspname = lower(:S) AND c.relname = lower(:T) AND a.attname = lower(:C)",
+                                  {{"S", server.schema()}, {"T", table}, {"C", column}}).toString();
+    };
+    QCOMPARE(storage("T_FILE", "DATA"), QStringLiteral("x"));
+    for (int run = 0; run < 2; ++run) {
+        ServerAdmin::applyColumnStorage(*owner, server.schema());
+        owner->commit();
+        QCOMPARE(storage("T_FILE", "DATA"), QStringLiteral("e"));
+        QCOMPARE(storage("T_CACHE", "DATA"), QStringLiteral("e"));
+        QCOMPARE(storage("T_FILE", "NAME"), QStringLiteral("x"));
+    }
 }
 
 void tst_Session::failingReadUndoesOnlyItself_data()
