@@ -1,5 +1,8 @@
 #include "uHostHandshake.h"
 
+#include "uLanguagesDM.h"
+#include "uTranslationModule.h"
+
 #include "windowhandle.h"
 #include "windowregistry.h"
 
@@ -27,12 +30,48 @@ ModuleHandshake &moduleState()
     return state;
 }
 
+// What the module was handed by a host goes with the host's main window: the answers,
+// and the translation module with its language data module, which read through the
+// host's session. A module that outlived the window (they stay loaded) then asks the
+// next host anew rather than reaching a session that is gone.
+void forgetHost()
+{
+    moduleState() = ModuleHandshake();
+    if (!TranslationModuleExists())
+        return;
+    TLanguagesDM *languages = GetTranslationModule()->GetComLanguages();
+    ReleaseTranslationModule();
+    // The module's own; one the host lent stays the host's.
+    if (languages && languages->parent() == QCoreApplication::instance())
+        delete languages;
+}
+
+// Watches the main window that answered; the module's own, so that an unloaded module
+// is called no more.
+QObject &hostWatch()
+{
+    static QObject watch;
+    return watch;
+}
+
+void watchHost(quintptr host)
+{
+    auto *window = dynamic_cast<QObject *>(win::WindowRegistry::instance().target(host));
+    if (!window)
+        return;
+    static QMetaObject::Connection watching;
+    QObject::disconnect(watching);
+    watching = QObject::connect(window, &QObject::destroyed, &hostWatch(), [] { forgetHost(); });
+}
+
 void askHostUnlessAnswered()
 {
     if (moduleState().hostAnswered)
         return;
     TApplicationMessaging messaging;
     messaging.AskHost();
+    if (moduleState().hostAnswered)
+        watchHost(ApplicationMainWindow());
 }
 
 } // namespace

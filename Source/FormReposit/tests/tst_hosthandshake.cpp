@@ -2,11 +2,14 @@
 
 #include "uComExceptions.h"
 #include "uHostHandshake.h"
+#include "uLanguagesDM.h"
 #include "uMainBaseForm.h"
+#include "uTranslationModule.h"
 
 #include "session.h"
 #include "windowregistry.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 
 class tst_HostHandshake : public QObject
@@ -28,6 +31,7 @@ private slots:
     void checkPultron_data();
     void checkPultron();
     void noHostRefused();
+    void goneHostIsForgotten();
 };
 
 void tst_HostHandshake::versionRule_data()
@@ -196,6 +200,33 @@ void tst_HostHandshake::noHostRefused()
     QVERIFY2(message.startsWith(QStringLiteral("TMainBaseForm.CheckPultron: ")), qPrintable(message));
     QVERIFY(message.contains(QStringLiteral("4.0.1.0")));
     QVERIFY(!HostAnswered());
+}
+
+// The modules stay loaded when a host's main window goes: what they were handed (the
+// session, which their translation module reads through) goes with it, and the next
+// host is asked anew.
+void tst_HostHandshake::goneHostIsForgotten()
+{
+    db::Session first;
+    QPointer<TLanguagesDM> languages;
+    {
+        TestHost host;
+        host.setConnection(QStringLiteral("KIV"), &first);
+        QCOMPARE(GetHostSession(), &first);
+        CreateComLanguages(GetHostSchema(), GetHostSession());
+        languages = GetTranslationModule()->GetComLanguages();
+        QVERIFY(languages);
+    }
+    QVERIFY(!HostAnswered());
+    QVERIFY(!TranslationModuleExists());
+    QVERIFY(!languages);
+
+    db::Session second;
+    TestHost next;
+    next.setConnection(QStringLiteral("KIV2"), &second);
+    QCOMPARE(GetHostSession(), &second);
+    QCOMPARE(GetHostSchema(), QStringLiteral("KIV2"));
+    ReleaseTranslationModule();
 }
 
 QTEST_MAIN(tst_HostHandshake)
