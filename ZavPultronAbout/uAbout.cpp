@@ -246,7 +246,7 @@ void TAbout::FormCreate()
     for (QLabel *link : {lbUpdate, lblSite, lblMail})
         setFontColour(link, palette().color(QPalette::Highlight));
     if (HZavResInst() != 0)
-        btClose->setIcon(ZavResBitmap(CloseGlyph));
+        btClose->setIcon(MaskedGlyph(ZavResBitmap(CloseGlyph), 2));
     if (ListView1->topLevelItemCount() == 0) {
         setBaseColour(ListView1, palette().color(QPalette::Button));
         ChBox_LocAutoUpdate->setEnabled(false);

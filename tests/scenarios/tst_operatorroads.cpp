@@ -29,11 +29,13 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QKeySequence>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -265,6 +267,16 @@ QString unreadable(QWidget *window)
             if (button && action->isVisible() && !counter && button->toolTip().isEmpty())
                 return s("the command %1 has no hint").arg(action->objectName());
         }
+    }
+    // A button's picture with its transparent colour (the resource pictures' $FF00FF) shown.
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->icon().isNull())
+            continue;
+        const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) > 0 && (picture.pixel(x, y) & 0xffffff) == 0xff00ff)
+                    return s("the button \"%1\" shows its picture's transparent colour").arg(button->text());
     }
     // Trees and tables of other kinds: a cell of the first rows with less room than its
     // text (and picture) take, up to the widest a column opens at.
