@@ -162,8 +162,10 @@ void TFrmTraceOpts::createControls()
     top->addWidget(imgKind);
     top->addWidget(pnlTxt, 1);
     layout->addLayout(top);
-    layout->addWidget(createStatementArea());
-    layout->addWidget(createResultArea(), 1);
+    // With the rows open, the statement keeps a third of the height (some lines at least)
+    // and the rows take the rest.
+    layout->addWidget(createStatementArea(), 1);
+    layout->addWidget(createResultArea(), 2);
     chkDebugOn = new QCheckBox(TraceText(QStringLiteral("Вкл.")), this);
     chkDebugOn->setToolTip(QStringLiteral("Debug"));
     layout->addWidget(chkDebugOn);
@@ -185,6 +187,7 @@ QWidget *TFrmTraceOpts::createStatementArea()
     memInfo1->setObjectName(QStringLiteral("memInfo1"));
     memInfo1->setReadOnly(true);
     memInfo1->setFont(QFont(QStringLiteral("Courier New")));
+    memInfo1->setMinimumHeight(MinimumStatementHeight);
     auto *bar = new QToolBar(area);
     bar->setOrientation(Qt::Vertical);
     actODACSettings = bar->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QString());

@@ -428,6 +428,10 @@ std::function<int(QDialog *)> readMonitor(const QString &shot, QString *statemen
         HostRoad::shot(monitor, shot);
         if (const QString problem = unreadable(monitor); !problem.isEmpty())
             *problems << shot + s(": ") + problem;
+        // Its rows in sight: a few at least, not one and a half.
+        const int inSight = grid->viewport()->height() / qMax(1, grid->verticalHeader()->defaultSectionSize());
+        if (inSight < qMin(grid->model()->rowCount(), 3))
+            *problems << shot + s(": the grid shows %1 of its rows").arg(inSight);
         monitor->hide();
         return int(QDialog::Accepted);
     };
