@@ -1,5 +1,6 @@
 #include "kivtask.h"
 
+#include "besideanswer.h"
 #include "callerror.h"
 #include "error.h"
 #include "loadservererror.h"
@@ -47,6 +48,13 @@ qint64 existingFileSize(const QString &fileName)
     if (!info.exists())
         throw LoadServerError(QStringLiteral("file %1 does not exist").arg(fileName));
     return info.size();
+}
+
+void writeBodyFile(const QString &fileName, const QByteArray &body)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(body) != body.size())
+        throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(fileName, f.errorString()));
 }
 
 // The text directly inside an element; entity references are not followed.
@@ -952,11 +960,22 @@ int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
             });
             if (stored > 0) {
                 const QString fileName = m_folders.bodyFile(TaskID, FileID);
-                QFile f(fileName);
-                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(body) != body.size())
-                    throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(fileName, f.errorString()));
-                if (content)
+                if (content) {
+                    // The agent's answer goes out while the body is written to its file,
+                    // and ends only once it is written: a body that cannot be written is a
+                    // failed call for the agent, as when the file is written first.
                     *content = body;
+                    com::BesideAnswer::run([fileName, body, log = m_log] {
+                        try {
+                            writeBodyFile(fileName, body);
+                        } catch (const std::exception &e) {
+                            log.addError(log.text(QStringLiteral("rsDCOMServerErrGetFileBody")), exceptionMessage(e));
+                            throw com::CallError(QStringLiteral("KivTask::GetFileBody: %1").arg(exceptionMessage(e)));
+                        }
+                    });
+                } else {
+                    writeBodyFile(fileName, body);
+                }
             }
             size = int(stored);
             result(QStringLiteral("{GetFileBodySize} - Result: integer = %1").arg(size));

@@ -90,7 +90,11 @@ public:
         Answer answer{reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
         const QString transportError = reply->errorString();
         const int retryAfter = reply->rawHeader("Retry-After").toInt();
-        const bool transportFailed = reply->error() != QNetworkReply::NoError && status == 0;
+        // An error of the connection (refused, closed short of the whole answer, timed out)
+        // fails the call whatever status the answer's headers carried.
+        const QNetworkReply::NetworkError error = reply->error();
+        const bool transportFailed = (error != QNetworkReply::NoError && status == 0)
+            || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied);
         reply->deleteLater();
         if (transportFailed)
             throw CallError(QStringLiteral("KivTaskProxy::%1: %2").arg(what, transportError));

@@ -1,5 +1,6 @@
 #include "objectserver.h"
 
+#include "besideanswer.h"
 #include "callerror.h"
 #include "ikivtask.h"
 #include "taskprotocol_p.h"
@@ -18,6 +19,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -28,6 +30,87 @@ namespace com {
 
 namespace {
 
+// The works a call running on this thread hands to BesideAnswer; none outside a call.
+thread_local std::vector<std::function<void()>> *t_besideAnswer = nullptr;
+
+// Collects the works of one call while it runs. Works not taken (the call failed) run
+// when the call's scope ends, before its answer, their failures being theirs to report.
+class BesideAnswerScope
+{
+public:
+    BesideAnswerScope() : m_outer(t_besideAnswer) { t_besideAnswer = &m_works; }
+    ~BesideAnswerScope()
+    {
+        t_besideAnswer = m_outer;
+        for (const std::function<void()> &work : m_works) {
+            try {
+                work();
+            } catch (...) {
+            }
+        }
+    }
+    BesideAnswerScope(const BesideAnswerScope &) = delete;
+    BesideAnswerScope &operator=(const BesideAnswerScope &) = delete;
+
+    std::vector<std::function<void()>> take() { return std::exchange(m_works, {}); }
+
+private:
+    std::vector<std::function<void()>> m_works;
+    std::vector<std::function<void()>> *m_outer;
+};
+
+// The end of an answer whose bytes go out while works of its call still run on the
+// object's thread.
+class AnswerEnd
+{
+public:
+    enum class State { Running, Done, Failed };
+
+    explicit AnswerEnd(std::vector<std::function<void()>> works) : m_works(std::move(works)) {}
+
+    // Runs the works (on the object's thread), then wakes a connection waiting for them.
+    // Returns the first failure, empty when none failed.
+    QString run()
+    {
+        QString failure;
+        for (const std::function<void()> &work : m_works) {
+            try {
+                work();
+            } catch (const std::exception &e) {
+                if (failure.isEmpty())
+                    failure = QString::fromUtf8(e.what());
+            } catch (...) {
+                if (failure.isEmpty())
+                    failure = QStringLiteral("the call's work failed");
+            }
+        }
+        m_works.clear();
+        std::lock_guard lock(m_mutex);
+        m_state = failure.isEmpty() ? State::Done : State::Failed;
+        if (m_waiting)
+            MHD_resume_connection(std::exchange(m_waiting, nullptr));
+        return failure;
+    }
+
+    // Called by the connection's thread when only the answer's last bytes are left:
+    // while the works run, the connection is suspended until they end.
+    State reached(MHD_Connection *connection)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state == State::Running) {
+            MHD_suspend_connection(connection);
+            m_waiting = connection;
+        }
+        return m_state;
+    }
+
+private:
+    std::vector<std::function<void()>> m_works;
+    std::mutex m_mutex;
+    State m_state = State::Running;
+    MHD_Connection *m_waiting = nullptr;
+};
+
 // An answer, made on a worker thread and written by the connection's thread.
 struct Reply
 {
@@ -35,6 +118,7 @@ struct Reply
     QByteArray body;
     const char *contentType = protocol::JsonType;
     int retryAfterSeconds = 0; // > 0: the same request may be made again after this time
+    std::shared_ptr<AnswerEnd> end; // set: the body's last byte waits for the call's works
 };
 
 Reply jsonReply(const QJsonObject &body, unsigned status = MHD_HTTP_OK)
@@ -131,15 +215,19 @@ public:
         m_thread.wait();
     }
 
-    // Runs fn on the worker thread, then hands its reply to done there as well.
+    // Runs fn on the worker thread, then hands its reply to done there as well; then runs
+    // the works the reply's end waits for, while the reply is being sent.
     void run(std::function<Reply()> fn, std::function<void(Reply &&)> done)
     {
         ++m_busy;
         QMetaObject::invokeMethod(&m_context, [this, fn = std::move(fn), done = std::move(done)] {
             Reply reply = fn();
+            const std::shared_ptr<AnswerEnd> end = reply.end;
+            done(std::move(reply));
+            if (end)
+                end->run();
             m_lastUsed.store(QDateTime::currentMSecsSinceEpoch());
             --m_busy;
-            done(std::move(reply));
         });
     }
 
@@ -227,15 +315,67 @@ public:
 
 namespace {
 
-MHD_Result queueReply(MHD_Connection *connection, Reply &&reply)
+// A body whose last byte waits for the works of its call (AnswerEnd).
+struct EndingBody
 {
+    QByteArray bytes;
+    std::shared_ptr<AnswerEnd> end;
+    MHD_Connection *connection = nullptr;
+
+    // The bytes from pos on, all but the last at once.
+    static ssize_t read(void *cls, uint64_t pos, char *buf, size_t max)
+    {
+        auto *body = static_cast<EndingBody *>(cls);
+        const uint64_t size = uint64_t(body->bytes.size());
+        if (pos >= size)
+            return MHD_CONTENT_READER_END_WITH_ERROR;
+        size_t n = size_t(std::min<uint64_t>(max, size - pos));
+        if (pos + n == size) {
+            if (n > 1) {
+                --n;
+            } else {
+                switch (body->end->reached(body->connection)) {
+                case AnswerEnd::State::Running:
+                    return 0; // suspended until the works end
+                case AnswerEnd::State::Failed:
+                    return MHD_CONTENT_READER_END_WITH_ERROR;
+                case AnswerEnd::State::Done:
+                    break;
+                }
+            }
+        }
+        std::memcpy(buf, body->bytes.constData() + pos, n);
+        return ssize_t(n);
+    }
+};
+
+// The block in which a body that waits for its end is handed to the connection.
+constexpr size_t EndingBodyBlock = 256 * 1024;
+
+MHD_Response *createResponse(MHD_Connection *connection, Reply &reply)
+{
+    if (reply.end) {
+        const uint64_t size = uint64_t(reply.body.size());
+        auto *body = new EndingBody{std::move(reply.body), std::move(reply.end), connection};
+        MHD_Response *response = MHD_create_response_from_callback(
+            size, EndingBodyBlock, &EndingBody::read, body, [](void *cls) { delete static_cast<EndingBody *>(cls); });
+        if (!response)
+            delete body;
+        return response;
+    }
     auto *held = new QByteArray(std::move(reply.body));
     MHD_Response *response = MHD_create_response_from_buffer_with_free_callback_cls(
         size_t(held->size()), held->data(), [](void *cls) { delete static_cast<QByteArray *>(cls); }, held);
-    if (!response) {
+    if (!response)
         delete held;
+    return response;
+}
+
+MHD_Result queueReply(MHD_Connection *connection, Reply &&reply)
+{
+    MHD_Response *response = createResponse(connection, reply);
+    if (!response)
         return MHD_NO;
-    }
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType);
     if (reply.retryAfterSeconds > 0)
         MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER,
@@ -431,7 +571,20 @@ std::optional<Reply> ObjectServerPrivate::call(PendingRequest &request, MHD_Conn
                 args = doc.object();
             }
             try {
-                return op->call(*object, args);
+                BesideAnswerScope beside;
+                Reply reply = op->call(*object, args);
+                std::vector<std::function<void()>> works = beside.take();
+                if (!works.empty()) {
+                    // Only a body has bytes to send while the works run.
+                    if (reply.status == MHD_HTTP_OK && !reply.body.isEmpty()) {
+                        reply.end = std::make_shared<AnswerEnd>(std::move(works));
+                    } else {
+                        const QString failure = AnswerEnd(std::move(works)).run();
+                        if (!failure.isEmpty() && reply.status == MHD_HTTP_OK)
+                            return errorReply(MHD_HTTP_INTERNAL_SERVER_ERROR, failure);
+                    }
+                }
+                return reply;
             } catch (const protocol::WireError &e) {
                 return errorReply(MHD_HTTP_BAD_REQUEST, QStringLiteral("%1: argument %2").arg(name, e.message));
             } catch (const AccessError &e) {
@@ -563,6 +716,14 @@ void ObjectServerPrivate::stop()
     all.clear();
     MHD_stop_daemon(daemon);
     daemon = nullptr;
+}
+
+void BesideAnswer::run(std::function<void()> work)
+{
+    if (t_besideAnswer)
+        t_besideAnswer->push_back(std::move(work));
+    else
+        work();
 }
 
 ObjectServerSettings::Authenticator ObjectServerSettings::singleCredential(const QByteArray &credential,

@@ -1,14 +1,17 @@
 // The object server and the client proxy together: every operation's arguments and
 // results across the wire, "no data" answers, failed calls, the agents' credentials and
 // whose objects they reach, limits checked before a body is read, the worker thread of
-// each object, and releasing objects.
+// each object, work beside an answer, and releasing objects.
 
+#include "besideanswer.h"
 #include "callerror.h"
 #include "ikivtask.h"
 #include "kivtaskproxy.h"
 #include "objectserver.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -27,6 +30,7 @@ struct Journal
     QList<QThread *> threads;
     QStringList owners;
     int destroyed = 0;
+    QSemaphore besideGo; // one permit per work beside an answer allowed to go on
 
     void note(const QString &call)
     {
@@ -35,6 +39,19 @@ struct Journal
         threads << QThread::currentThread();
     }
 };
+
+// The body FakeTask answers: FileID bytes counting up from TaskID; no data for FileID 0.
+QByteArray fakeBody(int taskId, int fileId)
+{
+    QByteArray body;
+    for (int i = 0; i < fileId; ++i)
+        body.append(char((i + taskId) & 0xFF));
+    return fileId == 0 ? QByteArray() : body;
+}
+
+// GetFileBody of these tasks hands work to BesideAnswer, which ends well or throws.
+constexpr int BesideDone = 70;
+constexpr int BesideFails = 71;
 
 // A task object whose answers are computed from its arguments.
 class FakeTask : public com::IKivTaskWithSoft
@@ -79,10 +96,15 @@ public:
     QString KivLoadServerVersion() override { return QStringLiteral("3.2"); }
     QByteArray GetFileBody(int TaskID, int FileID) override
     {
-        QByteArray body;
-        for (int i = 0; i < FileID; ++i)
-            body.append(char((i + TaskID) & 0xFF));
-        return FileID == 0 ? QByteArray() : body;
+        if (TaskID == BesideDone || TaskID == BesideFails) {
+            com::BesideAnswer::run([this, fails = TaskID == BesideFails] {
+                m_journal.besideGo.acquire();
+                m_journal.note(QStringLiteral("beside"));
+                if (fails)
+                    throw com::CallError(QStringLiteral("FakeTask: the work beside failed"));
+            });
+        }
+        return fakeBody(TaskID, FileID);
     }
     int GetFileBodySize(int TaskID, int FileID) override { return TaskID + FileID; }
 
@@ -167,6 +189,9 @@ private slots:
     void refusedBeforeTheBody();
     void silentConnectionIsClosed();
     void fileBodyTravelsRaw();
+    void answerWaitsForTheWorkBeside();
+    void failedWorkBesideFailsTheCall_data();
+    void failedWorkBesideFailsTheCall();
     void eachObjectHasItsThread();
     void releasedObjectIsGone();
     void objectMayEndItself();
@@ -393,6 +418,67 @@ void tst_ObjectServer::fileBodyTravelsRaw()
     FakeTask reference(*m_journal, [] {});
     QCOMPARE(reply->readAll(), reference.GetFileBody(3, 300));
     delete reply;
+}
+
+// The bytes of a body go out while the work beside the answer runs; its last byte waits
+// for the work.
+void tst_ObjectServer::answerWaitsForTheWorkBeside()
+{
+    constexpr int Size = 1 << 20;
+    com::KivTaskProxy task(url(), Key);
+    const QByteArray args = QByteArrayLiteral("{\"TaskID\":%1,\"FileID\":%2}").replace("%1", QByteArray::number(BesideDone))
+                                .replace("%2", QByteArray::number(Size));
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), m_server->port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST /KivTask/" + task.objectId().toUtf8() + "/GetFileBody HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: "
+                 + Key.toUtf8() + "\r\nContent-Type: application/json\r\nContent-Length: "
+                 + QByteArray::number(args.size()) + "\r\n\r\n" + args);
+    QByteArray answer;
+    qsizetype headerEnd = -1;
+    QDeadlineTimer deadline(20000);
+    while ((headerEnd < 0 || answer.size() - headerEnd < Size - 1) && !deadline.hasExpired()) {
+        if (socket.waitForReadyRead(100))
+            answer += socket.readAll();
+        if (headerEnd < 0 && answer.contains("\r\n\r\n"))
+            headerEnd = answer.indexOf("\r\n\r\n") + 4;
+    }
+    QVERIFY(headerEnd > 0);
+    QCOMPARE(answer.size() - headerEnd, Size - 1);
+    // All but the last byte are there; the work has not gone on yet and the rest waits.
+    QVERIFY(!socket.waitForReadyRead(200));
+    {
+        std::lock_guard lock(m_journal->mutex);
+        QVERIFY(!m_journal->calls.contains(QStringLiteral("beside")));
+    }
+    m_journal->besideGo.release();
+    while (answer.size() - headerEnd < Size && socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    QCOMPARE(answer.mid(headerEnd), fakeBody(BesideDone, Size));
+    std::lock_guard lock(m_journal->mutex);
+    QVERIFY(m_journal->calls.contains(QStringLiteral("beside")));
+}
+
+void tst_ObjectServer::failedWorkBesideFailsTheCall_data()
+{
+    QTest::addColumn<bool>("served");
+    QTest::newRow("served") << true;
+    QTest::newRow("called directly") << false;
+}
+
+// A work beside the answer that fails is a failed call, whether the answer's bytes were
+// already going out or the object is called directly; the object goes on working.
+void tst_ObjectServer::failedWorkBesideFailsTheCall()
+{
+    QFETCH(bool, served);
+    m_journal->besideGo.release(2);
+    com::KivTaskProxy proxy(url(), Key);
+    FakeTask direct(*m_journal, [] {});
+    com::IKivTaskWithSoft &task = served ? static_cast<com::IKivTaskWithSoft &>(proxy) : direct;
+    QVERIFY_THROWS_EXCEPTION(com::CallError, task.GetFileBody(BesideFails, 1 << 20));
+    QCOMPARE(task.GetFileBody(BesideDone, 1000).size(), 1000);
+    std::lock_guard lock(m_journal->mutex);
+    QCOMPARE(m_journal->calls.count(QStringLiteral("beside")), 2);
 }
 
 void tst_ObjectServer::eachObjectHasItsThread()
