@@ -1,6 +1,14 @@
 #include "bodycache.h"
 
-BodyCache::BodyCache(qint64 capacityBytes) : m_capacity(capacityBytes) {}
+BodyCache::BodyCache(qint64 capacityBytes) : m_capacity(capacityBytes)
+{
+    m_copier.setMaxThreadCount(1);
+    m_copier.setObjectName(QStringLiteral("BodyCacheCopier"));
+}
+
+BodyCache::~BodyCache() { m_copier.waitForDone(); }
+
+void BodyCache::waitForCopies() { m_copier.waitForDone(); }
 
 QByteArray BodyCache::find(const QString &key, qint64 size, const QString &crc)
 {
@@ -32,4 +40,14 @@ void BodyCache::insert(const QString &key, const QString &crc, const QByteArray 
     }
     m_entries.insert(key, {body, crc, ++m_clock});
     m_bytes += body.size();
+    m_copier.start([this, key, body] { keepOwnCopy(key, body); });
+}
+
+void BodyCache::keepOwnCopy(const QString &key, const QByteArray &shared)
+{
+    const QByteArray own(shared.constData(), shared.size());
+    std::lock_guard lock(m_mutex);
+    const auto it = m_entries.find(key);
+    if (it != m_entries.end() && it->body.constData() == shared.constData())
+        it->body = own;
 }

@@ -156,9 +156,12 @@ private slots:
     void unfinishedTaskFilesGoWithTheObject();
     void idleObjectTakesItsFiles_data() { kivtest::addEngineRows(); }
     void idleObjectTakesItsFiles();
+    void bodyThatCannotBeWrittenFailsTheCall_data() { kivtest::addEngineRows(); }
+    void bodyThatCannotBeWrittenFailsTheCall();
     void bodiesKeptWhileTheirStampHolds_data() { kivtest::addEngineRows(); }
     void bodiesKeptWhileTheirStampHolds();
     void bodyCacheKeepsTheRecentlyUsed();
+    void bodyCacheLetsGoOfTheCallersBytes();
     void objectsShareTheSessionPool_data() { kivtest::addEngineRows(); }
     void objectsShareTheSessionPool();
     void busyPoolFailsClearly();
@@ -688,6 +691,29 @@ void tst_KivTask::idleObjectTakesItsFiles()
     QVERIFY(QFile::exists(document));
 }
 
+// Over HTTP the body's bytes go out while its file is written: an agent whose body cannot
+// be written to its file sees the call fail, and the error line is in the daily log; once
+// the file can be written, the agent has the whole body and so has the file.
+void tst_KivTask::bodyThatCannotBeWrittenFailsTheCall()
+{
+    QFETCH(QString, engine);
+    World w(engine, 2);
+    KIV_REQUIRE_SERVER(w.server);
+    kivtest::AgentServer objects(w.server, w.exeDir.path());
+    com::KivTaskProxy agent(objects.url(), objects.issue(Terminal));
+    const int id = agent.GetTaskList(QString::number(Terminal), AppName, QString()).split('#').first().toInt();
+    const QString body = w.path(QStringLiteral("FilesData/TaskData_%1_TaskFile_%2.flb").arg(id).arg(LoadedFile));
+    // A folder where the file should go: not even the superuser writes it.
+    QVERIFY(QDir().mkpath(body));
+    QVERIFY_THROWS_EXCEPTION(com::CallError, agent.GetFileBody(id, LoadedFile));
+    QVERIFY(w.todaysLog().contains(QStringLiteral("(GetFileBody) [ERROR[")));
+    QVERIFY(QDir().rmdir(body));
+    QCOMPARE(agent.GetFileBody(id, LoadedFile), fileBody(LoadedFile));
+    QFile file(body);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), fileBody(LoadedFile));
+}
+
 // A body one agent fetched is kept for the next agents of the process: served from memory
 // (here told apart by bytes changed behind the database's size and CRC-32, which a stored
 // body never is) while the database gives the same size and CRC-32 for it, and read anew
@@ -746,6 +772,20 @@ void tst_KivTask::bodyCacheKeepsTheRecentlyUsed()
     cache.insert(QStringLiteral("f"), QStringLiteral("CRC"), bytes('f', 101));
     QVERIFY(cache.find(QStringLiteral("f"), 101, QStringLiteral("CRC")).isNull());
     QCOMPARE(cache.find(QStringLiteral("a"), 100, QStringLiteral("CRC")), bytes('a'));
+}
+
+// The cache serves a body from the moment it is given, and soon holds a copy of its own:
+// the memory of the caller's bytes goes with the caller's last use of them.
+void tst_KivTask::bodyCacheLetsGoOfTheCallersBytes()
+{
+    BodyCache cache;
+    const QByteArray given(1 << 20, 'x');
+    cache.insert(QStringLiteral("k"), QStringLiteral("CRC"), given);
+    QCOMPARE(cache.find(QStringLiteral("k"), given.size(), QStringLiteral("CRC")), given);
+    cache.waitForCopies();
+    const QByteArray kept = cache.find(QStringLiteral("k"), given.size(), QStringLiteral("CRC"));
+    QCOMPARE(kept, given);
+    QVERIFY(kept.constData() != given.constData());
 }
 
 // However many objects there are, they share the pool's sessions: on the server engine
