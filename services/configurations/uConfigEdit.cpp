@@ -37,11 +37,15 @@ QString en(const char *text)
 
 const QString s_package = QStringLiteral("pck_TerminalConfig.");
 
+// A field the dialog fills: some thirty letters show whole, and a longer text from its
+// beginning.
 QLineEdit *readOnlyEdit(QWidget *parent, const char *name)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setReadOnly(true);
+    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 40);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setCursorPosition(0); });
     return edit;
 }
 

@@ -3,12 +3,14 @@
 
 #include "uConfiguration.h"
 
+
 #include "uOraQuery.h"
 #include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
 #include "uPlusDBGridMark.h"
 #include "uPlusDBGridSort.h"
 #include "uServiceFormTexts.h"
+#include "uServiceLegend.h"
 
 #include "field.h"
 
@@ -91,11 +93,8 @@ void TfmConfiguration::buildLegend()
     pnLegend = new QWidget(this);
     pnLegend->setObjectName(QStringLiteral("pnLegend"));
     auto *row = new QHBoxLayout(pnLegend);
-    const auto sample = [this, row](const QPixmap &image, const char *text) {
-        auto *shape = new QLabel(pnLegend);
-        shape->setPixmap(image);
-        row->addWidget(shape);
-        row->addWidget(new QLabel(TranslateEnText(QLatin1String(text)), pnLegend));
+    const auto sample = [row](const QPixmap &image, const char *text) {
+        AddLegendPicture(row, image, TranslateEnText(QLatin1String(text)));
     };
     sample(SoftwareImage(true), "Est' PO");
     sample(SoftwareImage(false), "Net PO");

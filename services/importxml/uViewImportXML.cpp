@@ -9,6 +9,7 @@
 #include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
 #include "uServiceFormTexts.h"
+#include "uServiceLegend.h"
 #include "uServiceCommandImages.h"
 #include "uTranslationModule.h"
 
@@ -147,8 +148,13 @@ void TfmViewImportXML::buildForm()
     splitter->setStretchFactor(0, 1);
     splitter->setCollapsible(1, false);
 
-    laLegend = new QLabel(QStringLiteral("PO/Parametry dostupny, PO/Parametry nedostupny"), this);
+    laLegend = new QWidget(this);
     laLegend->setObjectName(QStringLiteral("laLegend"));
+    auto *legend = new QHBoxLayout(laLegend);
+    legend->setContentsMargins(0, 0, 0, 0);
+    for (const auto &[available, text] : {std::pair{true, "PO/Parametry dostupny"}, std::pair{false, "PO/Parametry nedostupny"}})
+        AddLegendPicture(legend, ServiceStateImage(available).pixmap(16, 16), QString::fromLatin1(text));
+    legend->addStretch();
     auto *box = static_cast<QVBoxLayout *>(layout());
     box->insertWidget(0, splitter, 1);
     box->insertWidget(1, laLegend);

@@ -57,7 +57,8 @@ public:
     QGroupBox *gbDescription = nullptr;
     QLineEdit *edAppDesc = nullptr;
     QLineEdit *edVersionDesc = nullptr;
-    QLabel *laLegend = nullptr;
+    // The legend: the versions' two marks and what they mean.
+    QWidget *laLegend = nullptr;
     QAction *acLoadParam = nullptr;
     QAction *acLoadPO = nullptr;
     QAction *acDelVersion = nullptr;

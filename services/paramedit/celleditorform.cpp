@@ -3,7 +3,9 @@
 #include "cellgrid.h"
 #include "editcells.h"
 #include "paramsource.h"
+#include "uFormImages.h"
 #include "uSelectItemVal.h"
+#include "uServiceCommandImages.h"
 #include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
@@ -11,15 +13,18 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QAction>
+#include <QtGui/QTransform>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -44,6 +49,12 @@ QWidget *makeLegend(QWidget *parent)
     row->addWidget(sample);
     row->addWidget(text, 1);
     return legend;
+}
+
+// A picture of the record navigation turned to point up and down: the rows' steps.
+QIcon upright(const QIcon &icon)
+{
+    return QIcon(icon.pixmap(16, 16).transformed(QTransform().rotate(90)));
 }
 
 } // namespace
@@ -118,6 +129,19 @@ void TCellEditorForm::CreateActions()
     acViewDesc->setCheckable(true);
     acViewDesc->setChecked(true);
     acViewLegend->setCheckable(true);
+    // The bar shows pictures, each command's caption as its hint: the record navigation's
+    // for the columns, turned upright for the rows.
+    for (const auto &[row, col, image] : {std::tuple{acFirstRow, acFirstCol, 3}, std::tuple{acPriorRow, acPriorCol, 4},
+                                          std::tuple{acNextRow, acNextCol, 5}, std::tuple{acLastRow, acLastCol, 6}}) {
+        col->setIcon(FormBaseImage(image));
+        row->setIcon(upright(FormBaseImage(image)));
+    }
+    SetServiceCommandImages({{acIns, TServiceCommand::Add},
+                             {acDel, TServiceCommand::Delete},
+                             {acViewDesc, TServiceCommand::Info},
+                             {acViewLegend, TServiceCommand::Legend}});
+    acUnDo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    ShowBarPictures(barArray);
 
     const auto go = [this](QAction *action, auto target) {
         connect(action, &QAction::triggered, this, [this, target] {
@@ -199,7 +223,9 @@ void TCellEditorForm::SetColumnWidths()
     const QFontMetrics metrics = Grid->horizontalHeader()->fontMetrics();
     for (int c = 1; c < Grid->columnCount(); ++c) {
         const QString caption = Grid->horizontalHeaderItem(c) ? Grid->horizontalHeaderItem(c)->text() : QString();
-        const int byCaption = metrics.horizontalAdvance(caption + QLatin1Char('W')) + 2;
+        // The header's own margins may take more than the letter's room.
+        const int byCaption = qMax(metrics.horizontalAdvance(caption + QLatin1Char('W')) + 2,
+                                   Grid->horizontalHeader()->sectionSizeHint(c));
         const int byText = int(std::lround(Grid->LongestText(c) * fontSize * 1.3));
         Grid->setColumnWidth(c, qMin(MaxColumnWidth, qMax(byCaption, byText)));
     }

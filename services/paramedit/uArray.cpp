@@ -9,6 +9,7 @@
 #include "dialogs.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QToolBar>
 
@@ -45,6 +46,8 @@ TfmArray::TfmArray(QWidget *parent, db::Session *session, const QString &schema)
     acDown = AddAction(QStringLiteral("acDown"), QStringLiteral("Peremestit' stroku vniz"));
     acUp->setData(-1);
     acDown->setData(1);
+    acUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    acDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     barArray->insertActions(acUnDo, {acUp, acDown});
     connect(acIns, &QAction::triggered, this, [this] { guarded([this] { InsertRow(); }); });
     connect(acDel, &QAction::triggered, this, [this] { guarded([this] { DeleteRow(); }); });

@@ -25,14 +25,14 @@ namespace {
 // The close button keeps this far from the right edge of the button panel.
 constexpr int CloseButtonMargin = 5;
 
-QListWidget *listBox(QWidget *parent, const char *name, const char16_t *title, QHBoxLayout *row)
+QListWidget *listBox(QWidget *parent, const char *name, const char16_t *title, QHBoxLayout *row, int stretch)
 {
     auto *group = new QGroupBox(PosText(title), parent);
     auto *box = new QVBoxLayout(group);
     auto *list = new QListWidget(group);
     list->setObjectName(QLatin1String(name));
     box->addWidget(list);
-    row->addWidget(group);
+    row->addWidget(group, stretch);
     return list;
 }
 
@@ -74,10 +74,11 @@ QWidget *TPosEditorBase::CreateLocationRow(QWidget *Parent)
 QWidget *TPosEditorBase::CreateListsPanel(QWidget *Parent)
 {
     auto *panel = new QWidget(Parent);
+    // The lists stand in the margins of the fields above them; a contact's line (names and
+    // job title) takes twice a phone number's room.
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    lbPhones = listBox(panel, "lbPhones", u"Телефоны", row);
-    lbContacts = listBox(panel, "lbContacts", u"Контактные лица", row);
+    lbPhones = listBox(panel, "lbPhones", u"Телефоны", row, 1);
+    lbContacts = listBox(panel, "lbContacts", u"Контактные лица", row, 2);
     m_lists = new TPhoneContactLists(
         this, [this](const std::function<void()> &run) { guarded(run); }, m_owner, lbPhones, lbContacts);
     return panel;

@@ -16,6 +16,7 @@
 #include "uPlusDBGridSort.h"
 #include "uServiceCommandImages.h"
 #include "uServiceFormTexts.h"
+#include "uServiceLegend.h"
 #include "uTranslationModule.h"
 
 #include "datasource.h"
@@ -196,11 +197,8 @@ void TfmTemplate::buildLegend()
     pnlLegend = new QWidget(this);
     pnlLegend->setObjectName(QStringLiteral("pnlLegend"));
     auto *row = new QHBoxLayout(pnlLegend);
-    const auto picture = [this, row](bool exists, const char *text) {
-        auto *image = new QLabel(pnlLegend);
-        image->setPixmap(softwareImage(exists));
-        row->addWidget(image);
-        row->addWidget(new QLabel(TranslateEnText(QString::fromLatin1(text)), pnlLegend));
+    const auto picture = [row](bool exists, const char *text) {
+        AddLegendPicture(row, softwareImage(exists), TranslateEnText(QString::fromLatin1(text)));
     };
     picture(true, "Relizy PO est'");
     picture(false, "Relizov PO net");

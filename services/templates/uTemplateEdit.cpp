@@ -125,6 +125,8 @@ void TfmTemplateEdit::FormShow()
     setWindowTitle(caption);
     acSelectApp->setVisible(mode == ModeCreate);
     acSelectApp->setEnabled(mode == ModeCreate);
+    // A button outside a bar stays where it is when its action hides, blank.
+    btnSelectApp->setVisible(mode == ModeCreate);
     for (QWidget *row : m_headRows)
         row->setVisible(mode != ModeCreate && mode != ModeCopy);
     if (mode == ModeView) {

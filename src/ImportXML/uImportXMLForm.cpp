@@ -355,6 +355,28 @@ bool TfmImportXML::event(QEvent *e)
     return handled;
 }
 
+// The translated texts have other widths than the captions the window was laid out for.
+void TfmImportXML::AfterTranslate()
+{
+    TKivDlgBaseForm::AfterTranslate();
+    AlignLabels();
+    fitCounters();
+}
+
+// The counters' group is as wide as its title; the versions stand to its right and the
+// application's name runs above both.
+void TfmImportXML::fitCounters()
+{
+    constexpr int gap = 8;
+    pgboxQntElement->resize(qMax(pgboxQntElement->width(), pgboxQntElement->minimumSizeHint().width()),
+                            pgboxQntElement->height());
+    const int x = pgboxQntElement->geometry().right() + gap;
+    laVersions->move(x, laVersions->y());
+    lboxVersion->move(x, lboxVersion->y());
+    edAppName->resize(lboxVersion->geometry().right() - edAppName->x(), edAppName->height());
+    paResult->setMinimumWidth(lboxVersion->geometry().right() + gap);
+}
+
 bool TfmImportXML::IsSingleAppVersion()
 {
     db::Query query(FormSession());

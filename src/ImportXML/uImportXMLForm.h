@@ -75,10 +75,12 @@ protected:
     void FormHide() override;
     void FormClose(TCloseAction &Action) override;
     bool event(QEvent *e) override;
+    void AfterTranslate() override;
 
 private:
     void buildForm();
     void buildCounters();
+    void fitCounters();
     void createActions();
     QString chooseFile(const QString &title, const QString &filter);
     void showRun(bool withCounters);

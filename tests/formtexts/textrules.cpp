@@ -1,5 +1,8 @@
 #include "textrules.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
@@ -92,6 +95,19 @@ QStringList TextRules::literalsOf(const QString &sql)
         } else if (c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-') {
             while (i < sql.size() && sql.at(i) != u'\n')
                 ++i;
+        }
+    }
+    return values;
+}
+
+QStringList TextRules::demoDataValues()
+{
+    QStringList values;
+    for (const QString &folder : {QStringLiteral(":/kivdb/demo"), QStringLiteral(":/kivdb/schema")}) {
+        for (QDirIterator it(folder, {QStringLiteral("*.sql")}, QDir::Files); it.hasNext();) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                values << literalsOf(QString::fromUtf8(file.readAll()));
         }
     }
     return values;

@@ -18,6 +18,8 @@ public:
     void addDataValues(const QStringList &values);
     // The string literals of SQL text.
     static QStringList literalsOf(const QString &sql);
+    // The values of the demo data, as the installer's SQL files hold them.
+    static QStringList demoDataValues();
 
     // Empty when the text is fine; otherwise why not.
     QString fault(const QString &text) const;

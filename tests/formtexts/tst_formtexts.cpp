@@ -23,7 +23,6 @@
 #include "systemfolders.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QLibrary>
 #include <QtCore/QPointer>
@@ -36,24 +35,6 @@
 #include <QtTest/QTest>
 
 #include <memory>
-
-namespace {
-
-// The form texts of the demo data's values, as the installer's SQL files hold them.
-QStringList demoDataValues()
-{
-    QStringList values;
-    for (const QString &folder : {QStringLiteral(":/kivdb/demo"), QStringLiteral(":/kivdb/schema")}) {
-        for (QDirIterator it(folder, {QStringLiteral("*.sql")}, QDir::Files); it.hasNext();) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly))
-                values << TextRules::literalsOf(QString::fromUtf8(file.readAll()));
-        }
-    }
-    return values;
-}
-
-} // namespace
 
 class tst_FormTexts : public QObject
 {
@@ -81,7 +62,7 @@ void tst_FormTexts::initTestCase()
     m_folder = std::make_unique<LinkedProgramFolder>();
     m_server = std::make_unique<OperatorServer>(FormJudge::runEngine(), ServiceEnvOptions{.language = FormJudge::runLanguage()});
     QVERIFY2(m_server->server.isReady(), qPrintable(m_server->server.failure()));
-    const QStringList data = demoDataValues();
+    const QStringList data = TextRules::demoDataValues();
     QVERIFY2(data.size() > 100, "the demo data's values were not found");
     m_judge.rules().addDataValues(data);
     // The modules keep the host's answers, session and schema for as long as they are

@@ -30,7 +30,7 @@ class QWidget;
 
 // A dialog service for walks that look at every window: a modal form is handed to
 // OnExec (cancelled without one), every message box is kept and answered with its
-// default button.
+// default button, a file to open is the next of Files.
 class WalkDialogs : public win::Dialogs
 {
 public:
@@ -39,10 +39,11 @@ public:
 
     std::function<int(QDialog *)> OnExec;
     QStringList Messages;
+    QStringList Files;
     int Forms = 0;
 
     win::DialogAnswer showMessage(const win::MessageRequest &request) override;
-    QString openFileName(const win::FileDialogRequest &) override { return {}; }
+    QString openFileName(const win::FileDialogRequest &) override { return Files.isEmpty() ? QString() : Files.takeFirst(); }
     QString saveFileName(const win::FileDialogRequest &) override { return {}; }
     QString existingFolder(QWidget *, const QString &, const QString &) override { return {}; }
     bool inputQuery(QWidget *, const QString &, const QString &, QString &) override { return false; }

@@ -2,6 +2,7 @@
 // start-up from the real program folder with the real modules and GridDialogs, the demo
 // database of each engine, the dialogs answered as an operator would.
 
+#include "formjudge.h"
 #include "hostroad.h"
 #include "navigatorlook.h"
 
@@ -38,7 +39,9 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyleOptionGroupBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QMenu>
@@ -51,6 +54,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
 
 namespace {
 
@@ -243,12 +247,13 @@ QList<QAbstractButton *> navigatorButtons(QWidget *window)
     return buttons;
 }
 
-// What keeps an operator from reading a list window at a glance: a tool bar whose
-// commands overflow behind its arrow or show no picture, a record navigator's button
-// without the program's picture or a hint, a column title or one of the first rows'
-// texts cut short, a grid whose columns run past its edge in a window that could be
-// wider. Empty when there is nothing.
-QString unreadable(QWidget *window)
+// What keeps an operator from reading a window at a glance: a tool bar whose commands
+// overflow behind its arrow, show no picture (where Shown is the pictures' style, as a
+// list's commands are; an editor's may show their captions) or have no hint, a record
+// navigator's button without the program's picture or a hint, a column title or one of
+// the first rows' texts cut short, a grid whose columns run past its edge in a window
+// that could be wider. Empty when there is nothing.
+QString unreadable(QWidget *window, Qt::ToolButtonStyle shown = Qt::ToolButtonIconOnly)
 {
     for (QAbstractButton *button : navigatorButtons(window))
         if (const QString fault = kivtest::navigatorButtonFault(button); !fault.isEmpty())
@@ -262,7 +267,8 @@ QString unreadable(QWidget *window)
             auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
             bool counter = false;
             action->text().toInt(&counter);
-            if (button && action->isVisible() && !counter && (button->icon().isNull() || button->toolButtonStyle() != Qt::ToolButtonIconOnly))
+            if (button && action->isVisible() && !counter && shown == Qt::ToolButtonIconOnly
+                && (button->icon().isNull() || button->toolButtonStyle() != Qt::ToolButtonIconOnly))
                 return s("the command %1 shows no picture").arg(action->objectName());
             if (button && action->isVisible() && !counter && button->toolTip().isEmpty())
                 return s("the command %1 has no hint").arg(action->objectName());
@@ -344,12 +350,121 @@ QString unreadable(QWidget *window)
     return {};
 }
 
+// What an operator cannot read whole on a form at a glance: a group's title wider than
+// the group, a button that shows neither text nor picture, the text of a field or a list
+// line (up to forty digits wide) with less room than it takes. Empty when there is
+// nothing.
+QString cutOnForm(QWidget *window)
+{
+    const int widest = window->fontMetrics().horizontalAdvance(QString(40, u'0'));
+    const auto cut = [widest](const QWidget *w, const QString &text, int room) {
+        return room < qMin(w->fontMetrics().horizontalAdvance(text), widest);
+    };
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto *group = qobject_cast<QGroupBox *>(w)) {
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = group->title();
+            option.subControls = QStyle::SC_GroupBoxLabel;
+            const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            if (cut(group, group->title(), group->width() - title.x()))
+                return s("the title \"%1\" of %2 is cut").arg(group->title(), group->objectName());
+        } else if (qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w)) {
+            const auto *button = static_cast<QAbstractButton *>(w);
+            if (button->text().isEmpty() && button->icon().isNull())
+                return s("the button %1 shows nothing").arg(button->objectName());
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            // The frame and the text's margins take some eight pixels.
+            if (cut(edit, edit->text(), edit->contentsRect().width() - 8))
+                return s("the text \"%1\" of %2 is cut").arg(edit->text(), edit->objectName());
+        } else if (auto *list = qobject_cast<QListWidget *>(w)) {
+            for (int row = 0; row < qMin(list->count(), 12); ++row)
+                if (cut(list, list->item(row)->text(), list->viewport()->width() - 6))
+                    return s("the line \"%1\" of %2 is cut").arg(list->item(row)->text(), list->objectName());
+        }
+    }
+    return {};
+}
+
 // True when Text reads in the run's language (its identifier): Cyrillic in Russian, none
 // in English.
 bool inLanguage(const QString &text, const QString &language)
 {
     static const QRegularExpression cyrillic(s("\\p{Cyrillic}"));
     return !text.isEmpty() && text.contains(cyrillic) == (language == s("25"));
+}
+
+// The item that shows Text, the indent of a row with a flag aside.
+QTreeWidgetItem *itemWithText(QTreeWidget *tree, const QString &text)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0).trimmed() == text)
+            return *it;
+    return nullptr;
+}
+
+// A window reached from a service's list or editor (From), as the operator opens it.
+struct SubWindow
+{
+    const char *from;
+    const char *window;
+    std::function<void(QWidget *)> open;
+};
+
+QList<SubWindow> subWindowsOf(const QString &demoFolder, WalkDialogs *dialogs)
+{
+    const auto click = [](const char *button) {
+        return [button](QWidget *w) {
+            if (auto *b = w->findChild<QAbstractButton *>(QLatin1String(button)))
+                b->click();
+        };
+    };
+    const auto press = [](const QKeySequence &key) {
+        return [key](QWidget *w) {
+            if (QAction *a = actionWithShortcut(w, key))
+                a->trigger();
+        };
+    };
+    const auto trigger = [](const char *action) {
+        return [action](QWidget *w) {
+            if (auto *a = w->findChild<QAction *>(QLatin1String(action)); a && a->isEnabled())
+                a->trigger();
+        };
+    };
+    // The terminal-group array of the demo's section "Связь".
+    const auto openArray = [](QWidget *editor) {
+        auto *tree = editor->findChild<QTreeWidget *>(s("tvTree"));
+        auto *inspector = editor->findChild<QTreeWidget *>(s("dxinspArea"));
+        if (!inspector)
+            inspector = editor->findChild<QTreeWidget *>(s("dxinspParams"));
+        QTreeWidgetItem *section = tree ? itemWithText(tree, s("Связь")) : nullptr;
+        if (!section || !inspector)
+            return;
+        tree->setCurrentItem(section);
+        if (QTreeWidgetItem *row = itemWithText(inspector, s("Группы терминалов")))
+            emit inspector->itemDoubleClicked(row, 1);
+    };
+    return {
+        {"frmPosInsUpd", "frmLegalEntity", click("btnLegalEntity")},
+        {"frmLegalEntity", "frmLegalEntityInsUpd", press(QKeySequence(Qt::Key_F4))},
+        {"frmPosInsUpd", "frmSClass", click("btnSClass")},
+        {"fmTemplate", "fmTemplateEdit", press(QKeySequence(Qt::Key_F4))},
+        {"fmTemplateBodyEdit", "fmArray", openArray},
+        {"fmConfiguration", "fmConfigEdit", press(QKeySequence(Qt::Key_F4))},
+        {"fmConfiguration", "fTerminalGoupView", trigger("acViewTerminalGroup")},
+        {"fmConfigBodyEdit", "fmArray", openArray},
+        // The demo's parameter file, the run's timing box taken as read.
+        {"fmViewImportXML", "fmImportXML",
+         [=](QWidget *w) {
+             dialogs->Files << QDir(demoFolder).filePath(s("param_meridian_102.xml"));
+             const qsizetype messages = dialogs->Messages.size();
+             trigger("acLoadParam")(w);
+             if (dialogs->Messages.size() == messages + 1 && dialogs->Messages.constLast().startsWith(s(": ")))
+                 dialogs->Messages.removeLast();
+         }},
+    };
 }
 
 QString slug(QWidget *window, int index)
@@ -767,8 +882,9 @@ void tst_OperatorRoads::everyWindowDrawn_data()
     QTest::newRow("en") << s("9");
 }
 
-// The main window, every service's list and its editor, in each language, drawn on the
-// display; with KIV_SCREENSHOTS set, their pictures go there.
+// The main window, every service's list and its editor and the windows reached from
+// them, in each language, drawn on the display and readable; with KIV_SCREENSHOTS set,
+// their pictures go there.
 void tst_OperatorRoads::everyWindowDrawn()
 {
     QFETCH(QString, language);
@@ -786,6 +902,47 @@ void tst_OperatorRoads::everyWindowDrawn()
     main->repaint();
     QCoreApplication::processEvents();
     HostRoad::shot(main, prefix + s("00-main-window"));
+
+    // Each modal window is looked at, then the windows it opens, then cancelled.
+    QString name;
+    QStringList seen, problems;
+    const QList<SubWindow> subWindows = subWindowsOf(QDir(road.programFolder()).filePath(s("Demo")), &dialogs);
+    bool opening = false;
+    const std::function<void(QWidget *)> openSubWindows = [&](QWidget *window) {
+        for (const SubWindow &sub : subWindows) {
+            if (window->objectName() != QLatin1String(sub.from))
+                continue;
+            const bool was = std::exchange(opening, true);
+            const qsizetype before = seen.size();
+            sub.open(window);
+            opening = was;
+            if (!seen.mid(before).contains(QLatin1String(sub.window)))
+                problems << s("%1 did not open %2").arg(QLatin1String(sub.from), QLatin1String(sub.window));
+        }
+    };
+    // Their texts in the run's language, each whole where it stands.
+    FormJudge judge(language.toInt());
+    judge.rules().addDataValues(TextRules::demoDataValues());
+    const auto judged = [&](QWidget *window, const QString &shot) {
+        judge.setWhere(shot);
+        judge.judgeWindow(window);
+        judge.judgeFit(window);
+        problems << judge.takeFaults();
+    };
+    const auto walk = [&](QDialog *dialog) {
+        dialog->show();
+        const QString shot = opening ? name + u'-' + dialog->objectName() : name + s("-editor");
+        HostRoad::shot(dialog, shot);
+        seen << dialog->objectName();
+        if (const QString problem = unreadable(dialog, Qt::ToolButtonTextOnly); !problem.isEmpty())
+            problems << shot + s(": ") + problem;
+        if (const QString problem = cutOnForm(dialog); !problem.isEmpty())
+            problems << shot + s(": ") + problem;
+        judged(dialog, shot);
+        openSubWindows(dialog);
+        dialog->hide();
+        return int(QDialog::Rejected);
+    };
     int index = 0;
     for (QAction *service : menuServices(main)) {
         const QSet<QWidget *> before = visibleWindows();
@@ -794,10 +951,11 @@ void tst_OperatorRoads::everyWindowDrawn()
         opened.subtract(before);
         QVERIFY2(opened.size() == 1, qPrintable(service->text()));
         QWidget *list = *opened.begin();
-        const QString name = prefix + slug(list, ++index);
+        name = prefix + slug(list, ++index);
         HostRoad::shot(list, name);
         const QString problem = unreadable(list);
         QVERIFY2(problem.isEmpty(), qPrintable(list->objectName() + s(": ") + problem));
+        judged(list, name);
         // The staff lists show the demo's people, no login of the road's own.
         QVERIFY2(!cellShowing(list, road.adminUser()).grid, qPrintable(list->objectName()));
         for (QAbstractButton *button : navigatorButtons(list))
@@ -806,18 +964,12 @@ void tst_OperatorRoads::everyWindowDrawn()
         QAction *edit = actionWithShortcut(list, QKeySequence(Qt::CTRL | Qt::Key_Return));
         if (!edit)
             edit = actionWithShortcut(list, QKeySequence(Qt::Key_F4));
-        if (!edit)
-            continue;
-        dialogs.OnExec = [&](QDialog *dialog) {
-            dialog->show();
-            HostRoad::shot(dialog, name + s("-editor"));
-            dialog->hide();
-            return int(QDialog::Rejected);
-        };
+        dialogs.OnExec = walk;
         const QSet<QWidget *> withList = visibleWindows();
         const int forms = dialogs.Forms;
-        edit->trigger();
-        if (dialogs.Forms == forms) {
+        if (edit)
+            edit->trigger();
+        if (edit && dialogs.Forms == forms) {
             QSet<QWidget *> editors = visibleWindows();
             editors.subtract(withList);
             for (QWidget *editor : editors) {
@@ -825,9 +977,9 @@ void tst_OperatorRoads::everyWindowDrawn()
                 editor->close();
             }
         }
+        openSubWindows(list);
     }
     // The help menu's windows, and the SQL monitor at a statement of the host.
-    QStringList problems;
     for (const auto &[action, name] : {std::pair{main->acAbout, "20-about"}, std::pair{main->acSrvInfo, "21-service-versions"},
                                        std::pair{main->acPingDll, "22-library-versions"}}) {
         dialogs.OnExec = lookAt(prefix + QLatin1String(name), &problems);

@@ -7,6 +7,7 @@
 #include "uSelectTerminalTypes.h"
 #include "uSelectBuild_Delete.h"
 #include "uViewImportXML.h"
+#include "uServiceCommandImages.h"
 #include "toolbarpictures.h"
 #include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
@@ -222,6 +223,7 @@ private slots:
     void toolBarsShowPictures();
     void columnChooserHints();
     void importWindowShowsPictures();
+    void legendShowsMarks();
     void parameterFileFilter_data();
     void parameterFileFilter();
     void destroyingRestoresProgramFolder_data() { kivtest::addEngineRows(); }
@@ -369,6 +371,25 @@ void tst_ImportXml::importWindowShowsPictures()
     QVERIFY(hints.constFirst() != form->acImportParam->text());
     QCOMPARE(pictureButtonHints(form->ToolBar1), hints);
     QCOMPARE(distinctPictures(form->ToolBar1), 4);
+}
+
+// The legend explains the versions' two marks: each picture, then what it means.
+void tst_ImportXml::legendShowsMarks()
+{
+    Env env(kivtest::engines().constFirst());
+    KIV_REQUIRE_SERVER(env.server);
+    TfmViewImportXML *form = env.openMain(QStringLiteral("1111111"));
+    form->show();
+    QStringList texts;
+    QList<QImage> pictures;
+    for (const QLabel *label : form->laLegend->findChildren<QLabel *>()) {
+        if (!label->pixmap().isNull())
+            pictures << label->pixmap().toImage();
+        else
+            texts << label->text();
+    }
+    QCOMPARE(texts, (QStringList{"ПО/Параметры доступны", "ПО/Параметры недоступны"}));
+    QCOMPARE(pictures, (QList<QImage>{ServiceStateImage(true).pixmap(16, 16).toImage(), ServiceStateImage(false).pixmap(16, 16).toImage()}));
 }
 
 void tst_ImportXml::parameterFileFilter()
