@@ -174,10 +174,10 @@ QVariant GetValueBySQL(db::Session *session, const QString &sql, const QVariantL
 
 void SetCloseButton(QAbstractButton *button)
 {
-    // The bitmap holds the normal and the disabled glyph side by side.
+    // The bitmap may hold the normal and the disabled glyph side by side.
     const QPixmap glyphs = ZavResBitmap(CloseGlyph);
     if (!glyphs.isNull())
-        button->setIcon(QIcon(glyphs.copy(0, 0, glyphs.width() / 2, glyphs.height())));
+        button->setIcon(MaskedGlyph(glyphs, 2));
     button->setText(translated(QStringLiteral("Закрыть")));
 }
 

@@ -4,6 +4,7 @@
 
 #include "dbnavigator.h"
 #include "uDlgBaseForm.h"
+#include "uKivDataModule.h"
 #include "uSelectBaseFrm.h"
 #include "uFormImages.h"
 #include "uZavResLib.h"
@@ -32,6 +33,7 @@ private slots:
     void dialogButtonsShowModuleGlyphs_data();
     void dialogButtonsShowModuleGlyphs();
     void navigatorShowsModuleGlyphs();
+    void closeButtonShowsModuleGlyph();
 
 private:
     std::unique_ptr<TemporaryProgramFolder> m_folder;
@@ -157,6 +159,15 @@ void tst_FormImages::navigatorShowsModuleGlyphs()
         const QString fault = kivtest::navigatorButtonFault(button);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
+}
+
+// A view-only dialog's close button: the module's single glyph whole, its transparent
+// colour see-through.
+void tst_FormImages::closeButtonShowsModuleGlyph()
+{
+    QPushButton button;
+    SetCloseButton(&button);
+    QCOMPARE(pixelsOf(button.icon()), (QList<QRgb>{qRgb(0, 255, 0), qRgb(0, 0, 255), 0, qRgb(255, 0, 0)}));
 }
 
 QTEST_MAIN(tst_FormImages)
