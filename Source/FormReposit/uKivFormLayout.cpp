@@ -45,12 +45,15 @@ bool sizeable(const QWidget *form)
 // over another, or shown again, has its native window before it is mapped and does not
 // know its frame yet: moving it places its client area there instead, and under a window
 // manager it opened a title bar higher each time. Its native window is told the frame's
-// position.
+// position, and the form's size with it: a native window whose size differs from the
+// form's when it is shown is given the form's geometry again, as a client area's.
 void moveFrameTo(QWidget *form, const QPoint &position)
 {
     form->move(position);
-    if (QWindow *window = form->isWindow() ? form->windowHandle() : nullptr; window && !window->isVisible())
+    if (QWindow *window = form->isWindow() ? form->windowHandle() : nullptr; window && !window->isVisible()) {
+        window->resize(form->size());
         window->setFramePosition(position);
+    }
 }
 
 } // namespace
