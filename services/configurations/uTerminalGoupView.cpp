@@ -1,4 +1,5 @@
 #include "uTerminalGoupView.h"
+#include "uConfiguration.h"
 #include "uGridColumns.h"
 
 #include "uOraQuery.h"
@@ -10,6 +11,7 @@
 #include "datasource.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
@@ -24,7 +26,8 @@ QString en(const char *text)
 const QStringList s_listSql{
     QStringLiteral("SELECT vtg.*,"),
     QStringLiteral("       CASE vtg.LastLoadMode WHEN 1 THEN :Mode1 WHEN 2 THEN :Mode2 WHEN 3 THEN :Mode3 ELSE '' END"),
-    QStringLiteral("       AS StrLastLoadMod"),
+    QStringLiteral("       AS StrLastLoadMod,"),
+    QStringLiteral("       '' AS Cache"),
     QStringLiteral("FROM   &shema.V_TERMINALGROUP vtg"),
     QStringLiteral("WHERE  vtg.TerminalConfigID = :AConfig"),
     QStringLiteral("&ORDER &FIELD"),
@@ -52,12 +55,22 @@ TfTerminalGoupView::TfTerminalGoupView(QWidget *AOwner, const QString &Schema, d
                                             {"LASTDATEEXPORT", "Poslednjaja zagruzka parametrov", 0},
                                             {"LASTDATEEXPORT_SOFT", "Poslednjaja zagruzka PO", 0},
                                             {"STRLASTLOADMOD", "Rezhim poslednej zagruzki", 0},
-                                            {"CACHESTATE", "Kesh", 30},
+                                            {"CACHE", "Kesh", 30},
                                             {"ADDRESS", "Adres TO", 130},
                                             {"LEGALENTITYNAME", "Juridicheskoe nazvanie", 125},
                                             {"TERMINALTYPENAME", "Model' terminala", 106},
                                         });
     FitToColumns(this, pdbgrSelectItemVal);
+    // The cache column shows the picture of the row's cache state, as the list of
+    // configurations and its legend do.
+    pdbgrSelectItemVal->OnDrawColumnCell = [this](QObject *, TGridCanvas &canvas, const QRect &rect, int,
+                                                  TPlusDBColumn *column, TGridDrawState) {
+        if (!canvas.painter || !column || column->FieldName().compare(QLatin1String("CACHE"), Qt::CaseInsensitive) != 0)
+            return;
+        const QPixmap image =
+            TfmConfiguration::CacheImage(pdbgrSelectItemVal->DrawnRowValue(QStringLiteral("CACHESTATE")).toInt());
+        canvas.painter->drawPixmap(rect.center() - QPoint(image.width() / 2, image.height() / 2), image);
+    };
     barNavigation = new QToolBar(this);
     barNavigation->setObjectName(QStringLiteral("barNavigation"));
     barNavigation->setWindowTitle(QStringLiteral("Navigatsija"));

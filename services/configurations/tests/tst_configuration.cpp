@@ -75,6 +75,22 @@ std::function<int(QDialog *)> chooseTerminal(int terminal)
     };
 }
 
+// Whether the opaque pixels of Picture stand somewhere inside Area of Shown.
+bool showsPicture(const QImage &shown, const QRect &area, const QImage &picture)
+{
+    for (int y = area.top(); y + picture.height() <= area.bottom() + 1; ++y)
+        for (int x = area.left(); x + picture.width() <= area.right() + 1; ++x) {
+            bool same = true;
+            for (int py = 0; same && py < picture.height(); ++py)
+                for (int px = 0; same && px < picture.width(); ++px)
+                    if (qAlpha(picture.pixel(px, py)) == 255)
+                        same = shown.pixel(x + px, y + py) == picture.pixel(px, py);
+            if (same)
+                return true;
+        }
+    return false;
+}
+
 void mark(TfmConfiguration *form, const QList<int> &ids)
 {
     for (int id : ids) {
@@ -99,6 +115,7 @@ private slots:
     void actionsFollowRightsAndMarks();
     void listShowsConfigurations_data() { kivtest::addEngineRows(); }
     void listShowsConfigurations();
+    void terminalListShowsCachePictures();
     void deleteMarkedAsksWithCount_data();
     void deleteMarkedAsksWithCount();
     void deleteCurrentNotCommitted_data() { kivtest::addEngineRows(); }
@@ -416,6 +433,45 @@ void tst_Configuration::searchByTerminal()
     QCOMPARE(env.dialogs.remaining(), 0);
     form->OraQuery1->fetchAll();
     QCOMPARE(form->OraQuery1->recordCount(), env.configCount());
+}
+
+// The terminal list shows each terminal's cache state as the picture the configurations'
+// legend explains, not as a number.
+void tst_Configuration::terminalListShowsCachePictures()
+{
+    Env env(kivtest::engines().constFirst());
+    KIV_REQUIRE_SERVER(env.server);
+    env.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHESTATE = 1 WHERE TERMINALCONFIGID = 100 AND TERMINALID = 10001"));
+    env.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHESTATE = 2 WHERE TERMINALCONFIGID = 100 AND TERMINALID = 10002"));
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(100));
+    QStringList shown;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *list = qobject_cast<TfTerminalGoupView *>(dialog);
+        if (!list)
+            return int(QDialog::Rejected);
+        list->show();
+        TPlusDBGrid *grid = list->pdbgrSelectItemVal;
+        int cache = -1;
+        for (int i = 0; i < grid->ColumnsCount(); ++i)
+            if (grid->Columns(i)->FieldName().compare(QLatin1String("CACHE"), Qt::CaseInsensitive) == 0)
+                cache = i;
+        if (cache >= 0)
+            grid->scrollTo(grid->model()->index(0, cache));
+        const QImage view = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int row = 0; cache >= 0 && row < grid->model()->rowCount(); ++row) {
+            const QRect cell = grid->visualRect(grid->model()->index(row, cache));
+            QString seen = grid->cellText(row, cache);
+            for (int state : {1, 2, 3})
+                if (showsPicture(view, cell, TfmConfiguration::CacheImage(state).toImage().convertToFormat(QImage::Format_ARGB32)))
+                    seen += QStringLiteral("picture %1").arg(state);
+            shown << seen;
+        }
+        return int(QDialog::Rejected);
+    });
+    form->acViewTerminalGroup->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(shown, (QStringList{"picture 1", "picture 2"}));
 }
 
 // A configuration with one terminal caches for it without showing the terminal list;
