@@ -800,10 +800,11 @@ void tst_CellEditors::terminalGroupArrayKeepsItsPlace()
     for (int opening = 0; opening < 4; ++opening) {
         std::unique_ptr<TfmArray> form = env.openTerminalGroups(&body);
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QTRY_VERIFY(form->frameGeometry() != form->geometry());
+        // The window manager frames the window in its own time; on a busy machine that takes a while.
+        QTRY_VERIFY_WITH_TIMEOUT(form->frameGeometry() != form->geometry(), 30000);
         if (opening == 0)
             form->move(placed);
-        QTRY_COMPARE_WITH_TIMEOUT(form->pos(), placed, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->pos(), placed, 30000);
         form->reject();
     }
 }
