@@ -11,5 +11,8 @@ if(KIV_XVFB_RUN)
   add_test(NAME tst_celleditors_windowmanager
            COMMAND ${KIV_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:tst_celleditors> terminalGroupArrayKeepsItsPlace
            WORKING_DIRECTORY ${KIV_BIN_DIR})
-  set_tests_properties(tst_celleditors_windowmanager PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300)
+  # Alone: xvfb-run -a started beside other virtual X servers can pick a display another
+  # test took, and the window manager then frames nothing of ours.
+  set_tests_properties(tst_celleditors_windowmanager PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300
+                       RUN_SERIAL TRUE)
 endif()
