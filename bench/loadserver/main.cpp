@@ -10,8 +10,8 @@
 //     client library (libpq in binary, or SQLite's C interface).
 //  3. Faults (PostgreSQL only): the same agents, a fifth of them killed mid-cycle and the
 //     database stopped for a few seconds meanwhile (when the cluster is the tests' own,
-//     KIV_PG_DIR); the others retry failed calls with a new object. Prints how many statuses agents were
-//     told were stored and how many of those the database holds.
+//     KIV_PG_DIR); the others retry failed calls with a new object. Prints how many
+//     statuses agents were told were stored and how many of those the database holds.
 //  4. A parameter document of 20,000 parameters against writing the same values with
 //     libxml2's writer directly.
 //
@@ -387,8 +387,7 @@ public:
             m_pg = PQconnectdb(server.server().toUtf8().constData());
             if (PQstatus(m_pg) != CONNECTION_OK)
                 m_failure = QString::fromUtf8(PQerrorMessage(m_pg));
-            m_table = table.toUtf8();
-            m_sql = "SELECT BODY FROM " + m_table + " WHERE BODYID = $1::integer";
+            m_sql = "SELECT BODY FROM " + table.toUtf8() + " WHERE BODYID = $1::integer";
         } else {
             const QByteArray file = QFile::encodeName(QDir(server.server()).filePath(server.schema() + QStringLiteral(".db")));
             if (sqlite3_open_v2(file.constData(), &m_lite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
@@ -409,11 +408,18 @@ public:
     // Brings freshly written bodies to the state an installation's bodies are in when agents
     // fetch them: on PostgreSQL the first read of a row after its insert also marks it
     // committed on disk (hint bits), a one-time write that autovacuum does shortly after an
-    // import; left to the bench, it would fall on whichever read comes first.
-    void settle()
+    // import; left to the bench, it would fall on whichever read comes first. It runs on a
+    // connection of its own: a server process maps each page of the shared buffers into its
+    // memory when it first touches it, which would make this reader's first reads cheaper
+    // than the load server's sessions' are.
+    static void settle(const kivtest::TestServer &server)
     {
-        if (m_pg && m_failure.isEmpty())
-            PQclear(PQexec(m_pg, QByteArrayLiteral("VACUUM ") + m_table.constData()));
+        if (server.engine() != QLatin1String("postgres"))
+            return;
+        PGconn *conn = PQconnectdb(server.server().toUtf8().constData());
+        if (PQstatus(conn) == CONNECTION_OK)
+            PQclear(PQexec(conn, "VACUUM " + server.schema().toUtf8() + ".FILEBODY"));
+        PQfinish(conn);
     }
 
     // Reads body id; true when its bytes are expected.
@@ -446,7 +452,6 @@ private:
     PGconn *m_pg = nullptr;
     sqlite3 *m_lite = nullptr;
     sqlite3_stmt *m_statement = nullptr;
-    QByteArray m_table;
     QByteArray m_sql;
     QString m_failure;
 };
@@ -465,8 +470,8 @@ void benchBigBody(const kivtest::TestServer &server, const QString &exeFolder, i
     kivtest::AgentServer objects(server, exeFolder, serverSettings(1), s_sessions);
     const QString credential = objects.issue(terminal);
 
+    BareBodyReader::settle(server);
     BareBodyReader bare(server);
-    bare.settle();
     qint64 fixedNs = 0;
     qint64 bareNs = 0;
     qint64 firstNs = 0;
