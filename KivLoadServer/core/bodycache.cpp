@@ -45,9 +45,18 @@ void BodyCache::insert(const QString &key, const QString &crc, const QByteArray 
 
 void BodyCache::keepOwnCopy(const QString &key, const QByteArray &shared)
 {
+    const auto holds = [&] {
+        const auto it = m_entries.constFind(key);
+        return it != m_entries.cend() && it->body.constData() == shared.constData();
+    };
+    {
+        // A body pushed out meanwhile needs no copy.
+        std::lock_guard lock(m_mutex);
+        if (!holds())
+            return;
+    }
     const QByteArray own(shared.constData(), shared.size());
     std::lock_guard lock(m_mutex);
-    const auto it = m_entries.find(key);
-    if (it != m_entries.end() && it->body.constData() == shared.constData())
-        it->body = own;
+    if (holds())
+        m_entries[key].body = own;
 }
