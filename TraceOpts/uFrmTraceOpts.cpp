@@ -474,6 +474,9 @@ void TFrmTraceOpts::SQLMonitorExecute(const db::MonitorEvent &event)
     StatusPanels[2]->clear();
     chkDebugOn->setChecked(true);
     btnClose->setFocus();
+    // The one window of the run comes back in front of the windows opened since it last
+    // showed a statement: the program waits on it.
+    raise();
     m_globLock = true;
     win::Dialogs::instance().exec(this);
     m_globLock = false;

@@ -72,6 +72,24 @@ bool mostlyBlack(const QImage &image)
     return black * 2 > sampled;
 }
 
+// True when the display shows, where Window is, what Window paints: neither black nor
+// another window in front of it. A blinking cursor or a hover may differ a little.
+bool showsItself(QWidget *window)
+{
+    const QImage shown = onScreen(window).convertToFormat(QImage::Format_RGB32);
+    const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.isNull() || shown.size() != painted.size() || mostlyBlack(shown))
+        return false;
+    qint64 same = 0;
+    qint64 sampled = 0;
+    for (int y = 0; y < shown.height(); y += 3)
+        for (int x = 0; x < shown.width(); x += 3) {
+            ++sampled;
+            same += shown.pixel(x, y) == painted.pixel(x, y);
+        }
+    return same * 10 >= sampled * 9;
+}
+
 } // namespace
 
 win::DialogAnswer WalkDialogs::showMessage(const win::MessageRequest &request)
@@ -226,7 +244,7 @@ bool HostRoad::isDrawn(QWidget *Window)
     // A window is drawn a moment after it is mapped, by the event loop.
     QElapsedTimer waited;
     waited.start();
-    while (mostlyBlack(onScreen(Window))) {
+    while (!showsItself(Window)) {
         if (waited.elapsed() > 3000)
             return false;
         QTest::qWait(20);
@@ -241,7 +259,7 @@ bool HostRoad::looksDrawn(QWidget *Window)
 
 void HostRoad::shot(QWidget *Window, const QString &Name)
 {
-    QVERIFY2(isDrawn(Window), qPrintable(QStringLiteral("\"%1\" is not drawn").arg(Window->windowTitle())));
+    QVERIFY2(isDrawn(Window), qPrintable(QStringLiteral("\"%1\" is not drawn, or not in front").arg(Window->windowTitle())));
     const QString folder = qEnvironmentVariable("KIV_SCREENSHOTS");
     if (folder.isEmpty())
         return;

@@ -91,7 +91,8 @@ public:
 
     // Saves a picture of Window, as the display shows it, into the folder that
     // KIV_SCREENSHOTS names (nothing without it); under a window system, fails the test
-    // when the window is not drawn.
+    // when the display does not show the window as it paints itself: not drawn, or
+    // behind another window.
     static void shot(QWidget *Window, const QString &Name);
     static bool isDrawn(QWidget *Window);
     // The same at once, without waiting for the event loop to draw.
