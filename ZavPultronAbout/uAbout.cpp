@@ -120,7 +120,9 @@ QFrame *TAbout::createProducts()
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     stInstallProducts = bevelTitle(pProducts);
+    stInstallProducts->setObjectName(QStringLiteral("stInstallProducts"));
     ListView1 = new QTreeWidget(pProducts);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setColumnCount(3);
     ListView1->setRootIsDecorated(false);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);

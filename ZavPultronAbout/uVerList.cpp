@@ -154,6 +154,9 @@ void TVerList::FillListView(QTreeWidget *ListView, QLabel *LinkLabel, QLineEdit 
         if (caption == item->Name)
             caption = GetTitle(item->Name);
         auto *row = new QTreeWidgetItem(ListView, {caption, item->VersionText, item->DateText});
+        // Each column holds its texts as its title stands: the version and date centred.
+        for (int column = 0; column < row->columnCount(); ++column)
+            row->setTextAlignment(column, ListView->headerItem()->textAlignment(column));
         row->setData(0, Qt::UserRole, int(ListView->topLevelItemCount() - 1));
     }
     if (ListView->topLevelItemCount() > 0)

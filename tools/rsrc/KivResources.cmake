@@ -57,3 +57,25 @@ __asm__(\".section .rsrc,\\\"\\\",@progbits\\n\"
     OBJECT_DEPENDS "${_res}" SKIP_PRECOMPILE_HEADERS ON GENERATED ON)
   target_sources(${target} PRIVATE "${_source}")
 endfunction()
+
+# kiv_version_record(<target> NAME <product> DESCRIPTION <file>)
+#
+# The version record that the product <target> leaves in the program folder's Data folder
+# as it is installed ("Data/<target>.ver"), for the about box and the splash window: the
+# product's name and the product version of the description's version block.
+function(kiv_version_record target)
+  cmake_parse_arguments(ARG "" "NAME;DESCRIPTION" "" ${ARGN})
+  if(NOT ARG_NAME OR NOT ARG_DESCRIPTION)
+    message(FATAL_ERROR "kiv_version_record(${target}): NAME and DESCRIPTION are required")
+  endif()
+  get_filename_component(_description "${ARG_DESCRIPTION}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(_record "${KIV_BIN_DIR}/Data/${target}.ver")
+  add_custom_command(OUTPUT "${_record}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${KIV_BIN_DIR}/Data"
+    COMMAND kivrsrc --version-record "${ARG_NAME}" "${_description}" "${_record}"
+    DEPENDS kivrsrc "${_description}"
+    COMMENT "Writing the version record of ${target}"
+    VERBATIM)
+  add_custom_target(${target}VersionRecord ALL DEPENDS "${_record}")
+  add_dependencies(${target} ${target}VersionRecord)
+endfunction()

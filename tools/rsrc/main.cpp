@@ -2,11 +2,18 @@
 // directory, to be put into the ".rsrc" section of a program or library.
 //
 //   kivrsrc DESCRIPTION OUTPUT [--depfile FILE]
+//   kivrsrc --version-record NAME DESCRIPTION OUTPUT
+//
+// The second form writes instead the version record of the product NAME (versionrecord.h)
+// with the description's product version, released today, or on the day that
+// SOURCE_DATE_EPOCH names for a build that must come out the same every time.
 
 #include "resourcedescription.h"
 #include "resourcewriter.h"
+#include "versionrecord.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
@@ -42,6 +49,13 @@ bool save(const QString &fileName, const QByteArray &data, QString &error)
     return true;
 }
 
+QDate releaseDate()
+{
+    bool given = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&given);
+    return given ? QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC).date() : QDate::currentDate();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -55,13 +69,31 @@ int main(int argc, char *argv[])
         depfile = args.at(at + 1);
         args.remove(at, 2);
     }
+    QString product;
+    const qsizetype recordAt = args.indexOf(QStringLiteral("--version-record"));
+    if (recordAt >= 0) {
+        if (recordAt + 1 >= args.size())
+            return fail(QStringLiteral("--version-record needs a product name"));
+        product = args.at(recordAt + 1);
+        args.remove(recordAt, 2);
+    }
     if (args.size() != 2)
-        return fail(QStringLiteral("usage: kivrsrc DESCRIPTION OUTPUT [--depfile FILE]"));
+        return fail(QStringLiteral("usage: kivrsrc DESCRIPTION OUTPUT [--depfile FILE]\n"
+                                   "       kivrsrc --version-record NAME DESCRIPTION OUTPUT"));
 
     rsrc::ResourceDescription description;
     QString error;
     if (!rsrc::ResourceDescription::load(args.at(0), description, error))
         return fail(error);
+    if (recordAt >= 0) {
+        if (!description.version.present)
+            return fail(QStringLiteral("%1: no version block").arg(args.at(0)));
+        QByteArray record;
+        if (!rsrc::VersionRecord::write(product, description.version.productVersion, releaseDate(), record, error)
+            || !save(args.at(1), record, error))
+            return fail(error);
+        return 0;
+    }
     QByteArray section;
     if (!rsrc::ResourceWriter::write(description, section, error) || !save(args.at(1), section, error))
         return fail(error);

@@ -12,6 +12,8 @@
 #include <QtGui/QImageReader>
 #include <QtTest/QtTest>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -50,6 +52,8 @@ private slots:
     void ownExecutableVersion();
     void toolReportsErrors();
     void toolWritesDepfile();
+    void toolWritesVersionRecord_data();
+    void toolWritesVersionRecord();
 
 };
 
@@ -330,6 +334,55 @@ void tst_Rsrc::toolWritesDepfile()
     QVERIFY(deps.startsWith(out.toUtf8() + ':'));
     for (const char *input : {"sample.kivres", "two_sizes.ico", "glyph.bmp", "palette.bmp"})
         QVERIFY2(deps.contains(input), input);
+}
+
+void tst_Rsrc::toolWritesVersionRecord_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QByteArray>("name"); // the name field's bytes up to its NUL
+    QTest::addColumn<QString>("error");   // part of the tool's message when it refuses
+
+    const QString sample = DataDir + u"/sample.kivres"_s;
+    QTest::newRow("latin name") << sample << u"Pultron"_s << "Pultron"_ba << QString();
+    QTest::newRow("cyrillic name in Windows-1251") << sample << u"Пульт"_s << "\xCF\xF3\xEB\xFC\xF2"_ba << QString();
+    QTest::newRow("name filling its field") << sample << QString(51, u'A') << QByteArray(51, 'A') << QString();
+    QTest::newRow("name too long") << sample << QString(52, u'A') << QByteArray() << u"longer than 51"_s;
+    QTest::newRow("name outside Windows-1251") << sample << u"产品"_s << QByteArray() << u"Windows-1251"_s;
+    QTest::newRow("no version block") << DataDir + u"/no_version.kivres"_s << u"Pultron"_s << QByteArray() << u"no version block"_s;
+}
+
+// The version record of a product: its name, the description's product version and the
+// release day that SOURCE_DATE_EPOCH names, in the 80 bytes the about box reads.
+void tst_Rsrc::toolWritesVersionRecord()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, product);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(u"Pultron.ver"_s);
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"SOURCE_DATE_EPOCH"_s, u"1709251200"_s); // 1 March 2024
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(KIVRSRC_TOOL), {u"--version-record"_s, product, description, out});
+    QVERIFY(tool.waitForFinished());
+    const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+    if (!error.isEmpty()) {
+        QCOMPARE(tool.exitCode(), 1);
+        QVERIFY2(err.contains(error), qPrintable(err));
+        QVERIFY(!QFile::exists(out));
+        return;
+    }
+    QVERIFY2(tool.exitCode() == 0, qPrintable(err));
+    const QByteArray record = fileBytes(out);
+    QCOMPARE(record.size(), 80);
+    QCOMPARE(QByteArray(record.constData(), int(qstrnlen(record.constData(), 51))), name);
+    QCOMPARE(record.mid(52, 16), QByteArray::fromHex("04000000" "01000000" "00000000" "00000000"));
+    double date;
+    std::memcpy(&date, record.constData() + 72, sizeof date);
+    QCOMPARE(date, 45352.0); // days from 30 December 1899
 }
 
 QTEST_GUILESS_MAIN(tst_Rsrc)
