@@ -21,6 +21,7 @@
 #include "uPlusDBColumn.h"
 #include "uPlusDBGridCustom.h"
 #include "uSrvItemsPage.h"
+#include "versioninfo.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -923,6 +924,8 @@ void tst_OperatorRoads::everyWindowDrawn()
     // Their texts in the run's language, each whole where it stands.
     FormJudge judge(language.toInt());
     judge.rules().addDataValues(TextRules::demoDataValues());
+    // The program folder a caption names is a name, whatever the temporary folder's name holds.
+    judge.rules().addDataValues({road.programFolder()});
     const auto judged = [&](QWidget *window, const QString &shot) {
         judge.setWhere(shot);
         judge.judgeWindow(window);
@@ -979,10 +982,36 @@ void tst_OperatorRoads::everyWindowDrawn()
         }
         openSubWindows(list);
     }
-    // The help menu's windows, and the SQL monitor at a statement of the host.
-    for (const auto &[action, name] : {std::pair{main->acAbout, "20-about"}, std::pair{main->acSrvInfo, "21-service-versions"},
-                                       std::pair{main->acPingDll, "22-library-versions"}}) {
-        dialogs.OnExec = lookAt(prefix + QLatin1String(name), &problems);
+    // The help menu's windows, and the SQL monitor at a statement of the host. The about
+    // box lists the products installed in the program folder (the host's own record
+    // among them, with the version of its version block) under a title in the run's
+    // language; the version lists describe each module in the run's language.
+    QStringList products;
+    QString productsTitle;
+    dialogs.OnExec = lookAt(prefix + s("20-about"), &problems, [&](QDialog *about) {
+        judged(about, prefix + s("20-about"));
+        if (auto *title = about->findChild<QLabel *>(s("stInstallProducts")))
+            productsTitle = title->text();
+        if (auto *list = about->findChild<QTreeWidget *>(s("ListView1")))
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                products << list->topLevelItem(row)->text(0) + u' ' + list->topLevelItem(row)->text(1);
+    });
+    main->acAbout->trigger();
+    QCOMPARE(productsTitle, language == s("25") ? s("Установленные продукты") : s("Installed products"));
+    const QString hostVersion = win::fileVersionInfo(s(KIV_BIN_DIR "/Pultron")).productVersion();
+    QVERIFY2(!hostVersion.isEmpty() && products.contains(s("Pultron ") + hostVersion), qPrintable(products.join(u',')));
+    for (const auto &[action, name] : {std::pair{main->acSrvInfo, "21-service-versions"}, std::pair{main->acPingDll, "22-library-versions"}}) {
+        const QString shot = prefix + QLatin1String(name);
+        dialogs.OnExec = lookAt(shot, &problems, [&](QDialog *list) {
+            judged(list, shot);
+            // The titles' row, then a module a row: its project and description.
+            const auto *grid = list->findChild<QTableWidget *>();
+            for (int row = 1; grid && row < grid->rowCount(); ++row)
+                for (int column : {2, 3})
+                    if (const QTableWidgetItem *cell = grid->item(row, column))
+                        judge.judgeText(grid->item(row, 0)->text(), cell->text());
+            problems << judge.takeFaults();
+        });
         action->trigger();
     }
     TraceLibrary trace(road, main);
