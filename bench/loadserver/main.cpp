@@ -7,7 +7,8 @@
 //  2. GetFileBody of 10 MB bodies, read from the database and then as the server kept
 //     them, against a plain loopback HTTP transfer of the same bytes by the same client,
 //     and the database's own ceiling: a bare read of the same bodies with the database's
-//     client library (libpq in binary, or SQLite's C interface).
+//     client library (libpq in binary, or SQLite's C interface). The first two bodies,
+//     read while the processes first touch memory of that size, apart from the others.
 //  3. Faults (PostgreSQL only): the same agents, a fifth of them killed mid-cycle and the
 //     database stopped for a few seconds meanwhile (when the cluster is the tests' own,
 //     KIV_PG_DIR); the others retry failed calls with a new object. Prints how many
@@ -41,6 +42,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QEventLoop>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -57,6 +59,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -71,7 +74,8 @@ constexpr int FirstTerminal = 20001;
 constexpr int BodySize = 1 << 20;
 constexpr int BigBody = 10 << 20;
 constexpr int BigFile = 9900;
-constexpr int BigFiles = 5; // 10 MB bodies BigFile, BigFile + 1, ...
+constexpr int BigFiles = 7; // 10 MB bodies BigFile, BigFile + 1, ...
+constexpr int FreshBigFiles = 2; // the first of them, read while memory is first touched
 const QString Key = QStringLiteral("bench-key");
 
 QByteArray body(int seed, int size)
@@ -456,9 +460,43 @@ private:
     QString m_failure;
 };
 
+// Rates of 10 MB bodies read one way, in nanoseconds per body in the order read.
+struct BodyTimes
+{
+    std::vector<qint64> ns;
+
+    // MB/s over the bodies [from, to).
+    double rate(std::size_t from, std::size_t to) const
+    {
+        qint64 sum = 0;
+        for (std::size_t i = from; i < to && i < ns.size(); ++i)
+            sum += ns[i];
+        return megabytesPerSecond(qint64(BigBody) * qint64(std::min(to, ns.size()) - from), sum);
+    }
+};
+
+// Whether the machine holds huge pages for the database server's shared memory, which
+// spares a server process a page fault per 4 kB of the shared buffers it first touches.
+QString hugePagesNote()
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray &line : meminfo.readAll().split('\n')) {
+        if (line.startsWith("HugePages_Total:"))
+            return QStringLiteral("huge pages on this machine: %1").arg(QString::fromLatin1(line.mid(16).trimmed()));
+    }
+    return QString();
+}
+
 // The 10 MB bodies go to the agent of the terminal past the agents' (configuration 200).
 // Each is fetched over plain loopback HTTP, read bare from the database, then with
 // GetFileBody twice: first read from the database, then as the server kept it.
+//
+// The first reads of a body of this size cost several times the later ones in every way
+// of reading, plain loopback included: the client's, the server's and the database
+// session's processes fault in the memory they first put such a body in. They are
+// reported apart from the steady ones that follow, which are what a running server sees.
 void benchBigBody(const kivtest::TestServer &server, const QString &exeFolder, int agents)
 {
     QList<QByteArray> bodies;
@@ -472,10 +510,10 @@ void benchBigBody(const kivtest::TestServer &server, const QString &exeFolder, i
 
     BareBodyReader::settle(server);
     BareBodyReader bare(server);
-    qint64 fixedNs = 0;
-    qint64 bareNs = 0;
-    qint64 firstNs = 0;
-    qint64 keptNs = 0;
+    BodyTimes fixed;
+    BodyTimes bareTimes;
+    BodyTimes first;
+    BodyTimes kept;
     bool bodyOk = true;
     bool bareOk = true;
     runAgents(1, [&](int) {
@@ -493,33 +531,40 @@ void benchBigBody(const kivtest::TestServer &server, const QString &exeFolder, i
             QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
             loop.exec();
             bodyOk = reply->readAll() == bodies.at(i) && bodyOk;
-            fixedNs += t.nsecsElapsed();
+            fixed.ns.push_back(t.nsecsElapsed());
             reply->deleteLater();
             t.restart();
             bareOk = bare.read(BigFile + i, bodies.at(i)) && bareOk;
-            bareNs += t.nsecsElapsed();
+            bareTimes.ns.push_back(t.nsecsElapsed());
             t.restart();
             bodyOk = proxy.GetFileBody(task, BigFile + i) == bodies.at(i) && bodyOk;
-            firstNs += t.nsecsElapsed();
+            first.ns.push_back(t.nsecsElapsed());
             t.restart();
             bodyOk = proxy.GetFileBody(task, BigFile + i) == bodies.at(i) && bodyOk;
-            keptNs += t.nsecsElapsed();
+            kept.ns.push_back(t.nsecsElapsed());
         }
         proxy.SetTaskStatus(task, 1, QByteArray());
     });
-    const double fixedRate = megabytesPerSecond(qint64(BigBody) * BigFiles, fixedNs);
-    const double bareRate = megabytesPerSecond(qint64(BigBody) * BigFiles, bareNs);
-    const double firstRate = megabytesPerSecond(qint64(BigBody) * BigFiles, firstNs);
-    const double keptRate = megabytesPerSecond(qint64(BigBody) * BigFiles, keptNs);
-    std::printf("10 MB bodies, %d of them, each fetched in turn:\n", BigFiles);
-    std::printf("  plain loopback HTTP of the same bytes:          %.1f MB/s\n", fixedRate);
-    std::printf("  bare database read of the same bodies (%s): %.1f MB/s (%.2fx of plain loopback)%s\n",
-                server.engine() == QLatin1String("postgres") ? "libpq, binary" : "SQLite's C interface", bareRate,
-                bareRate / fixedRate, bareOk ? "" : qPrintable(QStringLiteral(" FAILED ") + bare.failure()));
-    std::printf("  GetFileBody, body read from the database:       %.1f MB/s (%.2fx of plain loopback)%s\n", firstRate,
-                firstRate / fixedRate, bodyOk ? "" : " WRONG BYTES");
-    std::printf("  GetFileBody again, body kept by the server:     %.1f MB/s (%.2fx of plain loopback)\n", keptRate,
-                keptRate / fixedRate);
+    const auto print = [&](std::size_t from, std::size_t to) {
+        const double fixedRate = fixed.rate(from, to);
+        const double bareRate = bareTimes.rate(from, to);
+        const double firstRate = first.rate(from, to);
+        const double keptRate = kept.rate(from, to);
+        std::printf("    plain loopback HTTP of the same bytes:          %.1f MB/s\n", fixedRate);
+        std::printf("    bare database read of the same bodies (%s): %.1f MB/s (%.2fx of plain loopback)%s\n",
+                    server.engine() == QLatin1String("postgres") ? "libpq, binary" : "SQLite's C interface", bareRate,
+                    bareRate / fixedRate, bareOk ? "" : qPrintable(QStringLiteral(" FAILED ") + bare.failure()));
+        std::printf("    GetFileBody, body read from the database:       %.1f MB/s (%.2fx of plain loopback)%s\n",
+                    firstRate, firstRate / fixedRate, bodyOk ? "" : " WRONG BYTES");
+        std::printf("    GetFileBody again, body kept by the server:     %.1f MB/s (%.2fx of plain loopback)\n", keptRate,
+                    keptRate / fixedRate);
+    };
+    std::printf("10 MB bodies, each fetched in turn%s:\n",
+                server.engine() == QLatin1String("postgres") ? qPrintable(QStringLiteral(" (") + hugePagesNote() + ')') : "");
+    std::printf("  the first %d, by fresh processes and sessions:\n", FreshBigFiles);
+    print(0, FreshBigFiles);
+    std::printf("  the next %d, as a running server reads them:\n", BigFiles - FreshBigFiles);
+    print(FreshBigFiles, BigFiles);
 }
 
 // Stops the tests' own PostgreSQL cluster at once, as a failing server stops, and starts
