@@ -62,6 +62,12 @@ public:
         }
         return q.numRowsAffected();
     }
+    // The first value of the statement's first row.
+    QString value(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
+    }
 
 private:
     static inline int s_count = 0;
@@ -253,6 +259,9 @@ void tst_Privileges::loadServerLogin()
         QVERIFY2(raw.run(QLatin1String(refused)) == -1, refused);
         QVERIFY2(raw.error().startsWith(QLatin1String("42501")), qPrintable(raw.error()));
     }
+    // Its commits are on disk before they are answered, though the tests' own cluster, as a
+    // server tuned for speed, does not wait for the disk by default (scripts/pg-test-server.sh).
+    QCOMPARE(raw.value(QStringLiteral("SHOW synchronous_commit")), QStringLiteral("on"));
 }
 
 // A login's rights follow its record: made an administrator, it may change menus; made

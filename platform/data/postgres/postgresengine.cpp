@@ -1314,15 +1314,23 @@ void PostgresEngine::setLoginKind(const QString &user, const QString &schema, Lo
     // A load server answers agents while operators work: it waits for an operator's lock
     // as long as the embedded engine waits for its writer, then fails as busy (ORA-00054),
     // which its agents retry, instead of waiting as long as the operator's transaction.
-    if (kind == LoginKind::LoadServer) {
-        run(where, QStringLiteral("ALTER ROLE %1 SET lock_timeout = '%2ms'").arg(login).arg(kLoadServerLockWaitMs));
-    } else if (scalar(where,
-                      QStringLiteral("SELECT COUNT(*) FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole, "
-                                     "unnest(s.setconfig) c WHERE r.rolname = ? AND c LIKE 'lock_timeout=%'"),
-                      {roleName(user)})
-                   .toInt()
-               > 0) {
-        run(where, QStringLiteral("ALTER ROLE %1 RESET lock_timeout").arg(login));
+    // An agent told that its status is stored drops it, so the load server's commits reach
+    // the log on disk before they are answered, also on a server whose default trades the
+    // last commits before a crash for speed (synchronous_commit = off).
+    const QList<std::pair<QString, QString>> loadServerSettings{
+        {QStringLiteral("lock_timeout"), QStringLiteral("'%1ms'").arg(kLoadServerLockWaitMs)},
+        {QStringLiteral("synchronous_commit"), QStringLiteral("on")}};
+    for (const auto &[setting, value] : loadServerSettings) {
+        if (kind == LoginKind::LoadServer) {
+            run(where, QStringLiteral("ALTER ROLE %1 SET %2 = %3").arg(login, setting, value));
+        } else if (scalar(where,
+                          QStringLiteral("SELECT COUNT(*) FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole, "
+                                         "unnest(s.setconfig) c WHERE r.rolname = ? AND c LIKE ?"),
+                          {roleName(user), setting + QStringLiteral("=%")})
+                       .toInt()
+                   > 0) {
+            run(where, QStringLiteral("ALTER ROLE %1 RESET %2").arg(login, setting));
+        }
     }
     if (kind == LoginKind::Administrator) {
         grantAccountAdmin(user);
