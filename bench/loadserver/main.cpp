@@ -496,7 +496,9 @@ QString hugePagesNote()
 // The first reads of a body of this size cost several times the later ones in every way
 // of reading, plain loopback included: the client's, the server's and the database
 // session's processes fault in the memory they first put such a body in. They are
-// reported apart from the steady ones that follow, which are what a running server sees.
+// reported apart from the ones that follow. Each body is new to the database sessions
+// even then: a session's process still faults in the pages of the shared buffers it
+// holds, which a long-running session has touched before (or huge pages spare).
 void benchBigBody(const kivtest::TestServer &server, const QString &exeFolder, int agents)
 {
     QList<QByteArray> bodies;
@@ -563,7 +565,7 @@ void benchBigBody(const kivtest::TestServer &server, const QString &exeFolder, i
                 server.engine() == QLatin1String("postgres") ? qPrintable(QStringLiteral(" (") + hugePagesNote() + ')') : "");
     std::printf("  the first %d, by fresh processes and sessions:\n", FreshBigFiles);
     print(0, FreshBigFiles);
-    std::printf("  the next %d, as a running server reads them:\n", BigFiles - FreshBigFiles);
+    std::printf("  the next %d, by the same processes and sessions:\n", BigFiles - FreshBigFiles);
     print(FreshBigFiles, BigFiles);
 }
 
