@@ -15,6 +15,13 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+namespace {
+
+// The least room between a centred button and the window's edge.
+constexpr int ButtonsMargin = 10;
+
+} // namespace
+
 int RoundHalfEven(double value)
 {
     return int(rtl::roundHalfEven(value));
@@ -76,10 +83,11 @@ void TDlgBaseForm::FormShow()
 {
     TBaseForm::FormShow();
     // The buttons stand on the panel by position, outside the layout: a dialog whose
-    // fields are narrower (a short label in another language) still shows them whole.
+    // fields are narrower (a short label in another language) still shows them whole,
+    // centred with some room to the window's edges.
     if (CancelBtn->isVisibleTo(this)) {
         const int least = m_keepButtons ? CancelBtn->geometry().right() + 1
-                                        : OkBtn->width() + m_buttonsGap + CancelBtn->width() + 2;
+                                        : OkBtn->width() + m_buttonsGap + CancelBtn->width() + 2 * ButtonsMargin;
         if (minimumWidth() < least)
             setMinimumWidth(least);
     }

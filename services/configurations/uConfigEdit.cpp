@@ -74,11 +74,13 @@ TfmConfigEdit::TfmConfigEdit(QWidget *AOwner, const QString &Schema, db::Session
 {
     setObjectName(QStringLiteral("fmConfigEdit"));
     createActions();
-    auto *box = static_cast<QVBoxLayout *>(layout());
-    int row = 0;
+    // The parts stand inside the window's margins: the groups' frames keep off its edges.
+    auto *client = new QWidget(this);
+    auto *parts = new QVBoxLayout(client);
     for (QWidget *part : {buildGeneral(), static_cast<QWidget *>(buildLastLoad()), static_cast<QWidget *>(buildLoad()),
                           static_cast<QWidget *>(buildApplication()), static_cast<QWidget *>(buildTemplate())})
-        box->insertWidget(row++, part);
+        parts->addWidget(part);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, client);
     OkBtn->setText(en("Primenit'"));
     CancelBtn->setText(en("Otmenit'"));
     ExcludeFromTranslation(OkBtn);
@@ -109,6 +111,8 @@ QWidget *TfmConfigEdit::buildGeneral()
 {
     auto *panel = new QWidget(this);
     auto *form = new QFormLayout(panel);
+    // Its labels line up with the groups' frames below.
+    form->setContentsMargins(0, 0, 0, 0);
     edConfigID = readOnlyEdit(panel, "edConfigID");
     edDateCreate = readOnlyEdit(panel, "edDateCreate");
     reDesc = new QLineEdit(panel);

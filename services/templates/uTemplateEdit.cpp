@@ -54,8 +54,13 @@ TfmTemplateEdit::~TfmTemplateEdit() = default;
 
 void TfmTemplateEdit::buildForm()
 {
-    auto *head = new QWidget(this);
+    // The parts stand inside the window's margins: the group's frame keeps off its edges,
+    // and the fields above line up with it.
+    auto *client = new QWidget(this);
+    auto *parts = new QVBoxLayout(client);
+    auto *head = new QWidget(client);
     auto *form = new QFormLayout(head);
+    form->setContentsMargins(0, 0, 0, 0);
     edTemplateID = readOnlyEdit(head, "edTemplateID");
     edDateCreate = readOnlyEdit(head, "edDateCreate");
     edTemplateName = new QLineEdit(head);
@@ -74,7 +79,7 @@ void TfmTemplateEdit::buildForm()
     form->addRow(QStringLiteral("Opisanie"), reTemplateDesc);
     m_headRows = {edTemplateID, form->labelForField(edTemplateID), edDateCreate, form->labelForField(edDateCreate)};
 
-    pgboxApp = new QGroupBox(QStringLiteral("Prilozhenie"), this);
+    pgboxApp = new QGroupBox(QStringLiteral("Prilozhenie"), client);
     pgboxApp->setObjectName(QStringLiteral("pgboxApp"));
     auto *appForm = new QFormLayout(pgboxApp);
     edAppName = readOnlyEdit(pgboxApp, "edAppName");
@@ -93,10 +98,11 @@ void TfmTemplateEdit::buildForm()
     reAppDesc->setReadOnly(true);
     appForm->addRow(QStringLiteral("Opisanie"), reAppDesc);
 
+    parts->addWidget(head);
+    parts->addWidget(pgboxApp);
     auto *box = static_cast<QVBoxLayout *>(layout());
-    box->insertWidget(0, head);
-    box->insertWidget(1, pgboxApp);
-    box->insertStretch(2, 1);
+    box->insertWidget(0, client);
+    box->insertStretch(1, 1);
 }
 
 TfmTemplateEdit::Mode TfmTemplateEdit::CurrentMode() const

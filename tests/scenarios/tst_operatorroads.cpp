@@ -352,14 +352,19 @@ QString unreadable(QWidget *window, Qt::ToolButtonStyle shown = Qt::ToolButtonIc
 }
 
 // What an operator cannot read whole on a form at a glance: a group's title wider than
-// the group, a button that shows neither text nor picture, the text of a field or a list
-// line (up to forty digits wide) with less room than it takes. Empty when there is
-// nothing.
+// the group, a group or a button on the window's edge, a button that shows neither text
+// nor picture, the text of a field or a list line (up to forty digits wide) with less
+// room than it takes. Empty when there is nothing.
 QString cutOnForm(QWidget *window)
 {
     const int widest = window->fontMetrics().horizontalAdvance(QString(40, u'0'));
     const auto cut = [widest](const QWidget *w, const QString &text, int room) {
         return room < qMin(w->fontMetrics().horizontalAdvance(text), widest);
+    };
+    // Less than a few pixels between a control and the window's side.
+    const auto onEdge = [window](const QWidget *w) {
+        const QRect frame(w->mapTo(window, QPoint()), w->size());
+        return frame.left() < 4 || frame.right() > window->width() - 5;
     };
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisible())
@@ -372,10 +377,14 @@ QString cutOnForm(QWidget *window)
             const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
             if (cut(group, group->title(), group->width() - title.x()))
                 return s("the title \"%1\" of %2 is cut").arg(group->title(), group->objectName());
+            if (onEdge(group))
+                return s("the group \"%1\" lies on the window's edge").arg(group->title());
         } else if (qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w)) {
             const auto *button = static_cast<QAbstractButton *>(w);
             if (button->text().isEmpty() && button->icon().isNull())
                 return s("the button %1 shows nothing").arg(button->objectName());
+            if (qobject_cast<const QPushButton *>(button) && onEdge(button))
+                return s("the button \"%1\" lies on the window's edge").arg(button->text());
         } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             // The frame and the text's margins take some eight pixels.
             if (cut(edit, edit->text(), edit->contentsRect().width() - 8))
@@ -955,6 +964,10 @@ void tst_OperatorRoads::everyWindowDrawn()
         QVERIFY2(opened.size() == 1, qPrintable(service->text()));
         QWidget *list = *opened.begin();
         name = prefix + slug(list, ++index);
+        // What the list shows a moment after its row is chosen (a detail panel) is shown.
+        for (const QTimer *timer : list->findChildren<QTimer *>())
+            if (timer->isSingleShot())
+                QTRY_VERIFY(!timer->isActive());
         HostRoad::shot(list, name);
         const QString problem = unreadable(list);
         QVERIFY2(problem.isEmpty(), qPrintable(list->objectName() + s(": ") + problem));

@@ -69,7 +69,7 @@ void tst_DlgBaseForm::narrowDialogShowsItsButtons_data()
 }
 
 // A dialog whose fields need less than its buttons (a short label in English) is shown
-// wide enough for both buttons.
+// wide enough for both buttons; centred ones keep off the window's edges.
 void tst_DlgBaseForm::narrowDialogShowsItsButtons()
 {
     QFETCH(bool, keepButtons);
@@ -79,6 +79,10 @@ void tst_DlgBaseForm::narrowDialogShowsItsButtons()
     QCoreApplication::processEvents();
     QVERIFY2(form->CancelBtn->geometry().right() < form->Panel1->width(), qPrintable(QString::number(form->width())));
     QVERIFY(form->OkBtn->x() >= 0);
+    if (!keepButtons) {
+        QVERIFY2(form->OkBtn->x() >= 10, qPrintable(QString::number(form->OkBtn->x())));
+        QVERIFY2(form->width() - form->CancelBtn->geometry().right() > 10, qPrintable(QString::number(form->width())));
+    }
 }
 
 void tst_DlgBaseForm::viewOnly_data()
