@@ -12,6 +12,7 @@
 #include "kivtask.h"
 #include "loadserveroptions.h"
 #include "objectserver.h"
+#include "processmemory.h"
 #include "schemainstaller.h"
 #include "session.h"
 #include "sessionpool.h"
@@ -127,6 +128,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    shareMemoryArenas();
     chooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KIV Load Server"));

@@ -28,6 +28,7 @@
 #include "loadserverfixture.h"
 #include "schemainstaller.h"
 #include "objectserver.h"
+#include "processmemory.h"
 #include "registry.h"
 #include "registrykey.h"
 #include "field.h"
@@ -812,6 +813,8 @@ void benchExport(db::Session &s, const QString &schema, int params, int repeats)
 
 int main(int argc, char *argv[])
 {
+    // The load server's own process setting; it serves this process's agents as well.
+    shareMemoryArenas();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption agentsOption(QStringLiteral("agents"), QStringLiteral("Agents at once."), QStringLiteral("n"),
