@@ -22,6 +22,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QActionGroup>
 #include <QtGui/QMoveEvent>
@@ -700,7 +701,11 @@ void TfmMain::ShowVersionList(bool AllLibraries)
     const QString folder = win::programFolder();
     QStringList files;
     if (AllLibraries) {
-        for (const char *pattern : {"*.exe", "*.dll", "*.so"}) {
+        // The programs first: here they are the executable files without a suffix.
+        for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Executable, QDir::Name))
+            if (f.suffix().isEmpty())
+                files.append(QDir(folder).filePath(f.fileName()));
+        for (const char *pattern : {"*.dll", "*.so"}) {
             for (const QString &f : QDir(folder).entryList({QString::fromLatin1(pattern)}, QDir::Files))
                 files.append(QDir(folder).filePath(f));
         }

@@ -831,6 +831,8 @@ void tst_OperatorRoads::helpRoad()
     QVERIFY2(libraries.size() > services.size(), qPrintable(libraries.join(u',')));
     for (const QString &file : libraries)
         QVERIFY2(!file.contains(s("Fixture")), qPrintable(file));
+    // The programs of the folder too, the host itself first among them.
+    QVERIFY2(libraries.contains(s("Pultron")), qPrintable(libraries.join(u',')));
 
     // The SQL monitor stops the host's own session at a statement and shows it.
     TraceLibrary trace(road, main);
