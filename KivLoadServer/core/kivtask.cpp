@@ -28,6 +28,8 @@ constexpr int TaskParams = 1;
 constexpr int TaskSoft = 2;
 // Requests larger than this are not task requests.
 constexpr int MaxRequestBytes = 1 << 20;
+// The slices in which a large body is read from the database and sent on.
+constexpr int BodyPartBytes = 256 * 1024;
 
 QString boolText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -922,6 +924,83 @@ int KivTask::GetFileBodySize(int TaskID, int FileID)
     return fileBodySize(TaskID, FileID, nullptr);
 }
 
+// The size of a stored body; 0 when there is none.
+qint64 KivTask::storedBodySize(int fileId)
+{
+    qint64 size = 0;
+    m_session->forEachRow(QStringLiteral("SELECT LENGTH(BODY) FROM &schema.FILEBODY WHERE BODYID = :ID"),
+                          {{QStringLiteral("ID"), fileId}},
+                          [&](const QVariantList &row) { size = row.at(0).toLongLong(); });
+    return size;
+}
+
+// Reads a stored body in order, handing it to part as the database sends it: where the
+// engine reads a slice of a large value without the rest, in slices of BodyPartBytes, so
+// that the first ones can go on while the server reads the next; elsewhere whole.
+void KivTask::readStoredBody(int fileId, const std::function<void(const QByteArray &)> &part)
+{
+    qint64 at = 1;
+    const auto take = [&](const QVariantList &row) {
+        if (row.at(0).toLongLong() != at)
+            throw LoadServerError(QStringLiteral("the body of file %1 came in parts out of order").arg(fileId));
+        const QByteArray bytes = row.at(1).toByteArray();
+        at += bytes.size();
+        part(bytes);
+    };
+    if (m_session->hasCapability(db::Session::Capability::ValueSlices)) {
+        m_session->forEachRow(QStringLiteral("SELECT p.POS, SUBSTRING(b.BODY FROM p.POS FOR :PART) FROM &schema.FILEBODY b "
+                                             "CROSS JOIN LATERAL generate_series(1, LENGTH(b.BODY), :PART) AS p(POS) "
+                                             "WHERE b.BODYID = :ID"),
+                              {{QStringLiteral("PART"), BodyPartBytes}, {QStringLiteral("ID"), fileId}}, take);
+    } else {
+        m_session->forEachRow(QStringLiteral("SELECT 1, BODY FROM &schema.FILEBODY WHERE BODYID = :ID"),
+                              {{QStringLiteral("ID"), fileId}}, take);
+    }
+}
+
+// GetFileBody of a body read from the database: the answer of size bytes is opened
+// now, and after the call has returned the body is read part by part, each part going
+// out to the agent and into the body's file while the database sends the next; then it
+// is kept for the next agents. The answer ends only then: a body that cannot be read
+// whole or written is a failed call for the agent. An object called directly gets the
+// whole body in content.
+void KivTask::sendStoredBody(int fileId, qint64 size, const QString &fileName, const FileStamp &stamp, QByteArray *content)
+{
+    const std::shared_ptr<com::AnswerBody> answer = com::AnswerBody::open(size);
+    const bool cacheable = m_env.bodies && stamp.size == size && !stamp.crc.isEmpty();
+    com::BesideAnswer::run([this, answer, fileId, fileName, key = cacheable ? bodyKey(fileId) : QString(), crc = stamp.crc] {
+        try {
+            QFile file(fileName);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
+            withSession([&] {
+                readStoredBody(fileId, [&](const QByteArray &part) {
+                    answer->append(part);
+                    if (file.write(part) != part.size())
+                        throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
+                });
+            });
+            const QByteArray body = answer->bytes();
+            if (body.isNull())
+                throw LoadServerError(QStringLiteral("the body of file %1 ended after %2 of its %3 bytes")
+                                          .arg(fileId).arg(answer->filled()).arg(answer->size()));
+            if (!file.flush())
+                throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
+            file.close();
+            if (!key.isEmpty())
+                m_env.bodies->insert(key, crc, body);
+        } catch (const std::exception &e) {
+            m_log.addError(m_log.text(QStringLiteral("rsDCOMServerErrGetFileBody")), exceptionMessage(e));
+            // The session may be gone with the database; the next call starts a new one.
+            if (!isAnswerable(e) && !isBusy(e))
+                m_reconnect = true;
+            throw com::CallError(QStringLiteral("KivTask::GetFileBody: %1").arg(exceptionMessage(e)));
+        }
+    });
+    if (!answer->isSent())
+        *content = answer->bytes();
+}
+
 // Fetches the body into its file and, for GetFileBody, into content as well, so that a
 // new object's emptying of "FilesData" cannot take the body away between the two steps.
 int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
@@ -935,32 +1014,34 @@ int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
             ensureFolder(KivDCOM::FolderFilesData, "rsDCOMServerErrorFilesPath");
             qint64 stored = 0;
             QByteArray body;
+            FileStamp stamp;
+            bool kept = false;
             withSession([&] {
-                const FileStamp stamp = requireOwnFile(TaskID, FileID);
+                stamp = requireOwnFile(TaskID, FileID);
                 m_openTasks.insert(TaskID);
                 // A body another agent fetched lately comes from memory.
-                const bool cacheable = m_env.bodies && stamp.size > 0 && !stamp.crc.isEmpty();
-                if (cacheable) {
+                if (m_env.bodies && stamp.size > 0 && !stamp.crc.isEmpty()) {
                     body = m_env.bodies->find(bodyKey(FileID), stamp.size, stamp.crc);
                     if (!body.isNull()) {
                         stored = body.size();
+                        kept = true;
                         return;
                     }
                 }
-                db::StoredProc proc(m_session);
-                proc.setStoredProcName(routine(QStringLiteral("pck_ExportXML.f_GetFileData")));
-                proc.prepare();
-                proc.setParamValue(QStringLiteral("AFileID"), FileID);
-                proc.execProc();
-                stored = proc.paramByName(QStringLiteral("ASizeOut")).asInteger();
-                if (stored > 0)
-                    body = proc.result().toByteArray();
-                if (cacheable && body.size() == stamp.size)
-                    m_env.bodies->insert(bodyKey(FileID), stamp.crc, body);
+                stored = storedBodySize(FileID);
+                if (stored > 0 && !content) {
+                    body.reserve(stored);
+                    readStoredBody(FileID, [&](const QByteArray &part) { body.append(part); });
+                    if (body.size() != stored)
+                        throw LoadServerError(QStringLiteral("the body of file %1 has %2 bytes, not %3")
+                                                  .arg(FileID).arg(body.size()).arg(stored));
+                }
             });
             if (stored > 0) {
                 const QString fileName = m_folders.bodyFile(TaskID, FileID);
-                if (content) {
+                if (content && body.isNull()) {
+                    sendStoredBody(FileID, stored, fileName, stamp, content);
+                } else if (content) {
                     // The agent's answer goes out while the body is written to its file,
                     // and ends only once it is written: a body that cannot be written is a
                     // failed call for the agent, as when the file is written first.
@@ -975,6 +1056,8 @@ int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
                     });
                 } else {
                     writeBodyFile(fileName, body);
+                    if (!kept && m_env.bodies && stamp.size == stored && !stamp.crc.isEmpty())
+                        m_env.bodies->insert(bodyKey(FileID), stamp.crc, body);
                 }
             }
             size = int(stored);

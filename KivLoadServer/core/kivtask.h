@@ -145,6 +145,9 @@ private:
     FileStamp requireOwnFile(int taskId, int fileId);
     QString bodyKey(int fileId) const;
     int fileBodySize(int TaskID, int FileID, QByteArray *content);
+    qint64 storedBodySize(int fileId);
+    void readStoredBody(int fileId, const std::function<void(const QByteArray &)> &part);
+    void sendStoredBody(int fileId, qint64 size, const QString &fileName, const FileStamp &stamp, QByteArray *content);
     QList<CreatedTask> createTasks(const Request &request, int configId, int loadMode, bool wantSoft, bool wantParams);
     int insertTaskToDatabase(int type, int configId, int pair, const Request &request);
     QString frameString(int id, int type, int kind) const;

@@ -158,6 +158,8 @@ private slots:
     void idleObjectTakesItsFiles();
     void bodyThatCannotBeWrittenFailsTheCall_data() { kivtest::addEngineRows(); }
     void bodyThatCannotBeWrittenFailsTheCall();
+    void largeBodiesGoOutWhole_data();
+    void largeBodiesGoOutWhole();
     void bodiesKeptWhileTheirStampHolds_data() { kivtest::addEngineRows(); }
     void bodiesKeptWhileTheirStampHolds();
     void bodyCacheKeepsTheRecentlyUsed();
@@ -712,6 +714,62 @@ void tst_KivTask::bodyThatCannotBeWrittenFailsTheCall()
     QFile file(body);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), fileBody(LoadedFile));
+}
+
+void tst_KivTask::largeBodiesGoOutWhole_data()
+{
+    QTest::addColumn<int>("size");
+    kivtest::addEngineColumn();
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":two megabytes"))) << (2 << 20) << engine;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":two and a half megabytes and 3 bytes"))) << (5 << 19) + 3 << engine;
+    }
+}
+
+// Bodies of megabytes, read from the database in slices where the engine can and sent on
+// as they are read: each agent gets its own body whole, the same bytes as its file, over
+// HTTP and called directly, and the next agent gets it from memory.
+void tst_KivTask::largeBodiesGoOutWhole()
+{
+    QFETCH(int, size);
+    QFETCH(QString, engine);
+    World w(engine, 2);
+    KIV_REQUIRE_SERVER(w.server);
+    w.env.bodies = std::make_shared<BodyCache>(256 << 20);
+    QHash<int, QByteArray> bodies;
+    for (const int file : {LoadedFile, NotLoadedFile}) {
+        QByteArray body(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            body[i] = char((i * 131 + i / 4093 + file) & 0xFF);
+        bodies.insert(file, body);
+        w.admin->execute(QStringLiteral("UPDATE &schema.FILEBODY SET BODY = :B, BODYSIZE = :S WHERE BODYID = :ID"),
+                         {{QStringLiteral("B"), body}, {QStringLiteral("S"), size}, {QStringLiteral("ID"), file}});
+    }
+    w.admin->commit();
+    kivtest::AgentServer objects(w.server, w.exeDir.path());
+    com::KivTaskProxy served(objects.url(), objects.issue(Terminal));
+    KivTask direct(w.env, QString::number(Terminal));
+    const QString reg = QString::number(Terminal);
+    const auto file = [&](int task, int fileId) {
+        QFile f(w.path(QStringLiteral("FilesData/TaskData_%1_TaskFile_%2.flb").arg(task).arg(fileId)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("no file");
+    };
+    for (com::IKivTaskWithSoft *agent : {static_cast<com::IKivTaskWithSoft *>(&served), static_cast<com::IKivTaskWithSoft *>(&direct)}) {
+        const int task = agent->GetTaskList(reg, AppName, QString()).split('#').first().toInt();
+        for (const int fileId : {NotLoadedFile, LoadedFile}) {
+            QVERIFY2(agent->GetFileBody(task, fileId) == bodies.value(fileId), qPrintable(QString::number(fileId)));
+            QVERIFY(file(task, fileId) == bodies.value(fileId));
+        }
+        agent->SetTaskStatus(task, 1, QByteArray());
+    }
+    // Bytes changed behind the same size and CRC-32 tell the kept bodies apart.
+    w.env.bodies->waitForCopies();
+    w.admin->execute(QStringLiteral("UPDATE &schema.FILEBODY SET BODY = :B"), {{QStringLiteral("B"), QByteArray(size, 'x')}});
+    w.admin->commit();
+    KivTask next(w.env, reg);
+    const int task = next.GetTaskList(reg, AppName, QString()).split('#').first().toInt();
+    for (const int fileId : {NotLoadedFile, LoadedFile})
+        QVERIFY(next.GetFileBody(task, fileId) == bodies.value(fileId));
 }
 
 // A body one agent fetched is kept for the next agents of the process: served from memory

@@ -2,7 +2,11 @@
 
 #include "com_global.h"
 
+#include <QtCore/QByteArray>
+
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace com {
 
@@ -17,6 +21,47 @@ class COM_EXPORT BesideAnswer
 {
 public:
     static void run(std::function<void()> work);
+};
+
+// The bytes of a call's answer, written by the call's work beside the answer (BesideAnswer)
+// after the call has returned: a body read from somewhere in parts goes out to the caller
+// part by part while the next part is read. In a call ObjectServer serves, an opened body
+// is the call's answer whatever the call returns; the caller sees the call fail when the
+// works end with the body short of its size. Outside a served call the body only collects
+// the bytes, which the call then returns itself.
+class COM_EXPORT AnswerBody
+{
+public:
+    // A body of size bytes (above 0) for the call running on this thread; a call opens one
+    // body at most.
+    static std::shared_ptr<AnswerBody> open(qsizetype size);
+    virtual ~AnswerBody();
+    AnswerBody(const AnswerBody &) = delete;
+    AnswerBody &operator=(const AnswerBody &) = delete;
+
+    qsizetype size() const { return m_size; }
+    // Whether the bytes go out as they are appended (the body is a served call's answer).
+    bool isSent() const { return m_sent; }
+    // Appends the next bytes; throws CallError past the body's size.
+    void append(const char *data, qsizetype count);
+    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+    qsizetype filled() const;
+    // The whole body once every byte is appended (shared, not copied); null before.
+    QByteArray bytes() const;
+
+protected:
+    AnswerBody(qsizetype size, bool sent);
+    // A body whose bytes are all there already (shared, not copied).
+    explicit AnswerBody(const QByteArray &whole);
+    // Called with m_mutex held whenever more bytes are readable or the body has failed.
+    virtual void changed() {}
+
+    mutable std::mutex m_mutex;
+    QByteArray m_bytes;
+    char *m_data = nullptr; // m_bytes' own bytes, written only past m_filled
+    const qsizetype m_size;
+    qsizetype m_filled = 0;
+    const bool m_sent;
 };
 
 } // namespace com

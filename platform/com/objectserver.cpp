@@ -30,19 +30,27 @@ namespace com {
 
 namespace {
 
-// The works a call running on this thread hands to BesideAnswer; none outside a call.
-thread_local std::vector<std::function<void()>> *t_besideAnswer = nullptr;
+class SentBody;
+
+// The works a call running on this thread hands to BesideAnswer, and the body it opens
+// (AnswerBody); none outside a call.
+struct CallExtras
+{
+    std::vector<std::function<void()>> works;
+    std::shared_ptr<SentBody> body;
+};
+thread_local CallExtras *t_callExtras = nullptr;
 
 // Collects the works of one call while it runs. Works not taken (the call failed) run
 // when the call's scope ends, before its answer, their failures being theirs to report.
 class BesideAnswerScope
 {
 public:
-    BesideAnswerScope() : m_outer(t_besideAnswer) { t_besideAnswer = &m_works; }
+    BesideAnswerScope() : m_outer(t_callExtras) { t_callExtras = &m_extras; }
     ~BesideAnswerScope()
     {
-        t_besideAnswer = m_outer;
-        for (const std::function<void()> &work : m_works) {
+        t_callExtras = m_outer;
+        for (const std::function<void()> &work : m_extras.works) {
             try {
                 work();
             } catch (...) {
@@ -52,25 +60,31 @@ public:
     BesideAnswerScope(const BesideAnswerScope &) = delete;
     BesideAnswerScope &operator=(const BesideAnswerScope &) = delete;
 
-    std::vector<std::function<void()>> take() { return std::exchange(m_works, {}); }
+    std::vector<std::function<void()>> takeWorks() { return std::exchange(m_extras.works, {}); }
+    std::shared_ptr<SentBody> takeBody() { return std::exchange(m_extras.body, {}); }
 
 private:
-    std::vector<std::function<void()>> m_works;
-    std::vector<std::function<void()>> *m_outer;
+    CallExtras m_extras;
+    CallExtras *m_outer;
 };
 
-// The end of an answer whose bytes go out while works of its call still run on the
-// object's thread.
-class AnswerEnd
+// The body of an answer that goes out while works of its call still run on the object's
+// thread: the bytes the works append go out as they come, and the last byte only once the
+// works have ended well, so that the caller sees the call fail when one of them fails.
+class SentBody : public AnswerBody
 {
 public:
-    enum class State { Running, Done, Failed };
+    explicit SentBody(qsizetype size) : AnswerBody(size, true) {}
 
-    explicit AnswerEnd(std::vector<std::function<void()>> works) : m_works(std::move(works)) {}
+    // A body whose bytes are all there; only its end waits for the works.
+    explicit SentBody(const QByteArray &whole) : AnswerBody(whole) {}
 
-    // Runs the works (on the object's thread), then wakes a connection waiting for them.
-    // Returns the first failure, empty when none failed.
-    QString run()
+    void setWorks(std::vector<std::function<void()>> works) { m_works = std::move(works); }
+
+    // Runs the works (on the object's thread), then ends the body: short of its size it
+    // fails. Wakes a connection waiting for either. Returns the first failure, empty when
+    // none failed.
+    QString runWorks()
     {
         QString failure;
         for (const std::function<void()> &work : m_works) {
@@ -86,29 +100,55 @@ public:
         }
         m_works.clear();
         std::lock_guard lock(m_mutex);
+        if (failure.isEmpty() && m_filled < m_size)
+            failure = QStringLiteral("the answer's body ended after %1 of its %2 bytes").arg(m_filled).arg(m_size);
         m_state = failure.isEmpty() ? State::Done : State::Failed;
-        if (m_waiting)
-            MHD_resume_connection(std::exchange(m_waiting, nullptr));
+        changed();
         return failure;
     }
 
-    // Called by the connection's thread when only the answer's last bytes are left:
-    // while the works run, the connection is suspended until they end.
-    State reached(MHD_Connection *connection)
+    // The connection's side: the bytes from pos on, as many as are there and fit in max,
+    // all but the last before the works end. With none to send yet the connection is
+    // suspended until more come.
+    ssize_t read(MHD_Connection *connection, uint64_t pos, char *buf, size_t max)
     {
-        std::lock_guard lock(m_mutex);
-        if (m_state == State::Running) {
-            MHD_suspend_connection(connection);
-            m_waiting = connection;
+        qsizetype ready = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_state == State::Failed || pos >= uint64_t(m_size))
+                return MHD_CONTENT_READER_END_WITH_ERROR;
+            ready = m_state == State::Done ? m_filled : std::min(m_filled, m_size - 1);
+            if (qsizetype(pos) >= ready) {
+                MHD_suspend_connection(connection);
+                m_waiting = connection;
+                return 0;
+            }
         }
-        return m_state;
+        // Bytes below m_filled are never written again.
+        const size_t n = size_t(std::min<uint64_t>(max, uint64_t(ready) - pos));
+        std::memcpy(buf, m_bytes.constData() + pos, n);
+        return ssize_t(n);
+    }
+
+protected:
+    void changed() override
+    {
+        if (m_waiting)
+            MHD_resume_connection(std::exchange(m_waiting, nullptr));
     }
 
 private:
+    enum class State { Running, Done, Failed };
     std::vector<std::function<void()>> m_works;
-    std::mutex m_mutex;
     State m_state = State::Running;
     MHD_Connection *m_waiting = nullptr;
+};
+
+// A body outside a served call: it only collects its bytes.
+class CollectedBody : public AnswerBody
+{
+public:
+    explicit CollectedBody(qsizetype size) : AnswerBody(size, false) {}
 };
 
 // An answer, made on a worker thread and written by the connection's thread.
@@ -118,7 +158,7 @@ struct Reply
     QByteArray body;
     const char *contentType = protocol::JsonType;
     int retryAfterSeconds = 0; // > 0: the same request may be made again after this time
-    std::shared_ptr<AnswerEnd> end; // set: the body's last byte waits for the call's works
+    std::shared_ptr<SentBody> sent; // set: the body's bytes come from there, its end waits for the call's works
 };
 
 Reply jsonReply(const QJsonObject &body, unsigned status = MHD_HTTP_OK)
@@ -141,6 +181,7 @@ Reply resultReply(const QJsonValue &value)
 struct ServerOperation
 {
     qsizetype maxRequestBytes = 0;
+    bool rawResult = false;
     std::function<Reply(IKivTaskWithSoft &, const QJsonObject &)> call;
 };
 
@@ -154,7 +195,7 @@ Args unpackArguments(const Op &op, const QJsonObject &args, std::index_sequence<
 template<typename Op>
 ServerOperation serverOperation(const Op &op)
 {
-    return {op.maxRequestBytes, [&op](IKivTaskWithSoft &object, const QJsonObject &json) -> Reply {
+    return {op.maxRequestBytes, op.resultForm == protocol::ResultForm::Raw, [&op](IKivTaskWithSoft &object, const QJsonObject &json) -> Reply {
                 using Args = typename Op::Traits::Args;
                 using Result = typename Op::Traits::Result;
                 const Args args = unpackArguments<Args>(op, json, std::make_index_sequence<std::tuple_size_v<Args>>());
@@ -222,10 +263,10 @@ public:
         ++m_busy;
         QMetaObject::invokeMethod(&m_context, [this, fn = std::move(fn), done = std::move(done)] {
             Reply reply = fn();
-            const std::shared_ptr<AnswerEnd> end = reply.end;
+            const std::shared_ptr<SentBody> sent = reply.sent;
             done(std::move(reply));
-            if (end)
-                end->run();
+            if (sent)
+                sent->runWorks();
             m_lastUsed.store(QDateTime::currentMSecsSinceEpoch());
             --m_busy;
         });
@@ -315,52 +356,31 @@ public:
 
 namespace {
 
-// A body whose last byte waits for the works of its call (AnswerEnd).
-struct EndingBody
+// What the connection's reader of a sent body holds.
+struct SentBodyReader
 {
-    QByteArray bytes;
-    std::shared_ptr<AnswerEnd> end;
+    std::shared_ptr<SentBody> body;
     MHD_Connection *connection = nullptr;
 
-    // The bytes from pos on, all but the last at once.
     static ssize_t read(void *cls, uint64_t pos, char *buf, size_t max)
     {
-        auto *body = static_cast<EndingBody *>(cls);
-        const uint64_t size = uint64_t(body->bytes.size());
-        if (pos >= size)
-            return MHD_CONTENT_READER_END_WITH_ERROR;
-        size_t n = size_t(std::min<uint64_t>(max, size - pos));
-        if (pos + n == size) {
-            if (n > 1) {
-                --n;
-            } else {
-                switch (body->end->reached(body->connection)) {
-                case AnswerEnd::State::Running:
-                    return 0; // suspended until the works end
-                case AnswerEnd::State::Failed:
-                    return MHD_CONTENT_READER_END_WITH_ERROR;
-                case AnswerEnd::State::Done:
-                    break;
-                }
-            }
-        }
-        std::memcpy(buf, body->bytes.constData() + pos, n);
-        return ssize_t(n);
+        auto *reader = static_cast<SentBodyReader *>(cls);
+        return reader->body->read(reader->connection, pos, buf, max);
     }
 };
 
-// The block in which a body that waits for its end is handed to the connection.
-constexpr size_t EndingBodyBlock = 256 * 1024;
+// The block in which a sent body is handed to the connection.
+constexpr size_t SentBodyBlock = 256 * 1024;
 
 MHD_Response *createResponse(MHD_Connection *connection, Reply &reply)
 {
-    if (reply.end) {
-        const uint64_t size = uint64_t(reply.body.size());
-        auto *body = new EndingBody{std::move(reply.body), std::move(reply.end), connection};
+    if (reply.sent) {
+        const uint64_t size = uint64_t(reply.sent->size());
+        auto *reader = new SentBodyReader{std::move(reply.sent), connection};
         MHD_Response *response = MHD_create_response_from_callback(
-            size, EndingBodyBlock, &EndingBody::read, body, [](void *cls) { delete static_cast<EndingBody *>(cls); });
+            size, SentBodyBlock, &SentBodyReader::read, reader, [](void *cls) { delete static_cast<SentBodyReader *>(cls); });
         if (!response)
-            delete body;
+            delete reader;
         return response;
     }
     auto *held = new QByteArray(std::move(reply.body));
@@ -573,13 +593,26 @@ std::optional<Reply> ObjectServerPrivate::call(PendingRequest &request, MHD_Conn
             try {
                 BesideAnswerScope beside;
                 Reply reply = op->call(*object, args);
-                std::vector<std::function<void()>> works = beside.take();
+                std::vector<std::function<void()>> works = beside.takeWorks();
+                if (std::shared_ptr<SentBody> body = beside.takeBody()) {
+                    // The opened body is the answer; the works fill it while it goes out.
+                    if (!op->rawResult)
+                        throw CallError(QStringLiteral("%1: its answer is not raw bytes").arg(name));
+                    body->setWorks(std::move(works));
+                    Reply sent{MHD_HTTP_OK, QByteArray(), protocol::RawType};
+                    sent.sent = std::move(body);
+                    return sent;
+                }
                 if (!works.empty()) {
                     // Only a body has bytes to send while the works run.
                     if (reply.status == MHD_HTTP_OK && !reply.body.isEmpty()) {
-                        reply.end = std::make_shared<AnswerEnd>(std::move(works));
+                        reply.sent = std::make_shared<SentBody>(reply.body);
+                        reply.sent->setWorks(std::move(works));
+                        reply.body.clear();
                     } else {
-                        const QString failure = AnswerEnd(std::move(works)).run();
+                        SentBody none(0);
+                        none.setWorks(std::move(works));
+                        const QString failure = none.runWorks();
                         if (!failure.isEmpty() && reply.status == MHD_HTTP_OK)
                             return errorReply(MHD_HTTP_INTERNAL_SERVER_ERROR, failure);
                     }
@@ -720,10 +753,60 @@ void ObjectServerPrivate::stop()
 
 void BesideAnswer::run(std::function<void()> work)
 {
-    if (t_besideAnswer)
-        t_besideAnswer->push_back(std::move(work));
+    if (t_callExtras)
+        t_callExtras->works.push_back(std::move(work));
     else
         work();
+}
+
+AnswerBody::AnswerBody(qsizetype size, bool sent) : m_bytes(qMax<qsizetype>(size, 0), Qt::Uninitialized), m_size(qMax<qsizetype>(size, 0)), m_sent(sent)
+{
+    m_data = m_bytes.data();
+}
+
+AnswerBody::AnswerBody(const QByteArray &whole) : m_bytes(whole), m_size(whole.size()), m_filled(whole.size()), m_sent(true) {}
+
+AnswerBody::~AnswerBody() = default;
+
+std::shared_ptr<AnswerBody> AnswerBody::open(qsizetype size)
+{
+    if (size <= 0)
+        throw CallError(QStringLiteral("AnswerBody::open: a body of %1 bytes").arg(size));
+    if (!t_callExtras)
+        return std::make_shared<CollectedBody>(size);
+    if (t_callExtras->body)
+        throw CallError(QStringLiteral("AnswerBody::open: the call has opened its answer's body already"));
+    t_callExtras->body = std::make_shared<SentBody>(size);
+    return t_callExtras->body;
+}
+
+void AnswerBody::append(const char *data, qsizetype count)
+{
+    qsizetype at = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        at = m_filled;
+    }
+    if (count < 0 || count > m_size - at)
+        throw CallError(QStringLiteral("AnswerBody::append: %1 bytes more than the body's %2").arg(at + count - m_size).arg(m_size));
+    // Only the appending thread writes past m_filled; readers stop there.
+    if (count > 0)
+        std::memcpy(m_data + at, data, size_t(count));
+    std::lock_guard lock(m_mutex);
+    m_filled = at + count;
+    changed();
+}
+
+qsizetype AnswerBody::filled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_filled;
+}
+
+QByteArray AnswerBody::bytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_filled == m_size ? m_bytes : QByteArray();
 }
 
 ObjectServerSettings::Authenticator ObjectServerSettings::singleCredential(const QByteArray &credential,

@@ -29,7 +29,8 @@ public:
         TemporaryTables,
         Sequences,
         ServerSideFunctions, // SQL functions live in the database, not in this process
-        ConcurrentWriters    // several sessions may write at the same time
+        ConcurrentWriters,   // several sessions may write at the same time
+        ValueSlices          // a slice of a large stored value is read without the rest of it
     };
 
     using Handler = std::function<void(Session &)>;

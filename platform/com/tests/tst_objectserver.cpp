@@ -52,6 +52,10 @@ QByteArray fakeBody(int taskId, int fileId)
 // GetFileBody of these tasks hands work to BesideAnswer, which ends well or throws.
 constexpr int BesideDone = 70;
 constexpr int BesideFails = 71;
+// GetFileBody of these tasks opens its answer's body and fills it beside the answer: its
+// first half at once, the rest once the test lets the work go on, or never.
+constexpr int Streamed = 72;
+constexpr int StreamedShort = 73;
 
 // A task object whose answers are computed from its arguments.
 class FakeTask : public com::IKivTaskWithSoft
@@ -103,6 +107,20 @@ public:
                 if (fails)
                     throw com::CallError(QStringLiteral("FakeTask: the work beside failed"));
             });
+        }
+        if (TaskID == Streamed || TaskID == StreamedShort) {
+            const QByteArray body = fakeBody(TaskID, FileID);
+            const std::shared_ptr<com::AnswerBody> answer = com::AnswerBody::open(body.size());
+            com::BesideAnswer::run([this, answer, body, whole = TaskID == Streamed] {
+                const qsizetype half = body.size() / 2;
+                answer->append(body.constData(), half);
+                if (!whole)
+                    return;
+                m_journal.besideGo.acquire();
+                m_journal.note(QStringLiteral("beside"));
+                answer->append(body.constData() + half, body.size() - half);
+            });
+            return answer->isSent() ? QByteArray() : answer->bytes();
         }
         return fakeBody(TaskID, FileID);
     }
@@ -189,7 +207,10 @@ private slots:
     void refusedBeforeTheBody();
     void silentConnectionIsClosed();
     void fileBodyTravelsRaw();
+    void answerWaitsForTheWorkBeside_data();
     void answerWaitsForTheWorkBeside();
+    void bodyFilledBesideTheAnswer_data() { failedWorkBesideFailsTheCall_data(); }
+    void bodyFilledBesideTheAnswer();
     void failedWorkBesideFailsTheCall_data();
     void failedWorkBesideFailsTheCall();
     void eachObjectHasItsThread();
@@ -420,13 +441,24 @@ void tst_ObjectServer::fileBodyTravelsRaw()
     delete reply;
 }
 
-// The bytes of a body go out while the work beside the answer runs; its last byte waits
-// for the work.
+void tst_ObjectServer::answerWaitsForTheWorkBeside_data()
+{
+    QTest::addColumn<int>("taskId");
+    QTest::addColumn<int>("sentBefore"); // bytes the work lets go before it is let go on
+    constexpr int Size = 1 << 20;
+    QTest::newRow("whole body, its end waits") << BesideDone << Size - 1;
+    QTest::newRow("body filled beside the answer") << Streamed << Size / 2;
+}
+
+// The bytes of a body go out while the work beside the answer runs, as soon as they are
+// there; its last byte waits for the work.
 void tst_ObjectServer::answerWaitsForTheWorkBeside()
 {
+    QFETCH(int, taskId);
+    QFETCH(int, sentBefore);
     constexpr int Size = 1 << 20;
     com::KivTaskProxy task(url(), Key);
-    const QByteArray args = QByteArrayLiteral("{\"TaskID\":%1,\"FileID\":%2}").replace("%1", QByteArray::number(BesideDone))
+    const QByteArray args = QByteArrayLiteral("{\"TaskID\":%1,\"FileID\":%2}").replace("%1", QByteArray::number(taskId))
                                 .replace("%2", QByteArray::number(Size));
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), m_server->port());
@@ -437,15 +469,16 @@ void tst_ObjectServer::answerWaitsForTheWorkBeside()
     QByteArray answer;
     qsizetype headerEnd = -1;
     QDeadlineTimer deadline(20000);
-    while ((headerEnd < 0 || answer.size() - headerEnd < Size - 1) && !deadline.hasExpired()) {
+    while ((headerEnd < 0 || answer.size() - headerEnd < sentBefore) && !deadline.hasExpired()) {
         if (socket.waitForReadyRead(100))
             answer += socket.readAll();
         if (headerEnd < 0 && answer.contains("\r\n\r\n"))
             headerEnd = answer.indexOf("\r\n\r\n") + 4;
     }
     QVERIFY(headerEnd > 0);
-    QCOMPARE(answer.size() - headerEnd, Size - 1);
-    // All but the last byte are there; the work has not gone on yet and the rest waits.
+    QVERIFY(answer.left(headerEnd).contains("Content-Length: " + QByteArray::number(Size)));
+    QCOMPARE(answer.size() - headerEnd, sentBefore);
+    // What is there has gone out; the work has not gone on yet and the rest waits.
     QVERIFY(!socket.waitForReadyRead(200));
     {
         std::lock_guard lock(m_journal->mutex);
@@ -454,7 +487,7 @@ void tst_ObjectServer::answerWaitsForTheWorkBeside()
     m_journal->besideGo.release();
     while (answer.size() - headerEnd < Size && socket.waitForReadyRead(5000))
         answer += socket.readAll();
-    QCOMPARE(answer.mid(headerEnd), fakeBody(BesideDone, Size));
+    QCOMPARE(answer.mid(headerEnd), fakeBody(taskId, Size));
     std::lock_guard lock(m_journal->mutex);
     QVERIFY(m_journal->calls.contains(QStringLiteral("beside")));
 }
@@ -479,6 +512,24 @@ void tst_ObjectServer::failedWorkBesideFailsTheCall()
     QCOMPARE(task.GetFileBody(BesideDone, 1000).size(), 1000);
     std::lock_guard lock(m_journal->mutex);
     QCOMPARE(m_journal->calls.count(QStringLiteral("beside")), 2);
+}
+
+// A body the work beside the answer fills reaches the caller whole, served or called
+// directly; one left short of its size is a failed call, and the object goes on working.
+void tst_ObjectServer::bodyFilledBesideTheAnswer()
+{
+    QFETCH(bool, served);
+    m_journal->besideGo.release(2);
+    com::KivTaskProxy proxy(url(), Key);
+    FakeTask direct(*m_journal, [] {});
+    com::IKivTaskWithSoft &task = served ? static_cast<com::IKivTaskWithSoft &>(proxy) : direct;
+    constexpr int Size = (3 << 20) + 5;
+    QVERIFY(task.GetFileBody(Streamed, Size) == fakeBody(Streamed, Size));
+    if (served)
+        QVERIFY_THROWS_EXCEPTION(com::CallError, task.GetFileBody(StreamedShort, Size));
+    else
+        QVERIFY(task.GetFileBody(StreamedShort, Size).isNull());
+    QVERIFY(task.GetFileBody(Streamed, 7) == fakeBody(Streamed, 7));
 }
 
 void tst_ObjectServer::eachObjectHasItsThread()
