@@ -19,8 +19,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +34,8 @@ constexpr int TaskSoft = 2;
 constexpr int MaxRequestBytes = 1 << 20;
 // The slices in which a large body is read from the database and sent on.
 constexpr int BodyPartBytes = 256 * 1024;
+// From this size on a body is read by two sessions at once where two are free.
+constexpr qint64 SpreadBodyBytes = 2 << 20;
 
 QString boolText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -52,10 +58,27 @@ qint64 existingFileSize(const QString &fileName)
     return info.size();
 }
 
+// Writes part of a body at its offset in the body's file; several threads may write
+// parts of one file at once.
+void writeBodyPart(QFile &file, qint64 at, const QByteArray &part)
+{
+    qint64 done = 0;
+    while (done < part.size()) {
+        const ssize_t n = ::pwrite(file.handle(), part.constData() + done, size_t(part.size() - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(file.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+        done += n;
+    }
+}
+
 void writeBodyFile(const QString &fileName, const QByteArray &body)
 {
+    // A file of the name is written over in place, not emptied first: the system keeps
+    // its pages instead of freeing them and taking new ones.
     QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(body) != body.size())
+    if (!f.open(QIODevice::ReadWrite) || f.write(body) != body.size() || !f.resize(body.size()))
         throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(fileName, f.errorString()));
 }
 
@@ -342,13 +365,7 @@ void KivTask::lend(const std::function<void()> &work)
             work();
         } catch (const std::exception &e) {
             m_session = nullptr;
-            // The connection may be gone with the database: the session logs in anew.
-            if (!isAnswerable(e) && !isBusy(e)) {
-                try {
-                    session.disconnect();
-                } catch (const std::exception &) {
-                }
-            }
+            disconnectAfter(e, session);
             throw;
         }
         m_session = nullptr;
@@ -934,27 +951,69 @@ qint64 KivTask::storedBodySize(int fileId)
     return size;
 }
 
-// Reads a stored body in order, handing it to part as the database sends it: where the
-// engine reads a slice of a large value without the rest, in slices of BodyPartBytes, so
-// that the first ones can go on while the server reads the next; elsewhere whole.
-void KivTask::readStoredBody(int fileId, const std::function<void(const QByteArray &)> &part)
+// Reads the bytes [from, to) of a stored body, handing each part with its offset to part
+// as the database sends it: where the engine reads a slice of a large value without the
+// rest, in slices of BodyPartBytes (from being a multiple of it), so that each can go on
+// while the server reads the next; elsewhere whole (from 0 to its end only).
+void KivTask::readStoredBody(db::Session &session, int fileId, qint64 from, qint64 to,
+                             const std::function<void(qint64 at, const QByteArray &part)> &part)
 {
-    qint64 at = 1;
+    qint64 at = from;
     const auto take = [&](const QVariantList &row) {
-        if (row.at(0).toLongLong() != at)
+        if (row.at(0).toLongLong() != at + 1)
             throw LoadServerError(QStringLiteral("the body of file %1 came in parts out of order").arg(fileId));
         const QByteArray bytes = row.at(1).toByteArray();
+        part(at, bytes);
         at += bytes.size();
-        part(bytes);
     };
-    if (m_session->hasCapability(db::Session::Capability::ValueSlices)) {
-        m_session->forEachRow(QStringLiteral("SELECT p.POS, SUBSTRING(b.BODY FROM p.POS FOR :PART) FROM &schema.FILEBODY b "
-                                             "CROSS JOIN LATERAL generate_series(1, LENGTH(b.BODY), :PART) AS p(POS) "
-                                             "WHERE b.BODYID = :ID"),
-                              {{QStringLiteral("PART"), BodyPartBytes}, {QStringLiteral("ID"), fileId}}, take);
+    if (session.hasCapability(db::Session::Capability::ValueSlices)) {
+        session.forEachRow(QStringLiteral("SELECT p.POS, SUBSTRING(b.BODY FROM p.POS FOR :PART) FROM &schema.FILEBODY b "
+                                          "CROSS JOIN LATERAL generate_series(:FIRST, LEAST(:LAST, LENGTH(b.BODY)), :PART) AS p(POS) "
+                                          "WHERE b.BODYID = :ID"),
+                           {{QStringLiteral("PART"), BodyPartBytes}, {QStringLiteral("FIRST"), from + 1},
+                            {QStringLiteral("LAST"), to}, {QStringLiteral("ID"), fileId}},
+                           take);
     } else {
-        m_session->forEachRow(QStringLiteral("SELECT 1, BODY FROM &schema.FILEBODY WHERE BODYID = :ID"),
-                              {{QStringLiteral("ID"), fileId}}, take);
+        session.forEachRow(QStringLiteral("SELECT 1, BODY FROM &schema.FILEBODY WHERE BODYID = :ID"),
+                           {{QStringLiteral("ID"), fileId}}, take);
+    }
+}
+
+// Runs works at the same time on sessions of the pool where they are free
+// (SessionPool::runSpread), one after the other on the object's session otherwise; a
+// failure leaves each session as lend() does.
+void KivTask::lendSpread(const std::vector<std::function<void(db::Session &)>> &works)
+{
+    if (!m_connected || m_session) {
+        withSession([&] {
+            for (const std::function<void(db::Session &)> &work : works)
+                work(*m_session);
+        });
+        return;
+    }
+    std::vector<std::function<void(db::Session &)>> spread;
+    for (const std::function<void(db::Session &)> &work : works) {
+        spread.push_back([&work](db::Session &session) {
+            try {
+                work(session);
+            } catch (const std::exception &e) {
+                disconnectAfter(e, session);
+                throw;
+            }
+        });
+    }
+    m_pool->runSpread(login(), spread);
+}
+
+// A session whose work failed on the database may have lost its connection with it: it
+// logs in anew when next lent.
+void KivTask::disconnectAfter(const std::exception &e, db::Session &session)
+{
+    if (isAnswerable(e) || isBusy(e))
+        return;
+    try {
+        session.disconnect();
+    } catch (const std::exception &) {
     }
 }
 
@@ -962,29 +1021,39 @@ void KivTask::readStoredBody(int fileId, const std::function<void(const QByteArr
 // now, and after the call has returned the body is read part by part, each part going
 // out to the agent and into the body's file while the database sends the next; then it
 // is kept for the next agents. The answer ends only then: a body that cannot be read
-// whole or written is a failed call for the agent. An object called directly gets the
-// whole body in content.
-void KivTask::sendStoredBody(int fileId, qint64 size, const QString &fileName, const FileStamp &stamp, QByteArray *content)
+// whole or written is a failed call for the agent. A large body is read in two halves by
+// two sessions at once where a second one is free, the database reading each at the rate
+// it reads one. An object called directly gets the whole body in content.
+void KivTask::sendStoredBody(int fileId, qint64 size, bool slices, const QString &fileName, const FileStamp &stamp,
+                             QByteArray *content)
 {
     const std::shared_ptr<com::AnswerBody> answer = com::AnswerBody::open(size);
     const bool cacheable = m_env.bodies && stamp.size == size && !stamp.crc.isEmpty();
-    com::BesideAnswer::run([this, answer, fileId, fileName, key = cacheable ? bodyKey(fileId) : QString(), crc = stamp.crc] {
+    com::BesideAnswer::run([this, answer, fileId, size, slices, fileName, key = cacheable ? bodyKey(fileId) : QString(),
+                            crc = stamp.crc] {
         try {
+            // Written over in place, as writeBodyFile does.
             QFile file(fileName);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
                 throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
-            withSession([&] {
-                readStoredBody(fileId, [&](const QByteArray &part) {
-                    answer->append(part);
-                    if (file.write(part) != part.size())
-                        throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
+            const qint64 half = slices && size >= SpreadBodyBytes ? size / 2 / BodyPartBytes * BodyPartBytes : size;
+            std::vector<std::function<void(db::Session &)>> reads;
+            for (const auto &[from, to] : {std::pair{qint64(0), half}, std::pair{half, size}}) {
+                if (from >= to)
+                    continue;
+                reads.push_back([&, from, to](db::Session &session) {
+                    readStoredBody(session, fileId, from, to, [&](qint64 at, const QByteArray &part) {
+                        answer->write(at, part);
+                        writeBodyPart(file, at, part);
+                    });
                 });
-            });
+            }
+            lendSpread(reads);
             const QByteArray body = answer->bytes();
             if (body.isNull())
                 throw LoadServerError(QStringLiteral("the body of file %1 ended after %2 of its %3 bytes")
                                           .arg(fileId).arg(answer->filled()).arg(answer->size()));
-            if (!file.flush())
+            if (!file.resize(size))
                 throw LoadServerError(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
             file.close();
             if (!key.isEmpty())
@@ -1016,6 +1085,7 @@ int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
             QByteArray body;
             FileStamp stamp;
             bool kept = false;
+            bool slices = false;
             withSession([&] {
                 stamp = requireOwnFile(TaskID, FileID);
                 m_openTasks.insert(TaskID);
@@ -1029,9 +1099,10 @@ int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
                     }
                 }
                 stored = storedBodySize(FileID);
+                slices = m_session->hasCapability(db::Session::Capability::ValueSlices);
                 if (stored > 0 && !content) {
                     body.reserve(stored);
-                    readStoredBody(FileID, [&](const QByteArray &part) { body.append(part); });
+                    readStoredBody(*m_session, FileID, 0, stored, [&](qint64, const QByteArray &part) { body.append(part); });
                     if (body.size() != stored)
                         throw LoadServerError(QStringLiteral("the body of file %1 has %2 bytes, not %3")
                                                   .arg(FileID).arg(body.size()).arg(stored));
@@ -1040,7 +1111,7 @@ int KivTask::fileBodySize(int TaskID, int FileID, QByteArray *content)
             if (stored > 0) {
                 const QString fileName = m_folders.bodyFile(TaskID, FileID);
                 if (content && body.isNull()) {
-                    sendStoredBody(FileID, stored, fileName, stamp, content);
+                    sendStoredBody(FileID, stored, slices, fileName, stamp, content);
                 } else if (content) {
                     // The agent's answer goes out while the body is written to its file,
                     // and ends only once it is written: a body that cannot be written is a

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 class Session;
@@ -146,8 +147,12 @@ private:
     QString bodyKey(int fileId) const;
     int fileBodySize(int TaskID, int FileID, QByteArray *content);
     qint64 storedBodySize(int fileId);
-    void readStoredBody(int fileId, const std::function<void(const QByteArray &)> &part);
-    void sendStoredBody(int fileId, qint64 size, const QString &fileName, const FileStamp &stamp, QByteArray *content);
+    static void readStoredBody(db::Session &session, int fileId, qint64 from, qint64 to,
+                               const std::function<void(qint64 at, const QByteArray &part)> &part);
+    void sendStoredBody(int fileId, qint64 size, bool slices, const QString &fileName, const FileStamp &stamp,
+                        QByteArray *content);
+    void lendSpread(const std::vector<std::function<void(db::Session &)>> &works);
+    static void disconnectAfter(const std::exception &e, db::Session &session);
     QList<CreatedTask> createTasks(const Request &request, int configId, int loadMode, bool wantSoft, bool wantParams);
     int insertTaskToDatabase(int type, int configId, int pair, const Request &request);
     QString frameString(int id, int type, int kind) const;

@@ -4,6 +4,7 @@
 #include "session.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 
 #include <chrono>
@@ -150,25 +151,61 @@ int SessionPool::size() const { return int(d->members.size()); }
 
 void SessionPool::run(const Login &login, const std::function<void(db::Session &)> &work)
 {
+    runSpread(login, {work});
+}
+
+void SessionPool::runSpread(const Login &login, const std::vector<std::function<void(db::Session &)>> &works)
+{
     if (t_insidePool)
         throw std::logic_error("SessionPool::run: called from within a session's work");
-    PoolSlot *slot = d->acquire(login);
-    std::exception_ptr failure;
-    // The session is free again as soon as the work ends, on its own thread, not once
-    // this thread has been woken and has run again.
-    const bool queued = QMetaObject::invokeMethod(
-        &slot->context,
-        [&] {
-            try {
-                SessionPoolPrivate::serve(*slot, login, work);
-            } catch (...) {
-                failure = std::current_exception();
+    if (works.empty())
+        return;
+    std::vector<PoolSlot *> lent{d->acquire(login)};
+    {
+        std::lock_guard lock(d->mutex);
+        // Those logged in as asked first, then those not logged in yet: logging another
+        // login out and this one in costs more than it spares.
+        for (const bool loggedIn : {true, false}) {
+            for (const std::unique_ptr<PoolSlot> &slot : d->members) {
+                if (lent.size() >= works.size() || slot->busy || slot->login != (loggedIn ? login : SessionPool::Login{}))
+                    continue;
+                slot->busy = true;
+                lent.push_back(slot.get());
+            }
+        }
+    }
+    std::vector<std::exception_ptr> failures(lent.size());
+    QSemaphore ended;
+    for (std::size_t i = 0; i < lent.size(); ++i) {
+        PoolSlot *slot = lent[i];
+        std::vector<const std::function<void(db::Session &)> *> mine{&works[i]};
+        if (i == 0) {
+            for (std::size_t rest = lent.size(); rest < works.size(); ++rest)
+                mine.push_back(&works[rest]);
+        }
+        // The session is free again as soon as its works end, on its own thread, not once
+        // this thread has been woken and has run again.
+        const bool queued = QMetaObject::invokeMethod(&slot->context, [&, slot, mine, i] {
+            for (const std::function<void(db::Session &)> *work : mine) {
+                try {
+                    SessionPoolPrivate::serve(*slot, login, *work);
+                } catch (...) {
+                    if (!failures[i])
+                        failures[i] = std::current_exception();
+                }
             }
             d->release(slot);
-        },
-        Qt::BlockingQueuedConnection);
-    if (!queued)
-        d->release(slot);
-    if (failure)
-        std::rethrow_exception(failure);
+            ended.release();
+        });
+        if (!queued) {
+            d->release(slot);
+            failures[i] = std::make_exception_ptr(DatabaseFailure(QStringLiteral("a database session of the server has stopped")));
+            ended.release();
+        }
+    }
+    ended.acquire(int(lent.size()));
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 class Session;
@@ -41,6 +42,12 @@ public:
     // uncommitted is rolled back before the session is lent again. When no session is
     // free within the wait, throws DatabaseFailure. Must not be called from within work.
     void run(const Login &login, const std::function<void(db::Session &)> &work);
+    // Runs works at the same time, each on a session of its own, while the caller waits:
+    // the first waits for a free session as run() does; a further work gets a session
+    // only when one is free at once, logged in as asked or not logged in yet, and the works
+    // that get none run after the first, on its session, in order.
+    // Returns once every work has ended; throws the first failure.
+    void runSpread(const Login &login, const std::vector<std::function<void(db::Session &)>> &works);
 
 private:
     std::unique_ptr<SessionPoolPrivate> d;

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 using namespace lsfixture;
 
@@ -114,6 +115,39 @@ QByteArray reply(const QString &terminal, const QStringList &tasks)
     return lines.join(QStringLiteral("\r\n")).toLatin1();
 }
 
+// One session of a pool held by another caller, on a thread of its own, until released.
+class HeldSession
+{
+public:
+    HeldSession(SessionPool &pool, const SessionPool::Login &login)
+        : m_holder(QThread::create([this, &pool, login] {
+              pool.run(login, [this](db::Session &) {
+                  m_holding.release();
+                  m_letGo.acquire();
+              });
+          }))
+    {
+        m_holder->start();
+        m_holding.acquire();
+    }
+    ~HeldSession() { release(); }
+    // Lets the session go; true once the holder has ended.
+    bool release()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_letGo.release();
+        }
+        return m_holder->wait(10000);
+    }
+
+private:
+    QSemaphore m_holding;
+    QSemaphore m_letGo;
+    std::unique_ptr<QThread> m_holder;
+    bool m_released = false;
+};
+
 } // namespace
 
 class tst_KivTask : public QObject
@@ -167,6 +201,8 @@ private slots:
     void objectsShareTheSessionPool_data() { kivtest::addEngineRows(); }
     void objectsShareTheSessionPool();
     void busyPoolFailsClearly();
+    void spreadWorkTakesFreeSessions_data();
+    void spreadWorkTakesFreeSessions();
     void operatorsOpenChangeFailsNoAgent_data() { kivtest::addEngineRows(); }
     void operatorsOpenChangeFailsNoAgent();
 };
@@ -726,9 +762,10 @@ void tst_KivTask::largeBodiesGoOutWhole_data()
     }
 }
 
-// Bodies of megabytes, read from the database in slices where the engine can and sent on
-// as they are read: each agent gets its own body whole, the same bytes as its file, over
-// HTTP and called directly, and the next agent gets it from memory.
+// Bodies of megabytes, read from the database in slices where the engine can (by two
+// sessions at once where two are free) and sent on as they are read: each agent gets its
+// own body whole, the same bytes as its file, over HTTP and called directly, and the next
+// agent gets it from memory.
 void tst_KivTask::largeBodiesGoOutWhole()
 {
     QFETCH(int, size);
@@ -757,6 +794,11 @@ void tst_KivTask::largeBodiesGoOutWhole()
     for (com::IKivTaskWithSoft *agent : {static_cast<com::IKivTaskWithSoft *>(&served), static_cast<com::IKivTaskWithSoft *>(&direct)}) {
         const int task = agent->GetTaskList(reg, AppName, QString()).split('#').first().toInt();
         for (const int fileId : {NotLoadedFile, LoadedFile}) {
+            // A longer file of the name, left from before, is written over and cut.
+            QVERIFY(QDir().mkpath(w.path(QStringLiteral("FilesData"))));
+            QFile stale(w.path(QStringLiteral("FilesData/TaskData_%1_TaskFile_%2.flb").arg(task).arg(fileId)));
+            QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write(QByteArray(size + 4096, 's')) == size + 4096);
+            stale.close();
             QVERIFY2(agent->GetFileBody(task, fileId) == bodies.value(fileId), qPrintable(QString::number(fileId)));
             QVERIFY(file(task, fileId) == bodies.value(fileId));
         }
@@ -919,28 +961,79 @@ void tst_KivTask::busyPoolFailsClearly()
     KIV_REQUIRE_SERVER(w.server);
     SessionPool pool(1, 1);
     const SessionPool::Login login{w.server.server(), w.env.dbUser, w.env.dbPassword, w.server.schema()};
-    QSemaphore holding;
-    QSemaphore letGo;
-    std::unique_ptr<QThread> holder(QThread::create([&] {
-        pool.run(login, [&](db::Session &) {
-            holding.release();
-            letGo.acquire();
-        });
-    }));
-    holder->start();
-    holding.acquire();
+    std::optional<HeldSession> held(std::in_place, pool, login);
     QString refusal;
     try {
         pool.run(login, [](db::Session &) {});
     } catch (const DatabaseFailure &e) {
         refusal = e.message();
     }
-    letGo.release();
-    QVERIFY(holder->wait(10000));
+    QVERIFY(held->release());
     QVERIFY2(refusal.contains(QStringLiteral("database sessions")), qPrintable(refusal));
     QString user;
     pool.run(login, [&](db::Session &s) { user = s.userName(); });
     QCOMPARE(user, w.env.dbUser.toUpper());
+}
+
+void tst_KivTask::spreadWorkTakesFreeSessions_data()
+{
+    QTest::addColumn<int>("poolSize");
+    QTest::addColumn<bool>("oneHeld");
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("one session") << 1 << false << false;
+    QTest::newRow("sessions free") << 3 << false << true;
+    QTest::newRow("the other session held") << 2 << true << false;
+}
+
+// Works spread over the pool run at once on sessions of their own where sessions are
+// free, else one after the other on one; a failing work does not keep the others from
+// running, and its failure reaches the caller.
+void tst_KivTask::spreadWorkTakesFreeSessions()
+{
+    QFETCH(int, poolSize);
+    QFETCH(bool, oneHeld);
+    QFETCH(bool, atOnce);
+    World w(QStringLiteral("sqlite"));
+    KIV_REQUIRE_SERVER(w.server);
+    SessionPool pool(poolSize, 5);
+    const SessionPool::Login login{w.server.server(), w.env.dbUser, w.env.dbPassword, w.server.schema()};
+    std::optional<HeldSession> held;
+    if (oneHeld)
+        held.emplace(pool, login);
+    std::mutex mutex;
+    QList<QThread *> threads;
+    QStringList order;
+    QSemaphore met[2];
+    const auto work = [&](int i) {
+        return [&, i](db::Session &session) {
+            if (!session.isConnected())
+                throw std::runtime_error("the session is not logged in");
+            {
+                std::lock_guard lock(mutex);
+                threads << QThread::currentThread();
+                order << QString::number(i);
+            }
+            // Works running at once meet: each waits for the other.
+            if (atOnce) {
+                met[i].release();
+                if (!met[1 - i].tryAcquire(1, 5000))
+                    throw std::runtime_error("the other work did not run at the same time");
+            }
+        };
+    };
+    pool.runSpread(login, {work(0), work(1)});
+    QCOMPARE(threads.size(), 2);
+    QCOMPARE(threads.at(0) != threads.at(1), atOnce);
+    if (!atOnce)
+        QCOMPARE(order, QStringList({QStringLiteral("0"), QStringLiteral("1")}));
+
+    bool ran = false;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             pool.runSpread(login, {[](db::Session &) { throw std::runtime_error("the first work failed"); },
+                                                    [&](db::Session &) { ran = true; }}));
+    QVERIFY(ran);
+    if (held)
+        QVERIFY(held->release());
 }
 
 // An operator deletes the configuration and has not yet saved (the deletion's rows are

@@ -5,6 +5,7 @@
 #include <QtCore/QByteArray>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -25,7 +26,8 @@ public:
 
 // The bytes of a call's answer, written by the call's work beside the answer (BesideAnswer)
 // after the call has returned: a body read from somewhere in parts goes out to the caller
-// part by part while the next part is read. In a call ObjectServer serves, an opened body
+// part by part while the next part is read, and parts read at the same time by several
+// works each go out once the bytes before them are there. In a call ObjectServer serves, an opened body
 // is the call's answer whatever the call returns; the caller sees the call fail when the
 // works end with the body short of its size. Outside a served call the body only collects
 // the bytes, which the call then returns itself.
@@ -42,9 +44,11 @@ public:
     qsizetype size() const { return m_size; }
     // Whether the bytes go out as they are appended (the body is a served call's answer).
     bool isSent() const { return m_sent; }
-    // Appends the next bytes; throws CallError past the body's size.
-    void append(const char *data, qsizetype count);
-    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+    // Puts count bytes at offset at. Thread-safe; throws CallError for bytes past the
+    // body's size or where bytes were put already.
+    void write(qsizetype at, const char *data, qsizetype count);
+    void write(qsizetype at, const QByteArray &bytes) { write(at, bytes.constData(), bytes.size()); }
+    // How many bytes from the start are there.
     qsizetype filled() const;
     // The whole body once every byte is appended (shared, not copied); null before.
     QByteArray bytes() const;
@@ -60,7 +64,8 @@ protected:
     QByteArray m_bytes;
     char *m_data = nullptr; // m_bytes' own bytes, written only past m_filled
     const qsizetype m_size;
-    qsizetype m_filled = 0;
+    qsizetype m_filled = 0;              // the bytes from the start that are there
+    std::map<qsizetype, qsizetype> m_ahead; // bytes put past a gap: start -> end
     const bool m_sent;
 };
 

@@ -780,20 +780,28 @@ std::shared_ptr<AnswerBody> AnswerBody::open(qsizetype size)
     return t_callExtras->body;
 }
 
-void AnswerBody::append(const char *data, qsizetype count)
+void AnswerBody::write(qsizetype at, const char *data, qsizetype count)
 {
-    qsizetype at = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        at = m_filled;
-    }
-    if (count < 0 || count > m_size - at)
-        throw CallError(QStringLiteral("AnswerBody::append: %1 bytes more than the body's %2").arg(at + count - m_size).arg(m_size));
-    // Only the appending thread writes past m_filled; readers stop there.
+    std::lock_guard lock(m_mutex);
+    const qsizetype end = at + count;
+    // The bytes must be new: not before m_filled, not in a range put ahead.
+    const auto next = m_ahead.lower_bound(at);
+    const bool overlaps = (next != m_ahead.end() && next->first < end)
+        || (next != m_ahead.begin() && std::prev(next)->second > at);
+    if (at < m_filled || count < 0 || end > m_size || overlaps)
+        throw CallError(QStringLiteral("AnswerBody::write: bytes %1 to %2 of a body of %3, %4 of them there already")
+                            .arg(at).arg(end).arg(m_size).arg(m_filled));
+    // Under the lock, so that no reader can take bytes the other writers have not put yet;
+    // readers copy only bytes before m_filled, which nobody writes again.
     if (count > 0)
         std::memcpy(m_data + at, data, size_t(count));
-    std::lock_guard lock(m_mutex);
-    m_filled = at + count;
+    if (at > m_filled) {
+        m_ahead.emplace(at, end);
+        return;
+    }
+    m_filled = end;
+    for (auto it = m_ahead.begin(); it != m_ahead.end() && it->first == m_filled; it = m_ahead.erase(it))
+        m_filled = it->second;
     changed();
 }
 

@@ -53,7 +53,8 @@ QByteArray fakeBody(int taskId, int fileId)
 constexpr int BesideDone = 70;
 constexpr int BesideFails = 71;
 // GetFileBody of these tasks opens its answer's body and fills it beside the answer: its
-// first half at once, the rest once the test lets the work go on, or never.
+// first quarter and its second half at once, the second quarter once the test lets the
+// work go on, or never.
 constexpr int Streamed = 72;
 constexpr int StreamedShort = 73;
 
@@ -112,13 +113,14 @@ public:
             const QByteArray body = fakeBody(TaskID, FileID);
             const std::shared_ptr<com::AnswerBody> answer = com::AnswerBody::open(body.size());
             com::BesideAnswer::run([this, answer, body, whole = TaskID == Streamed] {
-                const qsizetype half = body.size() / 2;
-                answer->append(body.constData(), half);
+                const qsizetype quarter = body.size() / 4;
+                answer->write(0, body.constData(), quarter);
+                answer->write(2 * quarter, body.constData() + 2 * quarter, body.size() - 2 * quarter);
                 if (!whole)
                     return;
                 m_journal.besideGo.acquire();
                 m_journal.note(QStringLiteral("beside"));
-                answer->append(body.constData() + half, body.size() - half);
+                answer->write(quarter, body.constData() + quarter, quarter);
             });
             return answer->isSent() ? QByteArray() : answer->bytes();
         }
@@ -210,6 +212,8 @@ private slots:
     void answerWaitsForTheWorkBeside_data();
     void answerWaitsForTheWorkBeside();
     void bodyFilledBesideTheAnswer_data() { failedWorkBesideFailsTheCall_data(); }
+    void answerBodyTakesEachByteOnce_data();
+    void answerBodyTakesEachByteOnce();
     void bodyFilledBesideTheAnswer();
     void failedWorkBesideFailsTheCall_data();
     void failedWorkBesideFailsTheCall();
@@ -447,7 +451,7 @@ void tst_ObjectServer::answerWaitsForTheWorkBeside_data()
     QTest::addColumn<int>("sentBefore"); // bytes the work lets go before it is let go on
     constexpr int Size = 1 << 20;
     QTest::newRow("whole body, its end waits") << BesideDone << Size - 1;
-    QTest::newRow("body filled beside the answer") << Streamed << Size / 2;
+    QTest::newRow("body filled beside the answer") << Streamed << Size / 4;
 }
 
 // The bytes of a body go out while the work beside the answer runs, as soon as they are
@@ -530,6 +534,41 @@ void tst_ObjectServer::bodyFilledBesideTheAnswer()
     else
         QVERIFY(task.GetFileBody(StreamedShort, Size).isNull());
     QVERIFY(task.GetFileBody(Streamed, 7) == fakeBody(Streamed, 7));
+}
+
+using Writes = QList<QPair<int, int>>; // offset, count
+
+void tst_ObjectServer::answerBodyTakesEachByteOnce_data()
+{
+    QTest::addColumn<Writes>("writes");
+    QTest::addColumn<int>("failingWrite"); // -1: none fails
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("in order") << Writes{{0, 4}, {4, 6}} << -1 << true;
+    QTest::newRow("out of order") << Writes{{6, 4}, {2, 2}, {0, 2}, {4, 2}} << -1 << true;
+    QTest::newRow("a gap left") << Writes{{0, 4}, {6, 4}} << -1 << false;
+    QTest::newRow("past the end") << Writes{{0, 4}, {8, 3}} << 1 << false;
+    QTest::newRow("over bytes sent") << Writes{{0, 4}, {3, 2}} << 1 << false;
+    QTest::newRow("over bytes put ahead") << Writes{{6, 2}, {5, 2}} << 1 << false;
+    QTest::newRow("under bytes put ahead") << Writes{{5, 4}, {6, 1}} << 1 << false;
+}
+
+// The parts of a body may come in any order, each byte once.
+void tst_ObjectServer::answerBodyTakesEachByteOnce()
+{
+    QFETCH(Writes, writes);
+    QFETCH(int, failingWrite);
+    QFETCH(bool, whole);
+    const QByteArray bytes("0123456789");
+    const std::shared_ptr<com::AnswerBody> body = com::AnswerBody::open(bytes.size());
+    QVERIFY(!body->isSent());
+    for (int i = 0; i < writes.size(); ++i) {
+        const auto [at, count] = writes.at(i);
+        if (i == failingWrite)
+            QVERIFY_THROWS_EXCEPTION(com::CallError, body->write(at, bytes.constData() + at, count));
+        else
+            body->write(at, bytes.constData() + at, count);
+    }
+    QCOMPARE(body->bytes(), whole ? bytes : QByteArray());
 }
 
 void tst_ObjectServer::eachObjectHasItsThread()
