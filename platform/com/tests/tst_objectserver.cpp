@@ -173,6 +173,35 @@ QByteArray rawExchange(quint16 port, const QByteArray &request, int waitMs = 500
     return answer + socket.readAll();
 }
 
+// Asks object objectId for the body of size bytes of task taskId over a raw connection.
+bool requestBody(QTcpSocket &socket, quint16 port, const QString &objectId, int taskId, int size)
+{
+    const QByteArray args = QByteArrayLiteral("{\"TaskID\":%1,\"FileID\":%2}").replace("%1", QByteArray::number(taskId))
+                                .replace("%2", QByteArray::number(size));
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write("POST /KivTask/" + objectId.toUtf8() + "/GetFileBody HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: "
+                 + Key.toUtf8() + "\r\nContent-Type: application/json\r\nContent-Length: "
+                 + QByteArray::number(args.size()) + "\r\n\r\n" + args);
+    return true;
+}
+
+// Reads an answer into *answer until its headers and bodyBytes bytes of its body are in,
+// or 20 s pass; returns where the body starts, -1 when the headers did not come.
+qsizetype readAnswer(QTcpSocket &socket, qsizetype bodyBytes, QByteArray *answer)
+{
+    qsizetype headerEnd = -1;
+    QDeadlineTimer deadline(20000);
+    while ((headerEnd < 0 || answer->size() - headerEnd < bodyBytes) && !deadline.hasExpired()) {
+        if (socket.waitForReadyRead(100))
+            *answer += socket.readAll();
+        if (headerEnd < 0 && answer->contains("\r\n\r\n"))
+            headerEnd = answer->indexOf("\r\n\r\n") + 4;
+    }
+    return headerEnd;
+}
+
 com::ObjectServer::Factory fakeFactory(Journal &journal)
 {
     return [&journal](const QString &, std::function<void()> release) {
@@ -215,6 +244,7 @@ private slots:
     void answerBodyTakesEachByteOnce_data();
     void answerBodyTakesEachByteOnce();
     void bodyFilledBesideTheAnswer();
+    void callerGoneMidBody();
     void failedWorkBesideFailsTheCall_data();
     void failedWorkBesideFailsTheCall();
     void eachObjectHasItsThread();
@@ -462,23 +492,10 @@ void tst_ObjectServer::answerWaitsForTheWorkBeside()
     QFETCH(int, sentBefore);
     constexpr int Size = 1 << 20;
     com::KivTaskProxy task(url(), Key);
-    const QByteArray args = QByteArrayLiteral("{\"TaskID\":%1,\"FileID\":%2}").replace("%1", QByteArray::number(taskId))
-                                .replace("%2", QByteArray::number(Size));
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), m_server->port());
-    QVERIFY(socket.waitForConnected(5000));
-    socket.write("POST /KivTask/" + task.objectId().toUtf8() + "/GetFileBody HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: "
-                 + Key.toUtf8() + "\r\nContent-Type: application/json\r\nContent-Length: "
-                 + QByteArray::number(args.size()) + "\r\n\r\n" + args);
+    QVERIFY(requestBody(socket, m_server->port(), task.objectId(), taskId, Size));
     QByteArray answer;
-    qsizetype headerEnd = -1;
-    QDeadlineTimer deadline(20000);
-    while ((headerEnd < 0 || answer.size() - headerEnd < sentBefore) && !deadline.hasExpired()) {
-        if (socket.waitForReadyRead(100))
-            answer += socket.readAll();
-        if (headerEnd < 0 && answer.contains("\r\n\r\n"))
-            headerEnd = answer.indexOf("\r\n\r\n") + 4;
-    }
+    const qsizetype headerEnd = readAnswer(socket, sentBefore, &answer);
     QVERIFY(headerEnd > 0);
     QVERIFY(answer.left(headerEnd).contains("Content-Length: " + QByteArray::number(Size)));
     QCOMPARE(answer.size() - headerEnd, sentBefore);
@@ -569,6 +586,28 @@ void tst_ObjectServer::answerBodyTakesEachByteOnce()
             body->write(at, bytes.constData() + at, count);
     }
     QCOMPARE(body->bytes(), whole ? bytes : QByteArray());
+}
+
+// A caller that goes away while its body is still being filled leaves nothing waiting:
+// the work ends, and the object answers its next call.
+void tst_ObjectServer::callerGoneMidBody()
+{
+    constexpr int Size = 1 << 20;
+    com::KivTaskProxy task(url(), Key);
+    {
+        QTcpSocket socket;
+        QVERIFY(requestBody(socket, m_server->port(), task.objectId(), Streamed, Size));
+        QByteArray answer;
+        const qsizetype headerEnd = readAnswer(socket, Size / 4, &answer);
+        QVERIFY(headerEnd > 0);
+        QCOMPARE(answer.size() - headerEnd, Size / 4);
+        socket.abort();
+    }
+    m_journal->besideGo.release(2);
+    QCOMPARE(task.GetFileBody(3, 300), fakeBody(3, 300));
+    QVERIFY(task.GetFileBody(Streamed, 1000) == fakeBody(Streamed, 1000));
+    std::lock_guard lock(m_journal->mutex);
+    QVERIFY(m_journal->calls.contains(QStringLiteral("beside")));
 }
 
 void tst_ObjectServer::eachObjectHasItsThread()
