@@ -42,7 +42,7 @@ public:
     AnswerBody &operator=(const AnswerBody &) = delete;
 
     qsizetype size() const { return m_size; }
-    // Whether the bytes go out as they are appended (the body is a served call's answer).
+    // Whether the bytes go out as they are put (the body is a served call's answer).
     bool isSent() const { return m_sent; }
     // Puts count bytes at offset at. Thread-safe; throws CallError for bytes past the
     // body's size or where bytes were put already.
@@ -50,7 +50,7 @@ public:
     void write(qsizetype at, const QByteArray &bytes) { write(at, bytes.constData(), bytes.size()); }
     // How many bytes from the start are there.
     qsizetype filled() const;
-    // The whole body once every byte is appended (shared, not copied); null before.
+    // The whole body once every byte is there (shared, not copied); null before.
     QByteArray bytes() const;
 
 protected:

@@ -69,8 +69,9 @@ private:
 };
 
 // The body of an answer that goes out while works of its call still run on the object's
-// thread: the bytes the works append go out as they come, and the last byte only once the
-// works have ended well, so that the caller sees the call fail when one of them fails.
+// thread: the bytes the works put go out as soon as every byte before them is there, and
+// the last byte only once the works have ended well, so that the caller sees the call fail
+// when one of them fails.
 class SentBody : public AnswerBody
 {
 public:
