@@ -98,7 +98,9 @@ public:
         reply->deleteLater();
         if (transportFailed)
             throw CallError(QStringLiteral("KivTaskProxy::%1: %2").arg(what, transportError));
-        if (status == 503 && retryAfter > 0) {
+        // A server too busy (503) or an agent at its limit of objects each of which runs a
+        // call (429) says when to come back.
+        if ((status == 503 || status == 429) && retryAfter > 0) {
             *retryAfterMs = retryAfter * 1000;
             return answer;
         }

@@ -18,12 +18,16 @@
 
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace com {
@@ -322,6 +326,14 @@ struct PendingRequest
     Reply reply;
 };
 
+// The time by which a connection's next request header must be in; 0 while a request's
+// body is read or its answer made and sent.
+struct HeaderWatch
+{
+    MHD_socket fd = MHD_INVALID_SOCKET;
+    std::atomic<qint64> deadline{0};
+};
+
 class ObjectServerPrivate
 {
 public:
@@ -339,6 +351,14 @@ public:
     QHash<QString, std::shared_ptr<TaskHost>> hosts;
     QList<std::shared_ptr<TaskHost>> closing;
 
+    std::mutex watchMutex;      // guards watches and stopping
+    std::unordered_set<HeaderWatch *> watches;
+    std::condition_variable watchWake;
+    bool stopping = false;
+    std::thread headerCutter;
+
+    static void onConnection(void *cls, MHD_Connection *connection, void **socketContext,
+                             MHD_ConnectionNotificationCode code);
     static MHD_Result onRequest(void *cls, MHD_Connection *connection, const char *url, const char *method,
                                 const char *version, const char *uploadData, size_t *uploadSize, void **state);
     static void onCompleted(void *cls, MHD_Connection *connection, void **state, MHD_RequestTerminationCode code);
@@ -349,7 +369,12 @@ public:
     std::optional<Reply> call(PendingRequest &request, MHD_Connection *connection);
     Reply release(const PendingRequest &request);
     std::shared_ptr<TaskHost> ownedHost(const PendingRequest &request, Reply *refusal) const;
+    QString oldestIdleObject(const QString &owner) const;
     void releaseHost(const QString &id);
+    std::shared_ptr<TaskHost> takeHost(const QString &id);
+    void shutdownHost(const std::shared_ptr<TaskHost> &host);
+    static void setHeaderDeadline(MHD_Connection *connection, qint64 deadline);
+    void cutLateHeaders();
     void setupTls();
     void start(const QHostAddress &address);
     void stop();
@@ -416,6 +441,8 @@ MHD_Result ObjectServerPrivate::onRequest(void *cls, MHD_Connection *connection,
     auto *d = static_cast<ObjectServerPrivate *>(cls);
     auto *request = static_cast<PendingRequest *>(*state);
     if (!request) {
+        // The header is in: the body and the answer have limits of their own.
+        setHeaderDeadline(connection, 0);
         request = new PendingRequest;
         *state = request;
         if (std::optional<Reply> refusal = d->admit(*request, connection, url, method))
@@ -442,10 +469,66 @@ MHD_Result ObjectServerPrivate::onRequest(void *cls, MHD_Connection *connection,
     return MHD_YES;
 }
 
-void ObjectServerPrivate::onCompleted(void *, MHD_Connection *, void **state, MHD_RequestTerminationCode)
+void ObjectServerPrivate::onCompleted(void *cls, MHD_Connection *connection, void **state, MHD_RequestTerminationCode)
 {
     delete static_cast<PendingRequest *>(*state);
     *state = nullptr;
+    // A connection kept open must bring its next request's whole header within the time
+    // it may stay silent.
+    const auto *d = static_cast<ObjectServerPrivate *>(cls);
+    setHeaderDeadline(connection,
+                      QDateTime::currentMSecsSinceEpoch() + qint64(qMax(1, d->settings.connectionIdleSeconds)) * 1000);
+}
+
+void ObjectServerPrivate::onConnection(void *cls, MHD_Connection *connection, void **socketContext,
+                                       MHD_ConnectionNotificationCode code)
+{
+    auto *d = static_cast<ObjectServerPrivate *>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (!info)
+            return;
+        auto *watch = new HeaderWatch;
+        watch->fd = info->connect_fd;
+        watch->deadline = QDateTime::currentMSecsSinceEpoch() + qint64(qMax(1, d->settings.headerSeconds)) * 1000;
+        std::lock_guard lock(d->watchMutex);
+        d->watches.insert(watch);
+        *socketContext = watch;
+    } else if (auto *watch = static_cast<HeaderWatch *>(*socketContext)) {
+        // The library closes the socket only after this returns, so the cutter never
+        // touches a socket number that may have been given to another connection.
+        {
+            std::lock_guard lock(d->watchMutex);
+            d->watches.erase(watch);
+        }
+        delete watch;
+        *socketContext = nullptr;
+    }
+}
+
+void ObjectServerPrivate::setHeaderDeadline(MHD_Connection *connection, qint64 deadline)
+{
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    if (auto *watch = info ? static_cast<HeaderWatch *>(info->socket_context) : nullptr)
+        watch->deadline = deadline;
+}
+
+// Runs on a thread of its own: shuts the sockets of connections whose header is late, which
+// the connection threads then see as closed by the client.
+void ObjectServerPrivate::cutLateHeaders()
+{
+    std::unique_lock lock(watchMutex);
+    while (!stopping) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (HeaderWatch *watch : watches) {
+            const qint64 deadline = watch->deadline;
+            if (deadline > 0 && deadline < now) {
+                watch->deadline = 0;
+                ::shutdown(watch->fd, SHUT_RDWR);
+            }
+        }
+        watchWake.wait_for(lock, std::chrono::milliseconds(200));
+    }
 }
 
 // Everything that can be known from the headers: the route, the credential and the
@@ -514,20 +597,35 @@ std::optional<Reply> ObjectServerPrivate::create(PendingRequest &request, MHD_Co
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::shared_ptr<TaskHost> host;
+    std::shared_ptr<TaskHost> replaced;
     {
         std::lock_guard lock(mutex);
-        if (hosts.size() >= settings.maxObjects)
-            return errorReply(MHD_HTTP_SERVICE_UNAVAILABLE,
-                              QStringLiteral("the server holds its limit of %1 task objects").arg(settings.maxObjects));
         int own = 0;
         for (const std::shared_ptr<TaskHost> &h : std::as_const(hosts))
             own += h->owner() == request.owner ? 1 : 0;
-        if (own >= settings.maxObjectsPerAgent)
-            return errorReply(MHD_HTTP_TOO_MANY_REQUESTS,
-                              QStringLiteral("the agent holds its limit of %1 task objects").arg(settings.maxObjectsPerAgent));
+        if (own >= settings.maxObjectsPerAgent) {
+            // An agent asks for another object only when it lost or gave up one of its own:
+            // the oldest one no call holds makes room.
+            const QString oldest = oldestIdleObject(request.owner);
+            if (oldest.isEmpty()) {
+                Reply refusal = errorReply(MHD_HTTP_TOO_MANY_REQUESTS,
+                                           QStringLiteral("the agent holds its limit of %1 task objects, each of them busy")
+                                               .arg(settings.maxObjectsPerAgent));
+                refusal.retryAfterSeconds = protocol::BusyRetrySeconds;
+                return refusal;
+            }
+            replaced = takeHost(oldest);
+        } else if (hosts.size() >= settings.maxObjects) {
+            Reply refusal = errorReply(MHD_HTTP_SERVICE_UNAVAILABLE,
+                                       QStringLiteral("the server holds its limit of %1 task objects").arg(settings.maxObjects));
+            refusal.retryAfterSeconds = protocol::BusyRetrySeconds;
+            return refusal;
+        }
         host = std::make_shared<TaskHost>(request.owner);
         hosts.insert(id, host);
     }
+    if (replaced)
+        shutdownHost(replaced);
     QPointer<ObjectServer> server(q);
     auto releaseSelf = [server, id] {
         if (server)
@@ -648,16 +746,46 @@ Reply ObjectServerPrivate::release(const PendingRequest &request)
     return jsonReply({});
 }
 
+// The owner's object that was used longest ago and runs no call; empty when each is busy.
+// Called under the mutex.
+QString ObjectServerPrivate::oldestIdleObject(const QString &owner) const
+{
+    QString oldest;
+    qint64 oldestUse = 0;
+    for (auto it = hosts.cbegin(); it != hosts.cend(); ++it) {
+        const TaskHost &h = *it.value();
+        if (h.owner() != owner || h.isBusy())
+            continue;
+        if (oldest.isEmpty() || h.lastUsed() < oldestUse) {
+            oldest = it.key();
+            oldestUse = h.lastUsed();
+        }
+    }
+    return oldest;
+}
+
 void ObjectServerPrivate::releaseHost(const QString &id)
 {
     std::shared_ptr<TaskHost> host;
     {
         std::lock_guard lock(mutex);
-        host = hosts.take(id);
-        if (!host)
-            return;
-        closing.append(host);
+        host = takeHost(id);
     }
+    if (host)
+        shutdownHost(host);
+}
+
+// Takes the object out of those served, into those closing. Called under the mutex.
+std::shared_ptr<TaskHost> ObjectServerPrivate::takeHost(const QString &id)
+{
+    std::shared_ptr<TaskHost> host = hosts.take(id);
+    if (host)
+        closing.append(host);
+    return host;
+}
+
+void ObjectServerPrivate::shutdownHost(const std::shared_ptr<TaskHost> &host)
+{
     // Calls already queued run first; the object dies on its own thread after them.
     TaskHost *raw = host.get();
     host->shutdown(q, [this, raw] {
@@ -709,14 +837,19 @@ void ObjectServerPrivate::start(const QHostAddress &address)
         bind = reinterpret_cast<const sockaddr *>(&v4);
     }
     std::vector<MHD_OptionItem> options{
-        {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr *>(bind)},
         {MHD_OPTION_THREAD_POOL_SIZE, qMax(1, settings.threads), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, qMax(1, settings.maxConnections), nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, qMax(0, settings.maxConnectionsPerAddress), nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, qMax(1, settings.connectionIdleSeconds), nullptr},
         // Bounds the headers of a request as well as the buffers of a connection.
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, 64 * 1024, nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&ObjectServerPrivate::onCompleted), this},
+        {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&ObjectServerPrivate::onConnection), this},
     };
+    if (settings.listenSocket >= 0)
+        options.push_back({MHD_OPTION_LISTEN_SOCKET, settings.listenSocket, nullptr});
+    else
+        options.push_back({MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr *>(bind)});
     if (tls) {
         flags |= MHD_USE_TLS;
         options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, tlsCertificate.data()});
@@ -725,10 +858,13 @@ void ObjectServerPrivate::start(const QHostAddress &address)
     options.push_back({MHD_OPTION_END, 0, nullptr});
     daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &ObjectServerPrivate::onRequest, this, MHD_OPTION_ARRAY,
                               options.data(), MHD_OPTION_END);
+    if (!daemon && settings.listenSocket >= 0)
+        throw CallError(QStringLiteral("ObjectServer::listen: cannot serve on the socket %1 handed over").arg(settings.listenSocket));
     if (!daemon)
         throw CallError(QStringLiteral("ObjectServer::listen: cannot listen on %1:%2").arg(settings.address).arg(settings.port));
     const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
     port = info ? info->port : settings.port;
+    headerCutter = std::thread([this] { cutLateHeaders(); });
 }
 
 void ObjectServerPrivate::stop()
@@ -748,6 +884,12 @@ void ObjectServerPrivate::stop()
     for (const std::shared_ptr<TaskHost> &host : std::as_const(all))
         host->destroyNow();
     all.clear();
+    {
+        std::lock_guard lock(watchMutex);
+        stopping = true;
+    }
+    watchWake.notify_all();
+    headerCutter.join();
     MHD_stop_daemon(daemon);
     daemon = nullptr;
 }
@@ -845,7 +987,7 @@ void ObjectServer::listen(const ObjectServerSettings &settings)
     d->settings = settings;
     d->setupTls();
     QHostAddress address;
-    if (!address.setAddress(settings.address))
+    if (settings.listenSocket < 0 && !address.setAddress(settings.address))
         throw CallError(QStringLiteral("ObjectServer::listen: '%1' is not an address").arg(settings.address));
     d->start(address);
     if (settings.idleSeconds > 0)

@@ -27,8 +27,13 @@ struct ObjectServerSettings
     int maxObjectsPerAgent = 4;     // and per credential owner
     int threads = 4;                // threads reading and writing connections
     int maxConnections = 1024;
+    int maxConnectionsPerAddress = 64; // 0: no limit
     int connectionIdleSeconds = 30; // a connection silent this long is closed
+    int headerSeconds = 5;          // a new connection's first request header must be in within this time
     int requestSeconds = 60;        // a request's body must have arrived within this time
+    // A socket listening already, handed over by whoever started the server (the service
+    // manager); the server takes it over and binds no address of its own. -1: none.
+    int listenSocket = -1;
     QString tlsCertificate;         // PEM files; TLS when both are set
     QString tlsKey;
 
@@ -48,7 +53,13 @@ struct ObjectServerSettings
 // object's database session never changes threads; calls of different objects run in
 // parallel. Connections are served by a small pool of threads that never wait for an
 // object. A call that fails as a whole answers 500 with {"error": ...}; a refused request
-// answers 4xx or 503 with the reason.
+// answers 4xx or 503 with the reason, and with Retry-After when it may be made again.
+// An agent at its limit of objects that asks for one more gets it in place of its oldest
+// object with no call running (the object of an agent that crashed or gave up).
+// A connection must send each request's whole header within a deadline (headerSeconds
+// for its first, connectionIdleSeconds after an answer), and one address holds at most
+// maxConnectionsPerAddress connections, so slow or idle clients cannot take the slots
+// agents need.
 class COM_EXPORT ObjectServer : public QObject
 {
     Q_OBJECT

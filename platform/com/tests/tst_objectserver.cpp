@@ -13,11 +13,13 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -234,9 +236,14 @@ private slots:
     void noServerWithoutCredentials();
     void anotherAgentsObjectIsRefused();
     void objectLimits();
+    void agentAtItsLimitReplacesItsOldest();
+    void busyAgentAtItsLimitIsToldToComeBack();
     void refusedBeforeTheBody_data();
     void refusedBeforeTheBody();
     void silentConnectionIsClosed();
+    void floodFromOneAddressLeavesAgentsServed();
+    void slowHeaderIsCutAtItsDeadline_data();
+    void slowHeaderIsCutAtItsDeadline();
     void fileBodyTravelsRaw();
     void answerWaitsForTheWorkBeside_data();
     void answerWaitsForTheWorkBeside();
@@ -392,25 +399,88 @@ void tst_ObjectServer::objectLimits()
     settings.maxObjectsPerAgent = 2;
     server.listen(settings);
     const QUrl at(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
-    const auto refusal = [&](const QString &key) {
-        try {
-            com::KivTaskProxy extra(at, key);
-        } catch (const com::CallError &e) {
-            return e.message();
-        }
-        return QString();
-    };
     com::KivTaskProxy a1(at, Key);
-    com::KivTaskProxy a2(at, Key);
-    QVERIFY2(refusal(Key).contains(QStringLiteral("429: the agent holds its limit of 2")), qPrintable(refusal(Key)));
     com::KivTaskProxy b1(at, OtherKey);
-    QVERIFY2(refusal(OtherKey).contains(QStringLiteral("503: the server holds its limit of 3")), qPrintable(refusal(OtherKey)));
+    com::KivTaskProxy b2(at, OtherKey);
+    // The server is full: the agent is told to come back, and its proxy gives up only
+    // when its own time is spent.
+    QVERIFY(rawExchange(server.port(), "POST /KivTask HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\n"
+                                       "Content-Length: 0\r\n\r\n")
+                .startsWith("HTTP/1.1 503"));
+    try {
+        com::KivTaskProxy extra(at, Key, QString(), 1500);
+        QFAIL("an object beyond the server's limit was made");
+    } catch (const com::CallError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("the server holds its limit of 3")), qPrintable(e.message()));
+    }
     QCOMPARE(server.objectCount(), 3);
     // The objects held go on working, and a released one makes room.
     QCOMPARE(a1.GetTaskSize(1), 2);
-    server.releaseObject(a2.objectId());
-    com::KivTaskProxy b2(at, OtherKey);
-    QCOMPARE(b2.GetTaskSize(2), 4);
+    server.releaseObject(b2.objectId());
+    com::KivTaskProxy a2(at, Key);
+    QCOMPARE(a2.GetTaskSize(2), 4);
+}
+
+// Objects of an agent that crashed or gave up stay until they are idle long enough; the
+// agent's next object takes the place of its oldest one that no call holds.
+void tst_ObjectServer::agentAtItsLimitReplacesItsOldest()
+{
+    com::ObjectServer server(fakeFactory(*m_journal));
+    com::ObjectServerSettings settings = twoAgents();
+    settings.maxObjectsPerAgent = 2;
+    server.listen(settings);
+    const QUrl at(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+    const QByteArray create = "POST /KivTask HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\nContent-Length: 0\r\n\r\n";
+    // Three agents of one terminal crash, each after making its object.
+    QStringList abandoned;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray answer = rawExchange(server.port(), create);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+        abandoned << QString::fromUtf8(answer.mid(answer.indexOf("\"id\":\"") + 6, 36));
+        QTest::qWait(20); // distinct times of last use
+    }
+    com::KivTaskProxy other(at, OtherKey);
+    QCOMPARE(server.objectCount(), 3);
+    com::KivTaskProxy task(at, Key);
+    QCOMPARE(task.GetTaskSize(3), 6);
+    QCOMPARE(server.objectCount(), 3);
+    const auto status = [&](const QString &id) {
+        const QByteArray answer = rawExchange(server.port(), "POST /KivTask/" + id.toUtf8()
+                                                                 + "/GetTaskSize HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: "
+                                                                   "secret-key\r\nContent-Length: 8\r\n\r\n{\"ID\":1}");
+        return answer.left(12);
+    };
+    // The two older were replaced in turn; the newest of the crashed ones and the other
+    // agent's object stay.
+    QCOMPARE(status(abandoned.at(0)), QByteArray("HTTP/1.1 404"));
+    QCOMPARE(status(abandoned.at(1)), QByteArray("HTTP/1.1 404"));
+    QCOMPARE(status(abandoned.at(2)), QByteArray("HTTP/1.1 200"));
+    QCOMPARE(other.GetTaskSize(2), 4);
+}
+
+// An agent whose objects all run calls is told to come back, and its proxy does.
+void tst_ObjectServer::busyAgentAtItsLimitIsToldToComeBack()
+{
+    com::ObjectServer server(fakeFactory(*m_journal));
+    com::ObjectServerSettings settings = twoAgents();
+    settings.maxObjectsPerAgent = 1;
+    server.listen(settings);
+    const QUrl at(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+    com::KivTaskProxy busy(at, Key);
+    QTcpSocket socket;
+    QVERIFY(requestBody(socket, server.port(), busy.objectId(), BesideDone, 64));
+    // All but its last byte go out while the call's work waits.
+    QByteArray answer;
+    QVERIFY(readAnswer(socket, 63, &answer) > 0);
+    QVERIFY(rawExchange(server.port(), "POST /KivTask HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\n"
+                                           "Content-Length: 0\r\n\r\n")
+                    .contains("Retry-After: 1"));
+    QCOMPARE(server.objectCount(), 1);
+    // The call ends while the proxy waits; its new object takes the idle one's place.
+    QTimer::singleShot(1500, [this] { m_journal->besideGo.release(); });
+    com::KivTaskProxy next(at, Key);
+    QCOMPARE(next.GetTaskSize(4), 8);
+    QCOMPARE(server.objectCount(), 1);
 }
 
 void tst_ObjectServer::refusedBeforeTheBody_data()
@@ -457,6 +527,74 @@ void tst_ObjectServer::silentConnectionIsClosed()
     socket.write("POST /KivTask HTTP/1.1\r\nHost: x\r\n");
     QVERIFY(socket.waitForBytesWritten(5000));
     QVERIFY(socket.waitForDisconnected(10000));
+}
+
+// More clients than the server takes connections, all from one address, each sending
+// its header a byte at a time: agents from elsewhere are served meanwhile.
+void tst_ObjectServer::floodFromOneAddressLeavesAgentsServed()
+{
+    com::ObjectServer server(fakeFactory(*m_journal));
+    com::ObjectServerSettings settings = twoAgents();
+    settings.maxConnections = 16;
+    settings.maxConnectionsPerAddress = 8;
+    server.listen(settings);
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < 24; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+        socket->connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        QVERIFY(socket->waitForConnected(5000));
+        socket->write("P");
+        socket->waitForBytesWritten(1000);
+        flood.push_back(std::move(socket));
+    }
+    QTest::qWait(200);
+    com::KivTaskProxy task(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port())), Key, QString(), 5000);
+    QCOMPARE(task.GetTaskSize(1), 2);
+    const auto held = std::count_if(flood.cbegin(), flood.cend(), [](const std::unique_ptr<QTcpSocket> &s) {
+        return s->state() == QAbstractSocket::ConnectedState && !s->waitForDisconnected(100);
+    });
+    QVERIFY2(held <= 8, qPrintable(QString::number(held)));
+}
+
+void tst_ObjectServer::slowHeaderIsCutAtItsDeadline_data()
+{
+    QTest::addColumn<bool>("afterAnAnswer");
+    QTest::newRow("a new connection's first request") << false;
+    QTest::newRow("the next request on a kept connection") << true;
+}
+
+// A header sent a byte at a time is never silent long enough for the idle time to close
+// its connection; its deadline does.
+void tst_ObjectServer::slowHeaderIsCutAtItsDeadline()
+{
+    QFETCH(bool, afterAnAnswer);
+    com::ObjectServer server(fakeFactory(*m_journal));
+    com::ObjectServerSettings settings = twoAgents();
+    settings.headerSeconds = 1;
+    settings.connectionIdleSeconds = afterAnAnswer ? 2 : 30;
+    server.listen(settings);
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    if (afterAnAnswer) {
+        socket.write("DELETE /KivTask/none HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\n\r\n");
+        QByteArray answer;
+        QVERIFY(readAnswer(socket, 1, &answer) > 0);
+        QVERIFY2(answer.startsWith("HTTP/1.1 404"), answer.constData());
+        QVERIFY(socket.state() == QAbstractSocket::ConnectedState);
+    }
+    QElapsedTimer spent;
+    spent.start();
+    const QByteArray header = "POST /KivTask HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\nX-Pad: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+    for (qsizetype i = 0; i < header.size() && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+        socket.write(header.mid(i, 1));
+        socket.waitForBytesWritten(1000);
+        if (socket.waitForDisconnected(300))
+            break;
+    }
+    QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY2(spent.elapsed() < (afterAnAnswer ? 4000 : 3000), qPrintable(QString::number(spent.elapsed())));
 }
 
 void tst_ObjectServer::fileBodyTravelsRaw()
