@@ -1,10 +1,15 @@
 #include "agentcredentials.h"
 
+#include "loadservererror.h"
 #include "session.h"
+
+#include <QtCore/QDateTime>
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QVariantMap>
+
+#include <optional>
 
 namespace {
 
@@ -34,6 +39,10 @@ bool sameDigest(const QByteArray &a, const QByteArray &b)
 
 QString AgentCredentials::issue(db::Session &session, qint64 terminalId)
 {
+    const QVariant known = session.singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.LS_TERMINAL WHERE TERMINALID = :TERMINAL"),
+                                               {{QStringLiteral("TERMINAL"), terminalId}});
+    if (known.toLongLong() == 0)
+        throw LoadServerError(QStringLiteral("AgentCredentials::issue: %1 is no terminal's RegID").arg(terminalId));
     const QByteArray id = randomHex(8);
     const QByteArray secret = randomHex(32);
     session.execute(QStringLiteral("INSERT INTO &schema.AGENTCREDENTIAL (CREDENTIALID, TERMINALID, SECRETHASH, DATEISSUED) "
@@ -74,12 +83,63 @@ QString AgentCredentials::owner(const QByteArray &credential) const
     const qsizetype dot = credential.indexOf('.');
     if (dot <= 0)
         return {};
+    const QByteArray id = credential.left(dot);
     const QByteArray digest = digestOf(QByteArrayView(credential).sliced(dot + 1));
-    std::lock_guard lock(m_mutex);
-    const auto it = m_byId.constFind(credential.left(dot));
-    if (it == m_byId.constEnd() || !sameDigest(it->digest, digest))
+    std::unique_lock lock(m_mutex);
+    auto it = m_byId.constFind(id);
+    if (it == m_byId.constEnd()) {
+        lock.unlock();
+        if (!lookUp(id))
+            return {};
+        lock.lock();
+        it = m_byId.constFind(id);
+        if (it == m_byId.constEnd())
+            return {};
+    }
+    if (!sameDigest(it->digest, digest))
         return {};
     return it->terminal;
+}
+
+void AgentCredentials::setLookup(Lend lend)
+{
+    m_lend = std::move(lend);
+}
+
+// Reads one credential in force into the copy; false when there is none or no lookup is
+// allowed now.
+bool AgentCredentials::lookUp(const QByteArray &id) const
+{
+    if (!m_lend || id.size() != 16)
+        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        const qint64 second = QDateTime::currentSecsSinceEpoch();
+        if (second != m_lookupSecond) {
+            m_lookupSecond = second;
+            m_lookups = 0;
+        }
+        if (++m_lookups > LookupsPerSecond)
+            return false;
+    }
+    std::optional<Entry> found;
+    try {
+        m_lend([&](db::Session &session) {
+            session.forEachRow(QStringLiteral("SELECT SECRETHASH, TERMINALID FROM &schema.AGENTCREDENTIAL "
+                                              "WHERE CREDENTIALID = :ID AND DATEREVOKED IS NULL"),
+                               {{QStringLiteral("ID"), QString::fromLatin1(id)}}, [&found](const QVariantList &row) {
+                                   found = Entry{row.at(0).toString().toLatin1(), QString::number(row.at(1).toLongLong())};
+                               });
+        });
+    } catch (const std::exception &) {
+        // The database is away: the copy in force answers alone until it is back.
+        return false;
+    }
+    if (!found)
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_byId.insert(id, *found);
+    return true;
 }
 
 int AgentCredentials::count() const

@@ -80,6 +80,16 @@ LoadServerOptions LoadServerOptions::read(const DailyLog &log, const QString &fi
     return o;
 }
 
+void LoadServerOptions::writeDatabase(const QString &serverName, const QString &shema)
+{
+    win::RegistryKey key = win::Registry(win::RegistryRoot::LocalMachine).openKey(KivDCOM::RegKeyDBServer, true);
+    if (!key.isValid())
+        throw LoadServerError(QStringLiteral("LoadServerOptions::writeDatabase: cannot make the key %1 in %2")
+                                  .arg(KivDCOM::RegKeyDBServer, win::Registry::storeFolder(win::RegistryRoot::LocalMachine)));
+    key.writeString(QStringLiteral("ServerName"), serverName);
+    key.writeString(QStringLiteral("Shema"), shema);
+}
+
 QString LoadServerOptions::optionLine(const QString &fileVersion) const
 {
     const QString versionPart = fileVersion.isEmpty() ? QString() : QStringLiteral(" version = ") + fileVersion;
@@ -118,6 +128,10 @@ LoadServerSettings LoadServerSettings::read(const QString &fileName)
     s.idleSeconds = ini.readInteger(QStringLiteral("Http"), QStringLiteral("IdleSeconds"), s.idleSeconds);
     s.maxObjects = ini.readInteger(QStringLiteral("Http"), QStringLiteral("MaxObjects"), s.maxObjects);
     s.maxObjectsPerAgent = ini.readInteger(QStringLiteral("Http"), QStringLiteral("MaxObjectsPerAgent"), s.maxObjectsPerAgent);
+    s.maxConnections = ini.readInteger(QStringLiteral("Http"), QStringLiteral("MaxConnections"), s.maxConnections);
+    s.maxConnectionsPerAddress
+        = ini.readInteger(QStringLiteral("Http"), QStringLiteral("MaxConnectionsPerAddress"), s.maxConnectionsPerAddress);
+    s.headerSeconds = ini.readInteger(QStringLiteral("Http"), QStringLiteral("HeaderSeconds"), s.headerSeconds);
     s.tlsCertificate = ini.readString(QStringLiteral("Http"), QStringLiteral("TlsCertificate"), {});
     s.tlsKey = ini.readString(QStringLiteral("Http"), QStringLiteral("TlsKey"), {});
     s.workFolder = ini.readString(QStringLiteral("Files"), QStringLiteral("WorkFolder"), {});
@@ -143,6 +157,9 @@ void LoadServerSettings::write(const QString &fileName) const
     ini.writeInteger(QStringLiteral("Http"), QStringLiteral("IdleSeconds"), idleSeconds);
     ini.writeInteger(QStringLiteral("Http"), QStringLiteral("MaxObjects"), maxObjects);
     ini.writeInteger(QStringLiteral("Http"), QStringLiteral("MaxObjectsPerAgent"), maxObjectsPerAgent);
+    ini.writeInteger(QStringLiteral("Http"), QStringLiteral("MaxConnections"), maxConnections);
+    ini.writeInteger(QStringLiteral("Http"), QStringLiteral("MaxConnectionsPerAddress"), maxConnectionsPerAddress);
+    ini.writeInteger(QStringLiteral("Http"), QStringLiteral("HeaderSeconds"), headerSeconds);
     ini.writeString(QStringLiteral("Http"), QStringLiteral("TlsCertificate"), tlsCertificate);
     ini.writeString(QStringLiteral("Http"), QStringLiteral("TlsKey"), tlsKey);
     ini.writeString(QStringLiteral("Files"), QStringLiteral("WorkFolder"), workFolder);

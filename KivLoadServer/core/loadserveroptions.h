@@ -29,6 +29,10 @@ struct LoadServerOptions
     // empty or 0. fileVersion goes into the option line (empty when the program has none).
     static LoadServerOptions read(const DailyLog &log, const QString &fileVersion);
 
+    // Writes the database the task objects log in to (ServerName, Shema) into the machine's
+    // registry store, for an installer; throws when the key cannot be made.
+    static void writeDatabase(const QString &serverName, const QString &shema);
+
     // The option line written when OptionParams is on.
     QString optionLine(const QString &fileVersion) const;
 
@@ -50,6 +54,9 @@ struct LoadServerSettings
     int sessions = 8;           // database sessions the task objects share
     int maxObjects = 256;
     int maxObjectsPerAgent = 4;
+    int maxConnections = 1024;
+    int maxConnectionsPerAddress = 64; // 0: no limit (agents behind one address translation)
+    int headerSeconds = 5;             // a connection's first request header must be in within this time
     QString tlsCertificate; // PEM files; TLS is on when both are set
     QString tlsKey;
     // The folder holding the working folders (TaskList, FilesData, TaskData), which the

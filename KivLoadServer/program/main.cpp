@@ -1,31 +1,45 @@
-// KivLoadServer: serves the download agents' task objects until its main window closes.
+// KivLoadServer: serves the download agents' task objects.
 //
 //   KivLoadServer                              serves
 //   KivLoadServer --issue-credential <RegID>   prints a new credential for the terminal's agent
 //   KivLoadServer --revoke-credential <RegID>  revokes every credential of the terminal
+//
+// Started by the service manager on an agent's first connection, it serves on the socket
+// handed over, without a display, until it is stopped. Started by hand it listens on the
+// address of its settings; on a desktop its main window, shown by a process of its own,
+// ends the server when it is closed, while losing the display ends only that window.
 
 #include "Main.h"
 
 #include "agentcredentials.h"
 #include "callerror.h"
 #include "dailylog.h"
+#include "error.h"
 #include "kivtask.h"
+#include "loadservererror.h"
 #include "loadserveroptions.h"
+#include "logtexts.h"
 #include "objectserver.h"
 #include "processmemory.h"
 #include "schemainstaller.h"
 #include "session.h"
 #include "sessionpool.h"
+#include "socketactivation.h"
 #include "uKivDCOMConstants.h"
 #include "versioninfo.h"
 #include "workfolders.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #if defined(KIV_HAVE_COMUNITS)
 #include "uComFunctions.h"
@@ -34,15 +48,65 @@
 namespace {
 
 // How often the server rereads the credentials in force: a revocation takes effect
-// within this time.
+// within this time (a credential issued is looked up when it is first presented).
 constexpr int CredentialReloadMs = 5000;
 
-// Without a display the server runs on the offscreen platform.
-void chooseOffscreenWithoutDisplay()
+// The argument that makes the process the main window of the server that started it.
+constexpr const char *WindowArgument = "--window";
+
+bool hasDisplay()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return qgetenv("QT_QPA_PLATFORM") != "offscreen"
+        && (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+}
+
+// The main window of a server started by hand on a desktop: a process of its own, so that
+// the display going away (the session ends, the X server dies) ends the window but never
+// the server. Closing the window ends the server; the window ends with the server.
+class WindowProcess : public QObject
+{
+public:
+    explicit WindowProcess(const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProgram(QCoreApplication::applicationFilePath());
+        m_process.setArguments({QString::fromLatin1(WindowArgument)});
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        connect(&m_process, &QProcess::finished, this, &WindowProcess::ended);
+        m_process.start();
+    }
+    ~WindowProcess() override
+    {
+        m_process.disconnect(this);
+        m_process.terminate();
+        m_process.waitForFinished(3000);
+    }
+
+private:
+    void ended(int exitCode, QProcess::ExitStatus status)
+    {
+        if (status == QProcess::NormalExit && exitCode == 0) {
+            QCoreApplication::quit();
+            return;
+        }
+        const QString line = QStringLiteral("KivLoadServer: the main window is gone (its display was lost); serving goes on");
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+#if defined(KIV_HAVE_COMUNITS)
+        writeLog(line);
+#endif
+    }
+
+    QProcess m_process;
+};
+
+int runWindow(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KIV Load Server"));
+    TfMain window(QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'));
+    window.showMinimized();
+    return app.exec();
 }
 
 QString programFileVersion()
@@ -52,10 +116,23 @@ QString programFileVersion()
 }
 
 // A session of the server itself (the task objects' account) on the configured database.
+// A missing or refused account is told as such, with the settings file that names it.
 void connectServerSession(db::Session &session, const KivTaskEnvironment &env)
 {
+    const QString settingsFile = LoadServerSettings::defaultFileName();
+    if (env.dbUser.isEmpty())
+        throw LoadServerError(QStringLiteral("no database account is set for the load server in %1 "
+                                             "(kivdbinstall --load-server LOGIN writes it)")
+                                  .arg(settingsFile));
     const LoadServerOptions options = LoadServerOptions::read(DailyLog(env.exeFolder, env.language), env.fileVersion);
-    session.connect(options.serverName, env.dbUser, env.dbPassword);
+    try {
+        session.connect(options.serverName, env.dbUser, env.dbPassword);
+    } catch (const db::Error &e) {
+        if (e.code() != db::ErrorCode::InvalidLogin)
+            throw;
+        throw LoadServerError(QStringLiteral("the database %1 refused the account %2 of %3: wrong login or password")
+                                  .arg(options.serverName, env.dbUser, settingsFile));
+    }
     if (!options.shema.isEmpty())
         session.setSchema(options.shema);
 }
@@ -128,8 +205,20 @@ private:
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], WindowArgument) == 0)
+        return runWindow(argc, argv);
     shareMemoryArenas();
-    chooseOffscreenWithoutDisplay();
+    std::vector<int> handed;
+    try {
+        handed = com::takeHandedSockets();
+    } catch (const com::CallError &e) {
+        std::fprintf(stderr, "KivLoadServer: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    // The serving process never opens a display: its window, if any, is another process's.
+    const bool desktop = handed.empty() && hasDisplay();
+    const QProcessEnvironment windowEnvironment = QProcessEnvironment::systemEnvironment();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KIV Load Server"));
     QCommandLineParser parser;
@@ -158,7 +247,7 @@ int main(int argc, char *argv[])
         return credentialCommand(environment, issue, parser.value(issue ? issueOption : revokeOption));
     }
 
-    TfMain window(exeFolder);
+    LogTexts::setProcessLanguage(environment.language);
     environment.sessions = std::make_shared<SessionPool>(settings.sessions);
     environment.bodies = std::make_shared<BodyCache>();
 #if defined(KIV_HAVE_COMUNITS)
@@ -179,6 +268,15 @@ int main(int argc, char *argv[])
     }
 
     AgentCredentials credentials;
+    {
+        // A credential issued since the last reload is read on a session of the pool.
+        const LoadServerOptions options = LoadServerOptions::read(DailyLog(exeFolder, environment.language),
+                                                                  environment.fileVersion);
+        const SessionPool::Login login{options.serverName, environment.dbUser, environment.dbPassword, options.shema};
+        credentials.setLookup([sessions = environment.sessions, login](const std::function<void(db::Session &)> &work) {
+            sessions->run(login, work);
+        });
+    }
     CredentialWatch watch(environment, credentials);
     com::ObjectServer server([environment](const QString &owner, std::function<void()> releaseSelf) {
         auto task = std::make_unique<KivTask>(environment, owner);
@@ -189,6 +287,10 @@ int main(int argc, char *argv[])
         com::ObjectServerSettings listen;
         listen.address = settings.listenAddress;
         listen.port = quint16(settings.port);
+        listen.listenSocket = handed.empty() ? -1 : handed.front();
+        listen.maxConnections = settings.maxConnections;
+        listen.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
+        listen.headerSeconds = settings.headerSeconds;
         listen.authenticate = [&credentials](const QByteArray &credential) { return credentials.owner(credential); };
         listen.idleSeconds = settings.idleSeconds;
         listen.maxObjects = settings.maxObjects;
@@ -200,10 +302,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "KivLoadServer: %s\n", qPrintable(e.message()));
         return 1;
     }
-    std::printf("KivLoadServer: listening on %s:%u%s\n", qPrintable(settings.listenAddress), unsigned(server.port()),
-                server.isTls() ? " (TLS)" : "");
+    const QString where = handed.empty() ? QStringLiteral("%1:%2").arg(settings.listenAddress).arg(server.port())
+                                         : com::socketAddress(handed.front()) + QStringLiteral(" (socket handed over)");
+    std::printf("KivLoadServer: listening on %s%s\n", qPrintable(where), server.isTls() ? " (TLS)" : "");
     std::fflush(stdout);
 
-    window.showMinimized();
+    std::unique_ptr<WindowProcess> shownWindow;
+    if (desktop)
+        shownWindow = std::make_unique<WindowProcess>(windowEnvironment);
     return app.exec();
 }

@@ -13,7 +13,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 
@@ -27,6 +30,7 @@ private slots:
     void closeButtonClosesTheWindow();
     void programCarriesItsVersion();
     void startEmptiesTheWorkingFoldersOfItsSettings();
+    void losingTheDisplayKeepsServing();
 };
 
 void tst_LoadServerMain::captions_data()
@@ -107,6 +111,48 @@ void tst_LoadServerMain::startEmptiesTheWorkingFoldersOfItsSettings()
     QVERIFY(server.waitListening().isValid());
     for (const QString &name : folders)
         QVERIFY2(QDir(work.filePath(name)).isEmpty(), qPrintable(name));
+}
+
+// Started by hand on a desktop, the server shows its window; the display going away (the
+// session ends, the X server dies) ends the window, never the serving.
+void tst_LoadServerMain::losingTheDisplayKeepsServing()
+{
+    QProcess xserver;
+    xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                           QStringLiteral("640x480x24")});
+    QVERIFY2(xserver.waitForStarted(10000), "Xvfb cannot be started");
+    QByteArray number;
+    const QDeadlineTimer started(20000);
+    while (!number.contains('\n') && !started.hasExpired() && xserver.waitForReadyRead(int(started.remainingTime())))
+        number += xserver.readAllStandardOutput();
+    QVERIFY2(number.contains('\n'), "Xvfb named no display");
+    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+    QTemporaryDir registryDir;
+    LoadServerSettings settings;
+    settings.port = 0;
+    settings.workFolder = QDir(registryDir.path()).filePath(QStringLiteral("work"));
+    settings.write(QDir(registryDir.path()).filePath(QStringLiteral("KivLoadServer.secret")));
+    kivtest::LoadServerProcess server(QStringLiteral(KIV_BIN_DIR "/KivLoadServer"), registryDir.path(),
+                                      kivtest::LoadServerProcess::Options{QString(), display});
+    const QUrl url = server.waitListening();
+    QVERIFY(url.isValid());
+    // Its window is up on the display.
+    QTest::qWait(1500);
+    xserver.terminate();
+    QVERIFY(xserver.waitForFinished(10000));
+    QTest::qWait(1500);
+    QVERIFY2(server.isRunning(), server.errorOutput().constData());
+    // Still serving: a request without a credential is refused by the server itself.
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), quint16(url.port()));
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST /KivTask HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 401"), answer.constData());
 }
 
 QTEST_MAIN(tst_LoadServerMain)
