@@ -15,14 +15,24 @@
 
 namespace {
 
-QString readKey(const QString &keyFile)
+// The credential, or empty with *problem saying why.
+QString readKey(const QString &keyFile, QString *problem)
 {
-    if (keyFile.isEmpty())
-        return qEnvironmentVariable("KIV_AGENT_KEY");
+    if (keyFile.isEmpty()) {
+        const QString key = qEnvironmentVariable("KIV_AGENT_KEY");
+        if (key.isEmpty())
+            *problem = QStringLiteral("no credential (set KIV_AGENT_KEY or give --key-file)");
+        return key;
+    }
     QFile f(keyFile);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("cannot read the credential file %1: %2").arg(keyFile, f.errorString());
         return {};
-    return QString::fromUtf8(f.readAll()).trimmed();
+    }
+    const QString key = QString::fromUtf8(f.readAll()).trimmed();
+    if (key.isEmpty())
+        *problem = QStringLiteral("the credential file %1 is empty").arg(keyFile);
+    return key;
 }
 
 } // namespace
@@ -54,9 +64,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "kivagent: --regid and --app are required\n");
         return 2;
     }
-    const QString key = readKey(parser.value(keyFile));
+    QString problem;
+    const QString key = readKey(parser.value(keyFile), &problem);
     if (key.isEmpty()) {
-        std::fprintf(stderr, "kivagent: no credential (set KIV_AGENT_KEY or give --key-file)\n");
+        std::fprintf(stderr, "kivagent: %s\n", qPrintable(problem));
         return 2;
     }
     AgentOptions options;

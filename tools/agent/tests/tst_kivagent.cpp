@@ -12,6 +12,7 @@
 #include "testserver.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -29,6 +30,8 @@ private slots:
     void parseLists();
     void wholeCycle_data();
     void wholeCycle();
+    void credentialProblemIsNamed_data();
+    void credentialProblemIsNamed();
 };
 
 void tst_KivAgent::parseLists_data()
@@ -138,6 +141,43 @@ void tst_KivAgent::wholeCycle()
     QVERIFY_THROWS_EXCEPTION(com::CallError, com::KivTaskProxy(url, credential));
     QVERIFY_THROWS_EXCEPTION(com::CallError, proxy.GetTaskSize(softId));
     QCOMPARE(admin->singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TASKSTATE = 9")).toInt(), 0);
+}
+
+void tst_KivAgent::credentialProblemIsNamed_data()
+{
+    QTest::addColumn<QString>("keyFile"); // under the test's folder; empty: none given
+    QTest::addColumn<QByteArray>("content"); // written to it; null: no file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << "missing.key" << QByteArray() << "cannot read the credential file %1";
+    QTest::newRow("empty file") << "empty.key" << QByteArray("\n") << "the credential file %1 is empty";
+    QTest::newRow("neither file nor setting") << "" << QByteArray() << "no credential (set KIV_AGENT_KEY or give --key-file)";
+}
+
+// The program says what is wrong with the credential it was given, naming its file.
+void tst_KivAgent::credentialProblemIsNamed()
+{
+    QFETCH(QString, keyFile);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = keyFile.isEmpty() ? QString() : QDir(dir.path()).filePath(keyFile);
+    if (!content.isNull()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QProcess agent;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("KIV_AGENT_KEY"));
+    agent.setProcessEnvironment(env);
+    QStringList args{QStringLiteral("--regid"), QStringLiteral("1"), QStringLiteral("--app"), QStringLiteral("Demo")};
+    if (!path.isEmpty())
+        args << QStringLiteral("--key-file") << path;
+    agent.start(QStringLiteral(KIV_BIN_DIR "/kivagent"), args);
+    QVERIFY(agent.waitForFinished(30000));
+    QCOMPARE(agent.exitCode(), 2);
+    const QString said = QString::fromUtf8(agent.readAllStandardError());
+    QVERIFY2(said.contains(message.contains(u'%') ? message.arg(path) : message), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(tst_KivAgent)
