@@ -43,11 +43,16 @@ function(kiv_test_only target)
   endif()
 endfunction()
 
-# kiv_add_library(NAME [SHARED|STATIC|MODULE] SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
-# A library named without the "lib" prefix, built into the program folder.
+# Where `cmake --install` puts the program folder, under the prefix. The programs find their
+# libraries beside them ($ORIGIN), wherever the folder lies.
+set(KIV_INSTALL_DIR lib/kiv CACHE STRING "The program folder under the install prefix")
+
+# kiv_add_library(NAME [SHARED|STATIC|MODULE] [NO_INSTALL] SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
+# A library named without the "lib" prefix, built into the program folder; a shared or
+# module one is installed into it too, unless NO_INSTALL.
 # Shared and module libraries export only what their headers mark for export.
 function(kiv_add_library name)
-  cmake_parse_arguments(ARG "SHARED;STATIC;MODULE;NO_PCH" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;STATIC;MODULE;NO_PCH;NO_INSTALL" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
   set(_kind SHARED)
   if(ARG_STATIC)
     set(_kind STATIC)
@@ -59,6 +64,9 @@ function(kiv_add_library name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} PUBLIC ${ARG_PUBLIC_LIBS})
   if(NOT ARG_NO_PCH)
     kiv_use_pch(${name})
+  endif()
+  if(NOT ARG_STATIC AND NOT ARG_NO_INSTALL)
+    install(TARGETS ${name} LIBRARY DESTINATION ${KIV_INSTALL_DIR})
   endif()
 endfunction()
 
@@ -72,19 +80,31 @@ endfunction()
 # into KIV_TEST_MODULE_DIR, outside the program folder, so that the host never offers it
 # for registration; a test copies it into a program folder of its own.
 function(kiv_add_test_module name)
-  kiv_add_library(${name} SHARED ${ARGN})
+  kiv_add_library(${name} SHARED NO_INSTALL ${ARGN})
   kiv_test_only(${name})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KIV_TEST_MODULE_DIR})
 endfunction()
 
-# kiv_add_program(NAME SOURCES ... [LIBS ...]): a program in the program folder.
+# kiv_add_program(NAME [NO_INSTALL] SOURCES ... [LIBS ...]): a program in the program
+# folder, installed into it unless NO_INSTALL (a tool of the build).
 function(kiv_add_program name)
-  cmake_parse_arguments(ARG "NO_PCH" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH;NO_INSTALL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(NOT ARG_NO_PCH)
     kiv_use_pch(${name})
   endif()
+  if(NOT ARG_NO_INSTALL)
+    install(TARGETS ${name} RUNTIME DESTINATION ${KIV_INSTALL_DIR})
+  endif()
+endfunction()
+
+# kiv_add_bench(NAME SOURCES ... [LIBS ...]): a benchmark program. Built beside the tests,
+# outside the program folder, so that operators never see it there and nothing installs it.
+function(kiv_add_bench name)
+  kiv_add_program(${name} NO_INSTALL ${ARGN})
+  kiv_test_only(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KIV_TEST_BIN_DIR})
 endfunction()
 
 # kiv_add_test(NAME SOURCES ... [LIBS ...] [ENV VAR=value ...] [LABELS ...])
@@ -141,6 +161,6 @@ endmacro()
 # kiv_add_designer_plugin(NAME SOURCES ... [LIBS ...]): a Qt Designer plugin, put in the
 # program folder's "designer" folder, where Designer looks for its plugins.
 function(kiv_add_designer_plugin name)
-  kiv_add_library(${name} MODULE ${ARGN})
+  kiv_add_library(${name} MODULE NO_INSTALL ${ARGN})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KIV_BIN_DIR}/designer)
 endfunction()

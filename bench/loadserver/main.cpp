@@ -330,6 +330,8 @@ com::ObjectServerSettings serverSettings(int agents)
     settings.authenticate = com::ObjectServerSettings::singleCredential(Key.toUtf8(), QStringLiteral("agents"));
     settings.maxObjects = agents + 16;
     settings.maxObjectsPerAgent = agents + 16;
+    // Every agent of the bench comes from one address.
+    settings.maxConnectionsPerAddress = 0;
     return settings;
 }
 
