@@ -4,6 +4,9 @@
 #include "uConfig.h"
 #include "uDCOMOptions.h"
 
+#include "registry.h"
+
+#include <cstdio>
 #include <memory>
 
 QStringList TamDCOMConfig::PeriodNames() const
@@ -21,6 +24,11 @@ void TamDCOMConfig::AppletModuleCreate()
 
 void TamDCOMConfig::AppletModuleActivate(QWidget *parent)
 {
+    // The options are the machine's: say where they are read and written, since the store
+    // folder is made when it is missing.
+    std::fprintf(stderr, "KivLoadServerApplet: the machine's options are in %s, the load server's settings in %s\n",
+                 qPrintable(win::Registry::storeFolder(win::RegistryRoot::LocalMachine)),
+                 qPrintable(LoadServerSettings::defaultFileName()));
     const TDCOMOptions options = TDCOMOptions::ReadOptions();
     auto dialog = std::make_unique<TfmConfig>(parent);
     dialog->setWindowTitle(Caption());

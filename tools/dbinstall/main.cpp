@@ -3,12 +3,17 @@
 
 #include "error.h"
 #include "schemainstaller.h"
+#if defined(KIV_HAVE_LOADSERVER)
+#include "loadserveroptions.h"
+#include "registry.h"
+#endif
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTextStream>
+#include <QtCore/QUrl>
 
 #include <cstdio>
 #include <termios.h>
@@ -81,6 +86,32 @@ QString askPassword(bool fromStdin, bool demo, const QString &login, QTextStream
     return made;
 }
 
+#if defined(KIV_HAVE_LOADSERVER)
+// Writes what the load server needs to log in as the login just made: the account into
+// its settings file (readable by its owner only), the database and schema into the
+// machine's registry store. Says where each went.
+void writeLoadServerSettings(const kivdb::InstallOptions &options, const QString &login, const QString &password,
+                             QTextStream &out)
+{
+    const QString file = LoadServerSettings::defaultFileName();
+    LoadServerSettings settings = LoadServerSettings::read(file);
+    settings.dbUser = login;
+    settings.dbPassword = password;
+    settings.write(file);
+    // The owner's login in the address is the installer's, never the load server's.
+    QString server = options.server;
+    const QUrl url(server);
+    if (url.scheme().startsWith(QLatin1String("postgres")))
+        server = url.toString(QUrl::RemoveUserInfo);
+    const QString schema = options.schema.isEmpty() ? kivdb::SchemaInstaller::defaultSchema() : options.schema.toUpper();
+    LoadServerOptions::writeDatabase(server, schema);
+    out << "The load server's account " << login << " was written to " << file << " (readable by its owner only)\n"
+        << "Its database " << server << " and schema " << schema << " were written to the machine's registry store "
+        << win::Registry::storeFolder(win::RegistryRoot::LocalMachine) << '\n';
+    out.flush();
+}
+#endif
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -112,7 +143,12 @@ int main(int argc, char *argv[])
                                         QStringLiteral("Also make the load server's own login, which can do only what the load server does;\n"
                                                        "its password is the setting KIV_LOADSERVER_PASSWORD, asked for, or made and shown once."),
                                         QStringLiteral("login"));
-    parser.addOptions({server, schema, admin, passwordStdin, demo, loadServer});
+    const QCommandLineOption writeSettings(QStringLiteral("write-settings"),
+                                           QStringLiteral("With --load-server, when the login is made now: write the load server's settings\n"
+                                                          "for it (the account into KIV_LOADSERVER_SETTINGS or the settings file of the\n"
+                                                          "machine's registry store, readable by its owner only; the database and schema\n"
+                                                          "into that store). Run it as the user the load server runs as."));
+    parser.addOptions({server, schema, admin, passwordStdin, demo, loadServer, writeSettings});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -130,8 +166,21 @@ int main(int argc, char *argv[])
     // Never on the command line, where other users could read it.
     options.passwordSource = [&] { return askPassword(parser.isSet(passwordStdin), options.demo, login, out, err); };
     options.loadServerUser = parser.value(loadServer);
+    if (parser.isSet(writeSettings) && options.loadServerUser.isEmpty()) {
+        err << "kivdbinstall: --write-settings needs --load-server\n";
+        return 2;
+    }
+#if !defined(KIV_HAVE_LOADSERVER)
+    if (parser.isSet(writeSettings)) {
+        err << "kivdbinstall: this build has no load server; --write-settings is not available\n";
+        return 2;
+    }
+#endif
+    // Known only when the login is made now.
+    QString loadServerPassword;
     options.loadServerPasswordSource = [&] {
-        return askPassword(false, false, options.loadServerUser.toUpper(), out, err, kLoadServerPasswordSetting);
+        loadServerPassword = askPassword(false, false, options.loadServerUser.toUpper(), out, err, kLoadServerPasswordSetting);
+        return loadServerPassword;
     };
     try {
         kivdb::SchemaInstaller::install(options, [&out](const QString &line) { out << line << '\n'; out.flush(); });
@@ -139,6 +188,21 @@ int main(int argc, char *argv[])
         err << "kivdbinstall: " << e.message() << '\n';
         return 1;
     }
+#if defined(KIV_HAVE_LOADSERVER)
+    if (parser.isSet(writeSettings)) {
+        if (loadServerPassword.isEmpty()) {
+            err << "kivdbinstall: the login " << options.loadServerUser.toUpper()
+                << " existed already; its password is not known here, so the load server's settings were not written\n";
+            return 1;
+        }
+        try {
+            writeLoadServerSettings(options, options.loadServerUser.toUpper(), loadServerPassword, out);
+        } catch (const std::exception &e) {
+            err << "kivdbinstall: cannot write the load server's settings: " << e.what() << '\n';
+            return 1;
+        }
+    }
+#endif
     out << "Administrator login: " << login << '\n';
     return 0;
 }
