@@ -46,6 +46,18 @@ endfunction()
 # Where `cmake --install` puts the program folder, under the prefix. The programs find their
 # libraries beside them ($ORIGIN), wherever the folder lies.
 set(KIV_INSTALL_DIR lib/kiv CACHE STRING "The program folder under the install prefix")
+# Two install components: "loadserver", the load server with its programs and what they load
+# (a server machine installs only it: `cmake --install ... --component loadserver`), and
+# "host", the desktop host and its modules, which needs the first beside it.
+set(KIV_LOADSERVER_PARTS PlatformRtl PlatformWin PlatformData PlatformCom KivDatabase ZavRes ZavComponents_009 SheenControls
+    KivLoadServer KivLoadServerApplet kivagent kivdbinstall)
+function(kiv_install_target name kind)
+  set(_component host)
+  if(name IN_LIST KIV_LOADSERVER_PARTS)
+    set(_component loadserver)
+  endif()
+  install(TARGETS ${name} ${kind} DESTINATION ${KIV_INSTALL_DIR} COMPONENT ${_component})
+endfunction()
 
 # kiv_add_library(NAME [SHARED|STATIC|MODULE] [NO_INSTALL] SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
 # A library named without the "lib" prefix, built into the program folder; a shared or
@@ -66,7 +78,7 @@ function(kiv_add_library name)
     kiv_use_pch(${name})
   endif()
   if(NOT ARG_STATIC AND NOT ARG_NO_INSTALL)
-    install(TARGETS ${name} LIBRARY DESTINATION ${KIV_INSTALL_DIR})
+    kiv_install_target(${name} LIBRARY)
   endif()
 endfunction()
 
@@ -95,7 +107,7 @@ function(kiv_add_program name)
     kiv_use_pch(${name})
   endif()
   if(NOT ARG_NO_INSTALL)
-    install(TARGETS ${name} RUNTIME DESTINATION ${KIV_INSTALL_DIR})
+    kiv_install_target(${name} RUNTIME)
   endif()
 endfunction()
 
