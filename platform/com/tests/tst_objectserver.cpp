@@ -204,6 +204,14 @@ qsizetype readAnswer(QTcpSocket &socket, qsizetype bodyBytes, QByteArray *answer
     return headerEnd;
 }
 
+// A raw request that makes an object for the agent of Key.
+const QByteArray RawCreate = "POST /KivTask HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\nContent-Length: 0\r\n\r\n";
+
+QUrl urlOf(const com::ObjectServer &server)
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+}
+
 com::ObjectServer::Factory fakeFactory(Journal &journal)
 {
     return [&journal](const QString &, std::function<void()> release) {
@@ -398,15 +406,13 @@ void tst_ObjectServer::objectLimits()
     settings.maxObjects = 3;
     settings.maxObjectsPerAgent = 2;
     server.listen(settings);
-    const QUrl at(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+    const QUrl at = urlOf(server);
     com::KivTaskProxy a1(at, Key);
     com::KivTaskProxy b1(at, OtherKey);
     com::KivTaskProxy b2(at, OtherKey);
     // The server is full: the agent is told to come back, and its proxy gives up only
     // when its own time is spent.
-    QVERIFY(rawExchange(server.port(), "POST /KivTask HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\n"
-                                       "Content-Length: 0\r\n\r\n")
-                .startsWith("HTTP/1.1 503"));
+    QVERIFY(rawExchange(server.port(), RawCreate).startsWith("HTTP/1.1 503"));
     try {
         com::KivTaskProxy extra(at, Key, QString(), 1500);
         QFAIL("an object beyond the server's limit was made");
@@ -429,12 +435,11 @@ void tst_ObjectServer::agentAtItsLimitReplacesItsOldest()
     com::ObjectServerSettings settings = twoAgents();
     settings.maxObjectsPerAgent = 2;
     server.listen(settings);
-    const QUrl at(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
-    const QByteArray create = "POST /KivTask HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\nContent-Length: 0\r\n\r\n";
+    const QUrl at = urlOf(server);
     // Three agents of one terminal crash, each after making its object.
     QStringList abandoned;
     for (int i = 0; i < 3; ++i) {
-        const QByteArray answer = rawExchange(server.port(), create);
+        const QByteArray answer = rawExchange(server.port(), RawCreate);
         QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
         abandoned << QString::fromUtf8(answer.mid(answer.indexOf("\"id\":\"") + 6, 36));
         QTest::qWait(20); // distinct times of last use
@@ -465,16 +470,14 @@ void tst_ObjectServer::busyAgentAtItsLimitIsToldToComeBack()
     com::ObjectServerSettings settings = twoAgents();
     settings.maxObjectsPerAgent = 1;
     server.listen(settings);
-    const QUrl at(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+    const QUrl at = urlOf(server);
     com::KivTaskProxy busy(at, Key);
     QTcpSocket socket;
     QVERIFY(requestBody(socket, server.port(), busy.objectId(), BesideDone, 64));
     // All but its last byte go out while the call's work waits.
     QByteArray answer;
     QVERIFY(readAnswer(socket, 63, &answer) > 0);
-    QVERIFY(rawExchange(server.port(), "POST /KivTask HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\n"
-                                           "Content-Length: 0\r\n\r\n")
-                    .contains("Retry-After: 1"));
+    QVERIFY(rawExchange(server.port(), RawCreate).contains("Retry-After: 1"));
     QCOMPARE(server.objectCount(), 1);
     // The call ends while the proxy waits; its new object takes the idle one's place.
     QTimer::singleShot(1500, [this] { m_journal->besideGo.release(); });
@@ -549,7 +552,7 @@ void tst_ObjectServer::floodFromOneAddressLeavesAgentsServed()
         flood.push_back(std::move(socket));
     }
     QTest::qWait(200);
-    com::KivTaskProxy task(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port())), Key, QString(), 5000);
+    com::KivTaskProxy task(urlOf(server), Key, QString(), 5000);
     QCOMPARE(task.GetTaskSize(1), 2);
     const auto held = std::count_if(flood.cbegin(), flood.cend(), [](const std::unique_ptr<QTcpSocket> &s) {
         return s->state() == QAbstractSocket::ConnectedState && !s->waitForDisconnected(100);
