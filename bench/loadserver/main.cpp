@@ -58,8 +58,15 @@
 #include <microhttpd.h>
 #include <sqlite3.h>
 
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <thread>
 #include <vector>
 #include <cstdio>
 #include <cstring>
@@ -250,8 +257,90 @@ qint64 processCpuNs()
 
 com::ObjectServerSettings serverSettings(int agents);
 
+// Clients that never finish a request header, from another address than the agents': each
+// sends one byte every 10 s, and connects again a second after the server cut or refused it.
+class SlowClients
+{
+public:
+    SlowClients(quint16 port, int count) : m_thread([this, port, count] { run(port, count); }) {}
+    ~SlowClients()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int heldMost() const { return m_heldMost; }
+    int cut() const { return m_cut; }
+
+private:
+    static int connectFromOther(quint16 port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1); // 127.0.0.2
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0
+            || ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    void run(quint16 port, int count)
+    {
+        std::vector<int> fds(size_t(count), -1);
+        std::vector<qint64> next(size_t(count), 0); // when it next sends, or connects again
+        std::vector<qint64> since(size_t(count), 0); // when it connected
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_stop) {
+            const qint64 now = clock.elapsed();
+            int held = 0;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (fds[i] < 0) {
+                    if (now < next[i] || (fds[i] = connectFromOther(port)) < 0)
+                        continue;
+                    next[i] = now;
+                    since[i] = now;
+                }
+                char byte = 0;
+                const ssize_t got = ::recv(fds[i], &byte, 1, MSG_DONTWAIT);
+                const bool closed = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+                if (closed || (now >= next[i] && ::send(fds[i], "P", 1, MSG_NOSIGNAL) != 1)) {
+                    ::close(fds[i]);
+                    fds[i] = -1;
+                    next[i] = now + 1000;
+                    ++m_cut;
+                    continue;
+                }
+                if (now >= next[i])
+                    next[i] = now + 10000;
+                // One the server refuses is closed at once; one it holds stays.
+                held += now - since[i] > 1000 ? 1 : 0;
+            }
+            m_heldMost = std::max(m_heldMost.load(), held);
+            QThread::msleep(100);
+        }
+        for (int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_heldMost{0};
+    std::atomic<int> m_cut{0};
+    std::thread m_thread;
+};
+
 // The database sessions the server's task objects share (--sessions).
 int s_sessions = 8;
+// The clients of the flood run: more than the server takes connections.
+int s_slowClients = 1100;
 
 // The agents' credentials, one per terminal, as an administrator issues them.
 QStringList issueCredentials(kivtest::AgentServer &objects, int agents)
@@ -262,12 +351,23 @@ QStringList issueCredentials(kivtest::AgentServer &objects, int agents)
     return credentials;
 }
 
-bool benchAgents(const kivtest::TestServer &server, const QString &exeFolder, db::Session &admin, int agents, int rounds)
+// slowClients > 0: while that many clients from another address hold what connections
+// they can, sending their headers a byte every 10 s.
+bool benchAgents(const kivtest::TestServer &server, const QString &exeFolder, db::Session &admin, int agents, int rounds,
+                 int slowClients = 0)
 {
     kivtest::AgentServer objects(server, exeFolder, serverSettings(agents), s_sessions);
     const QStringList credentials = issueCredentials(objects, agents);
     const QUrl url = objects.url();
     const KivTaskEnvironment env = kivtest::taskEnvironment(server, exeFolder);
+    const int statusesBefore
+        = admin.singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TASKSTATE = 1")).toInt();
+    admin.commit();
+    std::unique_ptr<SlowClients> flood;
+    if (slowClients > 0) {
+        flood = std::make_unique<SlowClients>(quint16(url.port()), slowClients);
+        QThread::msleep(2000);
+    }
 
     std::mutex mutex;
     CallTimes allTimes;
@@ -302,8 +402,14 @@ bool benchAgents(const kivtest::TestServer &server, const QString &exeFolder, db
     });
     const double seconds = wall.nsecsElapsed() / 1e9;
     const double cpuSeconds = (processCpuNs() - cpuBefore) / 1e9;
-    const int statuses = admin.singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TASKSTATE = 1")).toInt();
+    const int statuses = admin.singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TASKSTATE = 1")).toInt()
+        - statusesBefore;
     admin.commit();
+    if (flood) {
+        std::printf("flood: %d clients from one other address sending a header byte every 10 s\n", slowClients);
+        std::printf("  connections they held over a second, at most: %d (limit per address %d); cut or refused: %d\n",
+                    flood->heldMost(), serverSettings(agents).maxConnectionsPerAddress, flood->cut());
+    }
     const int left = filesIn(QDir(env.exeFolder).filePath(KivDCOM::FolderTaskList))
         + filesIn(QDir(env.exeFolder).filePath(KivDCOM::FolderFilesData))
         + filesIn(QDir(env.exeFolder).filePath(KivDCOM::FolderTaskData));
@@ -331,7 +437,7 @@ com::ObjectServerSettings serverSettings(int agents)
     settings.maxObjects = agents + 16;
     settings.maxObjectsPerAgent = agents + 16;
     // Every agent of the bench comes from one address.
-    settings.maxConnectionsPerAddress = 0;
+    settings.maxConnectionsPerAddress = agents + 16;
     return settings;
 }
 
@@ -817,6 +923,12 @@ int main(int argc, char *argv[])
 {
     // The load server's own process setting; it serves this process's agents as well.
     shareMemoryArenas();
+    // The flood's sockets and the server's side of them are all this process's.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption agentsOption(QStringLiteral("agents"), QStringLiteral("Agents at once."), QStringLiteral("n"),
@@ -864,6 +976,7 @@ int main(int argc, char *argv[])
     bool ok = true;
     if (!exportOnly) {
         ok = benchAgents(server, exeDir.path(), *admin, agents, rounds);
+        ok = benchAgents(server, exeDir.path(), *admin, agents, rounds, s_slowClients) && ok;
         benchBigBody(server, exeDir.path(), agents);
     }
     benchExport(*admin, server.schema(), 20000, repeats);
