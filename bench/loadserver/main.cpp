@@ -808,6 +808,91 @@ bool benchFaults(const kivtest::TestServer &server, const QString &exeFolder, db
     return lost == 0;
 }
 
+// Two load servers on one schema, each with working folders of its own: two agents per
+// terminal, one on each server at once, a fifth of them dying within their cycle. Every
+// status an agent was told was stored must be stored, and no task may go to two agents.
+bool benchTwoServers(const kivtest::TestServer &server, const QString &exeFolder, int agents)
+{
+    const QString firstFolder = QDir(exeFolder).filePath(QStringLiteral("first"));
+    const QString secondFolder = QDir(exeFolder).filePath(QStringLiteral("second"));
+    QDir().mkpath(firstFolder);
+    QDir().mkpath(secondFolder);
+    kivtest::AgentServer first(server, firstFolder, serverSettings(agents), s_sessions);
+    kivtest::AgentServer second(server, secondFolder, serverSettings(agents), s_sessions);
+    const int terminals = qMax(1, agents / 2);
+    QStringList firstCredentials;
+    QStringList secondCredentials;
+    for (int t = 0; t < terminals; ++t) {
+        firstCredentials << first.issue(FirstTerminal + t);
+        secondCredentials << second.issue(FirstTerminal + t);
+    }
+
+    std::mutex mutex;
+    QHash<int, int> agentOfTask; // task id -> the first agent told its status was stored
+    QList<QPair<int, int>> stored;
+    int twice = 0;
+    int killed = 0;
+    int finished = 0;
+    QElapsedTimer wall;
+    wall.start();
+    runAgents(terminals * 2, [&](int i) {
+        const int terminal = i / 2;
+        const bool onFirst = i % 2 == 0;
+        const QUrl url = onFirst ? first.url() : second.url();
+        const QString credential = (onFirst ? firstCredentials : secondCredentials).at(terminal);
+        CallTimes times;
+        QList<QPair<int, int>> mine;
+        bool done = false;
+        const int killAfter = i % 5 == 0 ? 1 + i % 4 : -1;
+        for (int attempt = 0; attempt < 40 && !done; ++attempt) {
+            try {
+                com::KivTaskProxy proxy(url, credential, QString(), 60000);
+                WatchedTask watched(proxy, times, killAfter, mine);
+                AgentOptions o;
+                o.regId = QString::number(FirstTerminal + terminal);
+                o.appName = QStringLiteral("KivPay");
+                o.appVer = QStringLiteral("1.0");
+                const AgentReport report = runAgentCycle(watched, o);
+                done = report.problems.isEmpty();
+            } catch (const WatchedTask::Killed &) {
+                break;
+            } catch (const com::CallError &) {
+            }
+            if (!done)
+                QThread::msleep(250);
+        }
+        std::lock_guard lock(mutex);
+        for (const auto &[id, state] : std::as_const(mine)) {
+            const auto it = agentOfTask.constFind(id);
+            if (it != agentOfTask.cend() && it.value() != i)
+                ++twice;
+            agentOfTask.insert(id, i);
+        }
+        stored << mine;
+        killed += killAfter >= 0 ? 1 : 0;
+        finished += done ? 1 : 0;
+    });
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    db::Session check;
+    check.connect(server.server(), server.adminUser(), server.adminPassword());
+    check.setSchema(server.schema());
+    int lost = 0;
+    for (const auto &[id, state] : std::as_const(stored)) {
+        const QVariant v = check.singleValue(QStringLiteral("SELECT TASKSTATE FROM &schema.KIVTASK WHERE TASKID = :ID"),
+                                             {{QStringLiteral("ID"), id}});
+        if (v.isNull() || v.toInt() != state)
+            ++lost;
+    }
+    check.rollback();
+    std::printf("two servers on one schema: %d agents, two per terminal on the two servers, %d killed mid-cycle, %.2f s\n",
+                terminals * 2, killed, seconds);
+    std::printf("  agents that completed a cycle: %d of %d\n", finished, terminals * 2 - killed);
+    std::printf("  statuses the agents were told were stored: %lld; missing from the database: %d; tasks that went to "
+                "two agents: %d\n",
+                qlonglong(stored.size()), lost, twice);
+    return lost == 0 && twice == 0;
+}
+
 qint64 elapsedNs(const std::function<void()> &fn)
 {
     QElapsedTimer t;
@@ -977,6 +1062,7 @@ int main(int argc, char *argv[])
     if (!exportOnly) {
         ok = benchAgents(server, exeDir.path(), *admin, agents, rounds);
         ok = benchAgents(server, exeDir.path(), *admin, agents, rounds, s_slowClients) && ok;
+        ok = benchTwoServers(server, exeDir.path(), agents) && ok;
         benchBigBody(server, exeDir.path(), agents);
     }
     benchExport(*admin, server.schema(), 20000, repeats);
