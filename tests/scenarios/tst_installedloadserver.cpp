@@ -94,6 +94,7 @@ class tst_InstalledLoadServer : public QObject
 private slots:
     void initTestCase();
     void installedLayout();
+    void debianPackage();
     void servedOnTheSocketHandedOver_data() { kivtest::addEngineRows(); }
     void servedOnTheSocketHandedOver();
     void accountProblemIsNamed_data();
@@ -169,6 +170,27 @@ void tst_InstalledLoadServer::installedLayout()
     }
     for (const QString &name : files(s(KIV_BIN_DIR)))
         QVERIFY2(!testsAndBenchmarks.match(name).hasMatch(), qPrintable(name));
+}
+
+// The Debian package of the same part: the program folder under /usr/lib/kiv, the units
+// where systemd finds them, and the service's user made when it is installed.
+void tst_InstalledLoadServer::debianPackage()
+{
+    QTemporaryDir out;
+    const Run pack = run(s(KIV_CPACK_COMMAND), {s("-G"), s("DEB"), s("--config"), s(KIV_BUILD_DIR "/CPackConfig.cmake"),
+                                                s("-D"), s("CPACK_COMPONENTS_ALL=loadserver"), s("-B"), out.path()},
+                         QProcessEnvironment::systemEnvironment(), 600000);
+    QVERIFY2(pack.exitCode == 0, qPrintable(pack.out + pack.err));
+    const QStringList packages = QDir(out.path()).entryList({s("kiv-loadserver_*.deb")}, QDir::Files);
+    QCOMPARE(packages.size(), 1);
+    const QString deb = QDir(out.path()).filePath(packages.first());
+    const Run info = run(s("dpkg-deb"), {s("--info"), deb}, QProcessEnvironment::systemEnvironment());
+    QVERIFY2(info.out.contains(s("Package: kiv-loadserver")) && info.out.contains(s("postinst")), qPrintable(info.out));
+    const Run contents = run(s("dpkg-deb"), {s("--contents"), deb}, QProcessEnvironment::systemEnvironment());
+    for (const char *path : {"./usr/lib/kiv/KivLoadServer", "./usr/lib/kiv/kivagent", "./usr/lib/kiv/Res/En.ini",
+                             "./usr/lib/systemd/system/kiv-loadserver.socket",
+                             "./usr/lib/systemd/system/kiv-loadserver.service"})
+        QVERIFY2(contents.out.contains(s(path) + u'\n'), path);
 }
 
 void tst_InstalledLoadServer::servedOnTheSocketHandedOver()
