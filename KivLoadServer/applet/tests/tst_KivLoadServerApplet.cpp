@@ -10,12 +10,16 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTemporaryFile>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+
+#include <cstdio>
+#include <unistd.h>
 
 using win::Registry;
 using win::RegistryRoot;
@@ -279,6 +283,25 @@ private slots:
         QVERIFY2(out.contains(expected), out.constData());
         for (const QString &left : leftovers)
             QVERIFY2(!QFile::exists(programDir.filePath(left)), qPrintable(left));
+    }
+
+    // The store folder of the machine is made when it is missing: the applet says where it
+    // reads and writes the machine's options and the load server's settings.
+    void saysWhereTheMachineOptionsAre()
+    {
+        QTemporaryFile said;
+        QVERIFY(said.open());
+        std::fflush(stderr);
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(said.handle(), STDERR_FILENO);
+        runApplet([](TfmConfig *) {});
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        said.seek(0);
+        const QString text = QString::fromLocal8Bit(said.readAll());
+        QVERIFY2(text.contains(m_registryDir->path()), qPrintable(text));
+        QVERIFY2(text.contains(LoadServerSettings::defaultFileName()), qPrintable(text));
     }
 
     void unopenableOptionsRefuseToOpen()
