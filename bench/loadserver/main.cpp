@@ -726,6 +726,51 @@ private:
     QList<QPair<int, int>> &m_stored;
 };
 
+// One agent's cycle, tried again until it completes, as a terminal's agent tries again
+// later; with killAfter >= 0 the agent dies after that many calls instead. mine collects
+// the statuses it was told were stored, *failures the attempts that failed.
+bool cycleUntilDone(const QUrl &url, const QString &credential, int terminal, int killAfter, QList<QPair<int, int>> &mine,
+                    int *failures)
+{
+    CallTimes times;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        try {
+            com::KivTaskProxy proxy(url, credential, QString(), 60000);
+            WatchedTask watched(proxy, times, killAfter, mine);
+            AgentOptions o;
+            o.regId = QString::number(terminal);
+            o.appName = QStringLiteral("KivPay");
+            o.appVer = QStringLiteral("1.0");
+            const AgentReport report = runAgentCycle(watched, o);
+            if (report.problems.isEmpty() && report.tasks.size() == 2)
+                return true;
+        } catch (const WatchedTask::Killed &) {
+            return false;
+        } catch (const com::CallError &) {
+        }
+        ++*failures;
+        QThread::msleep(250);
+    }
+    return false;
+}
+
+// The statuses agents were told were stored that the database does not hold.
+int missingStatuses(const kivtest::TestServer &server, const QList<QPair<int, int>> &stored)
+{
+    db::Session check;
+    check.connect(server.server(), server.adminUser(), server.adminPassword());
+    check.setSchema(server.schema());
+    int lost = 0;
+    for (const auto &[id, state] : stored) {
+        const QVariant v = check.singleValue(QStringLiteral("SELECT TASKSTATE FROM &schema.KIVTASK WHERE TASKID = :ID"),
+                                             {{QStringLiteral("ID"), id}});
+        if (v.isNull() || v.toInt() != state)
+            ++lost;
+    }
+    check.rollback();
+    return lost;
+}
+
 bool benchFaults(const kivtest::TestServer &server, const QString &exeFolder, db::Session &admin, int agents)
 {
     Q_UNUSED(admin);
@@ -749,33 +794,11 @@ bool benchFaults(const kivtest::TestServer &server, const QString &exeFolder, db
     });
     outage->start();
     runAgents(agents, [&](int i) {
-        CallTimes times;
         QList<QPair<int, int>> mine;
         int failures = 0;
-        bool done = false;
-        // Every fifth agent dies within its cycle; the others go on until their cycle
-        // completes, as a terminal's agent tries again later.
+        // Every fifth agent dies within its cycle.
         const int killAfter = i % 5 == 0 ? 1 + i % 4 : -1;
-        for (int attempt = 0; attempt < 40 && !done; ++attempt) {
-            try {
-                com::KivTaskProxy proxy(url, credentials.at(i), QString(), 60000);
-                WatchedTask watched(proxy, times, killAfter, mine);
-                AgentOptions o;
-                o.regId = QString::number(FirstTerminal + i);
-                o.appName = QStringLiteral("KivPay");
-                o.appVer = QStringLiteral("1.0");
-                const AgentReport report = runAgentCycle(watched, o);
-                done = report.problems.isEmpty() && report.tasks.size() == 2;
-                if (!done)
-                    ++failures;
-            } catch (const WatchedTask::Killed &) {
-                break;
-            } catch (const com::CallError &) {
-                ++failures;
-            }
-            if (!done)
-                QThread::msleep(250);
-        }
+        const bool done = cycleUntilDone(url, credentials.at(i), FirstTerminal + i, killAfter, mine, &failures);
         std::lock_guard lock(mutex);
         stored << mine;
         failedCalls += failures;
@@ -787,17 +810,7 @@ bool benchFaults(const kivtest::TestServer &server, const QString &exeFolder, db
     const double seconds = wall.nsecsElapsed() / 1e9;
 
     // What the agents were told was stored, against what the database holds.
-    db::Session check;
-    check.connect(server.server(), server.adminUser(), server.adminPassword());
-    check.setSchema(server.schema());
-    int lost = 0;
-    for (const auto &[id, state] : std::as_const(stored)) {
-        const QVariant v = check.singleValue(QStringLiteral("SELECT TASKSTATE FROM &schema.KIVTASK WHERE TASKID = :ID"),
-                                             {{QStringLiteral("ID"), id}});
-        if (v.isNull() || v.toInt() != state)
-            ++lost;
-    }
-    check.rollback();
+    const int lost = missingStatuses(server, stored);
     std::printf("faults: %d agents, %d killed mid-cycle, database %s, %.2f s\n", agents, killed,
                 restarted ? "stopped at once (immediate) for 3 s and restarted" : "NOT stopped (set KIV_PG_DIR to the tests' own cluster)",
                 seconds);
@@ -840,27 +853,10 @@ bool benchTwoServers(const kivtest::TestServer &server, const QString &exeFolder
         const bool onFirst = i % 2 == 0;
         const QUrl url = onFirst ? first.url() : second.url();
         const QString credential = (onFirst ? firstCredentials : secondCredentials).at(terminal);
-        CallTimes times;
         QList<QPair<int, int>> mine;
-        bool done = false;
+        int failures = 0;
         const int killAfter = i % 5 == 0 ? 1 + i % 4 : -1;
-        for (int attempt = 0; attempt < 40 && !done; ++attempt) {
-            try {
-                com::KivTaskProxy proxy(url, credential, QString(), 60000);
-                WatchedTask watched(proxy, times, killAfter, mine);
-                AgentOptions o;
-                o.regId = QString::number(FirstTerminal + terminal);
-                o.appName = QStringLiteral("KivPay");
-                o.appVer = QStringLiteral("1.0");
-                const AgentReport report = runAgentCycle(watched, o);
-                done = report.problems.isEmpty();
-            } catch (const WatchedTask::Killed &) {
-                break;
-            } catch (const com::CallError &) {
-            }
-            if (!done)
-                QThread::msleep(250);
-        }
+        const bool done = cycleUntilDone(url, credential, FirstTerminal + terminal, killAfter, mine, &failures);
         std::lock_guard lock(mutex);
         for (const auto &[id, state] : std::as_const(mine)) {
             const auto it = agentOfTask.constFind(id);
@@ -873,17 +869,7 @@ bool benchTwoServers(const kivtest::TestServer &server, const QString &exeFolder
         finished += done ? 1 : 0;
     });
     const double seconds = wall.nsecsElapsed() / 1e9;
-    db::Session check;
-    check.connect(server.server(), server.adminUser(), server.adminPassword());
-    check.setSchema(server.schema());
-    int lost = 0;
-    for (const auto &[id, state] : std::as_const(stored)) {
-        const QVariant v = check.singleValue(QStringLiteral("SELECT TASKSTATE FROM &schema.KIVTASK WHERE TASKID = :ID"),
-                                             {{QStringLiteral("ID"), id}});
-        if (v.isNull() || v.toInt() != state)
-            ++lost;
-    }
-    check.rollback();
+    const int lost = missingStatuses(server, stored);
     std::printf("two servers on one schema: %d agents, two per terminal on the two servers, %d killed mid-cycle, %.2f s\n",
                 terminals * 2, killed, seconds);
     std::printf("  agents that completed a cycle: %d of %d\n", finished, terminals * 2 - killed);
