@@ -982,7 +982,9 @@ void benchExport(db::Session &s, const QString &schema, int params, int repeats)
                 failure.isEmpty() ? "" : qPrintable(QStringLiteral(" FAILED: ") + failure));
     std::printf("  libxml2 writer directly:  %.1f ms (export takes %.2fx first, %.2fx repeated)\n", directNs / 1e6,
                 double(firstNs) / directNs, double(exportNs) / directNs);
-    std::printf("  the export's query alone, rows taken as they arrive: %.1f ms\n", queryNs / 1e6);
+    std::printf("  the export's query alone, rows taken as they arrive: %.1f ms (export takes %.2fx of the query and "
+                "the writer together, repeated)\n",
+                queryNs / 1e6, double(exportNs) / double(queryNs + directNs));
     std::printf("  processor time of this process in those runs: export %.1f ms, writer directly %.1f ms (%.2fx), "
                 "query alone %.1f ms\n",
                 exportCpuNs / 1e6, directCpuNs / 1e6, double(exportCpuNs) / directCpuNs, queryCpuNs / 1e6);
