@@ -50,6 +50,8 @@ namespace {
 // How often the server rereads the credentials in force: a revocation takes effect
 // within this time (a credential issued is looked up when it is first presented).
 constexpr int CredentialReloadMs = 5000;
+// How long a request whose credential is looked up waits for the lookup's session.
+constexpr int CredentialLookupWaitSeconds = 2;
 
 // The argument that makes the process the main window of the server that started it.
 constexpr const char *WindowArgument = "--window";
@@ -269,13 +271,14 @@ int main(int argc, char *argv[])
 
     AgentCredentials credentials;
     {
-        // A credential issued since the last reload is read on a session of the pool.
+        // A credential issued since the last reload is read on a session of its own, which
+        // the connection threads that check credentials wait for only briefly: the task
+        // objects' sessions may all be busy.
         const LoadServerOptions options = LoadServerOptions::read(DailyLog(exeFolder, environment.language),
                                                                   environment.fileVersion);
         const SessionPool::Login login{options.serverName, environment.dbUser, environment.dbPassword, options.shema};
-        credentials.setLookup([sessions = environment.sessions, login](const std::function<void(db::Session &)> &work) {
-            sessions->run(login, work);
-        });
+        auto lookups = std::make_shared<SessionPool>(1, CredentialLookupWaitSeconds);
+        credentials.setLookup([lookups, login](const std::function<void(db::Session &)> &work) { lookups->run(login, work); });
     }
     CredentialWatch watch(environment, credentials);
     com::ObjectServer server([environment](const QString &owner, std::function<void()> releaseSelf) {
