@@ -50,6 +50,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
@@ -729,12 +730,15 @@ private:
 // One agent's cycle, tried again until it completes, as a terminal's agent tries again
 // later; with killAfter >= 0 the agent dies after that many calls instead. mine collects
 // the statuses it was told were stored, *failures the attempts that failed.
-bool cycleUntilDone(const QUrl &url, const QString &credential, int terminal, int killAfter, QList<QPair<int, int>> &mine,
-                    int *failures)
+// endpoint: the server's address and the agent's credential there, asked again at each
+// attempt (a server started again has another).
+bool cycleUntilDone(const std::function<QPair<QUrl, QString>()> &endpoint, int terminal, int killAfter,
+                    QList<QPair<int, int>> &mine, int *failures)
 {
     CallTimes times;
     for (int attempt = 0; attempt < 40; ++attempt) {
         try {
+            const auto [url, credential] = endpoint();
             com::KivTaskProxy proxy(url, credential, QString(), 60000);
             WatchedTask watched(proxy, times, killAfter, mine);
             AgentOptions o;
@@ -798,7 +802,8 @@ bool benchFaults(const kivtest::TestServer &server, const QString &exeFolder, db
         int failures = 0;
         // Every fifth agent dies within its cycle.
         const int killAfter = i % 5 == 0 ? 1 + i % 4 : -1;
-        const bool done = cycleUntilDone(url, credentials.at(i), FirstTerminal + i, killAfter, mine, &failures);
+        const bool done = cycleUntilDone([&] { return qMakePair(url, credentials.at(i)); }, FirstTerminal + i, killAfter,
+                                         mine, &failures);
         std::lock_guard lock(mutex);
         stored << mine;
         failedCalls += failures;
@@ -822,23 +827,39 @@ bool benchFaults(const kivtest::TestServer &server, const QString &exeFolder, db
 }
 
 // Two load servers on one schema, each with working folders of its own: two agents per
-// terminal, one on each server at once, a fifth of them dying within their cycle. Every
-// status an agent was told was stored must be stored, and no task may go to two agents.
+// terminal, one on each server at once, a fifth of them dying within their cycle, and the
+// second server stopped mid-run and started again on its folder. Every status an agent was
+// told was stored must be stored, and no task may go to two agents.
 bool benchTwoServers(const kivtest::TestServer &server, const QString &exeFolder, int agents)
 {
     const QString firstFolder = QDir(exeFolder).filePath(QStringLiteral("first"));
     const QString secondFolder = QDir(exeFolder).filePath(QStringLiteral("second"));
     QDir().mkpath(firstFolder);
     QDir().mkpath(secondFolder);
-    kivtest::AgentServer first(server, firstFolder, serverSettings(agents), s_sessions);
-    kivtest::AgentServer second(server, secondFolder, serverSettings(agents), s_sessions);
     const int terminals = qMax(1, agents / 2);
-    QStringList firstCredentials;
-    QStringList secondCredentials;
-    for (int t = 0; t < terminals; ++t) {
-        firstCredentials << first.issue(FirstTerminal + t);
-        secondCredentials << second.issue(FirstTerminal + t);
-    }
+    const auto issueAll = [terminals](kivtest::AgentServer &objects) {
+        QStringList credentials;
+        for (int t = 0; t < terminals; ++t)
+            credentials << objects.issue(FirstTerminal + t);
+        return credentials;
+    };
+    kivtest::AgentServer first(server, firstFolder, serverSettings(agents), s_sessions);
+    const QStringList firstCredentials = issueAll(first);
+    auto second = std::make_unique<kivtest::AgentServer>(server, secondFolder, serverSettings(agents), s_sessions);
+    std::mutex secondMutex; // guards the second server's address and credentials
+    QUrl secondUrl = second->url();
+    QStringList secondCredentials = issueAll(*second);
+    QTimer restart;
+    restart.setSingleShot(true);
+    QObject::connect(&restart, &QTimer::timeout, [&] {
+        second.reset();
+        second = std::make_unique<kivtest::AgentServer>(server, secondFolder, serverSettings(agents), s_sessions);
+        const QStringList credentials = issueAll(*second);
+        std::lock_guard lock(secondMutex);
+        secondUrl = second->url();
+        secondCredentials = credentials;
+    });
+    restart.start(500);
 
     std::mutex mutex;
     QHash<int, int> agentOfTask; // task id -> the first agent told its status was stored
@@ -850,13 +871,16 @@ bool benchTwoServers(const kivtest::TestServer &server, const QString &exeFolder
     wall.start();
     runAgents(terminals * 2, [&](int i) {
         const int terminal = i / 2;
-        const bool onFirst = i % 2 == 0;
-        const QUrl url = onFirst ? first.url() : second.url();
-        const QString credential = (onFirst ? firstCredentials : secondCredentials).at(terminal);
+        const auto endpoint = [&, onFirst = i % 2 == 0] {
+            if (onFirst)
+                return qMakePair(first.url(), firstCredentials.at(terminal));
+            std::lock_guard lock(secondMutex);
+            return qMakePair(secondUrl, secondCredentials.at(terminal));
+        };
         QList<QPair<int, int>> mine;
         int failures = 0;
         const int killAfter = i % 5 == 0 ? 1 + i % 4 : -1;
-        const bool done = cycleUntilDone(url, credential, FirstTerminal + terminal, killAfter, mine, &failures);
+        const bool done = cycleUntilDone(endpoint, FirstTerminal + terminal, killAfter, mine, &failures);
         std::lock_guard lock(mutex);
         for (const auto &[id, state] : std::as_const(mine)) {
             const auto it = agentOfTask.constFind(id);
@@ -870,7 +894,8 @@ bool benchTwoServers(const kivtest::TestServer &server, const QString &exeFolder
     });
     const double seconds = wall.nsecsElapsed() / 1e9;
     const int lost = missingStatuses(server, stored);
-    std::printf("two servers on one schema: %d agents, two per terminal on the two servers, %d killed mid-cycle, %.2f s\n",
+    std::printf("two servers on one schema: %d agents, two per terminal on the two servers, %d killed mid-cycle, "
+                "the second server stopped after 0.5 s and started again, %.2f s\n",
                 terminals * 2, killed, seconds);
     std::printf("  agents that completed a cycle: %d of %d\n", finished, terminals * 2 - killed);
     std::printf("  statuses the agents were told were stored: %lld; missing from the database: %d; tasks that went to "
