@@ -240,7 +240,7 @@ public:
     // exported parameter's value: the walk types digits and presses Enter to end them.
     QStringList brokenNumbersSince(const DatabaseImage &before) const
     {
-        static const QRegularExpression brokenNumber(s("^[-+]?\\d+[\\r\\n][-+\\d\\r\\n]*$|<value>[-+]?\\d*[\\r\\n][^<]*</value>"));
+        static const QRegularExpression brokenNumber(s("^[-+]?\\d+\\s*[\\r\\n][-+\\d\\s]*$|<value>[-+]?\\d+\\s*[\\r\\n][^<]*</value>"));
         QStringList found;
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
             for (const QString &row : it.value()) {
@@ -492,6 +492,14 @@ QList<QAction *> CommandWalk::reachable(QWidget *window, QStringList *contextMen
             menu->close();
         }
     }
+    // A button of the window that bears a command's caption carries that command.
+    QStringList buttonCaptions;
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (b->isVisible() && b->window() == window && !b->text().isEmpty())
+            buttonCaptions << b->text();
+    for (QAction *a : window->findChildren<QAction *>())
+        if (!a->text().isEmpty() && buttonCaptions.contains(a->text()))
+            add(a);
     for (QAction *a : window->findChildren<QAction *>()) {
         if (a->shortcuts().isEmpty())
             continue;
@@ -739,11 +747,10 @@ void CommandWalk::editInspectors(QDialog *dialog, const QString &where)
                     m_where = where;
                     return;
                 }
-                bool stillNumber = false;
+                static const QRegularExpression whole(s("^[-+]?\\d+$"));
                 const QString now = item->text(1);
-                now.toLongLong(&stillNumber);
-                if (!stillNumber)
-                    fault(m_where, s("the number row shows \"%1\" after a digit and Enter").arg(QString(now).replace(u'\n', s("\\n"))));
+                if (!whole.match(now).hasMatch())
+                    fault(m_where, s("the number row shows \"%1\" after a digit and Enter").arg(QString(now).replace(u'\n', s("\\n")).replace(u'\t', s("\\t"))));
             }
         }
         if (edited >= 4)
@@ -817,10 +824,14 @@ int CommandWalk::walkDialog(QDialog *dialog)
         // Cancel as the operator cancels: Esc.
         activate(dialog);
         const qsizetype asked = m_dialogs.messages.size();
-        QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
-        QTest::keyClick(focus, Qt::Key_Escape);
-        QCoreApplication::processEvents();
-        if (dialog->isVisible() && m_dialogs.messages.size() == asked && !focus->inherits("QAbstractItemView"))
+        // The first Esc may only end the input of a field.
+        for (int pressed = 0; pressed < 2 && dialog->isVisible(); ++pressed) {
+            QWidget *focus = QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog ? QApplication::focusWidget()
+                                                                                                               : dialog;
+            QTest::keyClick(focus, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+        if (dialog->isVisible() && m_dialogs.messages.size() == asked)
             fault(where, s("Esc does not close the window"));
     }
     dialog->hide();
