@@ -618,8 +618,14 @@ void CommandWalk::afterStep(const QString &where)
 void CommandWalk::pressKeysInLists(QWidget *window, const QString &where, bool main)
 {
     const Answer saved = std::exchange(m_dialogs.answer, Answer::Cancel);
-    for (TPlusDBGridCustom *grid : grids(window)) {
-        const QPointer<TPlusDBGridCustom> alive = grid;
+    // Guarded first: a key may rebuild a list of the window.
+    QList<QPointer<TPlusDBGridCustom>> lists;
+    for (TPlusDBGridCustom *grid : grids(window))
+        lists << grid;
+    for (const QPointer<TPlusDBGridCustom> &alive : std::as_const(lists)) {
+        if (!alive)
+            continue;
+        TPlusDBGridCustom *grid = alive;
         const QString at = where + u'/' + grid->objectName();
         for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_F2, Qt::Key_Return, Qt::Key_Insert, Qt::Key_Delete}) {
             if (!alive || !window->isVisible())
