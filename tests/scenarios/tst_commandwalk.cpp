@@ -795,16 +795,18 @@ int CommandWalk::walkDialog(QDialog *dialog)
     activate(dialog);
     QCoreApplication::processEvents();
     judgeOnce(dialog);
-    if (m_depth <= 2) {
+    // The windows a step reaches, three deep; those they lead to are only looked at.
+    if (m_depth <= 3) {
         pressKeysInFields(dialog, where);
         editInspectors(dialog, where);
         applyInputRules(dialog);
+    }
+    if (m_depth <= 2)
         for (const Reached &reached : reachedWindows())
-            if (dialog->objectName() == QLatin1String(reached.from) && dialog->isVisible() && m_depth <= 2) {
+            if (dialog->objectName() == QLatin1String(reached.from) && dialog->isVisible()) {
                 m_where = where;
                 reached.open(dialog);
             }
-    }
     m_where = where;
     int result = QDialog::Rejected;
     if (dialog->isVisible() && m_dialogs.answer == Answer::Ok) {
