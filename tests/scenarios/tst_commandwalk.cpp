@@ -390,12 +390,15 @@ private:
     void judgeOnce(QWidget *window);
     void afterStep(const QString &where);
     void fault(const QString &where, const QString &what) { m_faults << where + s(": ") + what; }
+    // The service window is shown still: a command or key may have closed and freed it.
+    bool windowShown() const { return m_window && m_window->isVisible(); }
 
     HostRoad &m_road;
     FormJudge m_judge;
     StepDialogs m_dialogs;
     ErrorLog m_log;
     std::unique_ptr<Database> m_database;
+    QPointer<QWidget> m_window;
     QSet<QString> m_judged;
     QStringList m_faults;
     int m_depth = 0;
@@ -513,6 +516,7 @@ QList<QAction *> CommandWalk::reachable(QWidget *window, QStringList *contextMen
 void CommandWalk::walkService(QWidget *window, const Service &service)
 {
     m_database = std::make_unique<Database>(m_road);
+    m_window = window;
     m_where = QLatin1String(service.window);
     activate(window);
     judgeOnce(window);
@@ -530,7 +534,7 @@ void CommandWalk::walkService(QWidget *window, const Service &service)
             guarded << a;
     for (const QPointer<QAction> &action : std::as_const(guarded))
         for (Answer answer : {Answer::Ok, Answer::Cancel}) {
-            if (!window->isVisible())
+            if (!windowShown())
                 return fault(m_where, s("the window closed"));
             if (action && action->isEnabled())
                 runStep(window, action->objectName(), [&action] { action->trigger(); }, answer);
@@ -547,7 +551,7 @@ void CommandWalk::walkService(QWidget *window, const Service &service)
             buttons << b;
     for (const QPointer<QPushButton> &button : std::as_const(buttons))
         for (Answer answer : {Answer::Ok, Answer::Cancel}) {
-            if (!window->isVisible())
+            if (!windowShown())
                 return fault(m_where, s("the window closed"));
             if (button && button->isVisible() && button->isEnabled())
                 runStep(window, button->objectName(), [&button] { button->click(); }, answer);
@@ -587,7 +591,7 @@ void CommandWalk::runStep(QWidget *window, const QString &command, const std::fu
         pressKeysInFields(w, where);
         w->close();
     }
-    if (!window->isVisible()) {
+    if (!windowShown()) {
         fault(where, s("the service window closed"));
         return;
     }
@@ -628,7 +632,7 @@ void CommandWalk::pressKeysInLists(QWidget *window, const QString &where, bool m
         TPlusDBGridCustom *grid = alive;
         const QString at = where + u'/' + grid->objectName();
         for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_F2, Qt::Key_Return, Qt::Key_Insert, Qt::Key_Delete}) {
-            if (!alive || !window->isVisible())
+            if (!alive || !windowShown())
                 break;
             m_where = at + u'/' + QKeySequence(key).toString();
             const QStringList looks = listLooks(window);
@@ -642,7 +646,7 @@ void CommandWalk::pressKeysInLists(QWidget *window, const QString &where, bool m
             for (QWidget *w : visibleWindows())
                 if (w != window && w != m_road.main() && w->isWindow() && !w->inherits("QDialog"))
                     w->close();
-            if (!window->isVisible()) {
+            if (!windowShown()) {
                 fault(m_where, s("the key closed the window"));
                 break;
             }
@@ -655,7 +659,7 @@ void CommandWalk::pressKeysInLists(QWidget *window, const QString &where, bool m
             }
             afterStep(m_where);
         }
-        if (!alive || !window->isVisible())
+        if (!alive || !windowShown())
             break;
         // The quick search: Alt and a character open it, Enter leaves it for the list.
         m_where = at + s("/quick search");
@@ -669,14 +673,14 @@ void CommandWalk::pressKeysInLists(QWidget *window, const QString &where, bool m
         if (search) {
             QTest::keyClick(search, Qt::Key_Return);
             QCoreApplication::processEvents();
-            if (!window->isVisible())
+            if (!windowShown())
                 fault(m_where, s("Enter in the quick search closed the window"));
             else if (search->isVisible())
                 fault(m_where, s("Enter left the quick search open"));
         }
         afterStep(m_where);
     }
-    if (main && window->isVisible()) {
+    if (main && windowShown()) {
         m_where = where + s("/Esc");
         activate(window);
         if (QWidget *focus = grids(window).isEmpty() ? window : grids(window).constFirst()) {
