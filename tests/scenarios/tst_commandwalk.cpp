@@ -23,7 +23,6 @@
 #include "uPlusDBColumn.h"
 #include "uPlusDBGridCustom.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
