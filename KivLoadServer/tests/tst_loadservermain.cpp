@@ -27,7 +27,36 @@ private slots:
     void closeButtonClosesTheWindow();
     void programCarriesItsVersion();
     void startEmptiesTheWorkingFoldersOfItsSettings();
+    void secondServerLeavesTheRunningOnesFiles_data();
+    void secondServerLeavesTheRunningOnesFiles();
 };
+
+namespace {
+
+// Settings of a server in a registry folder of its own: its port (0: any free one) and
+// the folder its working folders lie in.
+void writeSettings(const QString &registryDir, int port, const QString &workFolder)
+{
+    LoadServerSettings settings;
+    settings.port = port;
+    settings.workFolder = workFolder;
+    settings.write(QDir(registryDir).filePath(QStringLiteral("KivLoadServer.secret")));
+}
+
+// A task's files as a running server keeps them between an agent's calls.
+QStringList placeTaskFiles(const QDir &work)
+{
+    QStringList files;
+    for (const QString &name : {KivDCOM::FolderTaskList, KivDCOM::FolderFilesData, KivDCOM::FolderTaskData}) {
+        work.mkpath(name);
+        QFile file(work.filePath(name + QStringLiteral("/task_in_progress.tmp")));
+        if (file.open(QIODevice::WriteOnly))
+            files << file.fileName();
+    }
+    return files;
+}
+
+} // namespace
 
 void tst_LoadServerMain::captions_data()
 {
@@ -107,6 +136,45 @@ void tst_LoadServerMain::startEmptiesTheWorkingFoldersOfItsSettings()
     QVERIFY(server.waitListening().isValid());
     for (const QString &name : folders)
         QVERIFY2(QDir(work.filePath(name)).isEmpty(), qPrintable(name));
+}
+
+void tst_LoadServerMain::secondServerLeavesTheRunningOnesFiles_data()
+{
+    QTest::addColumn<bool>("sameFolder");
+    QTest::addColumn<bool>("samePort");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("same folder, same port") << true << true << "another load server works in";
+    QTest::newRow("same folder, another port") << true << false << "another load server works in";
+    QTest::newRow("another folder, same port") << false << true << "cannot listen on";
+}
+
+// A second server started beside a running one ends with its reason, and neither the
+// running server's task files nor its own are touched.
+void tst_LoadServerMain::secondServerLeavesTheRunningOnesFiles()
+{
+    QFETCH(bool, sameFolder);
+    QFETCH(bool, samePort);
+    QFETCH(QString, reason);
+    QTemporaryDir firstDir;
+    QTemporaryDir secondDir;
+    const QDir firstWork(QDir(firstDir.path()).filePath(QStringLiteral("work")));
+    const QDir secondWork(QDir(secondDir.path()).filePath(QStringLiteral("work")));
+    writeSettings(firstDir.path(), 0, firstWork.path());
+    kivtest::LoadServerProcess first(QStringLiteral(KIV_BIN_DIR "/KivLoadServer"), firstDir.path());
+    const QUrl address = first.waitListening();
+    QVERIFY(address.isValid());
+    const QStringList running = placeTaskFiles(firstWork);
+    const QStringList own = placeTaskFiles(secondWork);
+    QCOMPARE(running.size(), 3);
+    QCOMPARE(own.size(), 3);
+
+    writeSettings(secondDir.path(), samePort ? address.port() : 0, (sameFolder ? firstWork : secondWork).path());
+    kivtest::LoadServerProcess second(QStringLiteral(KIV_BIN_DIR "/KivLoadServer"), secondDir.path());
+    QByteArray errors;
+    QCOMPARE(second.waitEnded(&errors), 1);
+    QVERIFY2(errors.contains(reason.toUtf8()), errors.constData());
+    for (const QString &file : running + own)
+        QVERIFY2(QFile::exists(file), qPrintable(file));
 }
 
 QTEST_MAIN(tst_LoadServerMain)
