@@ -767,6 +767,18 @@ void KivTask::writeCache(int configId, const QString &terminal, const QString &f
     }
 }
 
+// An export that wrote no document leaves the agent without one, as ever; its cause goes
+// to the daily log and to the error log.
+void KivTask::exportFailed(const char *key, int configId, const QString &failure) const
+{
+    if (failure.isEmpty())
+        return;
+    const QString message = QStringLiteral("ConfigID = %1; Terminal = %2: %3").arg(configId).arg(m_currentTerminal, failure);
+    error(key, message);
+    if (m_env.writeLog)
+        m_env.writeLog(text(key) + QStringLiteral(": ") + message);
+}
+
 int KivTask::taskParamData(int configId, int taskId)
 {
     int size = 0;
@@ -791,8 +803,10 @@ int KivTask::taskParamData(int configId, int taskId)
             QFile::remove(file);
         plain(text("rsDCOMBeginExportToXML"));
         if (!QFileInfo::exists(file)) {
+            QString failure;
             pExportConfiguration(*m_session, m_options.shema, configId, QString(), ExportMode::Task, file,
-                                 m_currentTerminal);
+                                 m_currentTerminal, &failure);
+            exportFailed("rsDCOMServerErrGetTaskParam", configId, failure);
             if (!cached && QFileInfo::exists(file))
                 writeCache(configId, m_currentTerminal, file);
         }
@@ -818,7 +832,9 @@ int KivTask::taskSoftData(int configId, int taskId)
             const qint64 terminal = m_currentTerminal.toLongLong(&ok);
             if (!ok)
                 throw LoadServerError(QStringLiteral("'%1' is not a valid integer value").arg(m_currentTerminal));
-            ExportSoftwareXML(*m_session, m_options.shema, configId, file, terminal);
+            QString failure;
+            ExportSoftwareXML(*m_session, m_options.shema, configId, file, terminal, &failure);
+            exportFailed("rsDCOMServerErrGetTaskSoft", configId, failure);
         }
         size = int(existingFileSize(file));
         result(QStringLiteral("{fGetTaskSoftData} - Result: integer = %1").arg(size));
@@ -1174,20 +1190,29 @@ void KivTask::SetTaskStatus(int ID, int Status, const QByteArray &StatusFile)
         QStringLiteral("ParseResult"), "rsDCOMServerErrSetStatus",
         [&] {
             entry(QStringLiteral("{SetTaskStatus} - ID = %1; Status = %2").arg(ID).arg(Status));
-            withSession([&] {
-                if (!m_owner.isEmpty())
-                    requireOwnTerminal(QStringLiteral("SetTaskStatus"), taskTerminal(ID));
-                if (m_env.writeLog)
-                    m_env.writeLog(QStringLiteral("ATaskID = %1 AState = %2").arg(ID).arg(Status));
-                try {
-                    db::StoredProc::call(*m_session, routine(QStringLiteral("pck_ExportXML.p_SetTaskStatus")),
-                                         QVariantMap{{QStringLiteral("ATaskID"), ID}, {QStringLiteral("AState"), Status}});
-                    m_session->commit();
-                } catch (const std::exception &) {
-                    rollbackQuietly();
+            try {
+                withSession([&] {
+                    if (!m_owner.isEmpty())
+                        requireOwnTerminal(QStringLiteral("SetTaskStatus"), taskTerminal(ID));
+                    if (m_env.writeLog)
+                        m_env.writeLog(QStringLiteral("ATaskID = %1 AState = %2").arg(ID).arg(Status));
+                    try {
+                        db::StoredProc::call(*m_session, routine(QStringLiteral("pck_ExportXML.p_SetTaskStatus")),
+                                             QVariantMap{{QStringLiteral("ATaskID"), ID}, {QStringLiteral("AState"), Status}});
+                        m_session->commit();
+                    } catch (const std::exception &) {
+                        rollbackQuietly();
+                        throw;
+                    }
+                });
+            } catch (const db::Error &e) {
+                if (e.code() != db::ErrorCode::NoDataFound)
                     throw;
-                }
-            });
+                // A status for a task that does not exist is stored nowhere: the agent learns so.
+                const QString message = QStringLiteral("KivTask::SetTaskStatus: %1").arg(exceptionMessage(e));
+                error("rsDCOMServerErrSetStatus", message);
+                throw com::CallError(message);
+            }
             // Only a stored status lets the task's files go: the agent retries a failed one.
             // The files go after the session is back in the pool.
             clearTask(ID);

@@ -158,6 +158,7 @@ private:
     QString frameString(int id, int type, int kind) const;
     bool findConfiguration(const Request &request, int &configId, int &loadMode);
     Request parseRequest(const QByteArray &xml) const;
+    void exportFailed(const char *key, int configId, const QString &failure) const;
     int taskParamData(int configId, int taskId);
     int taskSoftData(int configId, int taskId);
     void writeCache(int configId, const QString &terminal, const QString &fileName);

@@ -16,6 +16,9 @@
 
 namespace {
 
+// A session idle this long is asked whether its connection still stands before it is lent.
+constexpr std::chrono::seconds CheckAfterIdle{1};
+
 // Set on a pool's threads: work that asked its own pool for a session would wait for
 // itself.
 thread_local bool t_insidePool = false;
@@ -51,6 +54,7 @@ struct PoolSlot
     QObject context;
     std::unique_ptr<db::Session> session;
     SessionPool::Login login; // what the session is logged in as
+    std::chrono::steady_clock::time_point lastUsed;
     bool busy = false;        // guarded by the pool's mutex
 };
 
@@ -108,6 +112,15 @@ void SessionPoolPrivate::serve(PoolSlot &slot, const SessionPool::Login &login,
     db::Session &session = *slot.session;
     if (session.isConnected() && slot.login != login)
         disconnectQuietly(session);
+    // The database may have ended a connection that lay idle here (a restart): the call
+    // that finds it so logs in anew rather than failing.
+    if (session.isConnected() && std::chrono::steady_clock::now() - slot.lastUsed >= CheckAfterIdle) {
+        try {
+            session.singleValue(QStringLiteral("SELECT 1"));
+        } catch (const std::exception &) {
+            disconnectQuietly(session);
+        }
+    }
     if (!session.isConnected()) {
         slot.login = {};
         session.connect(login.server, login.user, login.password);
@@ -126,6 +139,7 @@ void SessionPoolPrivate::serve(PoolSlot &slot, const SessionPool::Login &login,
     } catch (...) {
         failure = std::current_exception();
     }
+    slot.lastUsed = std::chrono::steady_clock::now();
     // Whatever the work did not commit is not the next caller's.
     if (session.isConnected() && session.hasPendingChanges()) {
         try {

@@ -16,7 +16,8 @@ class SessionPoolPrivate;
 // server holds at most size() logins. Each session lives on a thread of its own, where
 // all work with it runs, so a session never changes threads. A session that is not
 // logged in (at first, or after a failure that disconnected it) logs in when it is next
-// lent. Thread-safe.
+// lent, as does one that lay idle for a second or more and whose connection the database
+// has ended meanwhile (a restart). Thread-safe.
 class SessionPool
 {
 public:

@@ -14,6 +14,13 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QString ErrInitSettings = QStringLiteral("Ошибка инициализации настроек сервера KIV!");
@@ -45,6 +52,39 @@ void recordArchiveDate(const DailyLog &log, const QDate &today)
 } // namespace
 
 WorkFolders::WorkFolders(const QString &folder) : m_folder(folder) {}
+
+WorkFolderLock::WorkFolderLock(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("KivLoadServer.lock"));
+    if (!QDir().mkpath(folder)) {
+        m_failure = QStringLiteral("cannot create the folder %1").arg(folder);
+        return;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        m_failure = QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int why = errno;
+        ::close(fd);
+        m_failure = why == EWOULDBLOCK
+                        ? QStringLiteral("another load server works in %1 (it holds %2)").arg(folder, path)
+                        : QStringLiteral("cannot lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(why)));
+        return;
+    }
+    m_fd = fd;
+}
+
+WorkFolderLock::~WorkFolderLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
 
 QString WorkFolders::path(const QString &folderName) const
 {

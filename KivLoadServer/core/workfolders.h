@@ -43,3 +43,23 @@ public:
 private:
     QString m_folder;
 };
+
+// The lock a running server holds on its working folders for its whole run, a file
+// "KivLoadServer.lock" in the folder where they lie: a second server started on them
+// learns so before it touches them. The lock goes with the object, or with the process.
+class WorkFolderLock
+{
+public:
+    explicit WorkFolderLock(const QString &folder);
+    ~WorkFolderLock();
+    WorkFolderLock(const WorkFolderLock &) = delete;
+    WorkFolderLock &operator=(const WorkFolderLock &) = delete;
+
+    bool isLocked() const { return m_fd >= 0; }
+    // Why the lock was not taken.
+    QString failure() const { return m_failure; }
+
+private:
+    int m_fd = -1;
+    QString m_failure;
+};

@@ -40,6 +40,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 #if defined(KIV_HAVE_COMUNITS)
 #include "uComFunctions.h"
@@ -256,17 +257,11 @@ int main(int argc, char *argv[])
     environment.writeLog = [](const QString &line) { writeLog(line); };
 #endif
 
-    // No task is in progress yet: the files of tasks a previous run left go now.
-    {
-        const DailyLog log(exeFolder, environment.language);
-        const WorkFolders folders(environment.workFolderOrProgram());
-        for (const QString &name : {KivDCOM::FolderTaskList, KivDCOM::FolderFilesData, KivDCOM::FolderTaskData}) {
-            try {
-                folders.clearWorkFolder(log, false, name);
-            } catch (const std::exception &e) {
-                std::fprintf(stderr, "KivLoadServer: cannot empty %s: %s\n", qPrintable(name), e.what());
-            }
-        }
+    // Another server working in these folders keeps them: nothing of them is touched.
+    const WorkFolderLock folderLock(environment.workFolderOrProgram());
+    if (!folderLock.isLocked()) {
+        std::fprintf(stderr, "KivLoadServer: %s\n", qPrintable(folderLock.failure()));
+        return 1;
     }
 
     AgentCredentials credentials;
@@ -281,7 +276,11 @@ int main(int argc, char *argv[])
         credentials.setLookup([lookups, login](const std::function<void(db::Session &)> &work) { lookups->run(login, work); });
     }
     CredentialWatch watch(environment, credentials);
-    com::ObjectServer server([environment](const QString &owner, std::function<void()> releaseSelf) {
+    // Task objects are made once the files a previous run left are gone.
+    std::promise<void> folderCleared;
+    com::ObjectServer server([environment, cleared = folderCleared.get_future().share()](
+                                 const QString &owner, std::function<void()> releaseSelf) {
+        cleared.wait();
         auto task = std::make_unique<KivTask>(environment, owner);
         task->setOnEnded(std::move(releaseSelf));
         return task;
@@ -305,6 +304,19 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "KivLoadServer: %s\n", qPrintable(e.message()));
         return 1;
     }
+    // The port is this server's: the files of tasks a previous run left go now.
+    {
+        const DailyLog log(exeFolder, environment.language);
+        const WorkFolders folders(environment.workFolderOrProgram());
+        for (const QString &name : {KivDCOM::FolderTaskList, KivDCOM::FolderFilesData, KivDCOM::FolderTaskData}) {
+            try {
+                folders.clearWorkFolder(log, false, name);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "KivLoadServer: cannot empty %s: %s\n", qPrintable(name), e.what());
+            }
+        }
+    }
+    folderCleared.set_value();
     const QString where = handed.empty() ? QStringLiteral("%1:%2").arg(settings.listenAddress).arg(server.port())
                                          : com::socketAddress(handed.front()) + QStringLiteral(" (socket handed over)");
     std::printf("KivLoadServer: listening on %s%s\n", qPrintable(where), server.isTls() ? " (TLS)" : "");

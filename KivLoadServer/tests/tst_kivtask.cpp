@@ -21,12 +21,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QSemaphore>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -66,27 +68,33 @@ struct World
         return f.open(QIODevice::ReadOnly) ? rtl::fromCp1251(f.readAll()) : QString();
     }
     int count(const QString &sql) const { return admin->singleValue(sql).toInt(); }
-    // The database fails the task objects' statements on tasks: on the embedded engine
-    // the task table is renamed away (and back when restored); on the server engine the
-    // objects' connections are cut, as when the server goes down, and restoring is left
-    // to the objects, which connect anew.
+    // The database fails the task objects' statements on tasks: the task table is renamed
+    // away (and back when restored). On the server engine the objects' connections are cut
+    // first, as when the server goes down, so that no transaction of theirs holds the table.
     void breakDatabase(const QString &engine, bool broken) const
     {
-        if (engine == QLatin1String("postgres")) {
-            // The task objects work under the load server's own login.
-            if (broken) {
-                auto owner = server.connectOwner();
-                owner->singleValue(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                                                  "WHERE usename = :U"),
-                                   {{QStringLiteral("U"), server.loadServerUser().toLower()}});
-            }
-            admin->commit();
-            return;
-        }
+        admin->commit();
+        if (engine == QLatin1String("postgres"))
+            endLoadServerSessions();
         auto owner = server.connectOwner();
         owner->execute(broken ? QStringLiteral("ALTER TABLE &schema.KIVTASK RENAME TO KIVTASK_AWAY")
                               : QStringLiteral("ALTER TABLE &schema.KIVTASK_AWAY RENAME TO KIVTASK"));
         owner->commit();
+    }
+    // Ends the server engine's connections of the task objects (which work under the load
+    // server's own login), as a restart of the database does, and waits until they are gone.
+    void endLoadServerSessions() const
+    {
+        auto owner = server.connectOwner();
+        const QVariantMap user{{QStringLiteral("U"), server.loadServerUser().toLower()}};
+        owner->singleValue(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = :U"), user);
+        const QDeadlineTimer deadline(10000);
+        // The activity view is read afresh in each transaction.
+        while (owner->singleValue(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = :U"), user).toInt() > 0
+               && !deadline.hasExpired()) {
+            owner->commit();
+            QThread::msleep(10);
+        }
     }
     QVariant value(const QString &sql) const { return admin->singleValue(sql); }
 
@@ -103,6 +111,18 @@ QByteArray request(const QString &inner)
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?><TerminalAuth>%1</TerminalAuth>")
         .arg(inner)
         .toUtf8();
+}
+
+// The tasks of a task list ("id#type" lines) by type.
+QHash<int, int> tasksByType(const QByteArray &list)
+{
+    QHash<int, int> tasks;
+    for (const QByteArray &line : list.split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split('#');
+        if (parts.size() == 2)
+            tasks.insert(parts.at(1).toInt(), parts.at(0).toInt());
+    }
+    return tasks;
 }
 
 QByteArray reply(const QString &terminal, const QStringList &tasks)
@@ -174,6 +194,11 @@ private slots:
     void softwareTaskAndBodies();
     void unknownTaskGivesNothing_data() { kivtest::addEngineRows(); }
     void unknownTaskGivesNothing();
+    void failedExportNamesItsCause_data() { kivtest::addEngineRows(); }
+    void failedExportNamesItsCause();
+    void doneTasksAreTheLastLoads_data() { kivtest::addEngineRows(); }
+    void doneTasksAreTheLastLoads();
+    void sessionEndedByTheDatabaseLogsInAgain();
     void newObjectClearsListsAndBodies_data() { kivtest::addEngineRows(); }
     void newObjectClearsListsAndBodies();
     void versionAndConnection_data() { kivtest::addEngineRows(); }
@@ -463,9 +488,98 @@ void tst_KivTask::unknownTaskGivesNothing()
     QCOMPARE(task->GetTaskSize(987654), 0);
     QVERIFY(task->GetTaskData(987654).isNull());
     QVERIFY(w.todaysLog().contains(QStringLiteral("(GetTaskSize) [ERROR[")));
-    // The status of a task that does not exist fails in the database, not for the agent.
-    task->SetTaskStatus(987654, 1, QByteArray());
+    // A status for a task that does not exist is stored nowhere: the agent sees an error.
+    QVERIFY_THROWS_EXCEPTION(com::CallError, task->SetTaskStatus(987654, 1, QByteArray()));
     QVERIFY(w.todaysLog().contains(QStringLiteral("(SetTaskStatus) [ERROR[")));
+    QVERIFY(w.todaysLog().contains(QStringLiteral("task 987654 does not exist")));
+    // The object serves on.
+    QVERIFY(task->GetTaskListSize(QString::number(Terminal), AppName, QString()) > 0);
+}
+
+// An export that cannot make the document leaves the agent without one, and both logs
+// say why.
+void tst_KivTask::failedExportNamesItsCause()
+{
+    QFETCH(QString, engine);
+    World w(engine, 1);
+    KIV_REQUIRE_SERVER(w.server);
+    w.admin->execute(QStringLiteral("INSERT INTO &schema.CONFIGPARAM (TERMINALCONFIGID, MODULEID, PARAMID, PARAMID_CONFIG, "
+                                    "POOLHEADERINDEX, POOLHEADERBITINDEX, TYPIFICATIONCLASS, BASETYPE, PARAMVALUE) "
+                                    "VALUES (100, 1, 510, 5010, 4, 8, 'PARAM', 'BOOL', '1')"));
+    w.admin->commit();
+    auto task = w.task();
+    const int id = task->GetTaskList(QString::number(Terminal), AppName, QString()).split('#').first().toInt();
+    QVERIFY(task->GetTaskData(id).isNull());
+    const QString cause = QStringLiteral("bit index 8 lies outside a header byte");
+    const QString log = w.todaysLog();
+    QVERIFY2(log.contains(QStringLiteral("Ошибка при получении файла параметров ПО (fGetTaskParamData) [ERROR[ConfigID = 100; "
+                                         "Terminal = %1: ").arg(Terminal)),
+             qPrintable(log));
+    QVERIFY(log.contains(cause));
+    QVERIFY2(std::any_of(w.errorLog.cbegin(), w.errorLog.cend(), [&](const QString &line) { return line.contains(cause); }),
+             qPrintable(w.errorLog.join(QLatin1Char('\n'))));
+}
+
+// A task an agent reports done is its terminal's last load in the configuration, stored
+// with the status: parameters, software, or both when both tasks of one request are done.
+void tst_KivTask::doneTasksAreTheLastLoads()
+{
+    QFETCH(QString, engine);
+    World w(engine, 3);
+    KIV_REQUIRE_SERVER(w.server);
+    auto task = w.task();
+    const QString lastLoad = QStringLiteral("SELECT %1 FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 100 AND TERMINALID = %2");
+    auto last = [&](const char *column) { return w.value(lastLoad.arg(QLatin1String(column)).arg(Terminal)); };
+    const QHash<int, int> tasks = tasksByType(task->GetTaskList(QString::number(Terminal), AppName, QString()));
+    QCOMPARE(tasks.size(), 2);
+    const int soft = tasks.value(2);
+    const int params = tasks.value(1);
+
+    // A failed load is no last load.
+    task->SetTaskStatus(soft, 7, QByteArray());
+    QVERIFY(last("LASTDATEEXPORT_SOFT").isNull());
+    QVERIFY(last("LASTLOADMODE").isNull());
+
+    task->SetTaskStatus(params, 1, QByteArray());
+    QVERIFY(!last("LASTDATEEXPORT").isNull());
+    QVERIFY(last("LASTDATEEXPORT_SOFT").isNull());
+    QCOMPARE(last("LASTLOADMODE").toInt(), 1);
+    QCOMPARE(w.value(QStringLiteral("SELECT COUNT(*) FROM &schema.TERMINALGROUP WHERE LASTDATEEXPORT IS NOT NULL")).toInt(), 1);
+
+    task->SetTaskStatus(soft, 1, QByteArray());
+    QVERIFY(!last("LASTDATEEXPORT_SOFT").isNull());
+    QCOMPARE(last("LASTLOADMODE").toInt(), 3);
+    QCOMPARE(w.value(lastLoad.arg(QStringLiteral("LASTDATEEXPORT_SOFT")).arg(Terminal)),
+             w.value(QStringLiteral("SELECT DATESTATE FROM &schema.KIVTASK WHERE TASKID = %1").arg(soft)));
+
+    // The next request's software alone.
+    w.admin->execute(QStringLiteral("UPDATE &schema.TERMINALCONFIG SET LOADMODE = 2"));
+    w.admin->commit();
+    const QHash<int, int> next = tasksByType(task->GetTaskList(QString::number(Terminal), AppName, QString()));
+    QCOMPARE(next.keys(), QList<int>{2});
+    task->SetTaskStatus(next.value(2), 1, QByteArray());
+    QCOMPARE(last("LASTLOADMODE").toInt(), 2);
+}
+
+// A pooled session whose connection the database ended while it lay idle (a restart of
+// the database) logs in again within the next call, which succeeds.
+void tst_KivTask::sessionEndedByTheDatabaseLogsInAgain()
+{
+    World w(QStringLiteral("postgres"));
+    KIV_REQUIRE_SERVER(w.server);
+    auto task = w.task();
+    QVERIFY(task->GetTaskListSize(QString::number(Terminal), AppName, QString()) > 0);
+    // Idle past the pool's check, its connection ended.
+    const auto idle = [&w] {
+        w.endLoadServerSessions();
+        QThread::msleep(1100);
+    };
+    idle();
+    QVERIFY(task->GetTaskListSize(QString::number(Terminal), AppName, QString()) > 0);
+    const int id = task->GetTaskList(QString::number(Terminal), AppName, QString()).split('#').first().toInt();
+    idle();
+    task->SetTaskStatus(id, 1, QByteArray());
+    QCOMPARE(w.count(QStringLiteral("SELECT TASKSTATE FROM &schema.KIVTASK WHERE TASKID = %1").arg(id)), 1);
 }
 
 void tst_KivTask::newObjectClearsListsAndBodies()

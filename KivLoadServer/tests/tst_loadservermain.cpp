@@ -31,7 +31,36 @@ private slots:
     void programCarriesItsVersion();
     void startEmptiesTheWorkingFoldersOfItsSettings();
     void losingTheDisplayKeepsServing();
+    void secondServerLeavesTheRunningOnesFiles_data();
+    void secondServerLeavesTheRunningOnesFiles();
 };
+
+namespace {
+
+// Settings of a server in a registry folder of its own: its port (0: any free one) and
+// the folder its working folders lie in.
+void writeSettings(const QString &registryDir, int port, const QString &workFolder)
+{
+    LoadServerSettings settings;
+    settings.port = port;
+    settings.workFolder = workFolder;
+    settings.write(QDir(registryDir).filePath(QStringLiteral("KivLoadServer.secret")));
+}
+
+// A task's files as a running server keeps them between an agent's calls.
+QStringList placeTaskFiles(const QDir &work)
+{
+    QStringList files;
+    for (const QString &name : {KivDCOM::FolderTaskList, KivDCOM::FolderFilesData, KivDCOM::FolderTaskData}) {
+        work.mkpath(name);
+        QFile file(work.filePath(name + QStringLiteral("/task_in_progress.tmp")));
+        if (file.open(QIODevice::WriteOnly))
+            files << file.fileName();
+    }
+    return files;
+}
+
+} // namespace
 
 void tst_LoadServerMain::captions_data()
 {
@@ -130,10 +159,7 @@ void tst_LoadServerMain::losingTheDisplayKeepsServing()
     const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
 
     QTemporaryDir registryDir;
-    LoadServerSettings settings;
-    settings.port = 0;
-    settings.workFolder = QDir(registryDir.path()).filePath(QStringLiteral("work"));
-    settings.write(QDir(registryDir.path()).filePath(QStringLiteral("KivLoadServer.secret")));
+    writeSettings(registryDir.path(), 0, QDir(registryDir.path()).filePath(QStringLiteral("work")));
     kivtest::LoadServerProcess server(QStringLiteral(KIV_BIN_DIR "/KivLoadServer"), registryDir.path(),
                                       kivtest::LoadServerProcess::Options{QString(), display});
     const QUrl url = server.waitListening();
@@ -153,6 +179,45 @@ void tst_LoadServerMain::losingTheDisplayKeepsServing()
     while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(5000))
         answer += socket.readAll();
     QVERIFY2(answer.startsWith("HTTP/1.1 401"), answer.constData());
+}
+
+void tst_LoadServerMain::secondServerLeavesTheRunningOnesFiles_data()
+{
+    QTest::addColumn<bool>("sameFolder");
+    QTest::addColumn<bool>("samePort");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("same folder, same port") << true << true << "another load server works in";
+    QTest::newRow("same folder, another port") << true << false << "another load server works in";
+    QTest::newRow("another folder, same port") << false << true << "cannot listen on";
+}
+
+// A second server started beside a running one ends with its reason, and neither the
+// running server's task files nor its own are touched.
+void tst_LoadServerMain::secondServerLeavesTheRunningOnesFiles()
+{
+    QFETCH(bool, sameFolder);
+    QFETCH(bool, samePort);
+    QFETCH(QString, reason);
+    QTemporaryDir firstDir;
+    QTemporaryDir secondDir;
+    const QDir firstWork(QDir(firstDir.path()).filePath(QStringLiteral("work")));
+    const QDir secondWork(QDir(secondDir.path()).filePath(QStringLiteral("work")));
+    writeSettings(firstDir.path(), 0, firstWork.path());
+    kivtest::LoadServerProcess first(QStringLiteral(KIV_BIN_DIR "/KivLoadServer"), firstDir.path());
+    const QUrl address = first.waitListening();
+    QVERIFY(address.isValid());
+    const QStringList running = placeTaskFiles(firstWork);
+    const QStringList own = placeTaskFiles(secondWork);
+    QCOMPARE(running.size(), 3);
+    QCOMPARE(own.size(), 3);
+
+    writeSettings(secondDir.path(), samePort ? address.port() : 0, (sameFolder ? firstWork : secondWork).path());
+    kivtest::LoadServerProcess second(QStringLiteral(KIV_BIN_DIR "/KivLoadServer"), secondDir.path());
+    QByteArray errors;
+    QCOMPARE(second.waitEnded(&errors), 1);
+    QVERIFY2(errors.contains(reason.toUtf8()), errors.constData());
+    for (const QString &file : running + own)
+        QVERIFY2(QFile::exists(file), qPrintable(file));
 }
 
 QTEST_MAIN(tst_LoadServerMain)

@@ -55,14 +55,49 @@ void getTask(RoutineCall &c)
     c.setOut(QStringLiteral("AConfigOut"), q->value(QStringLiteral("TERMINALCONFIGID")).toLongLong());
 }
 
+// The status an agent reports for a task it carried out.
+constexpr int TaskDone = 1;
+
+// Records a task done as its terminal's last load in the configuration: the date of the
+// parameters or of the software, and the mode of that load (1 parameters, 2 software,
+// 3 both, when the other task of the same request is done as well).
+void recordLastLoad(RoutineCall &c, qint64 taskId)
+{
+    const QVariantMap id{{QStringLiteral("ID"), taskId}};
+    auto task = c.query(QStringLiteral("SELECT TASKTYPE, PAIRTASKID FROM &schema.KIVTASK WHERE TASKID = :ID"), id);
+    task->open();
+    const qint64 type = task->value(QStringLiteral("TASKTYPE")).toLongLong();
+    if (type != 1 && type != 2)
+        return;
+    // A parameter task names the software task made with it; a software task is named by it.
+    const QString pairDone = type == 1 ? QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK p WHERE p.TASKID = :PAIR "
+                                                        "AND p.TASKSTATE = :DONE")
+                                       : QStringLiteral("SELECT COUNT(*) FROM &schema.KIVTASK p WHERE p.PAIRTASKID = :ID "
+                                                        "AND p.TASKTYPE = 1 AND p.TASKSTATE = :DONE");
+    const bool both = c.value(pairDone, {{QStringLiteral("ID"), taskId},
+                                         {QStringLiteral("PAIR"), task->value(QStringLiteral("PAIRTASKID")).toLongLong()},
+                                         {QStringLiteral("DONE"), TaskDone}})
+                          .toLongLong()
+                      > 0;
+    const QString dateColumn = type == 1 ? QStringLiteral("LASTDATEEXPORT") : QStringLiteral("LASTDATEEXPORT_SOFT");
+    c.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET %1 = (SELECT t.DATESTATE FROM &schema.KIVTASK t WHERE t.TASKID = :ID), "
+                          "LASTLOADMODE = :MODE WHERE (TERMINALCONFIGID, TERMINALID) IN "
+                          "(SELECT t.TERMINALCONFIGID, t.TERMINALID FROM &schema.KIVTASK t WHERE t.TASKID = :ID)")
+               .arg(dateColumn),
+           {{QStringLiteral("ID"), taskId}, {QStringLiteral("MODE"), both ? 3 : type}});
+}
+
 void setTaskStatus(RoutineCall &c)
 {
+    const qint64 taskId = c.argInt(QStringLiteral("ATaskID"));
+    const qint64 state = c.argInt(QStringLiteral("AState"));
     const int changed = c.exec(
         QStringLiteral("UPDATE &schema.KIVTASK SET TASKSTATE = :STATE, DATESTATE = &sysdate WHERE TASKID = :ID"),
-        {{QStringLiteral("STATE"), c.argInt(QStringLiteral("AState"))},
-         {QStringLiteral("ID"), c.argInt(QStringLiteral("ATaskID"))}});
+        {{QStringLiteral("STATE"), state}, {QStringLiteral("ID"), taskId}});
     if (changed == 0)
-        noRow(c, QStringLiteral("task %1 does not exist").arg(c.argInt(QStringLiteral("ATaskID"))));
+        noRow(c, QStringLiteral("task %1 does not exist").arg(taskId));
+    if (state == TaskDone)
+        recordLastLoad(c, taskId);
 }
 
 qint64 terminalArg(const RoutineCall &c, const QString &name)

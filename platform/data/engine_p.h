@@ -117,6 +117,10 @@ public:
     // connection: the driver then reads a data set's result whole, and the data set lets
     // that copy go as soon as it has taken the last row.
     virtual bool readsResultsWhole() const = 0;
+    // True when a result still being read holds the whole connection to the database as it
+    // was when the statement started: no later read sees what others committed meanwhile,
+    // and no write can begin. A data set's rows are then read at once when it opens.
+    virtual bool resultHoldsSnapshot() const { return false; }
     // Runs a statement that returns no rows when the engine sends its values better than
     // the driver would (large byte arrays as they are, not as text); sql has ":NAME"
     // placeholders, values are in their order. False leaves the statement to the driver;

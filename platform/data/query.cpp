@@ -384,7 +384,10 @@ std::unique_ptr<RowSource> Query::openRows()
         if (!result.isSelect())
             p->fail(Error(ErrorCode::InvalidSql, QStringLiteral("Query::open"), QStringLiteral("the statement returns no rows")));
         auto columns = p->engine->describe(result.record(), text);
-        source = std::make_unique<QueryRowSource>(std::move(result), std::move(columns));
+        auto rowSource = std::make_unique<QueryRowSource>(std::move(result), std::move(columns));
+        if (p->engine->resultHoldsSnapshot())
+            rowSource->readAhead();
+        source = std::move(rowSource);
     }
     q->prepared = true;
     source->setHoldsWholeResult(p->engine->readsResultsWhole());

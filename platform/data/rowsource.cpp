@@ -48,6 +48,29 @@ QList<ColumnInfo> QueryRowSource::columns() const { return m_columns; }
 
 bool QueryRowSource::fetch(QVariantList &row)
 {
+    if (!m_ahead.empty()) {
+        if (row.isEmpty())
+            row = std::move(m_ahead.front());
+        else
+            row += m_ahead.front();
+        m_ahead.pop_front();
+        return true;
+    }
+    return fetchFromQuery(row);
+}
+
+void QueryRowSource::readAhead()
+{
+    QVariantList row;
+    while (fetchFromQuery(row)) {
+        m_ahead.push_back(std::move(row));
+        row = QVariantList();
+        row.reserve(m_columns.size());
+    }
+}
+
+bool QueryRowSource::fetchFromQuery(QVariantList &row)
+{
     if (m_done)
         return false;
     if (!m_query.next()) {

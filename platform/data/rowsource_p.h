@@ -8,6 +8,7 @@
 #include <QtCore/QVariant>
 #include <QtSql/QSqlQuery>
 
+#include <deque>
 #include <memory>
 
 namespace db {
@@ -33,10 +34,16 @@ public:
     QueryRowSource(QSqlQuery query, QList<ColumnInfo> columns);
     QList<ColumnInfo> columns() const override;
     bool fetch(QVariantList &row) override;
+    // Reads the rest of the result at once and lets the statement go; fetch() then hands
+    // out the rows read.
+    void readAhead();
 
 private:
+    bool fetchFromQuery(QVariantList &row);
+
     QSqlQuery m_query;
     QList<ColumnInfo> m_columns;
+    std::deque<QVariantList> m_ahead;
     bool m_done = false;
 };
 

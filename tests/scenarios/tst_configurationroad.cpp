@@ -16,6 +16,7 @@
 #include "agentserver.h"
 #include "loadserveroptions.h"
 #include "agentdocument.h"
+#include "dataset.h"
 #include "loadserverprocess.h"
 #include "session.h"
 #include "uConnectDialog.h"
@@ -26,6 +27,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtGui/QAction>
@@ -262,7 +265,8 @@ struct Fetched
     QString output;
 };
 
-Fetched runAgent(const QString &programFolder, const QUrl &url, int terminal, const QString &credential)
+Fetched runAgent(const QString &programFolder, const QUrl &url, int terminal, const QString &credential,
+                 const QString &appVer = QStringLiteral("1.02"))
 {
     QTemporaryDir out;
     QProcess agent;
@@ -271,7 +275,7 @@ Fetched runAgent(const QString &programFolder, const QUrl &url, int terminal, co
     agent.setProcessEnvironment(env);
     agent.start(QDir(programFolder).filePath(s("kivagent")),
                 {s("--server"), url.toString(), s("--regid"), QString::number(terminal), s("--app"), s("Касса Меридиан"),
-                 s("--appver"), s("1.02"), s("--out"), out.path()});
+                 s("--appver"), appVer, s("--out"), out.path()});
     Fetched got;
     if (!agent.waitForFinished(60000))
         return got;
@@ -284,6 +288,104 @@ Fetched runAgent(const QString &programFolder, const QUrl &url, int terminal, co
         (bytes.contains("<file_list") ? got.software : got.parameters) = bytes;
     }
     return got;
+}
+
+// The host started as the operator starts it, logging in as the road's administrator.
+TfmMain *startHost(HostRoad &road, RoadDialogs &dialogs)
+{
+    dialogs.Forms.insert(s("condlgConnect"), [&road](QDialog *dialog) {
+        auto *login = qobject_cast<TConnectDialog *>(dialog);
+        login->edPassword->setText(road.server().adminPassword());
+        login->btnConnect->click();
+        return dialog->result();
+    });
+    return road.start(road.switches());
+}
+
+// The load server program of the road's program folder on the road's database, with
+// working folders of its own (other tests run the same program at the same time), and a
+// credential issued for each terminal of credentials.
+class RoadLoadServer
+{
+public:
+    RoadLoadServer(HostRoad &road, QHash<int, QString> &credentials)
+    {
+        win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, m_registryDir.path());
+        kivtest::taskEnvironment(road.server(), road.programFolder());
+        LoadServerSettings settings;
+        settings.dbUser = road.server().adminUser();
+        settings.dbPassword = road.server().adminPassword();
+        settings.port = 0;
+        settings.workFolder = QDir(m_registryDir.path()).filePath(s("work"));
+        settings.write(QDir(m_registryDir.path()).filePath(s("KivLoadServer.secret")));
+        {
+            const auto admin = road.server().connectAdmin();
+            for (auto it = credentials.begin(); it != credentials.end(); ++it)
+                it.value() = AgentCredentials::issue(*admin, it.key());
+        }
+        m_process = std::make_unique<kivtest::LoadServerProcess>(QDir(road.programFolder()).filePath(s("KivLoadServer")),
+                                                                 m_registryDir.path());
+        m_url = m_process->waitListening();
+    }
+    ~RoadLoadServer()
+    {
+        m_process.reset();
+        win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, QString());
+    }
+    QUrl url() const { return m_url; }
+
+private:
+    QTemporaryDir m_registryDir;
+    std::unique_ptr<kivtest::LoadServerProcess> m_process;
+    QUrl m_url;
+};
+
+// A terminal's row of a configuration's terminal list as the operator sees it.
+struct TerminalRow
+{
+    int cacheState = 0;     // drawn as the cache column's picture
+    QString lastParameters;
+    QString lastSoftware;
+    QString lastMode;
+};
+using TerminalList = QHash<int, TerminalRow>;
+
+// Opens the terminal list of the configuration under the cursor with its command and
+// reads it, by terminal.
+TerminalList terminalList(QWidget *configurations, RoadDialogs &dialogs)
+{
+    TerminalList rows;
+    dialogs.Forms.insert(s("fTerminalGoupView"), [&](QDialog *dialog) {
+        auto *grid = dialog->findChild<QAbstractItemView *>(s("pdbgrSelectItemVal"));
+        // The window's query, of the module's own copy of the framework: found by its name.
+        auto *query = dynamic_cast<db::DataSet *>(dialog->findChild<QObject *>(s("qTerminals")));
+        if (!grid || !query)
+            return int(QDialog::Rejected);
+        QAbstractItemModel *model = grid->model();
+        auto column = [&](const QString &caption) {
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->headerData(c, Qt::Horizontal).toString().trimmed() == caption)
+                    return c;
+            return -1;
+        };
+        const int parameters = column(s("Последняя загрузка параметров"));
+        const int software = column(s("Последняя загрузка ПО"));
+        const int mode = column(s("Режим последней загрузки"));
+        if (parameters < 0 || software < 0 || mode < 0)
+            return int(QDialog::Rejected);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            query->setRecNo(row + 1);
+            TerminalRow &shown = rows[model->index(row, 0).data().toInt()];
+            shown.cacheState = query->value(s("CACHESTATE")).toInt();
+            shown.lastParameters = model->index(row, parameters).data().toString().trimmed();
+            shown.lastSoftware = model->index(row, software).data().toString().trimmed();
+            shown.lastMode = model->index(row, mode).data().toString().trimmed();
+        }
+        return int(QDialog::Rejected);
+    });
+    trigger(configurations, "acViewTerminalGroup");
+    dialogs.Forms.remove(s("fTerminalGoupView"));
+    return rows;
 }
 
 // The demo terminals the road adds, free of any configuration: 1 (KIV-T7 on LINUX-ARM,
@@ -311,6 +413,8 @@ class tst_ConfigurationRoad : public QObject
 private slots:
     void importToAgent_data() { kivtest::addEngineRows(); }
     void importToAgent();
+    void hostSeesWhatTheAgentsStore_data() { kivtest::addEngineRows(); }
+    void hostSeesWhatTheAgentsStore();
 };
 
 void tst_ConfigurationRoad::importToAgent()
@@ -319,13 +423,7 @@ void tst_ConfigurationRoad::importToAgent()
     HostRoad road(engine);
     KIV_REQUIRE_ROAD(road);
     RoadDialogs dialogs;
-    dialogs.Forms.insert(s("condlgConnect"), [&](QDialog *dialog) {
-        auto *login = qobject_cast<TConnectDialog *>(dialog);
-        login->edPassword->setText(road.server().adminPassword());
-        login->btnConnect->click();
-        return dialog->result();
-    });
-    TfmMain *main = road.start(road.switches());
+    TfmMain *main = startHost(road, dialogs);
     QVERIFY2(main, qPrintable(dialogs.report()));
     const QString demo = QDir(road.programFolder()).filePath(s("Demo"));
 
@@ -461,25 +559,11 @@ void tst_ConfigurationRoad::importToAgent()
     QVERIFY2(dialogs.Unanswered.isEmpty(), qPrintable(dialogs.report()));
 
     // Each terminal's agent, with a credential of its own, from the load server.
-    QTemporaryDir registryDir;
-    win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, registryDir.path());
-    kivtest::taskEnvironment(road.server(), road.programFolder());
-    LoadServerSettings settings;
-    settings.dbUser = road.server().adminUser();
-    settings.dbPassword = road.server().adminPassword();
-    settings.port = 0;
-    // Other tests run the same program at the same time: the working folders it empties
-    // at its start are this run's own.
-    settings.workFolder = QDir(registryDir.path()).filePath(s("work"));
-    settings.write(QDir(registryDir.path()).filePath(s("KivLoadServer.secret")));
     QHash<int, QString> credentials;
-    {
-        const auto admin = road.server().connectAdmin();
-        for (const Terminal &t : s_terminals)
-            credentials.insert(t.id, AgentCredentials::issue(*admin, t.id));
-    }
-    kivtest::LoadServerProcess server(QDir(road.programFolder()).filePath(s("KivLoadServer")), registryDir.path());
-    const QUrl url = server.waitListening();
+    for (const Terminal &t : s_terminals)
+        credentials.insert(t.id, QString());
+    RoadLoadServer server(road, credentials);
+    const QUrl url = server.url();
     QVERIFY(url.isValid());
     for (const Terminal &t : s_terminals) {
         const Terminal &other = &t == &s_terminals[0] ? s_terminals[1] : s_terminals[0];
@@ -500,7 +584,84 @@ void tst_ConfigurationRoad::importToAgent()
         QVERIFY2(values.contains(s("2:") + QString::fromUtf8(t.header)), qPrintable(joined));
         QVERIFY2(!joined.contains(QString::fromUtf8(other.header)), qPrintable(joined));
     }
-    win::Registry::setStoreFolder(win::RegistryRoot::LocalMachine, QString());
+}
+
+// The host on the demo database and the load server with a terminal's agent beside it,
+// as they work together: what the agent's cycle stores (the terminal's cached document,
+// its last loads) the operator's refresh shows, and the operator's next change is made at
+// once, with no "database is locked" from a view the host held since its login.
+void tst_ConfigurationRoad::hostSeesWhatTheAgentsStore()
+{
+    QFETCH(QString, engine);
+    HostRoad road(engine);
+    KIV_REQUIRE_ROAD(road);
+    RoadDialogs dialogs;
+    TfmMain *main = startHost(road, dialogs);
+    QVERIFY2(main, qPrintable(dialogs.report()));
+    QWidget *configurations = openService(main, s("fmConfiguration"));
+    QVERIFY2(configurations, qPrintable(dialogs.report()));
+    // The services met on the way there were closed unanswered; this road starts here.
+    dialogs.Unanswered.clear();
+    constexpr int config = 100;
+    constexpr int loaded = 10001;
+    constexpr int idle = 10002;
+    QVERIFY(pickRow(configurations, QString::number(config)));
+    const TerminalList before = terminalList(configurations, dialogs);
+    QCOMPARE(before.size(), 2);
+    QCOMPARE(before.value(loaded).cacheState, 3);
+    QCOMPARE(before.value(loaded).lastParameters, QString());
+
+    // The terminal's agent loads its parameters and software.
+    QHash<int, QString> credentials{{loaded, QString()}};
+    {
+        RoadLoadServer server(road, credentials);
+        QVERIFY(server.url().isValid());
+        const Fetched got = runAgent(road.programFolder(), server.url(), loaded, credentials.value(loaded), s("1.01"));
+        QVERIFY2(kivtest::AgentDocument(got.parameters).isValid() && kivtest::AgentDocument(got.software).isValid(),
+                 qPrintable(got.output));
+    }
+    QCOMPARE(road.committedValue(s("SELECT CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = :C AND TERMINALID = :T"),
+                                 {{s("C"), config}, {s("T"), loaded}}).toInt(),
+             1);
+
+    // The operator refreshes the list and looks at the terminals again.
+    QVERIFY(trigger(configurations, "pRefresh"));
+    QVERIFY(pickRow(configurations, QString::number(config)));
+    const TerminalList after = terminalList(configurations, dialogs);
+    QCOMPARE(after.value(loaded).cacheState, 1);
+    QVERIFY(!after.value(loaded).lastParameters.isEmpty());
+    QVERIFY(!after.value(loaded).lastSoftware.isEmpty());
+    QCOMPARE(after.value(loaded).lastMode, s("Параметры+ПО"));
+    QCOMPARE(after.value(idle).cacheState, before.value(idle).cacheState);
+    QCOMPARE(after.value(idle).lastParameters, QString());
+    if (engine == s("sqlite")) {
+        // Nothing of the host holds the database as it was at some moment: the whole log
+        // can be written into the database and emptied.
+        QSqlDatabase file = QSqlDatabase::addDatabase(s("QSQLITE"), s("checkpoint"));
+        file.setDatabaseName(QDir(road.server().server()).filePath(road.server().schema() + s(".db")));
+        QVERIFY(file.open());
+        {
+            QSqlQuery checkpoint(file);
+            QVERIFY(checkpoint.exec(s("PRAGMA wal_checkpoint(TRUNCATE)")) && checkpoint.next());
+            QCOMPARE(checkpoint.value(0).toInt(), 0); // not busy
+        }
+        file.close();
+        file = QSqlDatabase();
+        QSqlDatabase::removeDatabase(s("checkpoint"));
+    }
+
+    // The operator's next change: the group's cache run stores the other terminal's
+    // document at once; only the terminal already prepared is reported, as the run does
+    // for every prepared terminal.
+    dialogs.Messages.clear();
+    QVERIFY(trigger(configurations, "acGroupCacheAdd"));
+    QCOMPARE(dialogs.Messages, QStringList{s("Кэширование: Конфигурации для следущих терминалов закэшировать не удалось: №№%1").arg(loaded)});
+    QCOMPARE(road.committedValue(s("SELECT CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = :C AND TERMINALID = :T"),
+                                 {{s("C"), config}, {s("T"), idle}}).toInt(),
+             1);
+    configurations->close();
+    road.close();
+    QVERIFY2(dialogs.Unanswered.isEmpty(), qPrintable(dialogs.report()));
 }
 
 QTEST_MAIN(tst_ConfigurationRoad)

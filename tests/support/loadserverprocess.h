@@ -95,6 +95,15 @@ public:
     qint64 processId() const { return m_process.processId(); }
     // What it wrote to its error stream so far.
     QByteArray errorOutput() { return m_process.readAllStandardError(); }
+    // Waits for it to end by itself: its exit code, or -1 when it still runs after the wait;
+    // what it wrote to its standard error goes to errors.
+    int waitEnded(QByteArray *errors = nullptr, int waitMs = 60000)
+    {
+        const bool ended = m_process.waitForFinished(waitMs);
+        if (errors)
+            *errors = m_process.readAllStandardError();
+        return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
 
 private:
     QProcess m_process;

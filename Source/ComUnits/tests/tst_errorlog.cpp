@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -24,12 +25,14 @@ private slots:
     void overflow();
     void multiLineText();
     void threadsDoNotInterleave();
+    void processesKeepEveryEntry();
     void unwritableFolderFallsBack();
 
 private:
     QString path(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
     QStringList lines(const QString &name) const;
     void fill(const QString &name, int count, const QString &prefix) const;
+    void checkEveryEntryKept(int writers, int perWriter, const QString &prefix) const;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -150,16 +153,43 @@ void tst_ErrorLog::threadsDoNotInterleave()
     for (auto &worker : workers)
         QVERIFY(worker->wait(60000));
 
+    checkEveryEntryKept(threads, perThread, QStringLiteral("поток"));
+}
+
+// Every entry of every writer is in the log or its archive, once, whole.
+void tst_ErrorLog::checkEveryEntryKept(int writers, int perWriter, const QString &prefix) const
+{
     QStringList all = lines(QStringLiteral("KiverrorAll.log")) + lines(QStringLiteral("Kiverror.log"));
     all.removeIf([](const QString &line) { return line.isEmpty() || line.startsWith(QStringLiteral("ФАЙЛ ДОПИСАН ")); });
-    QCOMPARE(all.size(), threads * perThread);
+    QCOMPARE(all.size(), writers * perWriter);
     QSet<QString> seen;
     for (const QString &line : all) {
         const QRegularExpressionMatch match = entryPattern.match(line);
         QVERIFY2(match.hasMatch(), qPrintable(line));
+        QVERIFY2(match.captured(3).startsWith(prefix), qPrintable(line));
         seen.insert(match.captured(3));
     }
-    QCOMPARE(seen.size(), threads * perThread);
+    QCOMPARE(seen.size(), writers * perWriter);
+}
+
+// The host, the load server and the tools of one program folder write one log at the same
+// time: each is a process of its own (this test run again as a writer).
+void tst_ErrorLog::processesKeepEveryEntry()
+{
+    constexpr int processes = 4;
+    constexpr int perProcess = 300;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int p = 0; p < processes; ++p) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->start(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--write-entries"), m_dir->path(), QString::number(p), QString::number(perProcess)});
+    }
+    for (auto &writer : writers) {
+        QVERIFY(writer->waitForFinished(120000));
+        QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer->exitCode(), 0);
+    }
+    checkEveryEntryKept(processes, perProcess, QStringLiteral("процесс"));
 }
 
 // A program folder that cannot hold the log (here a plain file, whoever runs the test):
@@ -185,5 +215,20 @@ void tst_ErrorLog::unwritableFolderFallsBack()
     qunsetenv("XDG_DATA_HOME");
 }
 
-QTEST_GUILESS_MAIN(tst_ErrorLog)
+// "--write-entries <program folder> <writer> <count>": one of the writing processes.
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 5 && args.at(1) == QLatin1String("--write-entries")) {
+        win::setProgramFolder(args.at(2));
+        const int count = args.at(4).toInt();
+        for (int i = 0; i < count; ++i)
+            writeLog(QStringLiteral("процесс %1 запись %2").arg(args.at(3)).arg(i));
+        return 0;
+    }
+    tst_ErrorLog test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_errorlog.moc"

@@ -413,6 +413,11 @@ Error SqliteEngine::makeError(const QSqlError &error, const QString &where, cons
 
 bool SqliteEngine::readsResultsWhole() const { return false; }
 
+// A statement not reset keeps its read transaction, and with it the connection's snapshot:
+// a list left half read would freeze the session's view at the moment it opened, and its
+// first write would fail at once on the stale snapshot instead of waiting for the writer.
+bool SqliteEngine::resultHoldsSnapshot() const { return true; }
+
 QList<ColumnInfo> SqliteEngine::describe(const QSqlRecord &record, const QString &sql) const
 {
     // The driver hides declared types and sizes; ask the library without running the statement.

@@ -42,6 +42,7 @@ public:
     QString rewriteStatement(const QString &sql) const override;
     Error makeError(const QSqlError &error, const QString &where, const QString &what) const override;
     bool readsResultsWhole() const override;
+    bool resultHoldsSnapshot() const override;
     QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const override;
 
     bool objectExists(const QString &schema, const QString &name) override;

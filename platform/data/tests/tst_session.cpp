@@ -13,12 +13,15 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 
+#include <cstdio>
 #include <stdexcept>
 
 using namespace db;
@@ -35,6 +38,49 @@ void createTables(const kivtest::TestServer &server, const QStringList &extra = 
     for (const QString &sql : extra)
         owner->execute(sql);
     owner->commit();
+}
+
+// Another program on the same database: this test run again as "--other-program", with
+// the login in its environment and the statements as arguments. It commits them after
+// holding them open for the given milliseconds, and prints "open" once they are.
+std::unique_ptr<QProcess> startOtherProgram(const kivtest::TestServer &server, int holdMs, const QStringList &statements)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KIV_OTHER_SERVER"), server.server());
+    env.insert(QStringLiteral("KIV_OTHER_USER"), server.adminUser());
+    env.insert(QStringLiteral("KIV_OTHER_PASSWORD"), server.adminPassword());
+    env.insert(QStringLiteral("KIV_OTHER_SCHEMA"), server.schema());
+    process->setProcessEnvironment(env);
+    process->start(QCoreApplication::applicationFilePath(),
+                   QStringList{QStringLiteral("--other-program"), QString::number(holdMs)} + statements);
+    return process;
+}
+
+void finishOtherProgram(QProcess &process)
+{
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+}
+
+int otherProgram(const QStringList &args)
+{
+    try {
+        Session session;
+        session.connect(qEnvironmentVariable("KIV_OTHER_SERVER"), qEnvironmentVariable("KIV_OTHER_USER"),
+                        qEnvironmentVariable("KIV_OTHER_PASSWORD"));
+        session.setSchema(qEnvironmentVariable("KIV_OTHER_SCHEMA"));
+        for (const QString &sql : args.mid(1))
+            session.execute(sql);
+        std::printf("open\n");
+        std::fflush(stdout);
+        QThread::msleep(args.at(0).toULong());
+        session.commit();
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }
 
 } // namespace
@@ -76,6 +122,10 @@ private slots:
     void reconnect();
     void connectionLost_data();
     void connectionLost();
+    void othersCommitsSeen_data() { kivtest::addEngineRows(); }
+    void othersCommitsSeen();
+    void writeWaitsForOtherWriter_data() { kivtest::addEngineRows(); }
+    void writeWaitsForOtherWriter();
     void dataSetOutlivesSession_data() { kivtest::addEngineRows(); }
     void dataSetOutlivesSession();
     void largeObjects_data() { kivtest::addEngineRows(); }
@@ -512,6 +562,69 @@ void tst_Session::connectionLost()
     QCOMPARE(s->singleValue("SELECT NAME FROM &schema.T_PARENT").toString(), QStringLiteral("committed"));
 }
 
+// A session with no change of its own open reads what other programs committed, even while
+// one of its lists is still open at its first rows (as a grid leaves it), and its next write
+// begins at once.
+void tst_Session::othersCommitsSeen()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto s = server.connectAdmin();
+    for (int id = 1; id <= 500; ++id)
+        s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (:ID, 'mine')", {{"ID", id}});
+    s->commit();
+    Query list(s.get());
+    list.setSql("SELECT ID, NAME FROM &schema.T_PARENT ORDER BY ID");
+    list.open();
+    QCOMPARE(list.value("ID").toInt(), 1);
+
+    auto other = startOtherProgram(server, 0, {"INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1000, 'theirs')",
+                                               "UPDATE &schema.T_PARENT SET NAME = 'changed' WHERE ID = 2"});
+    finishOtherProgram(*other);
+
+    Query refreshed(s.get());
+    refreshed.setSql("SELECT ID, NAME FROM &schema.T_PARENT ORDER BY ID");
+    refreshed.open();
+    QCOMPARE(refreshed.recordCount(), 501);
+    QCOMPARE(s->singleValue("SELECT NAME FROM &schema.T_PARENT WHERE ID = 2").toString(), QStringLiteral("changed"));
+    s->execute("UPDATE &schema.T_PARENT SET NAME = 'mine again' WHERE ID = 1000");
+    s->commit();
+    // The list opened before reads on, as it was when it opened.
+    QCOMPARE(list.recordCount(), 500);
+    list.setRecNo(2);
+    QCOMPARE(list.value("NAME").toString(), QStringLiteral("mine"));
+    auto check = server.connectAdmin();
+    QCOMPARE(check->singleValue("SELECT NAME FROM &schema.T_PARENT WHERE ID = 1000").toString(), QStringLiteral("mine again"));
+}
+
+// A write while another program's change is open waits for it to end, within the engine's
+// bounded wait, rather than failing at once.
+void tst_Session::writeWaitsForOtherWriter()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    createTables(server);
+    auto s = server.connectAdmin();
+    for (int id = 1; id <= 500; ++id)
+        s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (:ID, 'mine')", {{"ID", id}});
+    s->commit();
+    Query list(s.get());
+    list.setSql("SELECT ID, NAME FROM &schema.T_PARENT ORDER BY ID");
+    list.open();
+
+    auto other = startOtherProgram(server, 1500, {"INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1000, 'theirs')"});
+    QVERIFY(other->waitForReadyRead(30000));
+    QCOMPARE(other->readLine().trimmed(), QByteArray("open"));
+    s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (1001, 'mine')");
+    s->commit();
+    finishOtherProgram(*other);
+    auto check = server.connectAdmin();
+    QCOMPARE(check->singleValue("SELECT COUNT(*) FROM &schema.T_PARENT WHERE ID >= 1000").toInt(), 2);
+}
+
 void tst_Session::dataSetOutlivesSession()
 {
     QFETCH(QString, engine);
@@ -780,7 +893,16 @@ void tst_Session::valuesAsTheDriverReadsThem()
     QCOMPARE(actual, expected);
 }
 
-QTEST_GUILESS_MAIN(tst_Session)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--other-program"))
+        return otherProgram(args.mid(2));
+    tst_Session test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_session.moc"
 
 // A result read row by row: every row in order, by column position; a reader that throws
