@@ -16,9 +16,13 @@
 #include "uGridDialogsLib.h"
 #include "uItemID.h"
 
+#include "dialogs.h"
+
 #include <QtCore/QMetaProperty>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -323,6 +327,25 @@ void GotoBookmarkCorrect(db::DataSet *dataSet, const db::Bookmark &bookmark)
     if (bookmark.isNull() || !dataSet->bookmarkValid(bookmark))
         return;
     dataSet->gotoBookmark(bookmark);
+}
+
+void fResizeColumn(QTableView *grid, int index, int minWidth)
+{
+    const int count = grid->model() ? grid->model()->columnCount() : 0;
+    if (index < 0 || index >= count) {
+        win::Dialogs::instance().messageBox(
+            nullptr,
+            QStringLiteral("%1\r\nColumns.Count = %2\r\nColumn №%3 is not exists").arg(grid->objectName()).arg(count).arg(index),
+            QStringLiteral("uComFunctions.fResizeColumn"), win::MessageBoxFlag::IconError);
+        return;
+    }
+    // The indicator column and the frame take 38 pixels, the frame alone 25.
+    int free = grid->width() - (grid->verticalHeader()->isHidden() ? 25 : 38);
+    for (int column = 0; column < count; ++column) {
+        if (column != index)
+            free -= grid->columnWidth(column);
+    }
+    grid->setColumnWidth(index, std::max(minWidth, free));
 }
 
 void SetComponentOrdProp(QObject *obj, const QString &propName, qint64 value)

@@ -156,6 +156,7 @@ class Session;
 struct Bookmark;
 }
 class TDBItemList;
+class QTableView;
 
 using TBrowseEvent = std::function<void()>;
 using TActionOnRcheckFiltrate = std::function<void()>;
@@ -183,6 +184,11 @@ void BrowseDataSet(db::DataSet *dataSet, const TBrowseEvent &proc);
 QDateTime GetSysDate(db::Session &session);
 void RefreshDetailDS(db::Query *detail);
 void GotoBookmarkCorrect(db::DataSet *dataSet, const db::Bookmark &bookmark);
+
+// Column Index of Grid takes the grid's free width (its width less the other columns and
+// the room of the row indicator and frame), at least MinWidth. An index outside the
+// columns is reported in an error box and changes nothing.
+void fResizeColumn(QTableView *grid, int index, int minWidth);
 
 // Published properties by name; a missing property is ignored (0 when read).
 void SetComponentOrdProp(QObject *obj, const QString &propName, qint64 value);

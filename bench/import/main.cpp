@@ -3,9 +3,12 @@
 // KIV_TEST_PG is set). Prints parameters per second, body megabytes per
 // second, the speed of zlib's CRC-32 over the same bytes read from disk, the
 // two engines' rates beside each other with their ratio, and the peak memory
-// against the largest single body. On PostgreSQL it also stores the same bodies
-// with a bare client (one parametrised INSERT per body through libpq, into a
-// scratch table) and prints the import's body rate as a share of that.
+// against the largest single body. On PostgreSQL it also runs a bare client
+// through libpq: the statements the import runs for each parameter (find it,
+// store it, its definition and its version link, ids taken in blocks), each
+// waiting for its answer, undone afterwards; and the same bodies stored with one
+// parametrised INSERT each into a scratch table. It prints the import's rates as
+// shares of those.
 //
 //   bench_import [parameters] [body megabytes] [body count]
 
@@ -21,6 +24,7 @@
 #include "uImportXML.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -145,29 +149,113 @@ struct Rates
 {
     double params = 0; // parameters per second
     double bodies = 0; // body megabytes per second
+    double bareParams = 0; // a bare client's parameters per second (PostgreSQL)
     double bareBodies = 0; // a bare client's body megabytes per second (PostgreSQL)
     qint64 peakKb = 0;     // the process's peak memory once the import ran
 };
+
+struct BareConnection
+{
+    explicit BareConnection(const QString &server) : conn(PQconnectdb(server.toUtf8().constData()))
+    {
+        if (PQstatus(conn) != CONNECTION_OK)
+            throw EImportFailure(QStringLiteral("bare client: ") + QString::fromUtf8(PQerrorMessage(conn)));
+    }
+    ~BareConnection() { PQfinish(conn); }
+    BareConnection(const BareConnection &) = delete;
+    BareConnection &operator=(const BareConnection &) = delete;
+
+    void check(PGresult *r, const char *what)
+    {
+        const ExecStatusType status = PQresultStatus(r);
+        PQclear(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw EImportFailure(QStringLiteral("bare client: %1: %2").arg(QLatin1String(what), QString::fromUtf8(PQerrorMessage(conn))));
+    }
+    void exec(const char *sql) { check(PQexec(conn, sql), sql); }
+    QByteArray value(const char *sql)
+    {
+        PGresult *r = PQexec(conn, sql);
+        const QByteArray v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+        PQclear(r);
+        if (v.isNull())
+            throw EImportFailure(QStringLiteral("bare client: %1: %2").arg(QLatin1String(sql), QString::fromUtf8(PQerrorMessage(conn))));
+        return v;
+    }
+    void prepare(const char *name, const char *sql) { check(PQprepare(conn, name, sql, 0, nullptr), sql); }
+    void run(const char *name, const QList<QByteArray> &values)
+    {
+        std::vector<const char *> data;
+        for (const QByteArray &v : values)
+            data.push_back(v.isNull() ? nullptr : v.constData());
+        check(PQexecPrepared(conn, name, int(data.size()), data.data(), nullptr, nullptr, 0), name);
+    }
+
+    PGconn *conn;
+};
+
+// What the server takes from a client that does nothing else, for the statements the
+// import runs per parameter of the file: the parameter looked for by its key, stored,
+// its definition stored with its type found by name, the version linked to it, and the
+// ids taken 32 at a time. Each statement waits for its answer. They go into the schema
+// the import filled, as parameters of a module of their own, and are undone afterwards.
+double bareParamRate(const QString &server, int params)
+{
+    BareConnection c(server);
+    c.exec("SET search_path TO bench");
+    c.exec("BEGIN");
+    const QByteArray version = c.value("SELECT MIN(APPLICATIONVERSIONID) FROM APPLICATIONVERSION");
+    const QByteArray app = c.value("SELECT MIN(APPID) FROM APPLICATION");
+    const QByteArray module = c.value("SELECT nextval('sq_parammodel')");
+    c.exec(QByteArray("INSERT INTO MODULE (MODULEID, APPID, MODULENAME, MODULECONFIGID) VALUES (" + module + ", " + app
+                      + ", 'bare', -1)").constData());
+    c.prepare("ids", "SELECT nextval('sq_parammodel') FROM generate_series(1, 32)");
+    c.prepare("find", "SELECT PARAMID FROM PARAM WHERE MODULEID = $1 AND CONFIGID = $2 AND COALESCE(PARENTID, -1) = $3");
+    c.prepare("param", "INSERT INTO PARAM (PARAMID, MODULEID, CONFIGID, PARENTID, PARAMKIND, SECTIONID, PARAMNAME, "
+                       "PARAMDESC, INARRAY, PARAMORDER) VALUES ($1, $2, $3, $4, 'P', $5, $6, $7, 0, $8)");
+    c.prepare("typeif", "INSERT INTO TYPEIF (TYPEIFID, PARAMID, SIGNATURE, TYPENAME, DEFVAL, ACTUALVAL, PADDING, DEFINEID, "
+                        "LENVAL, MINVAL, MAXVAL, TEMPL, HIDE, POOLID, POOLIND, POOLBITIND, TYPEID) "
+                        "VALUES ($1, $2, $3, $4, $5, NULL, NULL, NULL, NULL, 0, 1000000, 1, 0, NULL, NULL, NULL, "
+                        "COALESCE((SELECT MIN(TYPEID) FROM PARAMTYPE WHERE TYPENAME = $6 AND APPTYPEID = 1), "
+                        "(SELECT MIN(TYPEID) FROM PARAMTYPE WHERE TYPENAME = $6 AND APPTYPEID IS NULL)))");
+    c.prepare("link", "INSERT INTO PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES ($1, $2, $3) "
+                      "ON CONFLICT (PARAMID, APPLICATIONVERSIONID) DO UPDATE SET TYPEIFID = excluded.TYPEIFID");
+    std::vector<QByteArray> ids;
+    const auto nextId = [&] {
+        if (ids.empty()) {
+            PGresult *r = PQexecPrepared(c.conn, "ids", 0, nullptr, nullptr, nullptr, 0);
+            for (int row = PQntuples(r) - 1; row >= 0; --row)
+                ids.emplace_back(PQgetvalue(r, row, 0));
+            c.check(r, "ids");
+        }
+        QByteArray id = ids.back();
+        ids.pop_back();
+        return id;
+    };
+    QElapsedTimer t;
+    t.start();
+    for (int i = 1; i <= params; ++i) {
+        const QByteArray config = QByteArray::number(i);
+        c.run("find", {module, config, "-1"});
+        const QByteArray param = nextId();
+        c.run("param", {param, module, config, QByteArray(), QByteArray(), "P" + config, "parameter " + config, config});
+        const QByteArray typeif = nextId();
+        c.run("typeif",
+              {typeif, param, QCryptographicHash::hash(config, QCryptographicHash::Sha1).toHex(), "UINT32", config, "UINT32"});
+        c.run("link", {param, version, typeif});
+    }
+    const double seconds = t.nsecsElapsed() / 1e9;
+    c.exec("ROLLBACK");
+    return params / seconds;
+}
 
 // What the server takes from a client that does nothing else: each body read from its
 // file and stored by one INSERT with the body as a binary value, all in one transaction,
 // into a scratch table dropped afterwards. Only the INSERTs are timed.
 double bareInsertRate(const QString &server, const QString &folder, int bodies, qint64 bodyBytes)
 {
-    struct Connection
-    {
-        PGconn *conn;
-        ~Connection() { PQfinish(conn); }
-    } c{PQconnectdb(server.toUtf8().constData())};
-    auto exec = [&](const char *sql) {
-        PGresult *r = PQexec(c.conn, sql);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-        if (!ok)
-            throw EImportFailure(QStringLiteral("bare client: %1: %2").arg(QLatin1String(sql), QString::fromUtf8(PQerrorMessage(c.conn))));
-    };
-    if (PQstatus(c.conn) != CONNECTION_OK)
-        throw EImportFailure(QStringLiteral("bare client: ") + QString::fromUtf8(PQerrorMessage(c.conn)));
+    BareConnection c(server);
+    const auto exec = [&](const char *sql) { c.exec(sql); };
     exec("CREATE TABLE kivbench_scratch (id integer PRIMARY KEY, body bytea)");
     exec("BEGIN");
     QByteArray body;
@@ -236,6 +324,9 @@ Rates runOn(const QString &engine, const QString &server, const QString &work, i
                     100.0 * zlibSeconds / checkOnly, 100.0 * zlibSeconds / softSeconds);
         rates = {params / paramSeconds, mb / softSeconds, 0, peakRssKb()};
         if (engine == QLatin1String("postgres")) {
+            rates.bareParams = bareParamRate(server, params);
+            std::printf("%-9s parameters through a bare client (each statement waiting for its answer): %.0f parameters/s\n",
+                        qPrintable(engine), rates.bareParams);
             rates.bareBodies = bareInsertRate(server, work + QStringLiteral("/soft"), bodies, bodyBytes);
             std::printf("%-9s bodies through a bare client (one INSERT per body): %.1f MB/s\n", qPrintable(engine),
                         rates.bareBodies);
@@ -280,8 +371,9 @@ int main(int argc, char **argv)
             std::printf("%-12s %14.2f %10.2f\n", "postgres/sqlite", postgres.params / sqlite.params,
                         postgres.bodies / sqlite.bodies);
             // What the server takes from a bare client, and the import's share of it.
-            std::printf("%-12s %14s %10.1f\n", "bare client", "", postgres.bareBodies);
-            std::printf("%-12s %14s %10.2f\n\n", "postgres/bare", "", postgres.bodies / postgres.bareBodies);
+            std::printf("%-12s %14.0f %10.1f\n", "bare client", postgres.bareParams, postgres.bareBodies);
+            std::printf("%-12s %14.2f %10.2f\n\n", "postgres/bare", postgres.params / postgres.bareParams,
+                        postgres.bodies / postgres.bareBodies);
         } else {
             std::printf("KIV_TEST_PG is not set: PostgreSQL not measured\n");
         }

@@ -39,7 +39,7 @@ void insApp(db::RoutineCall &c)
     QVariant id = firstValue(c, "SELECT APPID FROM &schema.APPLICATION WHERE APPNAME = :N AND APPTYPEID = :T", key);
     if (id.isNull()) {
         id = newId(c);
-        c.exec("INSERT INTO &schema.APPLICATION (APPID, APPNAME, APPDESC, APPTYPEID) VALUES (:ID, :N, :D, :T)",
+        c.send("INSERT INTO &schema.APPLICATION (APPID, APPNAME, APPDESC, APPTYPEID) VALUES (:ID, :N, :D, :T)",
                {{"ID", id}, {"N", key["N"]}, {"D", c.arg("ADESC")}, {"T", key["T"]}});
     }
     c.setResult(id);
@@ -73,7 +73,7 @@ void insAppVer(db::RoutineCall &c)
     QVariantMap row = key;
     row["ID"] = id;
     row["D"] = QDateTime::currentDateTime();
-    c.exec("INSERT INTO &schema.APPLICATIONVERSION (APPLICATIONVERSIONID, APPID, APPVERSION, VERSIONLETTER, DATECREATE) "
+    c.send("INSERT INTO &schema.APPLICATIONVERSION (APPLICATIONVERSIONID, APPID, APPVERSION, VERSIONLETTER, DATECREATE) "
            "VALUES (:ID, :A, :V, :L, :D)", row);
     c.setOut("AEXISTOUT", 0);
     c.setResult(id);
@@ -99,10 +99,10 @@ void defineTT(db::RoutineCall &c)
     }
     if (firstValue(c, "SELECT TERMINALPLATFORMID FROM &schema.TERMINALPLATFORM WHERE TERMINALPLATFORMID = :P",
                    {{"P", key["P"]}}).isNull())
-        c.exec("INSERT INTO &schema.TERMINALPLATFORM (TERMINALPLATFORMID, TERMINALPLATFORMNAME) VALUES (:P, :N)",
+        c.send("INSERT INTO &schema.TERMINALPLATFORM (TERMINALPLATFORMID, TERMINALPLATFORMNAME) VALUES (:P, :N)",
                {{"P", key["P"]}, {"N", QStringLiteral("Платформа %1").arg(key["P"].toInt())}});
     id = newId(c);
-    c.exec("INSERT INTO &schema.TERMINALTYPE (TERMINALTYPEID, TERMINALTYPENAME, TERMINALPLATFORMID, TTID) "
+    c.send("INSERT INTO &schema.TERMINALTYPE (TERMINALTYPEID, TERMINALTYPENAME, TERMINALPLATFORMID, TTID) "
            "VALUES (:ID, :N, :P, :M)",
            {{"ID", id}, {"N", QStringLiteral("Модель %1.%2").arg(key["P"].toInt()).arg(key["M"].toInt())},
             {"P", key["P"]}, {"M", key["M"]}});
@@ -114,7 +114,7 @@ void linkVerTT(db::RoutineCall &c)
     const QVariantMap key{{"V", c.argInt("AVER")}, {"T", c.argInt("ATT")}};
     if (firstValue(c, "SELECT 1 FROM &schema.VERSION_TERMINALTYPE WHERE APPLICATIONVERSIONID = :V AND TERMINALTYPEID = :T",
                    key).isNull())
-        c.exec("INSERT INTO &schema.VERSION_TERMINALTYPE (APPLICATIONVERSIONID, TERMINALTYPEID) VALUES (:V, :T)", key);
+        c.send("INSERT INTO &schema.VERSION_TERMINALTYPE (APPLICATIONVERSIONID, TERMINALTYPEID) VALUES (:V, :T)", key);
 }
 
 // The parent of an extended type or enumeration: a type of the application
@@ -140,7 +140,7 @@ void insType(db::RoutineCall &c, const char *kind, const char *parentArg)
                              {{"N", name}, {"T", appType}});
     if (id.isNull()) {
         id = newId(c);
-        c.exec("INSERT INTO &schema.PARAMTYPE (TYPEID, TYPENAME, APPTYPEID, TYPEKIND, TYPEDESC, BASETYPE, PARENTTYPEID) "
+        c.send("INSERT INTO &schema.PARAMTYPE (TYPEID, TYPENAME, APPTYPEID, TYPEKIND, TYPEDESC, BASETYPE, PARENTTYPEID) "
                "VALUES (:ID, :N, :T, :K, :D, :B, :P)",
                {{"ID", id}, {"N", name}, {"T", appType}, {"K", QLatin1String(kind)}, {"D", c.arg("ATYPEDESC")},
                 {"B", parent["BASE"]}, {"P", parent["ID"]}});
@@ -158,9 +158,9 @@ void insTypeVer(db::RoutineCall &c, const char *parentArg, bool hasDefine)
                           {"P", intOrNull(c.arg(QLatin1String(parentArg)))}, {"DF", define},
                           {"L", intOrNull(c.arg("ALENVAL"))}, {"MI", intOrNull(c.arg("AMINVAL"))},
                           {"MA", intOrNull(c.arg("AMAXVAL"))}};
-    c.exec("DELETE FROM &schema.PARAMTYPE_VER WHERE TYPEID = :T AND APPLICATIONVERSIONID = :V",
+    c.send("DELETE FROM &schema.PARAMTYPE_VER WHERE TYPEID = :T AND APPLICATIONVERSIONID = :V",
            {{"T", row["T"]}, {"V", row["V"]}});
-    c.exec("INSERT INTO &schema.PARAMTYPE_VER (TYPEID, APPLICATIONVERSIONID, PARENTTYPEID, DEFINEID, LENVAL, MINVAL, MAXVAL) "
+    c.send("INSERT INTO &schema.PARAMTYPE_VER (TYPEID, APPLICATIONVERSIONID, PARENTTYPEID, DEFINEID, LENVAL, MINVAL, MAXVAL) "
            "VALUES (:T, :V, :P, :DF, :L, :MI, :MA)", row);
 }
 
@@ -175,7 +175,7 @@ void insItem(db::RoutineCall &c)
         QVariantMap row = key;
         row["ID"] = id;
         row["D"] = c.arg("ADESC");
-        c.exec("INSERT INTO &schema.ITEM (ITEMID, TYPEID, ITEMINDEX, ITEMNAME, ITEMDESC, ITEMVALUE) "
+        c.send("INSERT INTO &schema.ITEM (ITEMID, TYPEID, ITEMINDEX, ITEMNAME, ITEMDESC, ITEMVALUE) "
                "VALUES (:ID, :E, :I, :N, :D, :VA)", row);
     }
     c.setResult(id);
@@ -185,20 +185,20 @@ void linkVerItem(db::RoutineCall &c)
 {
     const QVariantMap key{{"I", c.argInt("AITEM")}, {"V", c.argInt("AVER")}};
     if (firstValue(c, "SELECT 1 FROM &schema.ITEM_VER WHERE ITEMID = :I AND APPLICATIONVERSIONID = :V", key).isNull())
-        c.exec("INSERT INTO &schema.ITEM_VER (ITEMID, APPLICATIONVERSIONID) VALUES (:I, :V)", key);
+        c.send("INSERT INTO &schema.ITEM_VER (ITEMID, APPLICATIONVERSIONID) VALUES (:I, :V)", key);
 }
 
 void insDefinition(db::RoutineCall &c)
 {
     const QVariant id = newId(c);
-    c.exec("INSERT INTO &schema.DEFINITION (DEFINEID) VALUES (:ID)", {{"ID", id}});
+    c.send("INSERT INTO &schema.DEFINITION (DEFINEID) VALUES (:ID)", {{"ID", id}});
     c.setResult(id);
 }
 
 void insDefineElement(db::RoutineCall &c)
 {
     const QVariant id = newId(c);
-    c.exec("INSERT INTO &schema.DEFINEELEMENT (ELEMENTID, ACTIONAREA, DEFINETYPE, COLUMNFIRST, COLUMNSECOND) "
+    c.send("INSERT INTO &schema.DEFINEELEMENT (ELEMENTID, ACTIONAREA, DEFINETYPE, COLUMNFIRST, COLUMNSECOND) "
            "VALUES (:ID, :A, :T, :F, :S)",
            {{"ID", id}, {"A", c.argString("AACTION")}, {"T", c.argString("ATYPE")}, {"F", c.arg("ACLMNF")},
             {"S", c.arg("ACLMNS")}});
@@ -212,7 +212,7 @@ void insDefineAfter(db::RoutineCall &c)
                                    {{"D", key["D"]}}).toLongLong() + 1;
     QVariantMap row = key;
     row["O"] = next;
-    c.exec("INSERT INTO &schema.DEFINITION_ELEMENT (DEFINEID, ELEMENTID, ELEMENTORDER) VALUES (:D, :E, :O)", row);
+    c.send("INSERT INTO &schema.DEFINITION_ELEMENT (DEFINEID, ELEMENTID, ELEMENTORDER) VALUES (:D, :E, :O)", row);
 }
 
 void insModule(db::RoutineCall &c)
@@ -224,7 +224,7 @@ void insModule(db::RoutineCall &c)
     row["D"] = c.arg("ADESC");
     if (id.isNull()) {
         row["ID"] = id = newId(c);
-        c.exec("INSERT INTO &schema.MODULE (MODULEID, APPID, MODULECONFIGID, MODULENAME, MODULEDESC) "
+        c.send("INSERT INTO &schema.MODULE (MODULEID, APPID, MODULECONFIGID, MODULENAME, MODULEDESC) "
                "VALUES (:ID, :A, :C, :N, :D)", row);
     }
     c.setResult(id);
@@ -234,10 +234,10 @@ void insModule(db::RoutineCall &c)
 void linkVersionModule(db::RoutineCall &c)
 {
     const QVariantMap key{{"M", c.argInt("AMOD")}, {"V", c.argInt("AAPPVER")}};
-    c.exec("DELETE FROM &schema.MODULE_VER WHERE MODULEID = :M AND APPLICATIONVERSIONID = :V", key);
+    c.send("DELETE FROM &schema.MODULE_VER WHERE MODULEID = :M AND APPLICATIONVERSIONID = :V", key);
     QVariantMap row = key;
     row["MV"] = intOrNull(c.arg("AMODVER"));
-    c.exec("INSERT INTO &schema.MODULE_VER (MODULEID, APPLICATIONVERSIONID, MODULEVERSION) VALUES (:M, :V, :MV)", row);
+    c.send("INSERT INTO &schema.MODULE_VER (MODULEID, APPLICATIONVERSIONID, MODULEVERSION) VALUES (:M, :V, :MV)", row);
 }
 
 void insPoolHeader(db::RoutineCall &c)
@@ -249,7 +249,7 @@ void insPoolHeader(db::RoutineCall &c)
         row["ID"] = id = newId(c);
         row["N"] = c.arg("ANAME");
         row["D"] = c.arg("ADESC");
-        c.exec("INSERT INTO &schema.POOLHEADER (POOLID, MODULEID, POOLCONFIGID, POOLNAME, POOLDESC) "
+        c.send("INSERT INTO &schema.POOLHEADER (POOLID, MODULEID, POOLCONFIGID, POOLNAME, POOLDESC) "
                "VALUES (:ID, :M, :C, :N, :D)", row);
     }
     c.setResult(id);
@@ -258,10 +258,10 @@ void insPoolHeader(db::RoutineCall &c)
 void linkVersionPool(db::RoutineCall &c)
 {
     const QVariantMap key{{"P", c.argInt("APOOL")}, {"V", c.argInt("AAPPVER")}};
-    c.exec("DELETE FROM &schema.POOL_VER WHERE POOLID = :P AND APPLICATIONVERSIONID = :V", key);
+    c.send("DELETE FROM &schema.POOL_VER WHERE POOLID = :P AND APPLICATIONVERSIONID = :V", key);
     QVariantMap row = key;
     row["PV"] = intOrNull(c.arg("APOOLVER"));
-    c.exec("INSERT INTO &schema.POOL_VER (POOLID, APPLICATIONVERSIONID, POOLVERSION) VALUES (:P, :V, :PV)", row);
+    c.send("INSERT INTO &schema.POOL_VER (POOLID, APPLICATIONVERSIONID, POOLVERSION) VALUES (:P, :V, :PV)", row);
 }
 
 // The models a version or a build runs on become models of the application
@@ -282,7 +282,7 @@ void bindTermTypes(db::RoutineCall &c)
     for (const QVariantMap &p : pairs) {
         if (firstValue(c, "SELECT 1 FROM &schema.APPTYPE_TERMINALTYPE WHERE APPLICATIONTYPEID = :A AND TERMINALTYPEID = :T",
                        p).isNull())
-            c.exec("INSERT INTO &schema.APPTYPE_TERMINALTYPE (APPLICATIONTYPEID, TERMINALTYPEID) VALUES (:A, :T)", p);
+            c.send("INSERT INTO &schema.APPTYPE_TERMINALTYPE (APPLICATIONTYPEID, TERMINALTYPEID) VALUES (:A, :T)", p);
     }
 }
 

@@ -69,11 +69,11 @@ StoredParam upsertParam(db::RoutineCall &c, const char *kind, const QVariant &co
     const bool created = id.isNull();
     if (created) {
         row["ID"] = id = newId(c);
-        c.exec("INSERT INTO &schema.PARAM (PARAMID, MODULEID, CONFIGID, PARENTID, PARAMKIND, SECTIONID, PARAMNAME, "
+        c.send("INSERT INTO &schema.PARAM (PARAMID, MODULEID, CONFIGID, PARENTID, PARAMKIND, SECTIONID, PARAMNAME, "
                "PARAMDESC, INARRAY, PARAMORDER) VALUES (:ID, :M, :C, :PA, :K, :S, :N, :D, :IA, :O)", row);
     } else {
         row["ID"] = id;
-        c.exec("UPDATE &schema.PARAM SET PARAMKIND = :K, SECTIONID = :S, PARAMNAME = :N, PARAMDESC = :D, "
+        c.send("UPDATE &schema.PARAM SET PARAMKIND = :K, SECTIONID = :S, PARAMNAME = :N, PARAMDESC = :D, "
                "INARRAY = :IA, PARAMORDER = :O WHERE PARAMID = :ID AND MODULEID = :M AND CONFIGID = :C "
                "AND COALESCE(PARENTID, -1) = COALESCE(:PA, -1)", row);
     }
@@ -130,7 +130,7 @@ qint64 findOrAddTypif(db::RoutineCall &c, const StoredParam &param, const QStrin
         marks << kTypeOfName;
         row.insert(typeName);
     }
-    c.exec(QStringLiteral("INSERT INTO &schema.TYPEIF (%1) VALUES (%2)").arg(cols.join(", "), marks.join(", ")), row);
+    c.send(QStringLiteral("INSERT INTO &schema.TYPEIF (%1) VALUES (%2)").arg(cols.join(", "), marks.join(", ")), row);
     return id;
 }
 
@@ -156,11 +156,11 @@ void insSection(db::RoutineCall &c)
     row["SO"] = intOrNull(c.arg("AORDER"));
     if (id.isNull()) {
         row["ID"] = id = newId(c);
-        c.exec("INSERT INTO &schema.PARAMSECTION (SECTIONID, MODULEID, PARENTID, SECTIONNAME, OLDNAME, SECTIONINDEX, "
+        c.send("INSERT INTO &schema.PARAMSECTION (SECTIONID, MODULEID, PARENTID, SECTIONNAME, OLDNAME, SECTIONINDEX, "
                "SECTIONDESC, SECTIONORDER) VALUES (:ID, :M, :PA, :N, :O, :I, :D, :SO)", row);
     } else {
         row["ID"] = id;
-        c.exec("UPDATE &schema.PARAMSECTION SET SECTIONNAME = :N, OLDNAME = :O, SECTIONINDEX = :I, SECTIONDESC = :D, "
+        c.send("UPDATE &schema.PARAMSECTION SET SECTIONNAME = :N, OLDNAME = :O, SECTIONINDEX = :I, SECTIONDESC = :D, "
                "SECTIONORDER = :SO WHERE SECTIONID = :ID AND MODULEID = :M AND COALESCE(PARENTID, -1) = COALESCE(:PA, -1)",
                row);
     }
@@ -170,10 +170,10 @@ void insSection(db::RoutineCall &c)
 void linkVersionSection(db::RoutineCall &c)
 {
     const QVariantMap key{{"S", c.argInt("ASEC")}, {"V", c.argInt("AVER")}};
-    c.exec("DELETE FROM &schema.SECTION_VER WHERE SECTIONID = :S AND APPLICATIONVERSIONID = :V", key);
+    c.send("DELETE FROM &schema.SECTION_VER WHERE SECTIONID = :S AND APPLICATIONVERSIONID = :V", key);
     QVariantMap row = key;
     row["H"] = c.argInt("AHIDE");
-    c.exec("INSERT INTO &schema.SECTION_VER (SECTIONID, APPLICATIONVERSIONID, HIDE) VALUES (:S, :V, :H)", row);
+    c.send("INSERT INTO &schema.SECTION_VER (SECTIONID, APPLICATIONVERSIONID, HIDE) VALUES (:S, :V, :H)", row);
 }
 
 void insParam(db::RoutineCall &c)
@@ -201,7 +201,7 @@ void insParam(db::RoutineCall &c)
 // the definition, or moves its link there.
 void linkVerParamDef(db::RoutineCall &c)
 {
-    c.exec("INSERT INTO &schema.PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (:P, :V, :T) "
+    c.send("INSERT INTO &schema.PARAM_VER (PARAMID, APPLICATIONVERSIONID, TYPEIFID) VALUES (:P, :V, :T) "
            "ON CONFLICT (PARAMID, APPLICATIONVERSIONID) DO UPDATE SET TYPEIFID = excluded.TYPEIFID",
            {{"P", c.argInt("APARAM")}, {"V", c.argInt("AVER")}, {"T", c.argInt("ATYPIF")}});
 }
@@ -223,7 +223,7 @@ void insRefParam(db::RoutineCall &c)
     if (!id.isNull()) {
         QVariantMap r = row;
         r["ID"] = id;
-        c.exec("UPDATE &schema.REFPARAM SET SECTIONID = :S, REFCONFIGID = :R, PARAMNAME = :N, PARAMDESC = :D, "
+        c.send("UPDATE &schema.REFPARAM SET SECTIONID = :S, REFCONFIGID = :R, PARAMNAME = :N, PARAMDESC = :D, "
                "TYPENAME = :T, DEFVAL = :DV, ACTUALVAL = :AV, PADDING = :PD, DEFINEID = :DF, LENVAL = :L, "
                "MINVAL = :MI, MAXVAL = :MA, TEMPL = :TE, HIDE = :H, INARRAY = :IA, POOLID = :PI, POOLIND = :PX, "
                "POOLBITIND = :PB, PARAMORDER = :O, CONFIGID = :C, PARENTID = :PA WHERE REFID = :ID AND MODULEID = :M", r);
@@ -231,7 +231,7 @@ void insRefParam(db::RoutineCall &c)
         id = newId(c);
         QVariantMap r = row;
         r["ID"] = id;
-        c.exec("INSERT INTO &schema.REFPARAM (REFID, MODULEID, CONFIGID, PARENTID, SECTIONID, REFCONFIGID, PARAMNAME, "
+        c.send("INSERT INTO &schema.REFPARAM (REFID, MODULEID, CONFIGID, PARENTID, SECTIONID, REFCONFIGID, PARAMNAME, "
                "PARAMDESC, TYPENAME, DEFVAL, ACTUALVAL, PADDING, DEFINEID, LENVAL, MINVAL, MAXVAL, TEMPL, HIDE, INARRAY, "
                "POOLID, POOLIND, POOLBITIND, PARAMORDER) VALUES (:ID, :M, :C, :PA, :S, :R, :N, :D, :T, :DV, :AV, :PD, "
                ":DF, :L, :MI, :MA, :TE, :H, :IA, :PI, :PX, :PB, :O)", r);
@@ -243,7 +243,7 @@ void linkVerParamRefDef(db::RoutineCall &c)
 {
     const QVariantMap key{{"R", c.argInt("AREF")}, {"V", c.argInt("AVER")}};
     if (firstValue(c, "SELECT 1 FROM &schema.REFPARAM_VER WHERE REFID = :R AND APPLICATIONVERSIONID = :V", key).isNull())
-        c.exec("INSERT INTO &schema.REFPARAM_VER (REFID, APPLICATIONVERSIONID) VALUES (:R, :V)", key);
+        c.send("INSERT INTO &schema.REFPARAM_VER (REFID, APPLICATIONVERSIONID) VALUES (:R, :V)", key);
 }
 
 void insArrayStruct(db::RoutineCall &c)
@@ -271,23 +271,23 @@ void insArrayHead(db::RoutineCall &c)
     row["I"] = intOrNull(c.arg("AISINCINDEX"));
     row["B"] = intOrNull(c.arg("APOOLBITIND"));
     if (exists) {
-        c.exec("UPDATE &schema.ARRAYHEAD SET MODULEID = :M, POOLID = :P, ISINCINDEX = :I, POOLBITIND = :B "
+        c.send("UPDATE &schema.ARRAYHEAD SET MODULEID = :M, POOLID = :P, ISINCINDEX = :I, POOLBITIND = :B "
                "WHERE TYPEIFID = :T AND CHILDID = :C", row);
         return;
     }
     row["O"] = firstValue(c, "SELECT COUNT(*) FROM &schema.ARRAYHEAD WHERE TYPEIFID = :T", {{"T", key["T"]}}).toLongLong() + 1;
-    c.exec("INSERT INTO &schema.ARRAYHEAD (TYPEIFID, CHILDID, HEADORDER, MODULEID, POOLID, ISINCINDEX, POOLBITIND) "
+    c.send("INSERT INTO &schema.ARRAYHEAD (TYPEIFID, CHILDID, HEADORDER, MODULEID, POOLID, ISINCINDEX, POOLBITIND) "
            "VALUES (:T, :C, :O, :M, :P, :I, :B)", row);
 }
 
 void insArrayStructPool(db::RoutineCall &c)
 {
     const QVariantMap key{{"T", c.argInt("ATYPIF")}, {"P", c.argInt("APOOLID")}};
-    c.exec("DELETE FROM &schema.ARRAYPOOL WHERE TYPEIFID = :T AND POOLID = :P", key);
+    c.send("DELETE FROM &schema.ARRAYPOOL WHERE TYPEIFID = :T AND POOLID = :P", key);
     QVariantMap row = key;
     row["S"] = intOrNull(c.arg("ASTARTIND"));
     row["M"] = c.argInt("AMODULE");
-    c.exec("INSERT INTO &schema.ARRAYPOOL (TYPEIFID, POOLID, STARTIND, MODULEID) VALUES (:T, :P, :S, :M)", row);
+    c.send("INSERT INTO &schema.ARRAYPOOL (TYPEIFID, POOLID, STARTIND, MODULEID) VALUES (:T, :P, :S, :M)", row);
 }
 
 void paramConfigIdToId(db::RoutineCall &c)
@@ -308,7 +308,7 @@ void getArrRLink(db::RoutineCall &c)
                                 "AND COALESCE(PARENTLINKID, -1) = :L AND ROWNUM_ = :R", key);
     if (id.isNull()) {
         id = newId(c);
-        c.exec("INSERT INTO &schema.ARRAYROWLINK (LINKID, PARAMID, TYPEIFID, PARENTLINKID, ROWNUM_) "
+        c.send("INSERT INTO &schema.ARRAYROWLINK (LINKID, PARAMID, TYPEIFID, PARENTLINKID, ROWNUM_) "
                "VALUES (:ID, :P, :T, :L, :R)",
                {{"ID", id}, {"P", key["P"]}, {"T", key["T"]}, {"L", intOrNull(c.arg("APARENT"))}, {"R", key["R"]}});
     }
@@ -318,13 +318,13 @@ void getArrRLink(db::RoutineCall &c)
 void insArrayRow(db::RoutineCall &c)
 {
     const QVariantMap key{{"L", c.argInt("ALINKID")}, {"C", c.argInt("APARAM")}};
-    c.exec("DELETE FROM &schema.ARRAYROW WHERE LINKID = :L AND PARAMCONFIGID = :C", key);
+    c.send("DELETE FROM &schema.ARRAYROW WHERE LINKID = :L AND PARAMCONFIGID = :C", key);
     QVariantMap row = key;
     row["P"] = c.argInt("APARENT");
     row["M"] = c.argInt("AMODULE");
     row["R"] = c.argInt("AROWNUM");
     row["V"] = c.arg("AVAL");
-    c.exec("INSERT INTO &schema.ARRAYROW (LINKID, PARAMCONFIGID, PARENTID, MODULEID, ROWNUM_, VAL) "
+    c.send("INSERT INTO &schema.ARRAYROW (LINKID, PARAMCONFIGID, PARENTID, MODULEID, ROWNUM_, VAL) "
            "VALUES (:L, :C, :P, :M, :R, :V)", row);
 }
 
@@ -342,7 +342,7 @@ void insTable(db::RoutineCall &c)
 
 void insTableDefine(db::RoutineCall &c)
 {
-    c.exec("UPDATE &schema.TYPEIF SET COLMIN = :A, COLMAX = :B, STRMIN = :C, STRMAX = :D WHERE TYPEIFID = :T",
+    c.send("UPDATE &schema.TYPEIF SET COLMIN = :A, COLMAX = :B, STRMIN = :C, STRMAX = :D WHERE TYPEIFID = :T",
            {{"T", c.argInt("ATYPIF")}, {"A", intOrNull(c.arg("ACOLMIN"))}, {"B", intOrNull(c.arg("ACOLMAX"))},
             {"C", intOrNull(c.arg("ASTRMIN"))}, {"D", intOrNull(c.arg("ASTRMAX"))}});
 }
@@ -350,25 +350,25 @@ void insTableDefine(db::RoutineCall &c)
 void insTableHead(db::RoutineCall &c)
 {
     const QVariantMap key{{"T", c.argInt("ATYPIF")}, {"C", c.argInt("ACOLNO")}};
-    c.exec("DELETE FROM &schema.TABLEHEAD WHERE TYPEIFID = :T AND COLNO = :C", key);
+    c.send("DELETE FROM &schema.TABLEHEAD WHERE TYPEIFID = :T AND COLNO = :C", key);
     QVariantMap row = key;
     row["P"] = c.argInt("APARAM");
     row["O"] = c.arg("AOLDNAME");
     row["N"] = c.arg("ANAME");
     row["D"] = c.arg("ADESC");
-    c.exec("INSERT INTO &schema.TABLEHEAD (TYPEIFID, COLNO, PARAMID, OLDNAME, HEADNAME, HEADDESC) "
+    c.send("INSERT INTO &schema.TABLEHEAD (TYPEIFID, COLNO, PARAMID, OLDNAME, HEADNAME, HEADDESC) "
            "VALUES (:T, :C, :P, :O, :N, :D)", row);
 }
 
 void insTableCell(db::RoutineCall &c)
 {
     const QVariantMap key{{"T", c.argInt("ATYPIF")}, {"C", c.argInt("ACOLNO")}, {"S", c.argInt("ASTRNO")}};
-    c.exec("DELETE FROM &schema.TABLECELL WHERE TYPEIFID = :T AND COLNO = :C AND STRNO = :S", key);
+    c.send("DELETE FROM &schema.TABLECELL WHERE TYPEIFID = :T AND COLNO = :C AND STRNO = :S", key);
     QVariantMap row = key;
     row["P"] = c.argInt("APARENT");
     row["CH"] = intOrNull(c.arg("ACHILD"));
     row["PD"] = c.arg("APADD");
-    c.exec("INSERT INTO &schema.TABLECELL (TYPEIFID, COLNO, STRNO, PARENTID, CHILDID, PADD) "
+    c.send("INSERT INTO &schema.TABLECELL (TYPEIFID, COLNO, STRNO, PARENTID, CHILDID, PADD) "
            "VALUES (:T, :C, :S, :P, :CH, :PD)", row);
 }
 
@@ -392,7 +392,7 @@ void fillArray(db::RoutineCall &c)
                                              "WHERE h.APPLICATIONVERSIONID = :V AND h.PARAMTYPEID = :T",
                                           {{"V", version}, {"T", terminalListType(c, version)}});
         if (!array.isNull())
-            c.exec("UPDATE &schema.APPLICATIONVERSION SET CONVARRAYID = :A WHERE APPLICATIONVERSIONID = :V",
+            c.send("UPDATE &schema.APPLICATIONVERSION SET CONVARRAYID = :A WHERE APPLICATIONVERSIONID = :V",
                    {{"A", array}, {"V", version}});
     }
 }
@@ -419,14 +419,14 @@ void restoreRefParams(db::RoutineCall &c)
         if (target.isNull())
             refuse(c, QStringLiteral("Параметр-ссылка \"%1\" ссылается на параметр %2, которого нет в загружаемой версии!")
                           .arg(r["N"].toString()).arg(r["C"].toLongLong()));
-        c.exec("UPDATE &schema.REFPARAM SET TARGETPARAMID = :T WHERE REFID = :R", {{"T", target}, {"R", r["R"]}});
+        c.send("UPDATE &schema.REFPARAM SET TARGETPARAMID = :T WHERE REFID = :R", {{"T", target}, {"R", r["R"]}});
     }
 }
 
 // The version's parameters are loaded: a second parameter file for it is refused.
 void changeParam(db::RoutineCall &c)
 {
-    c.exec("UPDATE &schema.APPLICATIONVERSION SET PARAMSLOADED = 1 WHERE APPLICATIONVERSIONID = :V",
+    c.send("UPDATE &schema.APPLICATIONVERSION SET PARAMSLOADED = 1 WHERE APPLICATIONVERSIONID = :V",
            {{"V", c.argInt("APPVERSIONID")}});
 }
 

@@ -190,8 +190,14 @@ Engine::DirectRun Engine::queryDirect(const QString &, const QVariantList &, std
     return DirectRun::Declined;
 }
 
+bool Engine::sendWrite(const QString &, const QString &, const QVariantList &)
+{
+    return false;
+}
+
 void Engine::run(const QString &where, const QString &sql, const QVariantList &values)
 {
+    flushWrites();
     QSqlQuery query(database());
     bool ok = false;
     if (values.isEmpty()) {
@@ -211,6 +217,7 @@ void Engine::run(const QString &where, const QString &sql, const QVariantList &v
 
 QVariant Engine::scalar(const QString &where, const QString &sql, const QVariantList &values)
 {
+    flushWrites();
     QSqlQuery query(database());
     bool ok;
     if (values.isEmpty()) {

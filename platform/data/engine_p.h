@@ -137,6 +137,18 @@ public:
     enum class DirectRun { Ran, Declined, Refused };
     virtual DirectRun queryDirect(const QString &sql, const QVariantList &values, std::unique_ptr<DirectRows> *rows,
                                   QSqlError *error, const RowReader *reader);
+    // A statement whose outcome its caller does not wait for (RoutineCall::send inside a
+    // WholeRun): an engine that talks to a server may send it with the statements that
+    // follow instead of waiting for it. The session's next statement that is not sent so,
+    // and every transaction or savepoint command, waits for the statements sent first and
+    // throws the first that failed (with its own statement and place). False: the caller
+    // runs the statement as usual.
+    virtual bool sendWrite(const QString &where, const QString &sql, const QVariantList &values);
+    // Waits for the statements sent; throws the first that failed.
+    virtual void flushWrites() {}
+    // Takes the outcome of the statements sent without reporting it, on the way to undoing
+    // their work.
+    virtual void discardWrites() {}
     // Names (upper case), types and sizes of a result's columns.
     virtual QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const;
     static FieldType typeFromDeclaration(const QString &declaredType, int metaTypeId);

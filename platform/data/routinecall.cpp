@@ -83,6 +83,12 @@ int RoutineCall::exec(const QString &sql, const QVariantMap &params)
     return p->rowsAffected;
 }
 
+void RoutineCall::send(const QString &sql, const QVariantMap &params)
+{
+    SessionPrivate *p = SessionPrivate::of(d->session, routineName());
+    p->send(routineName(), p->expandSchemaMacros(sql, d->schema), params);
+}
+
 QVariant RoutineCall::value(const QString &sql, const QVariantMap &params)
 {
     SessionPrivate *p = SessionPrivate::of(d->session, routineName());

@@ -41,6 +41,10 @@ public:
 
     // Portable SQL on the caller's session, "&schema" expanded, values bound by name.
     int exec(const QString &sql, const QVariantMap &params = {});
+    // A statement that returns no rows and whose outcome the routine does not read. Inside
+    // a WholeRun the server engine may run it together with the statements that follow;
+    // a failure then undoes the run from the statement that meets it.
+    void send(const QString &sql, const QVariantMap &params = {});
     QVariant value(const QString &sql, const QVariantMap &params = {});
     std::unique_ptr<Query> query(const QString &sql, const QVariantMap &params = {});
     qint64 nextId(const QString &sequence);

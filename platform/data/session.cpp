@@ -100,8 +100,10 @@ void SessionPrivate::fail(Error error)
     throw error;
 }
 
-QSqlQuery SessionPrivate::run(const QString &where, const QString &sql, const QVariantMap &params,
-                              DataSet *sender, bool keepRows, std::unique_ptr<DirectRows> *directRows)
+namespace {
+
+// Values by name as statements name them: upper case, without a leading colon.
+QVariantMap byStatementName(const QVariantMap &params)
 {
     QVariantMap upper;
     for (auto it = params.begin(); it != params.end(); ++it) {
@@ -110,6 +112,60 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql, const QV
             key = key.mid(1);
         upper.insert(key, it.value());
     }
+    return upper;
+}
+
+} // namespace
+
+void SessionPrivate::flushSent()
+{
+    try {
+        engine->flushWrites();
+    } catch (const Error &e) {
+        failSent(e);
+    }
+}
+
+void SessionPrivate::failSent(const Error &error)
+{
+    // Only a WholeRun sends statements ahead, and a failure undoes it.
+    if (wholeRunDepth > 0)
+        undoWholeRun();
+    fail(error);
+}
+
+void SessionPrivate::send(const QString &where, const QString &sql, const QVariantMap &params)
+{
+    // Only a routine call of a run that is undone whole may leave a failure to be reported
+    // by a later statement: that undoes the run all the same.
+    if (connected && wholeRunDepth > 0 && !wholeRunFailed && guardedBodies > 0 && !engine->autoCommit()) {
+        const QString text = engine->rewriteStatement(sql);
+        const sqltext::Positional positional = sqltext::toPositional(text);
+        const QVariantMap upper = byStatementName(params);
+        QVariantList values;
+        bool bound = !sqltext::isQuery(text);
+        for (const QString &name : positional.names) {
+            const auto it = upper.constFind(name);
+            bound = bound && it != upper.constEnd();
+            values << (bound ? it.value() : QVariant());
+        }
+        try {
+            if (bound && engine->sendWrite(where, text, values)) {
+                if (SqlMonitor::instance().isActive())
+                    report(TraceKind::Execute, text, paramsText(positional.names, values));
+                return;
+            }
+        } catch (const Error &e) {
+            failSent(e);
+        }
+    }
+    run(where, sql, params);
+}
+
+QSqlQuery SessionPrivate::run(const QString &where, const QString &sql, const QVariantMap &params,
+                              DataSet *sender, bool keepRows, std::unique_ptr<DirectRows> *directRows)
+{
+    const QVariantMap upper = byStatementName(params);
     return run(where, sql, [&](const QString &name) {
         const auto it = upper.constFind(name);
         if (it == upper.constEnd())
@@ -133,6 +189,9 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
 {
     if (!connected)
         fail(notConnected(where));
+    // Outside a routine call nothing is sent ahead; what a run sent must have run first.
+    if (guardedBodies == 0)
+        flushSent();
     const QString text = engine->rewriteStatement(sql);
     const sqltext::Positional positional = sqltext::toPositional(text);
     QVariantList values;
@@ -161,8 +220,17 @@ QSqlQuery SessionPrivate::run(const QString &where, const QString &sql,
     // driver, so that statements run meanwhile (the savepoint's release) leave it intact.
     query.setForwardOnly(!keepRows || !engine->readsResultsWhole());
     QSqlError directError;
-    const bool direct = writes ? engine->execDirect(text, values, &rowsAffected, &directError)
-                               : directRows && readDirect(where, text, values, directRows, &directError, wrap);
+    bool direct = false;
+    try {
+        direct = writes ? engine->execDirect(text, values, &rowsAffected, &directError)
+                        : directRows && readDirect(where, text, values, directRows, &directError, wrap);
+        // The driver runs the statement once those sent before it have run.
+        if (!direct)
+            engine->flushWrites();
+    } catch (const Error &e) {
+        // A statement sent before failed (or the connection went).
+        failSent(e);
+    }
     bool ok;
     if (direct) {
         ok = !directError.isValid();
@@ -439,6 +507,7 @@ void Session::setSchema(const QString &schema)
 void Session::commit()
 {
     SessionPrivate *p = SessionPrivate::of(this, QStringLiteral("Session::commit"));
+    p->flushSent();
     try {
         p->report(TraceKind::Transact, QStringLiteral("COMMIT"));
         p->wholeRunSavepoint.clear();
@@ -471,6 +540,8 @@ void SessionPrivate::savepointCommand(const QString &where, const QString &name,
 {
     if (!Session::isValidIdentifier(name))
         fail(Error(ErrorCode::InvalidIdentifier, where, QStringLiteral("\"%1\" is not a savepoint name").arg(name)));
+    if (command != &Engine::rollbackToSavepoint)
+        flushSent();
     try {
         if (!monitorText.isEmpty())
             report(TraceKind::Transact, monitorText + u' ' + name);

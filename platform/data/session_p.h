@@ -36,6 +36,14 @@ public:
                     std::unique_ptr<DirectRows> *rows, QSqlError *error, bool wrapped);
     // While set, a query the engine reads itself hands its rows to this reader (forEachRow).
     const Session::RowReader *rowReader = nullptr;
+    // Runs a statement that returns no rows, or sends it for the engine to run with the
+    // statements that follow when a routine call of a WholeRun does not wait for its
+    // outcome (see Engine::sendWrite).
+    void send(const QString &where, const QString &sql, const QVariantMap &params);
+    // Waits for the statements sent ahead; a failure undoes the run that sent them and
+    // is thrown.
+    void flushSent();
+    [[noreturn]] void failSent(const Error &error);
     // The first row's first value of a query; none when it returns no row.
     std::optional<QVariant> firstValue(const QString &where, const QString &sql, const QVariantMap &params);
 

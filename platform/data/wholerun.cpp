@@ -33,6 +33,16 @@ WholeRun::~WholeRun()
     SessionPrivate *p = m_session;
     if (--p->wholeRunDepth > 0)
         return;
+    // What the run sent ahead runs now; a failure undoes the run, which its caller can
+    // only learn from the log here: a run ends with a statement that waits for them.
+    if (p->connected && !p->wholeRunFailed) {
+        try {
+            p->engine->flushWrites();
+        } catch (const Error &e) {
+            p->undoWholeRun();
+            qWarning("WholeRun::~WholeRun: a statement of the run failed, and the run was undone: %s", e.what());
+        }
+    }
     p->wholeRunFailed = false;
     const QString name = std::exchange(p->wholeRunSavepoint, QString());
     if (name.isEmpty() || !p->connected)

@@ -47,10 +47,12 @@ void TImportTypedefs::importExtendedType(const XmlDomNode &type)
         else if (c.name() == QLatin1String("max"))
             max = TImportRun::toInt(c.text());
     }
-    m_run.callShown(QStringLiteral("pck_Config.p_InsExtType_Ver"),
-        {{"ATYPEID", ins.value("RESULT")}, {"AAPPVER", m_run.lastVersionId()}, {"AAPPTYPE", m_run.AppType},
-         {"APARENT", ins.value("APARENT")}, {"ADEFINE", define}, {"ALENVAL", len}, {"AMINVAL", min},
-         {"AMAXVAL", max}});
+    // Each version of the file has the type as a file of that version alone would give it.
+    for (int ver : m_run.versionIds())
+        m_run.callShown(QStringLiteral("pck_Config.p_InsExtType_Ver"),
+            {{"ATYPEID", ins.value("RESULT")}, {"AAPPVER", ver}, {"AAPPTYPE", m_run.AppType},
+             {"APARENT", ins.value("APARENT")}, {"ADEFINE", define}, {"ALENVAL", len}, {"AMINVAL", min},
+             {"AMAXVAL", max}});
 }
 
 void TImportTypedefs::importEnum(const XmlDomNode &en)
@@ -59,10 +61,11 @@ void TImportTypedefs::importEnum(const XmlDomNode &en)
         {{"ATYPENAME", en.attribute(kName)}, {"AAPPTYPE", m_run.AppType},
          {"ATYPEDESC", en.childText("description")}, {"ATYPEPARENT", en.childText("type")}});
     const int enumId = ins.value("RESULT").toInt();
-    m_run.call(QStringLiteral("pck_Config.p_InsEnum_Ver"),
-        {{"ATYPEID", enumId}, {"AAPPVER", m_run.lastVersionId()}, {"AAPPTYPE", m_run.AppType},
-         {"ATYPEPARENT", ins.value("ATYPEPARENT")}, {"ALENVAL", TImportRun::intOrNull(en.child("length"))},
-         {"AMINVAL", TImportRun::intOrNull(en.child("min"))}, {"AMAXVAL", TImportRun::intOrNull(en.child("max"))}});
+    for (int ver : m_run.versionIds())
+        m_run.call(QStringLiteral("pck_Config.p_InsEnum_Ver"),
+            {{"ATYPEID", enumId}, {"AAPPVER", ver}, {"AAPPTYPE", m_run.AppType},
+             {"ATYPEPARENT", ins.value("ATYPEPARENT")}, {"ALENVAL", TImportRun::intOrNull(en.child("length"))},
+             {"AMINVAL", TImportRun::intOrNull(en.child("min"))}, {"AMAXVAL", TImportRun::intOrNull(en.child("max"))}});
     for (const XmlDomNode &c : en.children()) {
         if (c.name() == QLatin1String("item"))
             importItem(c, enumId);

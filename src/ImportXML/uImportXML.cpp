@@ -304,12 +304,15 @@ void TImportXML::importPoolHeaders(const XmlDomNode &pools)
     }
 }
 
+// Every version of the file gets its conversion array, its references and its loaded
+// mark, the last one last.
 void TImportXML::closingSteps()
 {
-    const int ver = m_run.lastVersionId();
-    m_run.call(QStringLiteral("pck_Config.p_FillArray"), {{"AVER", ver}});
-    m_run.callShown(QStringLiteral("pck_Config.p_RestoreRefParams"), {{"AVER", ver}});
-    m_run.call(QStringLiteral("pck_config.p_ChangeParam"), {{"APPVERSIONID", ver}});
+    for (int ver : m_run.versionIds()) {
+        m_run.call(QStringLiteral("pck_Config.p_FillArray"), {{"AVER", ver}});
+        m_run.callShown(QStringLiteral("pck_Config.p_RestoreRefParams"), {{"AVER", ver}});
+        m_run.call(QStringLiteral("pck_config.p_ChangeParam"), {{"APPVERSIONID", ver}});
+    }
 }
 
 void TImportXML::bindTermTypes()

@@ -1,8 +1,10 @@
 // The configuration road through the real host, as an operator walks it on a fresh demo
-// database of each engine: the import window loads the demo's parameter and software
-// files of version 1.02 (which the demo lacks) from the program folder, the templates
-// window makes a template of the version, the configurations window a configuration of
-// the template and the version's release; the body editor's terminal-group array gets
+// database of each engine: the import window loads the demo's parameter file of versions
+// 1.02 and 1.03 and its software file of 1.02 (which the demo lacks) from the program
+// folder, the templates window makes a template of 1.02, the first version of the file,
+// the configurations window a configuration of the template and the version's release;
+// the demo's own configuration 100 takes a terminal through its terminal-group array,
+// beside the two it has; the new configuration's body editor's terminal-group array gets
 // two demo terminals of different models, one added as a row, the other chosen in a
 // row's terminal list; a value is changed in the body editor and one in the array editor,
 // the configuration is cached. Then the load server program of the program folder serves
@@ -554,6 +556,43 @@ void tst_ConfigurationRoad::importToAgent()
              2);
     dialogs.Forms.insert(s("fmConfigBodyEdit"), editBody(s("10.9.8.7"), false));
     QVERIFY(trigger(configurations, "acEditBody"));
+
+    // The demo's configuration: its terminal-group array shows a row per terminal it holds
+    // and takes the terminal left free above as a new row.
+    QVERIFY(pickRow(configurations, s("100")));
+    bool pickedDemo = false;
+    QStringList demoTerminals;
+    dialogs.Forms.insert(s("fmSelectTerminal"), pick(QString::number(s_placeholder), &pickedDemo, 0));
+    dialogs.Forms.insert(s("fmArray"), [&](QDialog *dialog) {
+        auto *grid = dialog->findChild<QTableWidget *>();
+        const int terminalColumn = columnOf(grid, s("Терминал"));
+        for (int row = 0; terminalColumn >= 0 && row < grid->rowCount(); ++row)
+            demoTerminals << grid->item(row, terminalColumn)->text().trimmed();
+        trigger(dialog, "acIns");
+        click(dialog, "OkBtn");
+        return dialog->result();
+    });
+    dialogs.Forms.insert(s("fmConfigBodyEdit"), [&](QDialog *dialog) {
+        auto *tree = dialog->findChild<QTreeWidget *>(s("tvTree"));
+        auto *inspector = dialog->findChild<QTreeWidget *>(s("dxinspArea"));
+        tree->setCurrentItem(findItem(tree, s("Связь")));
+        if (QTreeWidgetItem *row = findItem(inspector, s("Группы терминалов")))
+            emit inspector->itemDoubleClicked(row, 1);
+        tree->setFocus();
+        click(dialog, "OkBtn");
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(trigger(configurations, "acEditBody"));
+    QCOMPARE(demoTerminals, (QStringList{s("10001"), s("10002")}));
+    QVERIFY2(pickedDemo, qPrintable(dialogs.report()));
+    QCOMPARE(road.committedValue(s("SELECT COUNT(*) FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 100 "
+                                   "AND TERMINALID IN (10001, 10002, :T)"),
+                                 {{s("T"), s_placeholder}}).toInt(),
+             3);
+    QCOMPARE(road.committedValue(s("SELECT COUNT(*) FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = 100 "
+                                   "AND ARRAYPARAMID = 961 AND CELLVALUE = :T"),
+                                 {{s("T"), QString::number(s_placeholder)}}).toInt(),
+             1);
     configurations->close();
     road.close();
     QVERIFY2(dialogs.Unanswered.isEmpty(), qPrintable(dialogs.report()));

@@ -10,7 +10,10 @@
 #include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QWidget>
 
 class tst_ComFunctions : public QObject
@@ -57,6 +60,8 @@ private slots:
     void multirowKey_data();
     void multirowKey();
     void accessList();
+    void resizeColumn_data();
+    void resizeColumn();
     void sdf();
 
 private:
@@ -542,6 +547,55 @@ void tst_ComFunctions::sdf()
     QCOMPARE(sdf.items(), (QStringList{QStringLiteral("a c"), QStringLiteral("b")}));
     QCOMPARE(SDFToStrList(sdf.GetSDFStr()), sdf.items());
     QCOMPARE(StrListToSDF(sdf.items()), sdf.GetSDFStr());
+}
+
+void tst_ComFunctions::resizeColumn_data()
+{
+    QTest::addColumn<bool>("indicator");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("minWidth");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<QString>("error");
+    // A grid 400 wide with columns of 100, 80 and 60.
+    QTest::newRow("last column, indicator") << true << 2 << 50 << QList<int>{100, 80, 182} << QString();
+    QTest::newRow("last column, no indicator") << false << 2 << 50 << QList<int>{100, 80, 195} << QString();
+    QTest::newRow("first column") << true << 0 << 0 << QList<int>{222, 80, 60} << QString();
+    QTest::newRow("free width below the minimum") << true << 1 << 300 << QList<int>{100, 300, 60} << QString();
+    QTest::newRow("index past the columns") << true << 3 << 50 << QList<int>{100, 80, 60}
+                                           << QStringLiteral("grGoods\r\nColumns.Count = 3\r\nColumn №3 is not exists");
+    QTest::newRow("negative index") << false << -1 << 50 << QList<int>{100, 80, 60}
+                                    << QStringLiteral("grGoods\r\nColumns.Count = 3\r\nColumn №-1 is not exists");
+}
+
+void tst_ComFunctions::resizeColumn()
+{
+    QFETCH(bool, indicator);
+    QFETCH(int, index);
+    QFETCH(int, minWidth);
+    QFETCH(QList<int>, widths);
+    QFETCH(QString, error);
+    QStandardItemModel model(2, 3);
+    QTableView grid;
+    grid.setObjectName(QStringLiteral("grGoods"));
+    grid.setModel(&model);
+    grid.verticalHeader()->setVisible(indicator);
+    grid.resize(400, 200);
+    const int start[] = {100, 80, 60};
+    for (int c = 0; c < 3; ++c)
+        grid.setColumnWidth(c, start[c]);
+    win::ScriptedDialogs dialogs;
+    if (!error.isEmpty())
+        dialogs.answerMessage(win::DialogAnswer::Ok, error);
+    fResizeColumn(&grid, index, minWidth);
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(QList<int>({grid.columnWidth(0), grid.columnWidth(1), grid.columnWidth(2)}), widths);
+    QCOMPARE(dialogs.messages().size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty()) {
+        const win::MessageRequest request = dialogs.messages().first();
+        QCOMPARE(request.caption, QStringLiteral("uComFunctions.fResizeColumn"));
+        QCOMPARE(request.icon, win::MessageIcon::Error);
+        QVERIFY(!request.parent);
+    }
 }
 
 QTEST_MAIN(tst_ComFunctions)

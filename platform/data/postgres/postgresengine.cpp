@@ -14,6 +14,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -289,6 +290,13 @@ struct ClusterConnection
     QString name;
 };
 
+// Statements that give rows back are left to the driver.
+bool returnsRows(const QString &sql)
+{
+    static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b"), QRegularExpression::CaseInsensitiveOption);
+    return returning.match(sql).hasMatch();
+}
+
 } // namespace
 
 // Statements a session prepared on the server, by their text: the next run of the same
@@ -333,6 +341,8 @@ public:
         m_order.push_back(text);
         return m_byText.emplace(text, std::move(statement)).first->second.get();
     }
+    // Whether the statement of this text is prepared on conn.
+    bool has(PGconn *conn, const QString &text) const { return conn == m_conn && m_byText.count(text) > 0; }
     // A run of the statement failed. When the statement itself may be outdated (a table it
     // names changed or went), the next run prepares it afresh; its old name stays with the
     // connection, since the failed transaction accepts no command now.
@@ -391,6 +401,7 @@ PostgresEngine::~PostgresEngine() = default;
 
 void PostgresEngine::close()
 {
+    discardWrites();
     m_statements->clear(nullptr);
     m_sequences.clear();
     m_releaseSoon.clear();
@@ -574,6 +585,7 @@ void PostgresEngine::commit()
 
 void PostgresEngine::rollback()
 {
+    discardWrites();
     m_releaseSoon.clear();
     if (!m_inTransaction)
         return;
@@ -603,12 +615,14 @@ bool PostgresEngine::endAndBegin(const QString &where, const QString &commands)
 
 void PostgresEngine::commitAndBegin()
 {
+    flushWrites();
     if (!endAndBegin(QStringLiteral("Session::commit"), QStringLiteral("COMMIT; BEGIN")))
         Engine::commitAndBegin();
 }
 
 void PostgresEngine::rollbackAndBegin(const QString &schema)
 {
+    discardWrites();
     const QString path = searchPathCommand(schema);
     if (!endAndBegin(QStringLiteral("Session::rollback"),
                      QStringLiteral("ROLLBACK; ") + (path.isEmpty() ? QString() : path + QStringLiteral("; ")) + QStringLiteral("BEGIN")))
@@ -634,6 +648,8 @@ void PostgresEngine::rollbackToSavepoint(const QString &name)
 {
     // A savepoint whose release is still to be sent was made after this one, and goes with
     // the rollback; its release is not sent, since the transaction may be in error now.
+    // So do the statements sent ahead.
+    discardWrites();
     m_releaseSoon.clear();
     run(QStringLiteral("Session::rollbackToSavepoint"), QStringLiteral("ROLLBACK TO SAVEPOINT ") + identifier(name));
 }
@@ -757,17 +773,41 @@ bool PostgresEngine::execDirect(const QString &sql, const QVariantList &values, 
     // to the server, and a byte array sent as hex text inside it. Such statements go
     // through the client library instead, prepared once per session and run by name, the
     // values as text and byte arrays in binary.
-    static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (values.isEmpty() || returning.match(sql).hasMatch())
+    if (values.isEmpty() || returnsRows(sql))
         return false;
-    PGconn *conn = directConnection();
     const sqltext::Positional numbered = sqltext::toNumbered(sql);
+    const DirectValues direct(values, this);
+    if (!m_sent.empty()) {
+        if (canJoinPipeline(numbered.text) && !direct.hasLargeBytes() && numbered.names.size() == values.size()) {
+            // With the statements sent before it, in one round trip.
+            PGconn *conn = connectionOf(database());
+            const StatementCache::Statement *statement = m_statements->prepared(conn, numbered.text, direct.count(), error);
+            bool ran = false;
+            if (PQsendQueryPrepared(conn, statement->name.constData(), direct.count(), direct.data.data(),
+                                    direct.lengths.data(), direct.formats.data(), 0) == 1) {
+                endPipeline([&](const PGresult *result) {
+                    const ExecStatusType status = PQresultStatus(result);
+                    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                        *rowsAffected = QByteArray(PQcmdTuples(const_cast<PGresult *>(result))).toInt();
+                        ran = true;
+                    } else if (status == PGRES_FATAL_ERROR && !error->isValid()) {
+                        *error = resultError(result, conn);
+                        m_statements->failed(numbered.text, *error);
+                    }
+                });
+                if (!ran && !error->isValid())
+                    *error = resultError(nullptr, conn);
+                return true;
+            }
+        }
+        flushWrites();
+    }
+    PGconn *conn = directConnection();
     if (!conn || numbered.names.size() != values.size() || !usesUtf8(conn))
         return false;
     const StatementCache::Statement *statement = m_statements->prepared(conn, numbered.text, int(values.size()), error);
     if (!statement)
         return true;
-    const DirectValues direct(values, this);
     const bool generic = direct.hasLargeBytes() && PQserverVersion(conn) >= 120000;
     if (generic && !setGenericPlans(conn, true, error))
         return true;
@@ -812,8 +852,39 @@ Engine::DirectRun PostgresEngine::queryDirect(const QString &sql, const QVariant
     // size on the way. The statement is described once, when it is first prepared; only a
     // result whose every column decodes from binary as the driver decodes it is asked for
     // in binary.
-    PGconn *conn = directConnection();
     const sqltext::Positional numbered = sqltext::toNumbered(sql);
+    if (!m_sent.empty()) {
+        PGconn *conn = connectionOf(database());
+        const StatementCache::Statement *statement =
+            canJoinPipeline(numbered.text) && !reader && numbered.names.size() == values.size()
+                ? m_statements->prepared(conn, numbered.text, int(values.size()), error)
+                : nullptr;
+        const DirectValues direct(values, this);
+        if (statement && statement->decodable
+            && PQsendQueryPrepared(conn, statement->name.constData(), direct.count(), direct.data.data(),
+                                   direct.lengths.data(), direct.formats.data(), 1) == 1) {
+            // The query reads after the statements sent before it, in one round trip.
+            auto read = std::make_unique<PgBinaryRows>(statement->description.get(), nullptr);
+            bool ran = false;
+            endPipeline([&](const PGresult *result) {
+                const ExecStatusType status = PQresultStatus(result);
+                if (status == PGRES_TUPLES_OK) {
+                    read->append(result);
+                    ran = true;
+                } else if (status == PGRES_FATAL_ERROR && !error->isValid()) {
+                    *error = resultError(result, conn);
+                    m_statements->failed(numbered.text, *error);
+                }
+            });
+            if (ran && !error->isValid())
+                *rows = std::move(read);
+            else if (!error->isValid())
+                *error = resultError(nullptr, conn);
+            return DirectRun::Ran;
+        }
+        flushWrites();
+    }
+    PGconn *conn = directConnection();
     if (!conn || numbered.names.size() != values.size() || !usesUtf8(conn))
         return DirectRun::Declined;
     const StatementCache::Statement *statement = m_statements->prepared(conn, numbered.text, int(values.size()), error);
@@ -848,6 +919,119 @@ Engine::DirectRun PostgresEngine::queryDirect(const QString &sql, const QVariant
     else
         *rows = std::move(read);
     return DirectRun::Ran;
+}
+
+// ---- statements sent ahead ----------------------------------------------------------
+// A run that does not wait for the outcome of its writes (RoutineCall::send in a
+// WholeRun) sends them in the client library's pipeline: each costs no round trip of its
+// own, and they reach the server with the next statement that waits for an answer.
+
+namespace {
+
+// At most this many statements wait in the pipeline: their answers must fit the
+// connection's buffers while the client is not reading them.
+constexpr size_t kMaxSent = 256;
+
+} // namespace
+
+bool PostgresEngine::canJoinPipeline(const QString &numberedText) const
+{
+    return m_sent.size() < kMaxSent && m_statements->has(connectionOf(database()), numberedText);
+}
+
+bool PostgresEngine::sendWrite(const QString &where, const QString &sql, const QVariantList &values)
+{
+    if (m_autoCommit || !m_inTransaction || returnsRows(sql))
+        return false;
+    PGconn *conn = connectionOf(database());
+    const sqltext::Positional numbered = sqltext::toNumbered(sql);
+    if (!conn || numbered.names.size() != values.size() || !usesUtf8(conn))
+        return false;
+    const DirectValues direct(values, this);
+    if (direct.hasLargeBytes())
+        return false;
+    if (!canJoinPipeline(numbered.text)) {
+        // Preparing waits for the server, as does a full pipeline.
+        flushWrites();
+        QSqlError error;
+        if (!m_statements->prepared(conn, numbered.text, direct.count(), &error)) {
+            Error e = makeError(error, where, QString());
+            e.setStatement(sql);
+            throw e;
+        }
+    }
+    if (m_sent.empty() && (PQtransactionStatus(conn) != PQTRANS_INTRANS || PQenterPipelineMode(conn) != 1))
+        return false;
+    QSqlError error;
+    const StatementCache::Statement *statement = m_statements->prepared(conn, numbered.text, direct.count(), &error);
+    if (PQsendQueryPrepared(conn, statement->name.constData(), direct.count(), direct.data.data(),
+                            direct.lengths.data(), direct.formats.data(), 0) != 1) {
+        Error e = makeError(resultError(nullptr, conn), where, QString());
+        e.setStatement(sql);
+        discardWrites();
+        if (m_sent.empty() && PQpipelineStatus(conn) != PQ_PIPELINE_OFF)
+            PQexitPipelineMode(conn);
+        throw e;
+    }
+    m_sent.push_back({where, numbered.text});
+    return true;
+}
+
+void PostgresEngine::flushWrites()
+{
+    if (!m_sent.empty())
+        endPipeline();
+}
+
+void PostgresEngine::discardWrites()
+{
+    if (m_sent.empty())
+        return;
+    try {
+        endPipeline();
+    } catch (const Error &) {
+        // Their work is being undone.
+    }
+}
+
+void PostgresEngine::endPipeline(const std::function<void(const PGresult *)> &last)
+{
+    PGconn *conn = connectionOf(database());
+    const std::vector<SentWrite> sent = std::exchange(m_sent, {});
+    if (!conn)
+        throw Error(ErrorCode::ConnectionLost, sent.front().where, QStringLiteral("the connection to the server is lost"));
+    std::optional<Error> failure;
+    const auto failed = [&](const SentWrite &w, const PGresult *result) {
+        const QSqlError error = resultError(result, conn);
+        m_statements->failed(w.text, error);
+        if (!failure) {
+            failure = makeError(error, w.where, QString());
+            failure->setStatement(w.text);
+        }
+    };
+    if (PQpipelineSync(conn) == 1) {
+        // Each statement's results end with a null result; after a failure the rest of the
+        // pipeline is skipped, which each of them reports.
+        for (const SentWrite &w : sent) {
+            while (PgResult result{PQgetResult(conn)}) {
+                if (PQresultStatus(result.get()) == PGRES_FATAL_ERROR)
+                    failed(w, result.get());
+            }
+        }
+        if (last) {
+            while (PgResult result{PQgetResult(conn)})
+                last(result.get());
+        }
+        const PgResult sync{PQgetResult(conn)};
+        if (!hasStatus(sync, PGRES_PIPELINE_SYNC) && !failure)
+            failed(sent.back(), sync.get());
+    } else {
+        failed(sent.back(), nullptr);
+    }
+    if (PQexitPipelineMode(conn) != 1 && !failure)
+        failed(sent.back(), nullptr);
+    if (failure)
+        throw *failure;
 }
 
 PGconn *PostgresEngine::directConnection() const

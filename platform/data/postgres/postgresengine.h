@@ -4,10 +4,13 @@
 
 #include <QtCore/QUrl>
 
+#include <functional>
+
 #include <unordered_map>
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 namespace db {
 
@@ -62,6 +65,9 @@ public:
     bool execDirect(const QString &sql, const QVariantList &values, int *rowsAffected, QSqlError *error) override;
     DirectRun queryDirect(const QString &sql, const QVariantList &values, std::unique_ptr<DirectRows> *rows,
                           QSqlError *error, const RowReader *reader) override;
+    bool sendWrite(const QString &where, const QString &sql, const QVariantList &values) override;
+    void flushWrites() override;
+    void discardWrites() override;
     QList<ColumnInfo> describe(const QSqlRecord &record, const QString &sql) const override;
     void grantAccountAdmin(const QString &user) override;
 
@@ -107,6 +113,14 @@ private:
     // The client library's connection when a statement may run on it directly.
     pg_conn *directConnection() const;
     static bool setGenericPlans(pg_conn *conn, bool on, QSqlError *error);
+    // Ends the pipeline of the statements sent ahead: the sync point goes out and their
+    // results are read; the first failure among them is thrown once all are read. A
+    // statement sent after them and before the call gets its results through last, so
+    // that it and the statements sent make one round trip to the server.
+    void endPipeline(const std::function<void(const pg_result *)> &last = {});
+    // Whether a statement may join the pipeline: it is prepared already (preparing waits
+    // for the server), and the pipeline is not full.
+    bool canJoinPipeline(const QString &numberedText) const;
 
     QUrl m_url;
     // Statements prepared on the server once and run again by name.
@@ -124,6 +138,14 @@ private:
     mutable std::unordered_map<QString, SequenceValues> m_sequences;
     // Runs the savepoint command, after the release that waits for it, in one round trip.
     void savepointCommand(const QString &where, const QString &command);
+    // Statements sent ahead in the client library's pipeline, in order, each with the
+    // place it came from; the pipeline is open while there are any.
+    struct SentWrite
+    {
+        QString where;
+        QString text;
+    };
+    std::vector<SentWrite> m_sent;
     QString m_user;
     bool m_inTransaction = false;
     bool m_owner = false;

@@ -47,6 +47,16 @@ public:
             c.exec("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (:I, 'once', 1)", {{"I", c.arg("P_ID")}});
             c.exec("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (:I, 'twice', 1)", {{"I", c.arg("P_ID")}});
         });
+        // Writes whose outcome the call does not wait for.
+        addProcedure("SEND_ITEMS", {{"P_COUNT", FieldType::Integer}, {"P_NAME"}}, [](RoutineCall &c) {
+            for (qint64 i = 0; i < c.argInt("P_COUNT"); ++i)
+                c.send("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (:I, :N, 3)",
+                       {{"I", c.nextId("S_ITEM")}, {"N", c.arg("P_NAME")}});
+        });
+        addProcedure("SEND_TWICE", {{"P_ID", FieldType::Integer}}, [](RoutineCall &c) {
+            c.send("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (:I, 'once', 3)", {{"I", c.arg("P_ID")}});
+            c.send("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (:I, 'twice', 3)", {{"I", c.arg("P_ID")}});
+        });
         addProcedure("STORE_BLOB", {{"P_ID", FieldType::Integer}, {"P_DATA", FieldType::Blob}}, [](RoutineCall &c) {
             c.exec("UPDATE &schema.T_ITEM SET DATA = :D WHERE ID = :I", {{"D", c.arg("P_DATA")}, {"I", c.arg("P_ID")}});
         });
@@ -64,6 +74,16 @@ void createFixture(const kivtest::TestServer &server)
                             "INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (2, 'Beta', 2)"})
         owner->execute(QString::fromLatin1(sql));
     owner->commit();
+}
+
+// An administrator's session on the fixture, with a row of its own pending when asked.
+std::unique_ptr<Session> fixtureSession(const kivtest::TestServer &server, bool pendingBefore)
+{
+    createFixture(server);
+    auto s = server.connectAdmin();
+    if (pendingBefore)
+        s->execute("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (3, 'before the run', 1)");
+    return s;
 }
 
 } // namespace
@@ -87,6 +107,8 @@ private slots:
     void wholeRunUndoneWhole_data();
     void wholeRunUndoneWhole();
     void largeObject_data() { kivtest::addEngineRows(); }
+    void sentWritesInAWholeRun_data() { wholeRunUndoneWhole_data(); }
+    void sentWritesInAWholeRun();
     void largeObject();
     void sqlFunction_data() { kivtest::addEngineRows(); }
     void sqlFunction();
@@ -252,10 +274,7 @@ void tst_StoredProc::wholeRunUndoneWhole()
     QFETCH(bool, pendingBefore);
     kivtest::TestServer server(engine);
     KIV_REQUIRE_SERVER(server);
-    createFixture(server);
-    auto s = server.connectAdmin();
-    if (pendingBefore)
-        s->execute("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (3, 'before the run', 1)");
+    auto s = fixtureSession(server, pendingBefore);
     const auto count = [&](const char *where) {
         return s->singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.T_ITEM WHERE ") + QLatin1String(where)).toInt();
     };
@@ -286,6 +305,54 @@ void tst_StoredProc::wholeRunUndoneWhole()
     auto other = server.connectAdmin();
     QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM").toInt(), pendingBefore ? 5 : 4);
     QCOMPARE(other->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM WHERE NAME IN ('after the run', 'kept run')").toInt(), 2);
+}
+
+// Writes a call does not wait for are there for every statement after them, and a run's
+// end waits for them; one that fails undoes the run, reported by its own call or the next.
+void tst_StoredProc::sentWritesInAWholeRun()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, pendingBefore);
+    kivtest::TestServer server(engine);
+    KIV_REQUIRE_SERVER(server);
+    auto s = fixtureSession(server, pendingBefore);
+    const auto count = [&](const char *name) {
+        return StoredProc::call(*s, "TST_PACK.COUNT_ITEMS", QVariantList{QLatin1String(name)}).toInt();
+    };
+    {
+        const WholeRun run(*s);
+        StoredProc::call(*s, "TST_PACK.SEND_ITEMS", QVariantList{3, "sent"});
+        QCOMPARE(count("sent"), 3);
+        StoredProc::call(*s, "TST_PACK.SEND_ITEMS", QVariantList{40, "many"});
+        StoredProc::call(*s, "TST_PACK.SEND_ITEMS", QVariantList{2, "last"});
+    }
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM WHERE GROUP_ID = 3").toInt(), 45);
+    s->commit();
+    QCOMPARE(server.connectAdmin()->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM WHERE GROUP_ID = 3").toInt(), 45);
+
+    if (pendingBefore)
+        s->execute("INSERT INTO &schema.T_ITEM (ID, NAME, GROUP_ID) VALUES (4, 'before the run', 1)");
+    {
+        const WholeRun run(*s);
+        StoredProc::call(*s, "TST_PACK.SEND_ITEMS", QVariantList{2, "doomed"});
+        Error failure;
+        for (const char *routine : {"TST_PACK.SEND_TWICE", "TST_PACK.COUNT_ITEMS"}) {
+            try {
+                StoredProc::call(*s, routine, QVariantList{routine == QLatin1String("TST_PACK.SEND_TWICE") ? QVariant(9) : QVariant("d")});
+            } catch (const Error &e) {
+                if (failure.code() == 0)
+                    failure = e;
+            }
+        }
+        QCOMPARE(failure.code(), int(ErrorCode::UniqueViolated));
+        QVERIFY2(failure.statement().contains(QLatin1String("'twice'")), qPrintable(failure.statement()));
+    }
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM WHERE NAME = 'doomed' OR ID = 9").toInt(), 0);
+    QCOMPARE(s->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM WHERE ID = 4").toInt(), pendingBefore ? 1 : 0);
+    StoredProc::call(*s, "TST_PACK.ADD_ITEM", QVariantList{"after the run"});
+    s->commit();
+    QCOMPARE(server.connectAdmin()->singleValue("SELECT COUNT(*) FROM &schema.T_ITEM").toInt(),
+             2 + 45 + 1 + (pendingBefore ? 2 : 0));
 }
 
 void tst_StoredProc::largeObject()

@@ -616,14 +616,15 @@ void tst_ConfigBodyEdit::switchAllThenSaveOrCancel_data()
         const auto row = [&engine](const char *tag) -> QTestData & {
             return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))) << engine;
         };
-        row("all on, saved") << true << true << QStringLiteral("Всего пулов: 1\r\nБудет выгружено: 1") << 3;
+        row("all on, saved") << true << true << QStringLiteral("Всего пулов: 1\r\nБудет выгружено: 1") << 4;
         row("all off, saved") << false << true << QStringLiteral("Всего пулов: 1\r\nБудет выгружено: 0") << 0;
-        row("all off, cancelled") << false << false << QString() << 2;
+        row("all off, cancelled") << false << false << QString() << 3;
     }
 }
 
 // Switching every flag enables the save, which stores the flags and tells the pool
-// counts; Cancel leaves the stored flags as they were (parameter 164 off, the rest on).
+// counts; Cancel leaves the stored flags as they were (parameter 164 off, the rest on:
+// two parameters and the terminal-group array).
 void tst_ConfigBodyEdit::switchAllThenSaveOrCancel()
 {
     QFETCH(QString, engine);

@@ -300,10 +300,13 @@ void tst_ConfigEdit::copyKeepsValuesNotTerminalRows()
                  .toString(),
              QStringLiteral("9600"));
     QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), copy), env.count(QStringLiteral("CONFIGPARAM"), 100));
-    QCOMPARE(env.count(QStringLiteral("CONFIGARRAYROW"), copy), 1);
-    QVERIFY(env.value(QStringLiteral("SELECT TERMINALID FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = :C"),
-                      {{QStringLiteral("C"), copy}})
-                .isNull());
+    // Every row but the one of terminal 10001's own value.
+    QCOMPARE(env.count(QStringLiteral("CONFIGARRAYROW"), copy), env.count(QStringLiteral("CONFIGARRAYROW"), 100) - 1);
+    QCOMPARE(env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = :C "
+                                      "AND TERMINALID IS NOT NULL"),
+                       {{QStringLiteral("C"), copy}})
+                 .toInt(),
+             0);
 }
 
 void tst_ConfigEdit::arrayRowsTakeOwnIds_data()
@@ -458,7 +461,7 @@ void tst_ConfigEdit::deleteDropsEverything()
     for (const char *table : {"TERMINALCONFIG", "TERMINALGROUP", "CONFIGMODULE", "CONFIGPOOL", "CONFIGPARAM", "CONFIGFILE"})
         QCOMPARE(env.count(QLatin1String(table), 100), 0);
     QCOMPARE(env.count(QStringLiteral("TERMINALCONFIG"), 500), 1);
-    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), 500), 3);
+    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), 500), 4);
 }
 
 void tst_ConfigEdit::templateChangeKeepsValues()
@@ -700,7 +703,7 @@ void tst_ConfigEdit::copyOffersSourceVersionAndKeepsRelease()
                        {{QStringLiteral("C"), copy}})
                  .toInt(),
              0);
-    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), copy), 3);
+    QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), copy), 4);
 }
 
 void tst_ConfigEdit::otherVersionClearsReleaseAndMode()

@@ -415,7 +415,8 @@ void tst_Configuration::templateChangeFailureKeepsConfig()
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(env.value(QStringLiteral("SELECT TEMPLATECONFIGID FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = 500")).toInt(),
              501);
-    QCOMPARE(env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = 500")).toInt(), 3);
+    // Its three parameters and its terminal-group array.
+    QCOMPARE(env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = 500")).toInt(), 4);
 }
 
 void tst_Configuration::searchByTerminal()

@@ -8,6 +8,8 @@
 #include "xmldomdocument.h"
 
 #include "crc32.h"
+#include "field.h"
+#include "query.h"
 #include "session.h"
 #include "storedproc.h"
 
@@ -60,6 +62,16 @@ void addTemplate(db::Session &s, int id, int version)
               {{"ID", id}, {"N", QStringLiteral("Template %1").arg(id)}, {"V", version}});
 }
 
+// Imports a parameter file on the session: what the operator was told when it failed,
+// else nothing.
+QString importParamFile(db::Session &s, const QString &path)
+{
+    TImportDbRoutines routines(s);
+    QuietOperator op;
+    TImportXML run(routines, op);
+    return run.ImportParamFile(path) ? QString() : op.errors.join(u'\n');
+}
+
 } // namespace
 
 class tst_ImportDatabase : public QObject
@@ -79,6 +91,8 @@ private slots:
     void demoData();
     void demoFilesOfANewVersion_data() { paramFileTwice_data(); }
     void demoFilesOfANewVersion();
+    void everyVersionOfARange_data() { paramFileTwice_data(); }
+    void everyVersionOfARange();
 };
 
 void tst_ImportDatabase::paramFileTwice_data()
@@ -381,6 +395,65 @@ void tst_ImportDatabase::demoFilesOfANewVersion()
         QCOMPARE(call("pck_Config.f_GetKivTermIDPapamId", "AVersion", demoVersion), qint64(964));
     }
     s.rollback();
+}
+
+// A file of a range of versions gives each of them what a file of that version alone
+// would: its types with their definitions, lengths and limits, its terminal-group array
+// and its loaded mark, the first version as the last.
+void tst_ImportDatabase::everyVersionOfARange()
+{
+    QFETCH(QString, engine);
+    ParamDbServer server(engine);
+    QVERIFY2(server.isReady(), qPrintable(server.failure()));
+    db::Session &s = server.session();
+    QCOMPARE(importParamFile(s, fixture("param_range.xml")), QString());
+    s.commit();
+
+    const auto call = [&](const char *routine, const char *arg, qint64 value) {
+        return db::StoredProc::call(s, s.schema() + QLatin1Char('.') + QLatin1String(routine),
+                                    QVariantMap{{QLatin1String(arg), value}})
+            .toLongLong();
+    };
+    const auto paramNamed = [&](const char *name) {
+        return s.singleValue("SELECT PARAMID FROM &schema.PARAM WHERE PARAMNAME = :N", {{"N", QString::fromUtf8(name)}})
+            .toLongLong();
+    };
+    // What a version holds of each type, in one text to compare versions by.
+    const auto typesOf = [&](qint64 version) {
+        QStringList types;
+        db::Query q(&s);
+        q.setSql("SELECT t.TYPENAME, (SELECT p.TYPENAME FROM &schema.PARAMTYPE p WHERE p.TYPEID = tv.PARENTTYPEID), tv.LENVAL, tv.MINVAL, tv.MAXVAL, "
+                 "(SELECT COUNT(*) FROM &schema.DEFINITION_ELEMENT d WHERE d.DEFINEID = tv.DEFINEID) AS RULES "
+                 "FROM &schema.PARAMTYPE_VER tv JOIN &schema.PARAMTYPE t ON t.TYPEID = tv.TYPEID "
+                 "WHERE tv.APPLICATIONVERSIONID = :V ORDER BY t.TYPENAME");
+        q.paramByName("V").setValue(version);
+        for (q.open(); !q.isEof(); q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                row << q.field(i)->asString();
+            types << row.join(u'/');
+        }
+        return types;
+    };
+    const QString versionOf = QStringLiteral(
+        "SELECT v.APPLICATIONVERSIONID FROM &schema.APPLICATIONVERSION v JOIN &schema.APPLICATION a ON a.APPID = v.APPID "
+        "WHERE a.APPNAME = :A AND v.APPVERSION = :V");
+    const QStringList lastTypes = typesOf(s.singleValue(versionOf, {{"A", QStringLiteral("Касса Рубеж")}, {"V", "1.04"}})
+                                              .toLongLong());
+    QCOMPARE(lastTypes, (QStringList{"CONNECTION_KIND/UINT8/1/0/1/0", "PORT_SPEED/UINT32/4/9600/19200/2", "TERMLIST/UINT32/4///0"}));
+    for (const char *text : {"1.03", "1.04"}) {
+        const qint64 version = s.singleValue(versionOf, {{"A", QStringLiteral("Касса Рубеж")}, {"V", text}}).toLongLong();
+        QVERIFY2(version > 0, text);
+        QCOMPARE(typesOf(version), lastTypes);
+        QCOMPARE(call("pck_Type.geTTERMLISTID", "AVersionId", version),
+                 s.singleValue("SELECT TYPEID FROM &schema.PARAMTYPE WHERE TYPENAME = 'TERMLIST'").toLongLong());
+        QCOMPARE(call("pck_Config.f_GetConvArrayId", "AppVersionId", version), paramNamed("Группы терминалов"));
+        QCOMPARE(call("pck_Config.f_GetKivTermIDPapamId", "AVersion", version), paramNamed("Терминал"));
+        QCOMPARE(s.singleValue("SELECT PARAMSLOADED FROM &schema.APPLICATIONVERSION WHERE APPLICATIONVERSIONID = :V",
+                               {{"V", version}}).toInt(), 1);
+        QCOMPARE(s.singleValue("SELECT COUNT(*) FROM &schema.ITEM_VER WHERE APPLICATIONVERSIONID = :V", {{"V", version}})
+                     .toInt(), 2);
+    }
 }
 
 QTEST_MAIN(tst_ImportDatabase)
