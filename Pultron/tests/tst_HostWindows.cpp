@@ -65,6 +65,7 @@ private slots:
     void emptyList();
     void reportLayout_data();
     void reportLayout();
+    void reportColumnsHoldTitles();
     void reportAlignment_data();
     void reportAlignment();
     void plugins();
@@ -236,6 +237,25 @@ void tst_HostWindows::reportLayout()
     }
     QCOMPARE(names, columns);
     QCOMPARE(shownLefts, lefts);
+}
+
+// A column narrower than its title widens to it, and the columns after it move along;
+// one wide enough keeps its width.
+void tst_HostWindows::reportColumnsHoldTitles()
+{
+    using db::FieldType;
+    QList<TReportField> fields{field("SRVNAME", FieldType::String, 63), field("DLLNAME", FieldType::String, 30),
+                               field("CREATEBTN", FieldType::Integer, 8), field("AFTER", FieldType::String, 5)};
+    fields[2].Label = QStringLiteral("Button");
+    // Two millimetres a letter.
+    const TReportLayout layout = LayoutReport(fields, [](const QString &label) { return int(label.size()) * 2; });
+    QList<int> widths, lefts;
+    for (const TReportColumn &c : layout.Columns) {
+        widths << c.Width;
+        lefts << c.Left;
+    }
+    QCOMPARE(widths, (QList<int>{63, 30, 12, 10}));
+    QCOMPARE(lefts, (QList<int>{1, 67, 100, 115}));
 }
 
 void tst_HostWindows::reportAlignment_data()
