@@ -1084,7 +1084,8 @@ void tst_OperatorRoads::passwordLeavesProcessList()
     host.waitForFinished();
 }
 
-// "Pultron /?" asked from a terminal prints its help there, with no window to close.
+// "Pultron /?" asked from a terminal prints its help there, with no window to close; so
+// does the options applet's --help.
 void tst_OperatorRoads::helpOnTerminal()
 {
     const QString script = QStandardPaths::findExecutable(s("script"));
@@ -1113,6 +1114,14 @@ void tst_OperatorRoads::helpOnTerminal()
     const QString printed = QString::fromLocal8Bit(host.readAllStandardOutput());
     QCOMPARE(host.exitCode(), 0);
     QVERIFY2(printed.contains(s("/langid=")) && printed.contains(s("/scheme=")), qPrintable(printed));
+
+    // The load server's options applet answers --help the same way, with no window.
+    QProcess applet;
+    applet.setProcessEnvironment(env);
+    applet.start(QDir(s(KIV_BIN_DIR)).filePath(s("KivLoadServerApplet")), {s("--help")});
+    QVERIFY(applet.waitForFinished(15000));
+    QCOMPARE(applet.exitCode(), 0);
+    QVERIFY2(applet.readAllStandardOutput().contains("Usage: KivLoadServerApplet"), "no usage printed");
 }
 
 void tst_OperatorRoads::everyWindowDrawn_data()
