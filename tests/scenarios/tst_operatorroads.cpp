@@ -1109,7 +1109,7 @@ void tst_OperatorRoads::helpOnTerminal()
     env.insert(s("QT_QPA_PLATFORM"), s("offscreen"));
     host.setProcessEnvironment(env);
     host.setWorkingDirectory(folder.path());
-    host.start(script, {s("-qec"), folder.filePath(s("Pultron")) + s(" /?"), s("/dev/null")});
+    host.start(script, {s("-qec"), folder.filePath(s("Pultron")) + s(" '/?'"), s("/dev/null")});
     QVERIFY(host.waitForFinished(30000));
     const QString printed = QString::fromLocal8Bit(host.readAllStandardOutput());
     QCOMPARE(host.exitCode(), 0);
