@@ -18,6 +18,7 @@
 #include <QtGui/QIcon>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -257,7 +258,7 @@ TSrvList::TSrvList(const TBaseServiceList *Services, QWidget *Parent)
     : QDialog(Parent)
 {
     setObjectName(QStringLiteral("SrvList"));
-    setWindowTitle(TranslateByKey(QStringLiteral("R_STATE_NOT_LOADED"), false, QStringLiteral("Не загружено")));
+    setWindowTitle(TranslateByKey(QStringLiteral("R_STATE_NOT_LOADED"), false, HostText("Не загружено")));
     ListView = new QTreeWidget(this);
     ListView->setRootIsDecorated(false);
     ListView->setHeaderLabels({HostText("Сервис"), HostText("Причина"), HostText("Библиотека"), QStringLiteral("GUID")});
@@ -274,6 +275,14 @@ TSrvList::TSrvList(const TBaseServiceList *Services, QWidget *Parent)
         throw std::logic_error("TSrvList.FormShow: SrvObjects = nil");
     for (const auto &s : *Services)
         new QTreeWidgetItem(ListView, {s->ShownCaption(), s->ShownDescription(), s->DLLName, s->GUID});
+    // Wide enough for every column: the reason, the library and the GUID are what the
+    // operator opened the list for.
+    int columns = 0;
+    for (int c = 0; c < ListView->columnCount(); ++c)
+        columns += ListView->columnWidth(c);
+    const QMargins margins = layout->contentsMargins();
+    resize(columns + 2 * ListView->frameWidth() + ListView->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right(),
+           sizeHint().height());
 }
 
 void ShowNotLoaded(const TBaseServiceList &Services)

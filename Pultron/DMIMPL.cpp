@@ -61,12 +61,6 @@ QString fmt(const QString &pattern, const QString &value)
     return QString(pattern).replace(QStringLiteral("%s"), value);
 }
 
-QString oraPrefix(int code, int newCode)
-{
-    if (code == newCode)
-        return QStringLiteral("Ora-Error: %1 -> ").arg(code);
-    return QStringLiteral("Ora-Error: %1 -> %2 -> ").arg(code).arg(newCode);
-}
 
 // A quoted part of a format: copied whole with double quotes; an unclosed quote copies
 // the rest and closes it.
@@ -93,9 +87,10 @@ int runLength(const QString &f, int i, QChar letter)
 QString defaultForceChange(TDM &dm, const QString &)
 {
     TfmForcePswChange form(QApplication::activeWindow());
+    // The password typed at the login: keeping it is no change, refused in the dialog.
+    form.OldPassword = dm.Password;
     if (win::Dialogs::instance().exec(&form) != QDialog::Accepted)
         return QString();
-    Q_UNUSED(dm);
     return form.NewPassword();
 }
 
@@ -233,20 +228,25 @@ void TDM::SetForceChangeHandler(ForceChangeHandler handler)
 
 QString TDM::ErrorText(const db::Error &e) const
 {
+    // The operator reads what happened, at which server, and what to check; the code
+    // stays with the error for the program.
+    const auto atServer = [this](int caseMsg, const char *check) {
+        return GetCaseMsg(caseMsg) + QStringLiteral(": ") + ServerShown(Server) + u'\n' + TranslateHostText(QString::fromUtf8(check));
+    };
     switch (e.code()) {
     case 942:
-        return oraPrefix(942, 942) + fmt(GetCaseMsg(9), m_session.userName().isEmpty() ? User.toUpper() : m_session.userName());
+        return fmt(GetCaseMsg(9), m_session.userName().isEmpty() ? User.toUpper() : m_session.userName());
     case 4043:
-        return oraPrefix(4043, 4043) + GetCaseMsg(14);
+        return GetCaseMsg(14);
     case 12154:
-        return oraPrefix(12154, 12154) + GetCaseMsg(16);
+        return atServer(16, "Проверьте адрес сервера: папку базы данных или имя базы данных.");
     case 12545:
-        return oraPrefix(12545, 12454) + GetCaseMsg(15);
+        return atServer(15, "Проверьте имя компьютера в адресе сервера.");
     case 12541:
     case 12560:
-        return oraPrefix(e.code(), e.code()) + GetCaseMsg(15);
+        return atServer(15, "Проверьте, что сервер базы данных запущен и принимает соединения по этому адресу и порту.");
     case 28000:
-        return oraPrefix(28000, 942) + GetCaseMsg(17);
+        return GetCaseMsg(17);
     case 1005:
         return GetCaseMsg(7);
     case 1017:
@@ -337,7 +337,7 @@ bool TDM::Connect(db::Session &Session, const QString &Scheme)
         MsgBox(fmt(GetCaseMsg(9), Session.userName()), fmt(GetCaseMsg(1), Scheme), ErrorBoxFlags);
         return false;
     } catch (const db::Error &e) {
-        MsgBox(QStringLiteral("\"EOraError\":") + ErrorText(e), fmt(GetCaseMsg(1), Scheme), win::MessageBoxFlag::Ok);
+        MsgBox(ErrorText(e), fmt(GetCaseMsg(1), Scheme), win::MessageBoxFlag::Ok);
     } catch (const std::exception &e) {
         MsgBox(QStringLiteral("\"Exception\":") + QString::fromUtf8(e.what()).trimmed(), fmt(GetCaseMsg(1), Scheme),
                win::MessageBoxFlag::Ok);

@@ -461,7 +461,7 @@ QString TfmMain::StatusPanelText(int Index) const
 
 void TfmMain::SetServiceCaption(const QString &Name)
 {
-    setWindowTitle(Title + QStringLiteral(" - ") + Name);
+    setWindowTitle(Name.isEmpty() ? Title : Title + QStringLiteral(" - ") + Name);
 }
 
 qintptr TfmMain::HandleHostRequest(quintptr WParam, qintptr LParam)
@@ -613,6 +613,7 @@ void TfmMain::ClearConfiguration()
     // closes after that tells the operator its service is not found.
     m_manager.CloseOthers(nullptr);
     m_manager.Clear();
+    SetServiceCaption(QString());
     m_menuCfg.Clear();
     FreePluginList();
     miPlugins->clear();
@@ -731,10 +732,15 @@ void TfmMain::BuildLanguageMenu()
                                       "FROM  &Shema.V_LANGUAGES L"),
                        languages))
         return;
-    for (languages.first(); !languages.isEof(); languages.next())
-        AddLanguageItem(languages.value(QStringLiteral("LANG_NAME")).toString(), languages.value(QStringLiteral("LANG_ID")).toInt(),
-                        languages.value(QStringLiteral("LANG_SUB_ID")).toInt(),
-                        languages.value(QStringLiteral("APL_LANG_CHECKED")).toInt() == 1);
+    // Only languages the host has its texts in: another would greet every later start
+    // with a missing file.
+    for (languages.first(); !languages.isEof(); languages.next()) {
+        const int langId = languages.value(QStringLiteral("LANG_ID")).toInt();
+        if (HasLanguageTexts(langId))
+            AddLanguageItem(languages.value(QStringLiteral("LANG_NAME")).toString(), langId,
+                            languages.value(QStringLiteral("LANG_SUB_ID")).toInt(),
+                            languages.value(QStringLiteral("APL_LANG_CHECKED")).toInt() == 1);
+    }
 }
 
 QAction *TfmMain::AddLanguageItem(const QString &Name, int LangId, int SubId, bool Checked)
@@ -759,8 +765,11 @@ void TfmMain::LanguageChosen(QAction *Item)
         return;
     for (QAction *a : miLang->actions())
         a->setChecked(a->property("stored").toBool());
-    if (Item->property("stored").toBool())
+    // The stored language again takes back a choice still pending.
+    if (Item->property("stored").toBool()) {
+        m_pendingApl = m_pendingRep = {0, 0};
         return;
+    }
     m_pendingApl = m_pendingRep = {Item->property("langId").toInt(), Item->property("subId").toInt()};
     QString caption = Item->text();
     caption.remove(u'&');
@@ -796,7 +805,7 @@ void TfmMain::showEvent(QShowEvent *event)
         a->setText(TranslateHostText(a->text()));
         a->setToolTip(a->text());
     }
-    for (QMenu *m : {miFile, miHelp, miLang}) {
+    for (QMenu *m : {miFile, miHelp, miLang, miPlugins}) {
         const QString caption = m->title();
         const bool amp = caption.startsWith(u'&');
         m->setTitle((amp ? QStringLiteral("&") : QString()) + TranslateHostText(amp ? caption.mid(1) : caption));

@@ -35,6 +35,7 @@ public:
     bool Build();
     void Rebuild();
     void ClearConfiguration();
+    // The title and " - " Name; the title alone when Name is empty.
     void SetServiceCaption(const QString &Name);
     void SetStatusPanel(int Index, const QString &Value);
     QString StatusPanelText(int Index) const;

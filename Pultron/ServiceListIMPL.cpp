@@ -28,21 +28,27 @@ QString fromUtf16(const char16_t *s)
 }
 
 // Calls back when the watched form becomes the active window.
+// Tells when the service window becomes the active one, and when it is closed or hidden
+// by the program (not minimized by the window system).
 class ActivateHook : public QObject
 {
 public:
-    ActivateHook(QObject *parent, std::function<void()> onActivate) : QObject(parent), m_onActivate(std::move(onActivate)) {}
+    ActivateHook(QObject *parent, std::function<void()> onActivate, std::function<void()> onClose)
+        : QObject(parent), m_onActivate(std::move(onActivate)), m_onClose(std::move(onClose)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::WindowActivate)
             m_onActivate();
+        else if (event->type() == QEvent::Close || (event->type() == QEvent::Hide && !event->spontaneous()))
+            m_onClose();
         return QObject::eventFilter(watched, event);
     }
 
 private:
     std::function<void()> m_onActivate;
+    std::function<void()> m_onClose;
 };
 
 } // namespace
@@ -219,7 +225,7 @@ quint8 TServiceItem::GetStatus() const
 void TServiceItem::InstallActivateHook()
 {
     delete m_hook;
-    m_hook = new ActivateHook(m_form.data(), [this] { FormActivateHook(); });
+    m_hook = new ActivateHook(m_form.data(), [this] { FormActivateHook(); }, [this] { FormClosedHook(); });
     m_form->installEventFilter(m_hook);
 }
 
@@ -234,6 +240,16 @@ void TServiceItem::FormActivateHook()
         MsgBox(QString::fromUtf8(e.what()).trimmed(), TranslateHostText(QStringLiteral("Извещение")),
                win::MessageBoxFlag::TopMost | win::MessageBoxFlag::TaskModal | win::MessageBoxFlag::IconError);
     }
+}
+
+// The host's caption names the active service only while its window is there.
+void TServiceItem::FormClosedHook()
+{
+    if (!m_manager || m_manager->ActiveItem() != this)
+        return;
+    m_manager->SetActiveItem(nullptr);
+    if (m_manager->OnServiceCaption)
+        m_manager->OnServiceCaption(QString());
 }
 
 // Modules with InitServiceForm hear the command through IDorvalex; older ones by the

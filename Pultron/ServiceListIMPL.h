@@ -74,6 +74,7 @@ private:
     void *Resolve(const char *name) const;
     void InstallActivateHook();
     void FormActivateHook();
+    void FormClosedHook();
     void Forward(void (IDorvalex::*Call)(), int OldCommand, bool Focus);
     // Calls the module's export Name; a missing export or a failure leaves the item inactive.
     template<typename Create> auto CallExport(const char *Name, Create create);

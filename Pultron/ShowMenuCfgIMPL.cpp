@@ -177,8 +177,15 @@ QWidget *TMenuConfig::CreateMenuPage()
     tlbrMenu->addActions({acInsMenu, acDelMenu, acRenameMenu, acAddService, acDelService});
     tlbrAccess = new QToolBar(page);
     tlbrAccess->addAction(acChgRights);
-    tlbrMenu->setVisible(false);
-    tlbrAccess->setVisible(false);
+    // Hidden until a node is chosen, yet the window opens wide enough for both bars whole:
+    // a command in a bar's overflow is one the operator does not find.
+    for (QToolBar *bar : {tlbrMenu, tlbrAccess}) {
+        bar->setMinimumWidth(bar->sizeHint().width());
+        QSizePolicy policy = bar->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        bar->setSizePolicy(policy);
+        bar->setVisible(false);
+    }
     lvRightList = new QListWidget(page);
     lvRightList->setObjectName(QStringLiteral("lvRightList"));
     laDllName = new QLabel(page);
@@ -387,10 +394,13 @@ QTreeWidgetItem *TMenuConfig::AddServiceNode(QTreeWidgetItem *Parent, int ItemId
     QString name = HostText("Не определено");
     QString dll;
     if (ItemId > 0) {
-        if (!SrvItemTbl.locate(QStringLiteral("ITEMID"), ItemId))
+        // A lookup, not a locate: the services page's current row is the operator's choice
+        // and stays where it is while the tree is rebuilt under a command of that page.
+        const QVariantList found = SrvItemTbl.lookup(QStringLiteral("ITEMID"), ItemId, QStringLiteral("SRVNAME;DLLNAME")).toList();
+        if (found.isEmpty())
             throw std::runtime_error(QStringLiteral("ItemID = %1 is not found").arg(ItemId).toStdString());
-        name = TranslateHostText(SrvItemTbl.value(QStringLiteral("SRVNAME")).toString());
-        dll = SrvItemTbl.value(QStringLiteral("DLLNAME")).toString();
+        name = TranslateHostText(found.at(0).toString());
+        dll = found.at(1).toString();
     }
     auto item = std::make_unique<TMnuItem>(MenuCfgTbl.value(QStringLiteral("ID_CFG")).toInt(), lvRightList, ItemId,
                                            MenuCfgTbl.value(QStringLiteral("OWNER")).toInt(), Session);

@@ -4,6 +4,9 @@
 #include "dialogs.h"
 #include "field.h"
 
+#include <cmath>
+
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrintPreviewDialog>
@@ -121,19 +124,20 @@ Qt::Alignment ReportAlignment(db::FieldType Type)
     }
 }
 
-TReportLayout LayoutReport(const QList<TReportField> &Fields)
+TReportLayout LayoutReport(const QList<TReportField> &Fields, const std::function<int(const QString &)> &LabelWidth)
 {
     TReportLayout layout;
     int x = 1;
     for (const TReportField &f : Fields) {
         if (f.DisplayWidth == 0 || !f.Visible || !isPrintable(f.Type))
             continue;
-        if (x + f.DisplayWidth > ReportPortraitWidth && !layout.Landscape)
+        const int width = LabelWidth ? qMax(f.DisplayWidth, LabelWidth(f.Label)) : f.DisplayWidth;
+        if (x + width > ReportPortraitWidth && !layout.Landscape)
             layout.Landscape = true;
-        if (x + f.DisplayWidth > (layout.Landscape ? ReportLandscapeWidth : ReportPortraitWidth))
+        if (x + width > (layout.Landscape ? ReportLandscapeWidth : ReportPortraitWidth))
             break;
-        layout.Columns.append({f.Name, f.Label, x, f.DisplayWidth, ReportAlignment(f.Type)});
-        x += f.DisplayWidth + ColumnGap;
+        layout.Columns.append({f.Name, f.Label, x, width, ReportAlignment(f.Type)});
+        x += width + ColumnGap;
     }
     return layout;
 }
@@ -152,8 +156,15 @@ void PrintDataSet(db::DataSet *DataSet, const QString &Title, const QHash<QStrin
 {
     if (!DataSet)
         return;
-    const TReportLayout layout = LayoutReport(ReportFieldsOf(*DataSet, Widths));
     QPrinter printer;
+    // The titles print in the header's bold font.
+    QFont titleFont(QStringLiteral("Tahoma"), 8);
+    titleFont.setBold(true);
+    const QFontMetricsF titles(titleFont, &printer);
+    const double dotsPerMm = printer.resolution() / 25.4;
+    const TReportLayout layout = LayoutReport(ReportFieldsOf(*DataSet, Widths), [&](const QString &label) {
+        return int(std::ceil(titles.horizontalAdvance(label) / dotsPerMm)) + 1;
+    });
     printer.setPageOrientation(layout.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setDocName(Title);
     QPrintPreviewDialog preview(&printer);

@@ -10,6 +10,8 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <functional>
+
 namespace db {
 class DataSet;
 }
@@ -42,7 +44,9 @@ struct TReportLayout
 constexpr int ReportPortraitWidth = 190;
 constexpr int ReportLandscapeWidth = 277;
 
-TReportLayout LayoutReport(const QList<TReportField> &Fields);
+// LabelWidth, when given, tells a title's printed width in millimetres: a column is never
+// narrower than its title, which would be cut.
+TReportLayout LayoutReport(const QList<TReportField> &Fields, const std::function<int(const QString &)> &LabelWidth = {});
 Qt::Alignment ReportAlignment(db::FieldType Type);
 // The data set's fields; Widths gives display widths by field name, others take one
 // from their type and size.

@@ -43,9 +43,11 @@ bool TfmForcePswChange::Validate()
         message = QStringLiteral("Не задан пароль");
     else if (edPass1->text() != edPass2->text())
         message = QStringLiteral("Пароль не соответствует подтверждению");
+    else if (!OldPassword.isEmpty() && edPass1->text() == OldPassword)
+        message = QStringLiteral("Новый пароль идентичен старому.");
     if (message.isEmpty())
         return true;
-    win::Dialogs::instance().messageDlg(TranslateHostText(message), win::MessageDlgType::Information, {win::DialogAnswer::Ok}, this);
+    MsgBox(TranslateHostText(message), TranslateHostText(QStringLiteral("Информация")), win::MessageBoxFlag::IconInformation);
     return false;
 }
 

@@ -18,9 +18,13 @@ public:
     QPushButton *bbtnChange = nullptr;
     QPushButton *bbtnPostpone = nullptr;
 
-    // Empty or different texts are refused with a message; True when they may be used.
+    // Empty or different texts, or the old password again, are refused with a message and
+    // the dialog stays open; True when they may be used.
     bool Validate();
     QString NewPassword() const;
 
     void done(int r) override;
+
+    // The password the user logged in with, when known.
+    QString OldPassword;
 };

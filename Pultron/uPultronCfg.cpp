@@ -215,9 +215,21 @@ QString SelectLanguage(const QString &PrevIdText, const QString &NewIdText, QStr
     return withQtTexts(QStringLiteral("25"));
 }
 
+bool HasLanguageTexts(int LangId)
+{
+    if (LangId == 25)
+        return true;
+    const QString res = folder() + QStringLiteral("/Res/");
+    const QString langsPath = res + QStringLiteral("Langs.ini");
+    if (!QFileInfo::exists(langsPath))
+        return false;
+    const QString name = rtl::IniFile(langsPath).readString(QStringLiteral("LANGS"), QString::number(LangId), QString());
+    return !name.isEmpty() && QFileInfo::exists(res + name + QStringLiteral(".ini"));
+}
+
 void WriteLangId(int LangId)
 {
-    if (LangId > 0)
+    if (LangId > 0 && HasLanguageTexts(LangId))
         PultronIni().writeInteger(START, QStringLiteral("LangID"), LangId);
     else
         PultronIni().deleteKey(START, QStringLiteral("LangID"));

@@ -56,5 +56,9 @@ QString SelectLanguage(const QString &PrevIdText, const QString &NewIdText, QStr
 int SelectedLangId(int Default);
 bool IsLanguageFileOpen();
 QString LanguageFileName();
-// Writes the language the user works in to [START] LangID; 0 or less deletes the key.
+// Whether the host has its texts in language LangId: Russian, its own, always; another
+// language when Res/Langs.ini names its file and the file is there.
+bool HasLanguageTexts(int LangId);
+// Writes the language the user works in to [START] LangID; 0 or less, or a language
+// without its texts, deletes the key, so that the next start is in Russian.
 void WriteLangId(int LangId);

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "moduleloader.h"
+#include "phrasecollection.h"
 #include "systemfolders.h"
 #include "uComLanguages.h"
 #include "uLanguagesDM.h"
@@ -115,10 +116,32 @@ bool IsTranslationReady()
     return GetComLanguages() != nullptr;
 }
 
+namespace {
+
+// Before a login the database's translations are out of reach: the host's texts come
+// from the phrase collection the database's are loaded from, in the language chosen at
+// start-up.
+QString PhraseBeforeLogin(const QString &Text)
+{
+    const int lang = SelectedLangId(25);
+    if (lang == 25)
+        return Text;
+    static const QHash<int, QHash<QString, QString>> phrases = [] {
+        QHash<int, QHash<QString, QString>> byLang;
+        for (const kivdb::PhraseRow &row : kivdb::PhraseCollection::fromFolder().rows())
+            if (row.sourceLang == 25)
+                byLang[row.lang].insert(row.sourceText, row.text);
+        return byLang;
+    }();
+    return phrases.value(lang).value(Text, Text);
+}
+
+} // namespace
+
 QString TranslateHostText(const QString &Text)
 {
     if (!IsTranslationReady())
-        return Text;
+        return PhraseBeforeLogin(Text);
     QString source = Text;
     return TranslateAplText(source);
 }

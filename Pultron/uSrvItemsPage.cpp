@@ -76,8 +76,10 @@ TSrvItemsPage::TSrvItemsPage(TMenuConfig *Editor)
         if (column == ColButton)
             ToggleButton(row);
     });
+    // The query's current record follows the operator's row, so that the print keeps it;
+    // the page's commands read their row from the grid all the same.
     connect(dbgServices, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row >= 0)
+        if (row >= 0 && row < m_editor->SrvItemTbl.recordCount())
             m_editor->SrvItemTbl.setRecNo(row + 1);
     });
     ViewDS = new TQRByDataSet(this);
@@ -108,10 +110,10 @@ QString TSrvItemsPage::TranslatedName(const QString &Name) const
     return text.isEmpty() ? QStringLiteral("?") + Name : text;
 }
 
-void TSrvItemsPage::Fill()
+void TSrvItemsPage::Fill(const QVariant &ItemId)
 {
     db::Query &q = m_editor->SrvItemTbl;
-    const int current = q.recNo();
+    const int current = dbgServices->currentRow() + 1;
     q.fetchAll();
     dbgServices->setRowCount(q.recordCount());
     int row = 0;
@@ -124,8 +126,10 @@ void TSrvItemsPage::Fill()
         dbgServices->setItem(row, ColButton, button);
     }
     if (q.recordCount() > 0) {
-        q.setRecNo(qBound(1, current, q.recordCount()));
-        dbgServices->setCurrentCell(q.recNo() - 1, ColName);
+        int shown = qBound(1, current, q.recordCount());
+        if (ItemId.isValid() && q.locate(QStringLiteral("ITEMID"), ItemId))
+            shown = q.recNo();
+        dbgServices->setCurrentCell(shown - 1, ColName);
     }
     UpdateEnabled();
 }
@@ -150,26 +154,27 @@ void TSrvItemsPage::SetActive(bool Active)
 void TSrvItemsPage::Refresh()
 {
     db::Query &q = m_editor->SrvItemTbl;
-    const QVariant itemId = q.isActive() && !q.isEmpty() ? q.value(QStringLiteral("ITEMID")) : QVariant();
+    const QVariant itemId = q.isActive() ? ValueAt(dbgServices->currentRow(), "ITEMID") : QVariant();
     q.close();
     q.open();
-    q.fetchAll();
-    if (itemId.isValid())
-        q.locate(QStringLiteral("ITEMID"), itemId);
-    Fill();
+    Fill(itemId);
 }
 
-QVariant TSrvItemsPage::Current(const char *Field) const
+// The page's rows are read where the grid shows them: the services query's current
+// record also serves the menu page's service picker, which walks it.
+QVariant TSrvItemsPage::ValueAt(int Row, const char *Field) const
 {
-    return m_editor->SrvItemTbl.value(QString::fromLatin1(Field));
+    const db::Query &q = m_editor->SrvItemTbl;
+    if (Row < 0 || Row >= q.recordCount())
+        return {};
+    return q.valueAt(Row + 1, q.fieldByName(QString::fromLatin1(Field))->index());
 }
 
 void TSrvItemsPage::ToggleButton(int Row)
 {
     if (Row < 0 || Row >= m_editor->SrvItemTbl.recordCount())
         return;
-    m_editor->SrvItemTbl.setRecNo(Row + 1);
-    callPack(m_editor->Session, "UPD_SRVITEMS", {Current("ITEMID"), Current("CREATEBTN").toInt() == 1 ? 0 : 1});
+    callPack(m_editor->Session, "UPD_SRVITEMS", {ValueAt(Row, "ITEMID"), ValueAt(Row, "CREATEBTN").toInt() == 1 ? 0 : 1});
     m_editor->Session->commit();
     Refresh();
     m_editor->Changed = true;
@@ -238,14 +243,14 @@ void TSrvItemsPage::AddServices()
     Refresh();
 }
 
-bool TSrvItemsPage::ConfirmDeleteService()
+bool TSrvItemsPage::ConfirmDeleteService(int Row)
 {
-    const QString name = TranslateHostText(Current("SRVNAME").toString());
+    const QString name = TranslateHostText(ValueAt(Row, "SRVNAME").toString());
     const QString first = FormatS(HostText("Удалить сервис \"%s\"?"), name);
     if (MsgBox(first, HostText("Подтверждение"), win::MessageBoxFlag::YesNo | win::MessageBoxFlag::IconQuestion)
         != int(win::DialogAnswer::Yes))
         return false;
-    const QVariant used = callPack(m_editor->Session, "SERVICEEXISTS", {Current("ITEMID"), 0}, "PITEMID");
+    const QVariant used = callPack(m_editor->Session, "SERVICEEXISTS", {ValueAt(Row, "ITEMID"), 0}, "PITEMID");
     m_editor->Session->commit();
     if (used.toInt() <= 0)
         return true;
@@ -255,31 +260,40 @@ bool TSrvItemsPage::ConfirmDeleteService()
         != int(win::DialogAnswer::Ok))
         return false;
     EntriesConfirmed = true;
-    DeleteEntries();
+    DeleteEntriesOf(Row);
     EntriesConfirmed = false;
     return true;
 }
 
+// The service is the row chosen when the command starts; the questions and the rebuilt
+// menu tree in between leave it as it is.
 void TSrvItemsPage::DeleteService()
 {
-    if (m_editor->SrvItemTbl.isEmpty() || !ConfirmDeleteService())
+    const int row = dbgServices->currentRow();
+    const QVariant itemId = ValueAt(row, "ITEMID");
+    if (!itemId.isValid() || !ConfirmDeleteService(row))
         return;
-    callPack(m_editor->Session, "DEL_SRVITEM", {Current("ITEMID")});
+    callPack(m_editor->Session, "DEL_SRVITEM", {itemId});
     m_editor->Session->commit();
     Refresh();
 }
 
 void TSrvItemsPage::DeleteEntries()
 {
-    if (m_editor->SrvItemTbl.isEmpty())
+    DeleteEntriesOf(dbgServices->currentRow());
+}
+
+void TSrvItemsPage::DeleteEntriesOf(int Row)
+{
+    const QVariant itemId = ValueAt(Row, "ITEMID");
+    if (!itemId.isValid())
         return;
-    const QVariant itemId = Current("ITEMID");
     const QVariant used = callPack(m_editor->Session, "SERVICEEXISTS", {itemId, 0}, "PITEMID");
     m_editor->Session->commit();
     if (used.toInt() <= 0)
         return;
     if (!EntriesConfirmed
-        && MsgBox(FormatS(HostText("Удалить все вхождения сервиса \"%s\" из меню?"), dbgServices->item(m_editor->SrvItemTbl.recNo() - 1, ColName)->text()),
+        && MsgBox(FormatS(HostText("Удалить все вхождения сервиса \"%s\" из меню?"), dbgServices->item(Row, ColName)->text()),
                   HostText("Подтверждение"), win::MessageBoxFlag::YesNo | win::MessageBoxFlag::IconQuestion)
                != int(win::DialogAnswer::Yes))
         return;

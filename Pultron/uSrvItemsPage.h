@@ -7,6 +7,7 @@
 #include <QtWidgets/QWidget>
 
 class QAction;
+class QVariant;
 class QTableWidget;
 class TMenuConfig;
 class TQRByDataSet;
@@ -17,15 +18,16 @@ class TSrvItemsPage : public QWidget
 public:
     explicit TSrvItemsPage(TMenuConfig *Editor);
 
-    // Reads the services query into the grid, keeping the current row.
-    void Fill();
+    // Reads the services query into the grid, on the row of service ItemId when given,
+    // else keeping the current row.
+    void Fill(const QVariant &ItemId = {});
     void SetActive(bool Active);
     void Refresh();
     void ToggleButton(int Row);
     // 1 all, 0 none, -1 invert.
     void SetButtons(int Value);
     void AddServices();
-    bool ConfirmDeleteService();
+    bool ConfirmDeleteService(int Row);
     void DeleteService();
     void DeleteEntries();
     bool GUIDExists(const QString &GUID);
@@ -52,7 +54,8 @@ private:
     QAction *MakeAction(const char *Caption, const QKeySequence &Key, void (TSrvItemsPage::*Run)());
     void RegisterOne(const class TBaseService &Service);
     QString TranslatedName(const QString &Name) const;
-    QVariant Current(const char *Field) const;
+    QVariant ValueAt(int Row, const char *Field) const;
+    void DeleteEntriesOf(int Row);
     void UpdateEnabled();
 
     TMenuConfig *m_editor;

@@ -4,6 +4,7 @@
 #include "MainPultronIMPL.h"
 #include "dialogs.h"
 #include "globalatoms.h"
+#include "session.h"
 #include "systemfolders.h"
 #include "uHostWindows.h"
 #include "uPultronCfg.h"
@@ -16,8 +17,11 @@
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+
+#include <unistd.h>
 
 namespace {
 
@@ -154,7 +158,11 @@ TPultronStartup::~TPultronStartup()
 
 bool TPultronStartup::SelectStartLanguage(const QStringList &Parameters)
 {
-    m_langIdText = SelectLanguage(QStringLiteral("-1"), QString::number(GetLangId(25)), m_langName);
+    const int stored = GetLangId(25);
+    m_langIdText = SelectLanguage(QStringLiteral("-1"), QString::number(stored), m_langName);
+    // A stored language whose texts are gone is told once: later starts are in Russian.
+    if (!HasLanguageTexts(stored))
+        WriteLangId(0);
     for (const QString &p : Parameters) {
         if (!IsSwitch(p, u"langid"))
             continue;
@@ -188,8 +196,14 @@ void TPultronStartup::ApplyConnectionSwitches(const QStringList &Parameters)
     QString scheme = s.Scheme;
     if (scheme == QStringLiteral("?"))
         scheme = HostWindows().ShowSchemeDialog();
-    if (!scheme.isEmpty() && scheme != QStringLiteral("-1"))
-        SetActiveScheme(scheme);
+    // A name that is no plain identifier would be kept as the active schema of every later
+    // start: refused, and the start goes on with the schema active so far.
+    if (!scheme.isEmpty() && scheme != QStringLiteral("-1")) {
+        if (db::Session::isValidIdentifier(scheme))
+            SetActiveScheme(scheme);
+        else
+            MsgBox(FmtParamNotCorrect(QStringLiteral("scheme"), scheme), parametersCaption(), win::MessageBoxFlag::IconError);
+    }
     const bool server = s.Server != QStringLiteral("-1");
     const bool user = s.User != QStringLiteral("-1");
     const bool password = s.Password != QStringLiteral("-1");
@@ -235,7 +249,13 @@ std::unique_ptr<TfmMain> TPultronStartup::Start(const QStringList &Parameters)
     QCoreApplication::setApplicationName(QStringLiteral("*****"));
     SelectStartLanguage(Parameters);
     if (OneShotSwitch(Parameters) == TOneShot::Help) {
-        MsgBox(GetHelpText(), parametersCaption(), win::MessageBoxFlag::IconInformation);
+        // Asked from a terminal, the help goes there; started from the desktop, in a box.
+        const QString help = GetHelpText();
+        std::fputs(help.toLocal8Bit().constData(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        if (!isatty(STDOUT_FILENO))
+            MsgBox(help, parametersCaption(), win::MessageBoxFlag::IconInformation);
         return nullptr;
     }
     if (!RunUpdater())

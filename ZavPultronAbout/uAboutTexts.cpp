@@ -36,7 +36,7 @@ constexpr std::array<TextRow, 20> Rows = {{
     {"rstrAddress", "Служба поддержки KIV", "KIV support service", "Servicio de soporte KIV", "Service de support KIV"},
     {"rstrPhone", "тел. :", "tel.:", "tel.:", "tel.:"},
     {"rstrSupport", "Поддержка:", "Support:", "Soporte:", "Support:"},
-    {"rstrAbout", "O программе", "About...", "Acerca del programa", "A propos du programme"},
+    {"rstrAbout", "О программе", "About...", "Acerca del programa", "A propos du programme"},
     {"rstrClose", "Закрыть", "Close", "Cerrar", "Fermer"},
     {"rstrVisitCompanySite", "Посетить сайт компании", "Visit company website", "Visitar el sitio WEB de la compania",
      "Visiter le site Internet de la compagnie"},

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes screenshots of the host on a fresh demo database under a virtual X server: the
 # main window, every service's list and its editor (the body editor where there is one),
-# in Russian or English, into docs/screenshots (or the folder given).
+# the first run's forced password change and menu settings, in Russian or English, into
+# docs/screenshots (or the folder given).
 # Needs a build (scripts/build.sh) and xvfb. Usage: scripts/screenshots.sh [ru|en] [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,8 @@ cmake --build "$build" --target tst_operatorroads
 mkdir -p "$out"
 rm -f "$out/$language"-*.png
 cd "$build/bin"
-KIV_SCREENSHOTS="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build/tests/tst_operatorroads" "everyWindowDrawn:$language"
+for road in "everyWindowDrawn:$language" "firstRunRoad:sqlite:$language"; do
+  KIV_SCREENSHOTS="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$build/tests/tst_operatorroads" "$road"
+done
 ls "$out"

@@ -19,6 +19,8 @@
 #include <QtCore/QLocale>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
@@ -65,6 +67,7 @@ private slots:
     void emptyList();
     void reportLayout_data();
     void reportLayout();
+    void reportColumnsHoldTitles();
     void reportAlignment_data();
     void reportAlignment();
     void plugins();
@@ -236,6 +239,25 @@ void tst_HostWindows::reportLayout()
     }
     QCOMPARE(names, columns);
     QCOMPARE(shownLefts, lefts);
+}
+
+// A column narrower than its title widens to it, and the columns after it move along;
+// one wide enough keeps its width.
+void tst_HostWindows::reportColumnsHoldTitles()
+{
+    using db::FieldType;
+    QList<TReportField> fields{field("SRVNAME", FieldType::String, 63), field("DLLNAME", FieldType::String, 30),
+                               field("CREATEBTN", FieldType::Integer, 8), field("AFTER", FieldType::String, 5)};
+    fields[2].Label = QStringLiteral("Button");
+    // Two millimetres a letter.
+    const TReportLayout layout = LayoutReport(fields, [](const QString &label) { return int(label.size()) * 2; });
+    QList<int> widths, lefts;
+    for (const TReportColumn &c : layout.Columns) {
+        widths << c.Width;
+        lefts << c.Left;
+    }
+    QCOMPARE(widths, (QList<int>{63, 30, 12, 10}));
+    QCOMPARE(lefts, (QList<int>{1, 67, 100, 115}));
 }
 
 void tst_HostWindows::reportAlignment_data()
@@ -447,17 +469,27 @@ void tst_HostWindows::notLoadedList()
     SetHostBeeper([&](TBeepKind kind) { beeps << kind; });
     QStringList row;
     QList<TBeepKind> heard;
+    int hiddenColumns = -1;
     dialogs.runDialog([&](QDialog *dialog) {
-        QTreeWidgetItem *item = qobject_cast<TSrvList *>(dialog)->ListView->topLevelItem(0);
+        QTreeWidget *list = qobject_cast<TSrvList *>(dialog)->ListView;
+        QTreeWidgetItem *item = list->topLevelItem(0);
         for (int c = 0; c < 4; ++c)
             row.append(item->text(c));
         heard = beeps;
+        // At the size it opens at, the reason, the library and the GUID are in sight.
+        dialog->show();
+        QApplication::processEvents();
+        hiddenColumns = 0;
+        for (int c = 0; c < list->columnCount(); ++c)
+            hiddenColumns += list->header()->sectionViewportPosition(c) + list->header()->sectionSize(c) > list->viewport()->width();
+        dialog->hide();
         return int(QDialog::Accepted);
     });
     ShowNotLoaded(services);
     SetHostBeeper({});
     QCOMPARE(dialogs.remaining(), 0);
     QCOMPARE(row, (QStringList{"Нет модуля", "файл не найден", "NoSuchModule.dll", "{X}"}));
+    QCOMPARE(hiddenColumns, 0);
     // The list comes up with a beep and the warning sound.
     QCOMPARE(heard, (QList<TBeepKind>{TBeepKind::Plain, TBeepKind::Warning}));
     QVERIFY_THROWS_EXCEPTION(std::logic_error, TSrvList(nullptr));

@@ -30,6 +30,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -110,6 +111,17 @@ struct MenuFixture
         return e;
     }
 
+    // The editor shown and active, for keys and tool bars as the operator meets them.
+    std::unique_ptr<TMenuConfig> shownEditor()
+    {
+        auto e = editor();
+        e->show();
+        QApplication::setActiveWindow(e.get());
+        if (!QTest::qWaitForWindowActive(e.get()))
+            qWarning("TMenuConfig: the editor did not become active");
+        return e;
+    }
+
     kivtest::TestServer server;
     std::unique_ptr<db::Session> session;
     qint64 admins = 0, other = 0, svcA = 0, svcB = 0, svcC = 0, g1 = 0, g2 = 0, mA = 0, mB = 0;
@@ -165,6 +177,8 @@ private slots:
     void printServices();
     void toolButtons_data() { kivtest::addEngineRows(); }
     void toolButtons();
+    void commandsInSight_data() { kivtest::addEngineRows(); }
+    void commandsInSight();
     void deleteUsedService_data();
     void deleteUsedService();
 };
@@ -545,10 +559,8 @@ void tst_MenuConfig::deleteKeyFollowsFocus()
     MenuFixture f(engine);
     KIV_REQUIRE_SERVER(f.server);
     win::ScriptedDialogs dialogs;
-    auto editor = f.editor();
-    editor->show();
-    QApplication::setActiveWindow(editor.get());
-    QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+    auto editor = f.shownEditor();
+    QVERIFY(editor->isActiveWindow());
     select(*editor, "Сервис Б");
     editor->dbgAccess->setFocus();
     dialogs.answerMessage(win::DialogAnswer::No, s("Удалить запись \"Админы\"?"));
@@ -653,35 +665,90 @@ void tst_MenuConfig::toolButtons()
     QCOMPARE(dialogs.remaining(), 0);
 }
 
-void tst_MenuConfig::deleteUsedService_data()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<int>("second");
-    QTest::addColumn<int>("servicesLeft");
-    for (const QString &engine : kivtest::engines()) {
-        QTest::newRow(qPrintable(engine + s(":cancel keeps everything"))) << engine << int(win::DialogAnswer::Cancel) << 3;
-        QTest::newRow(qPrintable(engine + s(":ok deletes the entries too"))) << engine << int(win::DialogAnswer::Ok) << 2;
-    }
-}
-
-void tst_MenuConfig::deleteUsedService()
+// At the size the editor opens at, a group's and a service entry's commands are all on
+// their tool bars, none in an overflow.
+void tst_MenuConfig::commandsInSight()
 {
     QFETCH(QString, engine);
-    QFETCH(int, second);
-    QFETCH(int, servicesLeft);
     MenuFixture f(engine);
     KIV_REQUIRE_SERVER(f.server);
     win::ScriptedDialogs dialogs;
-    auto editor = f.editor();
+    auto editor = f.shownEditor();
+    QVERIFY(editor->isActiveWindow());
+    for (const char *text : {"Группа 2", "Сервис А"}) {
+        select(*editor, text);
+        QApplication::processEvents();
+        for (QToolBar *bar : {editor->tlbrMenu, editor->tlbrAccess}) {
+            if (!bar->isVisible())
+                continue;
+            const auto *overflow = bar->findChild<QToolButton *>(s("qt_toolbar_ext_button"));
+            QVERIFY2(!overflow || !overflow->isVisible(), text);
+            for (QAction *a : bar->actions()) {
+                const QWidget *button = bar->widgetForAction(a);
+                QVERIFY2(button && button->isVisible(), qPrintable(a->text()));
+                QVERIFY2(bar->rect().contains(button->geometry()), qPrintable(a->text()));
+            }
+        }
+    }
+}
+
+void tst_MenuConfig::deleteUsedService_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("second");
+    // Each of the two services in the menu: the tree's rebuild names them both, the one
+    // deep in a group last.
+    for (const QString &engine : kivtest::engines()) {
+        for (const char *name : {"Сервис А", "Сервис Б"}) {
+            QTest::newRow(qPrintable(engine + s(":cancel keeps everything:") + s(name))) << engine << s(name) << int(win::DialogAnswer::Cancel);
+            QTest::newRow(qPrintable(engine + s(":ok deletes the entries too:") + s(name))) << engine << s(name) << int(win::DialogAnswer::Ok);
+        }
+    }
+}
+
+// Ctrl+D on a service in the list deletes that service with its menu entries; every
+// other one keeps its registration, rights and menu places.
+void tst_MenuConfig::deleteUsedService()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, name);
+    QFETCH(int, second);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    const QString rows = s("SELECT COUNT(*) FROM &schema.%1 WHERE ITEMID = :I");
+    const auto kept = [&](qint64 itemId) {
+        return QList<int>{f.count(rows.arg(s("T_SRVITEMS")), {{s("I"), itemId}}), f.count(rows.arg(s("T_SRVITEMS_MODE")), {{s("I"), itemId}}),
+                          f.count(rows.arg(s("T_MENUCFG")), {{s("I"), itemId}})};
+    };
+    const QList<qint64> services{f.svcA, f.svcB, f.svcC};
+    QList<QList<int>> before;
+    for (qint64 itemId : services)
+        before << kept(itemId);
+    win::ScriptedDialogs dialogs;
+    auto editor = f.shownEditor();
+    QVERIFY(editor->isActiveWindow());
     editor->pcMain->setCurrentIndex(1);
-    editor->Services->dbgServices->setCurrentCell(0, 0);
-    dialogs.answerMessage(win::DialogAnswer::Yes, s("Удалить сервис \"Сервис А\"?"))
-        .answerMessage(win::DialogAnswer(second), s("2)  Удалить все вхождения сервиса \"Сервис А\" из меню?"));
-    editor->acDelService->trigger();
+    QTableWidget *grid = editor->Services->dbgServices;
+    const auto shown = grid->findItems(name, Qt::MatchExactly);
+    QCOMPARE(int(shown.size()), 1);
+    grid->setCurrentCell(shown.first()->row(), 0);
+    grid->setFocus();
+    dialogs.answerMessage(win::DialogAnswer::Yes, s("Удалить сервис \"%1\"?").arg(name))
+        .answerMessage(win::DialogAnswer(second), s("2)  Удалить все вхождения сервиса \"%1\" из меню?").arg(name));
+    QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(dialogs.remaining(), 0);
-    QCOMPARE(f.count(s("SELECT COUNT(*) FROM &schema.T_SRVITEMS")), servicesLeft);
-    QCOMPARE(f.count(s("SELECT COUNT(*) FROM &schema.T_MENUCFG WHERE ITEMID = :I"), {{s("I"), f.svcA}}), servicesLeft == 3 ? 1 : 0);
-    QCOMPARE(editor->Services->dbgServices->rowCount(), servicesLeft);
+    const bool deleted = second == int(win::DialogAnswer::Ok);
+    const qint64 chosen = name == s("Сервис А") ? f.svcA : f.svcB;
+    for (int i = 0; i < services.size(); ++i) {
+        const QList<int> now = kept(services[i]);
+        if (deleted && services[i] == chosen)
+            QCOMPARE(now, (QList<int>{0, 0, 0}));
+        else
+            QCOMPARE(now, before[i]);
+    }
+    QCOMPARE(grid->rowCount(), deleted ? 2 : 3);
+    QCOMPARE(grid->findItems(name, Qt::MatchExactly).size(), deleted ? 0 : 1);
 }
 
 QTEST_MAIN(tst_MenuConfig)

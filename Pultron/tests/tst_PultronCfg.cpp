@@ -64,8 +64,9 @@ private slots:
     void splashPanelHeight();
     void oneShotStartup_data();
     void oneShotStartup();
-    void langIdRefused_data();
-    void langIdRefused();
+    void switchRefused_data();
+    void switchRefused();
+    void languageWithoutTexts();
     void switchMessagesInEnglish();
 
 private:
@@ -516,30 +517,72 @@ void tst_PultronCfg::oneShotStartup()
     QCOMPARE(startup.LangIdText(), QStringLiteral("25"));
 }
 
-void tst_PultronCfg::langIdRefused_data()
+void tst_PultronCfg::switchRefused_data()
 {
     QTest::addColumn<QString>("parameter");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not a number") << "/langid=abc" << "\"langid\"(abc)";
-    QTest::newRow("empty") << "/LANGID=" << "\"langid\"()";
-    QTest::newRow("no value") << "/langid" << "\"langid\"";
+    QTest::addColumn<QString>("active");
+    QTest::newRow("langid not a number") << "/langid=abc" << "\"langid\"(abc)" << "KIV";
+    QTest::newRow("langid empty") << "/LANGID=" << "\"langid\"()" << "KIV";
+    QTest::newRow("langid without value") << "/langid" << "\"langid\"" << "KIV";
+    QTest::newRow("scheme, a plain name") << "/scheme=OTHER_1" << "" << "OTHER_1";
+    QTest::newRow("scheme, a statement") << "/scheme=KIV; DROP TABLE T_SYSUSERS" << "\"scheme\"(KIV; DROP TABLE T_SYSUSERS)" << "KIV";
+    QTest::newRow("scheme, quoted") << "/scheme=\"KIV\"" << "\"scheme\"(\"KIV\")" << "KIV";
+    QTest::newRow("scheme, a blank inside") << "/scheme=KIV X" << "\"scheme\"(KIV X)" << "KIV";
+    QTest::newRow("scheme, a digit first") << "/scheme=1KIV" << "\"scheme\"(1KIV)" << "KIV";
+    QTest::newRow("shema, dotted") << "/shema=KIV.X" << "\"scheme\"(KIV.X)" << "KIV";
 }
 
-// A language switch the host cannot read is refused with a box, and the start goes on
-// in the language of Pultron.ini, to the login (cancelled here).
-void tst_PultronCfg::langIdRefused()
+// A switch the host cannot take is refused with a box, and the start goes on to the login
+// (cancelled here) in the language of Pultron.ini; a schema that is no plain identifier
+// never becomes the active schema of later starts.
+void tst_PultronCfg::switchRefused()
 {
     QFETCH(QString, parameter);
     QFETCH(QString, message);
+    QFETCH(QString, active);
     writeFile(QStringLiteral("Res/Langs.ini"), "[LANGS]\n25=Ru\n");
+    writeFile(QStringLiteral("Pultron.ini"), "[SCHEMES]\nKIV=1\n");
     win::ScriptedDialogs dialogs;
-    dialogs.answerMessage(win::DialogAnswer::Ok, message);
+    if (!message.isEmpty())
+        dialogs.answerMessage(win::DialogAnswer::Ok, message);
     dialogs.runDialog([](QDialog *) { return int(QDialog::Rejected); });
     TPultronStartup startup;
     QVERIFY(!startup.Start({parameter}));
     QCOMPARE(dialogs.remaining(), 0);
     QCOMPARE(dialogs.unexpected(), 0);
     QCOMPARE(startup.LangIdText(), QStringLiteral("25"));
+    ResetPultronCfg();
+    QCOMPARE(GetActiveScheme(), active);
+}
+
+// A language the program folder has no texts for, stored by an earlier start, is told
+// once; the next start is in Russian without a word, and it is never stored again.
+void tst_PultronCfg::languageWithoutTexts()
+{
+    writeFile(QStringLiteral("Res/Langs.ini"), "[LANGS]\n9=En\n10=Es\n25=Ru\n");
+    writeFile(QStringLiteral("Res/En.ini"), "[WRD_WORDS]\n");
+    writeFile(QStringLiteral("Pultron.ini"), "[START]\nLangID=10\n");
+    QVERIFY(HasLanguageTexts(25));
+    QVERIFY(HasLanguageTexts(9));
+    QVERIFY(!HasLanguageTexts(10));
+    QVERIFY(!HasLanguageTexts(12));
+    for (int start = 0; start < 2; ++start) {
+        win::ScriptedDialogs dialogs;
+        if (start == 0)
+            dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Es.ini"));
+        dialogs.runDialog([](QDialog *) { return int(QDialog::Rejected); });
+        TPultronStartup startup;
+        QVERIFY(!startup.Start({QStringLiteral("/langid=25")}));
+        QCOMPARE(dialogs.remaining(), 0);
+        QCOMPARE(dialogs.unexpected(), 0);
+        QCOMPARE(startup.LangIdText(), QStringLiteral("25"));
+        ResetPultronCfg();
+    }
+    WriteLangId(10);
+    QCOMPARE(GetLangId(25), 25);
+    WriteLangId(9);
+    QCOMPARE(GetLangId(25), 9);
 }
 
 // The English language file as shipped: its quoted texts keep their quotes.

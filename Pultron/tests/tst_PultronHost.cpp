@@ -15,9 +15,11 @@
 #include "testing/scripteddialogs.h"
 #include "testserver.h"
 #include "uPultronCfg.h"
+#include "uPultronFunctions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -130,7 +132,7 @@ void tst_PultronHost::login_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     for (const QString &engine : kivtest::engines()) {
-        for (const char *kind : {"ok", "wrong password", "locked", "expired", "unknown schema", "no access row"})
+        for (const char *kind : {"ok", "wrong password", "locked", "expired", "unknown schema", "no access row", "no server"})
             kivtest::addEngineRow(engine, QString::fromLatin1(kind));
     }
     // Texts per row, in the order added above.
@@ -150,6 +152,7 @@ void tst_PultronHost::login()
     QString expected;
     bool succeeds = false;
     QString newPassword;
+    QString server;
     if (kind == QStringLiteral("ok")) {
         succeeds = true;
     } else if (kind == QStringLiteral("wrong password")) {
@@ -161,7 +164,7 @@ void tst_PultronHost::login()
         db::Accounts(*owner).lock(user);
         owner->commit();
         password = QStringLiteral("pw1");
-        expected = QStringLiteral("Ora-Error: 28000 -> 942 -> Пользователь заблокирован");
+        expected = QStringLiteral("Пользователь заблокирован");
     } else if (kind == QStringLiteral("expired")) {
         user = QStringLiteral("KIVEXP%1").arg(QCoreApplication::applicationPid());
         host.server.createLogin(user, QStringLiteral("pw1"));
@@ -176,6 +179,13 @@ void tst_PultronHost::login()
     } else if (kind == QStringLiteral("unknown schema")) {
         SetActiveScheme(QStringLiteral("NOSUCHSCHEMA"));
         expected = QStringLiteral("не зарегистрирован");
+    } else if (kind == QStringLiteral("no server")) {
+        // Nothing answers there: a stopped server, or a database folder that is not there.
+        QUrl url(host.server.server());
+        if (url.scheme().startsWith(QStringLiteral("postgres")))
+            url.setPort(1);
+        server = url.scheme().isEmpty() ? host.server.server() + QStringLiteral("-gone") : url.toString();
+        expected = QStringLiteral("Проверьте");
     } else {
         user = QStringLiteral("KIVNOACC%1").arg(QCoreApplication::applicationPid());
         host.server.createLogin(user, QStringLiteral("pw1"));
@@ -194,9 +204,20 @@ void tst_PultronHost::login()
     if (!expected.isEmpty())
         dialogs.answerMessage(win::DialogAnswer::Ok, expected);
     host.login(user, password);
+    if (!server.isEmpty())
+        DM->Server = server;
     QCOMPARE(DM->Login(GetActiveScheme(), QStringLiteral("25")), succeeds);
     TDM::SetForceChangeHandler({});
     QCOMPARE(dialogs.remaining(), 0);
+    // The operator reads no database product's error numbers; a server that does not
+    // answer is named, without the password its address may carry.
+    for (const win::MessageRequest &shown : dialogs.messages()) {
+        QVERIFY2(!shown.text.contains(QStringLiteral("Ora"), Qt::CaseInsensitive), qPrintable(shown.text));
+        if (kind == QStringLiteral("no server")) {
+            QVERIFY2(shown.text.contains(ServerShown(server)), qPrintable(shown.text));
+            QVERIFY2(QUrl(server).password().isEmpty() || !shown.text.contains(QUrl(server).password()), qPrintable(shown.text));
+        }
+    }
     QCOMPARE(DM->LoggedIn, succeeds);
     QVERIFY(DM->Password.isEmpty());
     QCOMPARE(asked, kind == QStringLiteral("expired") ? 1 : 0);

@@ -143,8 +143,8 @@ private slots:
         QTest::addColumn<QString>("close");
         QTest::addColumn<QString>("caption");
         QTest::newRow("file of the language, other keys Russian")
-            << "12" << 12 << "Fermez" << QStringLiteral("O программе");
-        QTest::newRow("no TITLE counts as Russian") << "" << 25 << "Fermez" << QStringLiteral("O программе");
+            << "12" << 12 << "Fermez" << QStringLiteral("О программе");
+        QTest::newRow("no TITLE counts as Russian") << "" << 25 << "Fermez" << QStringLiteral("О программе");
         QTest::newRow("file of another language: built-in") << "10" << 12 << "Fermer" << "A propos du programme";
     }
     void languageFiles()

@@ -8,6 +8,10 @@
 #include "storedproc.h"
 #include "testserver.h"
 
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtTest/QTest>
 
 using kivdb::PhraseCollection;
@@ -35,6 +39,73 @@ QString translated(db::Session &session, int language, const QString &function, 
     return db::StoredProc::call(session, pack + function, QVariantList{text}).toString();
 }
 
+// The texts of the code's string literals; literals that follow each other with only
+// blanks between them are one text, as the compiler joins them. Pieces: the parts of
+// such joined texts.
+struct CodeTexts
+{
+    QSet<QString> whole;
+    QSet<QString> pieces;
+};
+
+QString unescaped(const QString &literal)
+{
+    QString out;
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        if (literal.at(i) != u'\\' || i + 1 == literal.size()) {
+            out += literal.at(i);
+            continue;
+        }
+        const QChar c = literal.at(++i);
+        out += c == u'n' ? QChar(u'\n') : c == u'r' ? QChar(u'\r') : c == u't' ? QChar(u'\t') : c;
+    }
+    return out;
+}
+
+CodeTexts codeTexts()
+{
+    static const QRegularExpression literal(QStringLiteral("(?:u8|u|L|U)?\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
+    static const QRegularExpression blanks(QStringLiteral("^\\s*$"));
+    CodeTexts texts;
+    for (const char *folder : {"Pultron", "GridDialogs", "Source", "services", "src", "LingoBase", "ZavPultronAbout", "TraceOpts",
+                               "KivLoadServer", "KivFilePacker"}) {
+        QDirIterator files(QStringLiteral(KIV_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString code = QString::fromUtf8(file.readAll());
+            QStringList run;
+            qsizetype end = -1;
+            // As the translation looks a text up: line breaks as "\n", none at the end.
+            const auto stored = [](QString text) {
+                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                while (text.endsWith(u'\n'))
+                    text.chop(1);
+                return text;
+            };
+            const auto flush = [&] {
+                if (run.size() > 1)
+                    for (const QString &piece : std::as_const(run))
+                        texts.pieces.insert(stored(piece));
+                if (!run.isEmpty())
+                    texts.whole.insert(stored(run.join(QString())));
+                run.clear();
+            };
+            for (auto it = literal.globalMatch(code); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (end < 0 || !blanks.match(code.mid(end, m.capturedStart() - end)).hasMatch())
+                    flush();
+                run << unescaped(m.captured(1));
+                end = m.capturedEnd();
+            }
+            flush();
+        }
+    }
+    return texts;
+}
+
 } // namespace
 
 class tst_PhraseCollection : public QObject
@@ -46,6 +117,7 @@ private slots:
     void badLines_data();
     void badLines();
     void everyCaptionHasEnglish();
+    void noLineIsPieceOfPhrase();
     void newSchemaSpeaksBoth_data() { kivtest::addEngineRows(); }
     void newSchemaSpeaksBoth();
     void upgradeReplacesAndKeeps_data() { kivtest::addEngineRows(); }
@@ -100,6 +172,20 @@ void tst_PhraseCollection::badLines()
 }
 
 // Every caption of the forms reaches English: its Russian text has an English line.
+// A line of the collection that holds only a piece of a text the code writes over
+// several literals is never looked up: the text shows in Russian, marked.
+void tst_PhraseCollection::noLineIsPieceOfPhrase()
+{
+    const CodeTexts code = codeTexts();
+    QVERIFY(!code.whole.isEmpty());
+    QStringList pieces;
+    for (const PhraseRow &r : PhraseCollection::fromFolder().rows())
+        if (r.sourceLang == Russian && code.pieces.contains(r.sourceText) && !code.whole.contains(r.sourceText))
+            pieces << r.sourceText;
+    pieces.removeDuplicates();
+    QVERIFY2(pieces.isEmpty(), qPrintable(QStringLiteral("pieces of a phrase: ") + pieces.join(QStringLiteral(" | "))));
+}
+
 void tst_PhraseCollection::everyCaptionHasEnglish()
 {
     const PhraseCollection c = PhraseCollection::fromFolder();

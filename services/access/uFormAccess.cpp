@@ -338,10 +338,12 @@ void TFormAccess::actAddAccessExecute()
     if (!CheckRight(FAssign, 1))
         return;
     const int staffId = CurrentStaffId();
-    if (TFormAccessEdit::Assign(staffId, FormSession(), FormShema())) {
-        FormSession()->commit();
+    const bool assigned = TFormAccessEdit::Assign(staffId, FormSession(), FormShema());
+    // Also after a cancelled or refused dialog, whose transaction holds nothing: ending it
+    // frees the embedded engine's write lock for every other program.
+    FormSession()->commit();
+    if (assigned)
         ReturnToMember(staffId);
-    }
 }
 
 void TFormAccess::actEditAccessExecute()
@@ -349,11 +351,11 @@ void TFormAccess::actEditAccessExecute()
     if (!CheckRight(FAssign, 1))
         return;
     const int staffId = CurrentStaffId();
-    if (TFormAccessEdit::Change(staffId, Login(), qSysUser->value(QStringLiteral("ACCESSLIST")).toInt(),
-                                qSysUser->value(QStringLiteral("ADMIN")).toInt() != 0, FormSession(), FormShema())) {
-        FormSession()->commit();
+    const bool changed = TFormAccessEdit::Change(staffId, Login(), qSysUser->value(QStringLiteral("ACCESSLIST")).toInt(),
+                                                 qSysUser->value(QStringLiteral("ADMIN")).toInt() != 0, FormSession(), FormShema());
+    FormSession()->commit();
+    if (changed)
         ReturnToMember(staffId);
-    }
 }
 
 void TFormAccess::SetAccountLock(bool Lock)
@@ -384,19 +386,8 @@ QString TFormAccess::LockRefusal() const
     const QString login = Login().toUpper();
     if (login == FormSession()->userName().toUpper())
         return tr_(u"Нельзя закрыть доступ самому себе");
-    if (qSysUser->value(QStringLiteral("ADMIN")).toInt() == 0)
+    if (qSysUser->value(QStringLiteral("ADMIN")).toInt() == 0 || OtherOpenAdministrator(FormSession(), FormShema(), login))
         return {};
-    db::Query admins(FormSession());
-    admins.setSql(QStringLiteral("SELECT LOGIN FROM &schema.T_SYSUSERS WHERE IS_ADMIN = 1 AND LOGIN <> :L"));
-    admins.setMacro(QStringLiteral("schema"), FormShema());
-    admins.setParamValue(QStringLiteral("L"), login);
-    admins.open();
-    db::Accounts accounts(*FormSession());
-    for (admins.first(); !admins.isEof(); admins.next()) {
-        const QString other = admins.value(QStringLiteral("LOGIN")).toString().trimmed();
-        if (IsValidLoginName(other) && accounts.userExists(other) && !accounts.isLocked(other))
-            return {};
-    }
     return tr_(u"Нельзя закрыть доступ последнему администратору");
 }
 

@@ -60,6 +60,22 @@ bool IsValidLoginName(const QString &Login)
     return name.match(Login).hasMatch();
 }
 
+bool OtherOpenAdministrator(db::Session *Session, const QString &Schema, const QString &Login)
+{
+    db::Query admins(Session);
+    admins.setSql(QStringLiteral("SELECT LOGIN FROM &schema.T_SYSUSERS WHERE IS_ADMIN = 1 AND LOGIN <> :L"));
+    admins.setMacro(QStringLiteral("schema"), Schema);
+    admins.setParamValue(QStringLiteral("L"), Login.trimmed().toUpper());
+    admins.open();
+    db::Accounts accounts(*Session);
+    for (admins.first(); !admins.isEof(); admins.next()) {
+        const QString other = admins.value(QStringLiteral("LOGIN")).toString().trimmed();
+        if (IsValidLoginName(other) && accounts.userExists(other) && !accounts.isLocked(other))
+            return true;
+    }
+    return false;
+}
+
 QString PasswordToSend(const QString &Typed, bool Encode)
 {
     const QString password = Typed.trimmed();
@@ -157,6 +173,8 @@ bool TFormAccessEdit::EntriesValid()
         return Refuse(tr_(u"Неверное подтверждение пароля !"), edConfirm);
     if (AccessId() == 0)
         return Refuse(tr_(u"Введите тип допуска !"), cbAccess);
+    if (m_openedAdmin && !chkAdmin->isChecked() && !OtherOpenAdministrator(FormSession(), FormShema(), m_openedLogin))
+        return Refuse(tr_(u"Нельзя снять флаг администратора с последнего администратора"), chkAdmin);
     if (login != m_openedLogin
         && db::StoredProc::call(*FormSession(), EmployePackRoutine(FormShema(), "IS_SYSUSER"), QVariantList{login}).toInt() != 0)
         return Refuse(tr_(u"Пользователь с таким логином уже зарегистрирован в базе данных !"), edLogin);
@@ -241,6 +259,7 @@ bool TFormAccessEdit::Change(int StaffId, const QString &Login, int AccessId, bo
     dlg->m_openedLogin = Login.trimmed();
     dlg->edLogin->setText(dlg->m_openedLogin);
     dlg->chkAdmin->setChecked(Admin);
+    dlg->m_openedAdmin = Admin;
     dlg->SetAccessId(AccessId);
     return RunAndRecord(dlg.get(), Session, [&] {
         db::StoredProc::call(*Session, EmployePackRoutine(Schema, "UPD_SYSUSER"),

@@ -16,6 +16,10 @@ class TOraQuery;
 // 30 characters in all.
 bool IsValidLoginName(const QString &Login);
 
+// Whether an administrator other than Login keeps an open account: the last one may
+// neither be locked nor lose the flag, which only editing the database by hand would undo.
+bool OtherOpenAdministrator(db::Session *Session, const QString &Schema, const QString &Login);
+
 // The password as it goes to the database: trimmed, and in the host's password form
 // when Encode is set.
 QString PasswordToSend(const QString &Typed, bool Encode);
@@ -65,5 +69,6 @@ private:
     int m_mode;
     int m_staffId;
     QString m_openedLogin;
+    bool m_openedAdmin = false;
     bool m_encode = false;
 };

@@ -76,6 +76,8 @@ public:
     // The administrator the road logs in as.
     QString adminUser() const { return m_admin; }
     QString adminPassword() const { return m_password; }
+    // The administrator's password after the road changed it, for the road's own sessions.
+    void setAdminPassword(const QString &Password) { m_password = Password; }
     // The switches that name this road's server, user and schema.
     QStringList switches() const;
     // Runs the host's start-up with Parameters; the main window, shown, or none.

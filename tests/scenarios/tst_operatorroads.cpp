@@ -17,7 +17,11 @@
 #include "ShowMenuCfgIMPL.h"
 #include "session.h"
 #include "testing/scripteddialogs.h"
+#include "accounts.h"
 #include "uConnectDialog.h"
+#include "uForcePswChange.h"
+#include "uHostTexts.h"
+#include "uPultronFunctions.h"
 #include "uPlusDBColumn.h"
 #include "uPlusDBGridCustom.h"
 #include "uSrvItemsPage.h"
@@ -28,6 +32,9 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtCore/QMap>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QGuiApplication>
@@ -582,9 +589,12 @@ class tst_OperatorRoads : public QObject
 private slots:
     void mainRoad_data() { kivtest::addEngineRows(); }
     void mainRoad();
+    void firstRunRoad_data();
+    void firstRunRoad();
     void helpRoad_data() { kivtest::addEngineRows(); }
     void helpRoad();
     void passwordLeavesProcessList();
+    void helpOnTerminal();
     void everyWindowDrawn_data();
     void everyWindowDrawn();
 };
@@ -793,6 +803,193 @@ void tst_OperatorRoads::mainRoad()
     QCOMPARE(road.committedValue(s("SELECT APL_LANG_CHECKED FROM &schema.V_LANGUAGES WHERE LANG_ID = 9")).toInt(), 1);
 }
 
+// The first run as the README tells it: the first login, whose documented password must
+// be changed (kept as it was first, refused), a language chosen and taken back, a service
+// window and a change of connection, a service deleted in the menu settings and registered
+// again; then the next start, in Russian, with the new password.
+void tst_OperatorRoads::firstRunRoad_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("language");
+    for (const QString &engine : kivtest::engines())
+        for (const char *language : {"ru", "en"})
+            QTest::newRow(qPrintable(engine + u':' + s(language))) << engine << s(language);
+}
+
+void tst_OperatorRoads::firstRunRoad()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, language);
+    const int langId = language == s("en") ? 9 : 25;
+    const int otherLangId = langId == 9 ? 25 : 9;
+    HostRoad road(engine);
+    KIV_REQUIRE_ROAD(road);
+    {
+        auto owner = road.server().connectOwner();
+        db::Accounts(*owner).expirePassword(road.adminUser());
+        owner->commit();
+    }
+    const QString first = road.adminPassword();
+    const QString renewed = first + s("Nw1");
+    win::ScriptedDialogs dialogs;
+    bool keptOpen = false;
+    dialogs.runDialog(logIn(first))
+        .runDialog([&](QDialog *dialog) {
+            auto *change = qobject_cast<TfmForcePswChange *>(dialog);
+            if (!change)
+                return int(QDialog::Rejected);
+            change->show();
+            HostRoad::shot(change, language + s("-30-forced-password-change"));
+            for (const QString &typed : {first, renewed}) {
+                change->edPass1->setText(typed);
+                change->edPass2->setText(typed);
+                change->bbtnChange->click();
+                keptOpen = keptOpen || change->result() != QDialog::Accepted;
+            }
+            return change->result();
+        })
+        .answerMessage(win::DialogAnswer::Ok);
+    const QStringList switches = road.switches() << s("/langid=%1").arg(langId);
+    TfmMain *main = road.start(switches);
+    QVERIFY(main);
+    QCOMPARE(dialogs.remaining(), 0);
+    QVERIFY(keptOpen);
+    // The refusal in the session's language, as the texts of the logged-in host read.
+    const auto said = [](const char *russian) { return TranslateHostText(s(russian)); };
+    QCOMPARE(dialogs.messages().constFirst().text, said("Новый пароль идентичен старому."));
+    QCOMPARE(dialogs.messages().constFirst().caption, said("Информация"));
+    QVERIFY(langId == 25 || said("Информация") == s("Information"));
+    road.setAdminPassword(renewed);
+    const QString title = main->windowTitle();
+
+    // The languages the program folder has texts for; the other one chosen, then the
+    // running one again, which takes the choice back.
+    QMap<int, QAction *> languages;
+    for (QAction *a : main->miLang->actions())
+        languages.insert(a->property("langId").toInt(), a);
+    QCOMPARE(languages.keys(), (QList<int>{9, 25}));
+    dialogs.answerMessage(win::DialogAnswer::Ok, said("Настройки вступят в силу после перезагрузки приложения"));
+    languages.value(otherLangId)->trigger();
+    languages.value(langId)->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+
+    // The caption names the active service while its window is there, and no longer.
+    const QList<QAction *> services = menuServices(main);
+    QVERIFY(services.size() >= 2);
+    QSet<QWidget *> before = visibleWindows();
+    services.at(0)->trigger();
+    QSet<QWidget *> opened = visibleWindows();
+    opened.subtract(before);
+    QCOMPARE(int(opened.size()), 1);
+    QWidget *window = *opened.begin();
+    QApplication::setActiveWindow(window);
+    QTRY_VERIFY(main->windowTitle().startsWith(title + s(" - ")));
+    window->close();
+    QTRY_COMPARE(main->windowTitle(), title);
+    // A change of connection closes the open service windows; the caption goes with them.
+    before = visibleWindows();
+    services.at(1)->trigger();
+    opened = visibleWindows();
+    opened.subtract(before);
+    QCOMPARE(int(opened.size()), 1);
+    QApplication::setActiveWindow(*opened.begin());
+    QTRY_VERIFY(main->windowTitle().startsWith(title + s(" - ")));
+    dialogs.runDialog(logIn(renewed));
+    main->acChgUser->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QVERIFY(DM->LoggedIn);
+    QCOMPARE(main->windowTitle(), title);
+
+    // Menu settings: the import service, which a menu uses, deleted with Ctrl+D; every
+    // other service keeps its registration, rights and menu places; then registered again.
+    const QString srvName = s("Загрузка файла параметров и ПО");
+    // As the services page names it: a name without a translation is marked.
+    QString shownName = TranslateHostText(srvName);
+    if (shownName.isEmpty())
+        shownName = u'?' + srvName;
+    const auto kept = [&](int itemId) {
+        QStringList counts;
+        for (const char *table : {"T_SRVITEMS", "T_SRVITEMS_MODE", "T_MENUCFG"})
+            counts << road.committedValue(s("SELECT COUNT(*) FROM &schema.%1 WHERE ITEMID = :I").arg(s(table)), {{s("I"), itemId}})
+                          .toString();
+        return counts.join(u'/');
+    };
+    const QList<int> others{60, 100, 101, 102, 200, 300, 500};
+    QStringList othersBefore;
+    for (int itemId : others)
+        othersBefore << kept(itemId);
+    QCOMPARE(kept(400).section(u'/', 0, 0), s("1"));
+    QStringList offered;
+    dialogs.runDialog([&](QDialog *dialog) {
+        auto *editor = qobject_cast<TMenuConfig *>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->show();
+        if (!QTest::qWaitForWindowExposed(editor))
+            return int(QDialog::Rejected);
+        // The window the operator works in takes the keys.
+        QApplication::setActiveWindow(editor);
+        if (!editor->isActiveWindow()) {
+            qWarning("the menu settings did not become active");
+            return int(QDialog::Rejected);
+        }
+        editor->pcMain->setCurrentIndex(1);
+        QTableWidget *grid = editor->Services->dbgServices;
+        const auto found = grid->findItems(shownName, Qt::MatchExactly);
+        if (found.size() != 1) {
+            qWarning("the services list shows \"%s\" %d times", qPrintable(shownName), int(found.size()));
+            return int(QDialog::Rejected);
+        }
+        grid->setCurrentCell(found.first()->row(), 0);
+        grid->setFocus();
+        HostRoad::shot(editor, language + s("-31-menu-settings-services"));
+        QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+        editor->Services->acAddSrv->trigger();
+        editor->hide();
+        return int(QDialog::Accepted);
+    });
+    dialogs.answerMessage(win::DialogAnswer::Yes, FormatS(said("Удалить сервис \"%s\"?"), shownName))
+        .answerMessage(win::DialogAnswer::Ok, s("2)  ") + FormatS(said("Удалить все вхождения сервиса \"%s\" из меню?"), shownName))
+        .runDialog([&](QDialog *dialog) {
+            auto *loader = qobject_cast<TLoader *>(dialog);
+            if (!loader)
+                return int(QDialog::Rejected);
+            for (int i = 0; i < loader->ListView1->topLevelItemCount(); ++i) {
+                QTreeWidgetItem *entry = loader->ListView1->topLevelItem(i);
+                offered << entry->text(1);
+                entry->setCheckState(0, Qt::Checked);
+            }
+            loader->btnOk->click();
+            return dialog->result();
+        })
+        .answerMessage(win::DialogAnswer::Yes, said("Обновить?"));
+    main->acShowCnfg->trigger();
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(dialogs.unexpected(), 0);
+    QCOMPARE(offered, QStringList{s("KivImportXML.dll")});
+    QCOMPARE(kept(400), s("0/0/0"));
+    QStringList othersAfter;
+    for (int itemId : others)
+        othersAfter << kept(itemId);
+    QCOMPARE(othersAfter, othersBefore);
+    QCOMPARE(road.committedValue(s("SELECT SRVNAME FROM &schema.T_SRVITEMS WHERE GUID = :G"), {{s("G"), ImportGuid}}).toString(), srvName);
+    road.close();
+
+    // The choice taken back leaves the language the session ran in, in the database and
+    // for the program folder's next start.
+    QCOMPARE(road.committedValue(s("SELECT APL_LANG_CHECKED FROM &schema.V_LANGUAGES WHERE LANG_ID = :L"), {{s("L"), langId}}).toInt(), 1);
+    QCOMPARE(rtl::IniFile(QDir(road.programFolder()).filePath(s("Pultron.ini"))).readInteger(s("START"), s("LangID"), 25), langId);
+    const int shown = int(dialogs.messages().size());
+    dialogs.runDialog(logIn(renewed));
+    main = road.start(road.switches());
+    QVERIFY(main);
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(int(dialogs.messages().size()), shown);
+    QCOMPARE(main->windowTitle(), title);
+    road.close();
+    QCOMPARE(dialogs.unexpected(), 0);
+}
+
 // The about box, the version lists of the services and of every library, and the SQL
 // monitor.
 void tst_OperatorRoads::helpRoad()
@@ -885,6 +1082,46 @@ void tst_OperatorRoads::passwordLeavesProcessList()
     QCOMPARE(host.state(), QProcess::Running);
     host.kill();
     host.waitForFinished();
+}
+
+// "Pultron /?" asked from a terminal prints its help there, with no window to close; so
+// does the options applet's --help.
+void tst_OperatorRoads::helpOnTerminal()
+{
+    const QString script = QStandardPaths::findExecutable(s("script"));
+    if (script.isEmpty())
+        QSKIP("no \"script\" program to give the host a terminal");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // The program folder's entries linked, the program and its settings copied: the host
+    // takes the folder it runs from as its program folder, and may write its settings.
+    const QDir bin(s(KIV_BIN_DIR));
+    for (const QFileInfo &entry : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = folder.filePath(entry.fileName());
+        if (entry.fileName() == s("Pultron") || entry.fileName() == s("Pultron.ini"))
+            QVERIFY(QFile::copy(entry.absoluteFilePath(), target));
+        else
+            QFile::link(entry.absoluteFilePath(), target);
+    }
+    QFile::setPermissions(folder.filePath(s("Pultron")), QFile::permissions(folder.filePath(s("Pultron"))) | QFileDevice::ExeOwner);
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(s("QT_QPA_PLATFORM"), s("offscreen"));
+    host.setProcessEnvironment(env);
+    host.setWorkingDirectory(folder.path());
+    host.start(script, {s("-qec"), folder.filePath(s("Pultron")) + s(" '/?'"), s("/dev/null")});
+    QVERIFY(host.waitForFinished(30000));
+    const QString printed = QString::fromLocal8Bit(host.readAllStandardOutput());
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY2(printed.contains(s("/langid=")) && printed.contains(s("/scheme=")), qPrintable(printed));
+
+    // The load server's options applet answers --help the same way, with no window.
+    QProcess applet;
+    applet.setProcessEnvironment(env);
+    applet.start(QDir(s(KIV_BIN_DIR)).filePath(s("KivLoadServerApplet")), {s("--help")});
+    QVERIFY(applet.waitForFinished(15000));
+    QCOMPARE(applet.exitCode(), 0);
+    QVERIFY2(applet.readAllStandardOutput().contains("Usage: KivLoadServerApplet"), "no usage printed");
 }
 
 void tst_OperatorRoads::everyWindowDrawn_data()

@@ -58,13 +58,19 @@ def sources():
 
 
 def literals(path):
+    """The file's texts; literals with only blanks between them are one text, as the
+    compiler joins them (a phrase written over two lines is one line of the collection)."""
     with open(path, encoding='utf-8') as f:
-        for line in f:
-            stripped = line.strip()
-            if stripped.startswith('//') or stripped.startswith('#include'):
-                continue
-            for m in LITERAL.finditer(line):
-                yield unescape(m.group(1))
+        code = ''.join('\n' if line.strip().startswith(('//', '#include')) else line for line in f)
+    run, end = [], -1
+    for m in LITERAL.finditer(code):
+        if run and code[end:m.start()].strip():
+            yield ''.join(run)
+            run = []
+        run.append(unescape(m.group(1)))
+        end = m.end()
+    if run:
+        yield ''.join(run)
 
 
 def known(lang_prefixes):

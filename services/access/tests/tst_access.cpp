@@ -129,6 +129,8 @@ private slots:
     void lockAndUnlock();
     void lastAdministratorKept_data() { kivtest::addEngineRows(); }
     void lastAdministratorKept();
+    void lastAdministratorKeepsFlag_data();
+    void lastAdministratorKeepsFlag();
     void assignCreatesLogin_data();
     void assignCreatesLogin();
     void editorRefusals_data();
@@ -360,6 +362,50 @@ void tst_Access::lastAdministratorKept()
     // Nor can the data layer lock the login that works on the session.
     QCOMPARE(kivtest::errorCodeOf([&] { db::Accounts(*env.session).lock(env.server.adminUser()); }),
              db::ErrorCode::InsufficientPrivileges);
+}
+
+void tst_Access::lastAdministratorKeepsFlag_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("otherAdministrator");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":the only administrator"))) << engine << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":one of two administrators"))) << engine << true;
+    }
+}
+
+// Change, the administrator box unticked, OK: refused for the last administrator, whose
+// dialog stays open for another try; done while another administrator keeps his.
+void tst_Access::lastAdministratorKeepsFlag()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, otherAdministrator);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const QString login = uniqueLogin("A");
+    env.giveLogin(100, login, 1, true);
+    if (otherAdministrator)
+        env.giveLogin(101, uniqueLogin("B"), 1, true);
+    TFormAccess *form = env.open(QStringLiteral("1111"));
+    QVERIFY(form->qEmploye->locate(QStringLiteral("ID"), 100));
+    bool stayedOpen = false;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *edit = dialogAs<TFormAccessEdit>(dialog);
+        if (!edit)
+            return int(QDialog::Rejected);
+        edit->edPassword->setText(QStringLiteral("Other2"));
+        edit->edConfirm->setText(QStringLiteral("Other2"));
+        edit->chkAdmin->click();
+        edit->OkBtn->click();
+        stayedOpen = dialog->result() != QDialog::Accepted;
+        return dialog->result();
+    });
+    if (!otherAdministrator)
+        env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Нельзя снять флаг администратора с последнего администратора"));
+    form->actEditAccess->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(stayedOpen, !otherAdministrator);
+    QCOMPARE(env.value(QStringLiteral("SELECT ADMIN FROM &schema.V_SYSUSERS WHERE ID = 100")).toInt(), otherAdministrator ? 0 : 1);
 }
 
 void tst_Access::lockAndUnlock()
