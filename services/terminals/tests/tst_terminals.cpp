@@ -773,7 +773,6 @@ void tst_Terminals::quickSearchKeysKeepWindow()
     QTest::sendKeyEvent(QTest::Click, form->grdTerminals, Qt::Key_1, QStringLiteral("1"), Qt::AltModifier);
     QVERIFY(search->PanelShown());
     QVERIFY(search->Edit()->hasFocus());
-    QVERIFY2(search->Panel()->autoFillBackground(), "the labels under the panel must not show through it");
     QTest::keyClicks(search->Edit(), QStringLiteral("0002"));
     QCOMPARE(form->qTerminals->value(QStringLiteral("TERMINALID")).toInt(), 10002);
     QTest::keyClick(search->Edit(), Qt::Key(key));
@@ -783,6 +782,7 @@ void tst_Terminals::quickSearchKeysKeepWindow()
     QVERIFY(form->grdTerminals->hasFocus());
     QCOMPARE(form->qTerminals->value(QStringLiteral("TERMINALID")).toInt(), 10002);
     QCOMPARE(env.dialogs.unexpected(), 0);
+    QVERIFY2(search->Panel()->autoFillBackground(), "the labels under the panel must not show through it");
 }
 
 void tst_Terminals::numberFieldTakesFourDigits()
