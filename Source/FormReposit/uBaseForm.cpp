@@ -83,6 +83,24 @@ QStringList orderWords(const QString &saved)
     return saved.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
 }
 
+// The commands' menu over a grid; a grid with entries of its own gets a menu of the
+// commands followed by those entries.
+void popupGridMenu(QMenu *Commands, QWidget *Grid, const QPoint &At)
+{
+    const QList<QAction *> own = Grid->actions();
+    if (own.isEmpty()) {
+        Commands->popup(At);
+        return;
+    }
+    auto *menu = new QMenu(Grid);
+    menu->setObjectName(QStringLiteral("GridPopupMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addActions(Commands->actions());
+    menu->addSeparator();
+    menu->addActions(own);
+    menu->popup(At);
+}
+
 } // namespace
 
 namespace {
@@ -473,10 +491,11 @@ void TBaseForm::SettDBGrid(QObject *GridObject)
         return;
     }
     m_gridInterfaces.Add(wrapper);
-    // The commands' menu opens over grids only.
+    // The commands' menu opens over grids only; a grid's own entries (actions a module
+    // gave the grid for its context menu) follow the commands.
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
-            [this, grid](const QPoint &pos) { PopupMenu1->popup(grid->mapToGlobal(pos)); });
+            [this, grid](const QPoint &pos) { popupGridMenu(PopupMenu1, grid, grid->mapToGlobal(pos)); });
     intf->SetOptions(intf->GetOptions() & ~0x1 & ~0x200); // no editing, no tabbing
     intf->SetCheckFieldName(CheckFieldName);
     if (!intf->GetOnDrawCheck())

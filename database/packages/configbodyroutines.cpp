@@ -1,5 +1,7 @@
 #include "configurationroutines.h"
 
+#include "parammodelsql_p.h"
+
 #include "error.h"
 #include "query.h"
 #include "routinecall.h"
@@ -128,9 +130,16 @@ void existUpdParam(RoutineCall &c)
                     : 0);
 }
 
-// A value for a parameter the configuration does not hold would be lost without a word.
+// A value for a parameter the configuration does not hold would be lost without a word;
+// a number parameter's value that is no number of its type would reach the terminals.
 void updConfigBody(RoutineCall &c)
 {
+    parammodel::checkValueOfType(
+        c,
+        parammodel::firstValue(c, QStringLiteral("SELECT BASETYPE FROM &schema.V_CONFIGSECPARAMS "
+                                                 "WHERE TERMINALCONFIGID = :C AND PARAMID = :P"),
+                               {{QStringLiteral("C"), argOf(c, "ACONFIG")}, {QStringLiteral("P"), argOf(c, "APARAM")}}),
+        c.argString(QStringLiteral("AVALUE")));
     const int changed = c.exec(QStringLiteral("UPDATE &schema.CONFIGPARAM SET PARAMVALUE = :V "
                                               "WHERE TERMINALCONFIGID = :C AND PARAMID = :P"),
                                {{QStringLiteral("V"), c.arg(QStringLiteral("AVALUE"))},

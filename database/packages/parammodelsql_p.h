@@ -17,6 +17,11 @@ qint64 newId(db::RoutineCall &c);
 QVariant keyOf(const QVariant &value);
 // Ids travel as integers; NULL stays NULL.
 QVariant intOrNull(const QVariant &value);
+// Refuses (InvalidNumber) a value of a signed (base type 1) or unsigned (2) parameter
+// that is not a whole number of that type written in digits alone: what the agents
+// are sent is the stored text as it stands. No value (NULL or empty, one thing to the
+// database) and values of other types pass.
+void checkValueOfType(const db::RoutineCall &c, const QVariant &baseType, const QString &value);
 
 inline db::ParamSpec in(const char *name, db::FieldType type = db::FieldType::Integer)
 {

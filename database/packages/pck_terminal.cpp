@@ -3,12 +3,14 @@
 #include "package.h"
 #include "packageregistry.h"
 #include "query.h"
+#include "error.h"
 #include "field.h"
 #include "routinecall.h"
 
 #include <QtCore/QStringList>
 
 #include <stdexcept>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -81,10 +83,23 @@ void termIdExists(RoutineCall &c)
     c.setResult(qint64(n.toLongLong() > 0 ? 1 : 0));
 }
 
+// The terminal editor's range: a new number is 1 to 9999. A terminal numbered above it
+// before (taken over from another system) keeps its number on a change.
+constexpr qint64 s_lastTerminalNumber = 9999;
+
+void checkTerminalNumber(const RoutineCall &c, qint64 number, std::optional<qint64> kept = {})
+{
+    if (number == kept || (number >= 1 && number <= s_lastTerminalNumber))
+        return;
+    throw db::Error(db::ErrorCode::CheckViolated, c.routineName(), QString(),
+                    QStringLiteral("terminal number %1 is not within 1 to %2").arg(number).arg(s_lastTerminalNumber));
+}
+
 void createTerminal(RoutineCall &c)
 {
     QVariantMap v = terminalValues(c);
     v.insert(QStringLiteral("ID"), c.argInt(QStringLiteral("P_ID")));
+    checkTerminalNumber(c, c.argInt(QStringLiteral("P_ID")));
     c.exec(QStringLiteral("INSERT INTO &schema.LS_TERMINAL (TERMINALID, TPID, TPIDENT, TTID, TTIDENT, TERMINALTYPEID, "
                           "POSID, SERIALNUMBER, SERIALNUMBERPINPAD, TERMINALDESC, ISACTIVE) "
                           "VALUES (:ID, :TPID, :TPIDENT, :TTID, :TTIDENT, :TYPE, :POS, :SN, :SNPP, :DESCR, :ACTIVE)"),
@@ -97,6 +112,7 @@ void updateTerminal(RoutineCall &c)
     QVariantMap v = terminalValues(c);
     v.insert(QStringLiteral("ID"), c.argInt(QStringLiteral("P_TERMINALID")));
     v.insert(QStringLiteral("NEWID"), c.argInt(QStringLiteral("P_TERMINALID_NEW")));
+    checkTerminalNumber(c, c.argInt(QStringLiteral("P_TERMINALID_NEW")), c.argInt(QStringLiteral("P_TERMINALID")));
     const int rows = c.exec(QStringLiteral("UPDATE &schema.LS_TERMINAL SET TERMINALID = :NEWID, TPID = :TPID, "
                                            "TPIDENT = :TPIDENT, TTID = :TTID, TTIDENT = :TTIDENT, TERMINALTYPEID = :TYPE, "
                                            "POSID = :POS, SERIALNUMBER = :SN, SERIALNUMBERPINPAD = :SNPP, "

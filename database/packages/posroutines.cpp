@@ -1,6 +1,9 @@
 #include "posroutines.h"
 
+#include "error.h"
 #include "routinecall.h"
+
+#include <algorithm>
 
 #include <QtCore/QStringList>
 
@@ -174,12 +177,26 @@ QList<PackageRoutine> pckPosRoutines()
 
 // ---- legal entities and the taxpayer number ---------------------------------------------
 
+// The taxpayer number is digits alone, as its box takes it; whether they make a valid
+// number is F_CHECKINN's question, which the editor may skip.
+QVariant taxpayerNumber(const RoutineCall &c)
+{
+    const QVariant inn = nullable(c, "P_INN");
+    const QString text = inn.toString();
+    const bool digits = std::all_of(text.cbegin(), text.cend(),
+                                    [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
+    if (!digits)
+        throw db::Error(db::ErrorCode::CheckViolated, c.routineName(), QString(),
+                        QStringLiteral("the taxpayer number \"%1\" holds more than digits").arg(text));
+    return inn;
+}
+
 QVariantMap legalEntityValues(RoutineCall &c)
 {
     const QVariant location = nullable(c, "P_LOCATIONID");
     return {{QStringLiteral("NAME"), c.argString(QStringLiteral("P_LEGALENTITYNAME"))},
             {QStringLiteral("DESCR"), nullable(c, "P_LEGALENTITYDESC")},
-            {QStringLiteral("INN"), nullable(c, "P_INN")},
+            {QStringLiteral("INN"), taxpayerNumber(c)},
             {QStringLiteral("LOC"), location},
             {QStringLiteral("LOCTEXT"), location.isNull() ? QVariant() : QVariant(locationText(c, location))}};
 }

@@ -173,9 +173,17 @@ void existUpdParam(db::RoutineCall &c)
                 : 0);
 }
 
-// A value of a parameter the template does not hold is refused, not added.
+// A value of a parameter the template does not hold is refused, not added; so is a
+// number parameter's value that is no number of its type.
 void updTemplBody(db::RoutineCall &c)
 {
+    parammodel::checkValueOfType(
+        c,
+        parammodel::firstValue(c, QStringLiteral("SELECT BASETYPE FROM &schema.V_TEMPLSECPARAMS "
+                                                 "WHERE TEMPLATECONFIGID = :T AND PARAMID = :P"),
+                               {{QStringLiteral("T"), c.arg(QStringLiteral("ATEMPL"))},
+                                {QStringLiteral("P"), c.arg(QStringLiteral("APARAM"))}}),
+        c.argString(QStringLiteral("AVALUE")));
     const int rows = c.exec(QStringLiteral("UPDATE &schema.TEMPLATEPARAM SET PARAMVALUE = :V "
                                            "WHERE TEMPLATECONFIGID = :T AND PARAMID = :P"),
                             {{QStringLiteral("V"), c.argString(QStringLiteral("AVALUE"))},

@@ -547,6 +547,7 @@ void TfmConfigBodyEdit::AcceptText(TConfText *Row)
     TypedValue value = ParamValue::fromTyped(spec->defs, type, Row->text());
     if (ParamValue::isNumber(type)) {
         const QString typed = value.stored;
+        ParamValue::checkNumberText(type, typed);
         const int check = CheckMinMax(spec->limits, value.stored);
         if (check == 100)
             throw EMyException(tr_(u"%s не является корректным числом!").replace(QStringLiteral("%s"), typed));

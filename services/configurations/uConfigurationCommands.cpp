@@ -350,6 +350,8 @@ void TfmConfiguration::acGroupCacheAddExecute()
         showFatalError(e);
         return;
     }
+    // The wait window goes before the summary, which it would otherwise cover.
+    wait.reset();
     if (terminals.isEmpty())
         info(tr_(u"Нет доступных терминалов"), tr_(s_cacheCaption));
     else if (failures.isEmpty())
@@ -357,7 +359,6 @@ void TfmConfiguration::acGroupCacheAddExecute()
     else
         error(failedTerminalsText(failures), tr_(s_cacheCaption));
     FormSession()->commit();
-    wait.reset();
     RefreshList();
 }
 

@@ -21,12 +21,8 @@ TypedValue ConvertCellText(const TRecCellDefine &define, const QString &text)
     const int type = define.BaseType;
     TypedValue value = ParamValue::fromTyped(define.Defs, type, text);
     if (ParamValue::isNumber(type)) {
-        try {
-            CheckMinMaxMsg(define.Limits, value.stored);
-        } catch (const EConvertError &) {
-            throw EMyException(TranslatedOrSame(QStringLiteral("%s не является корректным числом!"))
-                                   .replace(QStringLiteral("%s"), value.stored));
-        }
+        ParamValue::checkNumberText(type, value.stored);
+        CheckMinMaxMsg(define.Limits, value.stored);
         value.shown = ParamValue::shownForm(define.Defs, type, value.stored);
     } else if (type == pbtBin) {
         ParamValue::checkBinary(value.stored);

@@ -86,6 +86,8 @@ public:
                 m_inspector->moveFocus(step);
                 return true;
             }
+            if (auto *memo = qobject_cast<QPlainTextEdit *>(object); memo && endsEdit(memo, key))
+                return true;
             if (refuses(object, key))
                 return true;
         }
@@ -129,10 +131,42 @@ private:
         });
     }
 
-    bool refuses(QObject *editor, const QKeyEvent *key) const
+    InspectorRow *rowOf(const QObject *editor) const
     {
         const QVariant index = editor->property(RowProperty);
-        InspectorRow *row = index.isValid() ? m_inspector->row(index.toInt()) : nullptr;
+        return index.isValid() ? m_inspector->row(index.toInt()) : nullptr;
+    }
+
+    // A multi-line box takes Enter as a line break only where the row's value may hold
+    // one (a text); elsewhere Enter confirms the value. Tab is no part of any value: it
+    // confirms and moves to the next row (Shift+Tab to the previous one).
+    bool endsEdit(QPlainTextEdit *editor, const QKeyEvent *key)
+    {
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!tab && !(enter && !takesLineBreak(rowOf(editor))))
+            return false;
+        // Taking the value may refresh the rows and the focus with them: the next row is
+        // counted from the edited one.
+        const int at = m_inspector->indexOf(rowOf(editor));
+        emit commitData(editor);
+        emit closeEditor(editor);
+        if (tab && at >= 0) {
+            const int step = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier ? 1 : -1;
+            m_inspector->setFocusedRow(m_inspector->row(qBound(0, at + step, m_inspector->rowCount() - 1)));
+        }
+        return true;
+    }
+
+    bool takesLineBreak(InspectorRow *row) const
+    {
+        return !row || !m_inspector->onKeyFilter || m_inspector->onKeyFilter(row, QLatin1Char('\n'));
+    }
+
+    bool refuses(QObject *editor, const QKeyEvent *key) const
+    {
+        InspectorRow *row = rowOf(editor);
         if (!row || !m_inspector->onKeyFilter || key->key() == Qt::Key_Backspace || key->text().isEmpty()
             || !key->text().at(0).isPrint())
             return false;
@@ -268,6 +302,15 @@ void Inspector::moveFocus(int step)
     const int at = indexOf(focusedRow());
     if (InspectorRow *target = row(qBound(0, at + step, rowCount() - 1)); target && at >= 0)
         setFocusedRow(target);
+}
+
+// Only a row's value is edited: F2 or a click on the caption edits the value, never
+// the parameter's name.
+bool Inspector::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (index.isValid() && index.column() != ValueColumn)
+        return QTreeWidget::edit(index.siblingAtColumn(ValueColumn), trigger, event);
+    return QTreeWidget::edit(index, trigger, event);
 }
 
 void Inspector::keyPressEvent(QKeyEvent *event)

@@ -73,6 +73,7 @@ public:
     void updateRow(InspectorRow *row);
 
 protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "uBaseForm.h"
 #include "uTranslationModule.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
 namespace {
@@ -54,8 +55,26 @@ void ParamValue::checkBinary(const QString &value)
         throw EMyException(binaryError(u"Значение \"%s\" задано не правильно!", value));
 }
 
+void ParamValue::checkNumberText(int baseType, const QString &stored)
+{
+    static const QRegularExpression unsignedNumber(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
+    static const QRegularExpression signedNumber(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+")));
+    const QRegularExpression &form = baseType == pbtUInt ? unsignedNumber : signedNumber;
+    bool fits = false;
+    if (form.match(stored).hasMatch()) {
+        if (baseType == pbtUInt)
+            stored.toULongLong(&fits);
+        else
+            stored.toLongLong(&fits);
+    }
+    if (!fits)
+        throw EMyException(tr_(u"%s не является корректным числом!").replace(QStringLiteral("%s"), stored));
+}
+
 bool ParamValue::acceptsKey(const TParamConfArr &defs, int baseType, QChar key)
 {
+    if (key == QLatin1Char('\n') || key == QLatin1Char('\r'))
+        return baseType == pbtStr;
     if (!defs.isEmpty()) {
         QChar mapped = key;
         if (!CheckNotationKey(defs, mapped))

@@ -42,9 +42,14 @@ public:
     // the message ends with the line that the last correct value is kept.
     static void checkBinary(const QString &value);
     static bool isNumber(int baseType) { return baseType == pbtInt || baseType == pbtUInt; }
-    // Whether a character typed into a text row passes: with rules a notation's stored
-    // form is swallowed and a shown form passes; otherwise unsigned rows take digits,
-    // signed rows digits and "-", and other rows anything.
+    // Throws EMyException "%s не является корректным числом!" (in the session's language)
+    // unless Stored is a whole number of the type, digits alone ("-" first for Int): no
+    // blank, line break or sign the type does not have gets through to the database.
+    static void checkNumberText(int baseType, const QString &stored);
+    // Whether a character typed into a text row passes: a line break only in a text;
+    // with rules a notation's stored form is swallowed and a shown form passes;
+    // otherwise unsigned rows take digits, signed rows digits and "-", and other rows
+    // anything.
     static bool acceptsKey(const TParamConfArr &defs, int baseType, QChar key);
     // The longest value a text row takes: LenVal - 1 characters for a text, 18 for a
     // number, two hexadecimal digits a byte for a binary value; 0 is no limit.

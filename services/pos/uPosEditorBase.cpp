@@ -1,5 +1,7 @@
 #include "uPosEditorBase.h"
 
+#include "uEditorSavepoint.h"
+
 #include "uPhoneContactLists.h"
 #include "uPosControls.h"
 
@@ -48,7 +50,6 @@ TPosEditorBase::TPosEditorBase(QWidget *AOwner, const QString &Schema, db::Sessi
     connect(OkBtn, &QPushButton::clicked, this, [this] { guarded([this] { OkBtnClick(); }); });
     disconnect(CancelBtn, nullptr, this, nullptr);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
-    m_cancelPoint.Take(Session);
 }
 
 TPosEditorBase::~TPosEditorBase() = default;
@@ -169,18 +170,40 @@ void TPosEditorBase::OkBtnClick()
             list->setCurrentIndex(row);
         return;
     }
-    if (!Save())
+    if (!SaveWhole())
         return;
     if (CommitsSave()) {
         // Every open service shares the host's one transaction, and some roll it back
         // whole (an import undone, a body editor cancelled): the saved point is committed
         // at once, so that no other window's undo takes it away.
         FormSession()->commit();
-        m_cancelPoint.Ended();
-    } else {
-        m_cancelPoint.Release();
     }
     accept();
+}
+
+// The editor writes only when it saves. A save that fails half-way is undone at once, so
+// the editor never leaves a half-saved record behind and its Cancel has nothing to undo:
+// what the operator confirmed meanwhile in the lists opened from it (a legal entity or
+// business kind added, a deletion) stays.
+bool TPosEditorBase::SaveWhole()
+{
+    TEditorSavepoint savePoint;
+    savePoint.Take(FormSession());
+    bool saved = false;
+    try {
+        saved = Save();
+    } catch (...) {
+        savePoint.Rollback();
+        SaveUndone();
+        throw;
+    }
+    if (!saved) {
+        savePoint.Rollback();
+        SaveUndone();
+        return false;
+    }
+    savePoint.Release();
+    return true;
 }
 
 void TPosEditorBase::CancelBtnClick()
@@ -190,11 +213,4 @@ void TPosEditorBase::CancelBtnClick()
         return;
     }
     reject();
-}
-
-// Cancel, Escape and the window's close button alike.
-void TPosEditorBase::reject()
-{
-    guarded([this] { m_cancelPoint.Rollback(); });
-    TKivDlgBaseForm::reject();
 }

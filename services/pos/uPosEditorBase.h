@@ -5,7 +5,6 @@
 // OK and Cancel that first close an open drop-down list, and the view mode in which
 // every control is read-only and one close button remains.
 
-#include "uEditorSavepoint.h"
 #include "uKivDlgBaseForm.h"
 
 class QComboBox;
@@ -38,11 +37,9 @@ public:
     // With a drop-down list open: closes it, taking the choice. Otherwise checks and saves;
     // the dialog closes only when saved.
     void OkBtnClick();
-    // With a drop-down list open: closes it, keeping the old choice. Otherwise undoes
-    // what the editor wrote since it opened (a save that failed half-way) and closes.
+    // With a drop-down list open: closes it, keeping the old choice. Otherwise closes.
     void CancelBtnClick();
     void btnLocationClick();
-    void reject() override;
 
 protected:
     void FormShow() override;
@@ -59,19 +56,19 @@ protected:
     virtual QList<QComboBox *> DropDowns() const = 0;
     // The checks and the save of the mode; false keeps the dialog open.
     virtual bool Save() = 0;
+    // After a failed save was undone: a record the save created is gone again.
+    virtual void SaveUndone() {}
     // True for an editor whose save is committed at once: a point of sale. A legal
-    // entity is chosen inside a point's editor, whose Cancel must still undo it.
+    // entity is saved inside a point's editor and stays with the host's transaction.
     virtual bool CommitsSave() const { return false; }
 
 private:
     QComboBox *openDropDown() const;
+    bool SaveWhole();
 
     int m_mode;
     int m_locationId = 0;
     TPhoneContactLists *m_lists = nullptr;
     const TListOwner &m_owner;
     QList<QComboBox *> m_clearOnDelete;
-    // Where Cancel goes back to: the editor's opening. The shared session may hold the
-    // list's own work (a deletion) that Cancel must keep.
-    TEditorSavepoint m_cancelPoint;
 };

@@ -36,6 +36,10 @@ TfrmLegalEntityInsUpd::TfrmLegalEntityInsUpd(QWidget *AOwner, const QString &Sch
     edName->setMaxLength(NameLength);
     edInn = new TZavEdit(fields);
     edInn->setObjectName(QStringLiteral("edInn"));
+    // Digits only, as typed: the box keeps the mode's key filter but not its formatting on
+    // leaving, which would make an empty number "0" and drop leading zeros.
+    edInn->SetEditMode(teNumber);
+    edInn->OnExit = nullptr;
     edInn->setMaxLength(InnLength);
     mmDesc = new QPlainTextEdit(fields);
     mmDesc->setObjectName(QStringLiteral("mmDesc"));
@@ -92,7 +96,6 @@ bool TfrmLegalEntityInsUpd::Save()
                        {QStringLiteral("P_LEGALENTITYDESC"), mmDesc->toPlainText()},
                        {QStringLiteral("P_INN"), edInn->text()},
                        {QStringLiteral("P_LOCATIONID"), LocationId() == 0 ? QVariant() : QVariant(LocationId())}};
-    // A retry after a failed save keeps to the legal entity the first attempt created.
     if (EditMode() == ModeAdd && m_id == 0) {
         m_id = db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".PCK_LEGALENTITY.CREATE_LEGALENTITY"),
                                     values)

@@ -32,6 +32,11 @@ protected:
     void InitForm() override;
     QList<QComboBox *> DropDowns() const override { return {}; }
     bool Save() override;
+    void SaveUndone() override
+    {
+        if (EditMode() == ModeAdd)
+            m_id = 0;
+    }
 
 private:
     void ReadRecord();

@@ -12,6 +12,7 @@
 #include "uPlusDBGridTypes.h"
 #include "uServiceFormTexts.h"
 #include "uServiceCommandImages.h"
+#include "uServiceStateColumn.h"
 
 #include "datasource.h"
 #include "dialogs.h"
@@ -21,11 +22,8 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
-#include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -34,17 +32,6 @@ namespace {
 constexpr int StateColumn = 3;
 constexpr int DetailsDelayMs = 400;
 constexpr int DetailsMinHeight = 31;
-constexpr int ImageActive = 16;
-constexpr int ImageInactive = 17;
-constexpr int ImageOther = 2;
-
-// The pictures of the state images.
-QIcon stateIcon(int index)
-{
-    if (index == ImageActive || index == ImageInactive)
-        return ServiceStateImage(index == ImageActive);
-    return QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
-}
 
 } // namespace
 
@@ -76,11 +63,6 @@ TfrmPos::TfrmPos(const QString &AccessMode, const char16_t *IconName, const char
         {"DATECREATE", u"Дата регистрации"}, {"LOCATION", u"Адрес"}};
     for (const auto &[field, title] : columns)
         grdPos->addColumn(QLatin1String(field))->setCaption(PosText(title));
-    grdPos->OnDrawColumnCell = [this](QObject *, TGridCanvas &canvas, const QRect &rect, int dataCol, TPlusDBColumn *,
-                                      TGridDrawState) {
-        if (dataCol == StateColumn)
-            drawStateCell(rect, canvas.painter, *canvas.brush);
-    };
     lblDetails = new QLabel(m_splitter);
     lblDetails->setObjectName(QStringLiteral("lblDetails"));
     lblDetails->setMinimumHeight(DetailsMinHeight);
@@ -94,6 +76,7 @@ TfrmPos::TfrmPos(const QString &AccessMode, const char16_t *IconName, const char
     box->insertWidget(0, barPos);
     box->insertWidget(1, m_splitter, 1);
     box->insertWidget(2, lblLegend);
+    m_state = std::make_unique<TServiceStateColumn>(grdPos, StateColumn, lblLegend);
 
     createActions();
     m_detailsTimer = new QTimer(this);
@@ -126,26 +109,6 @@ TfrmPos::~TfrmPos() = default;
 TfrmPos::GridGuard::~GridGuard()
 {
     delete grid;
-}
-
-int TfrmPos::StateImageIndex(const QVariant &IsActive)
-{
-    const int state = IsActive.toInt();
-    return state == 1 ? ImageActive : state == 0 ? ImageInactive : ImageOther;
-}
-
-// The state cell shows the state's picture in place of its number.
-void TfrmPos::drawStateCell(const QRect &Rect, QPainter *Painter, const QColor &Background)
-{
-    if (!qPos->isActive() || qPos->isEmpty())
-        return;
-    const QModelIndex index = grdPos->indexAt(Rect.center());
-    if (!index.isValid())
-        return;
-    Painter->fillRect(Rect.adjusted(1, 1, -1, -1), Background);
-    const int size = qMax(8, qMin(16, Rect.height() - 2));
-    const QPixmap picture = stateIcon(StateImageIndex(index.data())).pixmap(size, size);
-    Painter->drawPixmap(Rect.left() + (Rect.width() - picture.width()) / 2, Rect.top() + 1, picture);
 }
 
 void TfrmPos::createActions()
@@ -196,16 +159,7 @@ void TfrmPos::InitForm()
     qPos->setParamValue(QStringLiteral("p_IsActive"), FInactive ? 0 : 1);
     qPos->open();
     SetCurrentQuery(qPos);
-    if (TPlusDBColumn *state = grdPos->Columns(StateColumn)) {
-        state->setVisible(FInactive);
-        state->setCaption(PosText(u"Состояние"));
-        // Without the right the column chooser does not offer it either.
-        state->setCanRepresent(FInactive);
-    }
-    // The legend of the state pictures: a caption and one line per state.
-    lblLegend->setText(PosText(u"Состояние:") + QStringLiteral("\n\u2713 ") + PosText(u"активная")
-                       + QStringLiteral("\n\u2717 ") + PosText(u"неактивная"));
-    lblLegend->setVisible(FInactive);
+    m_state->Apply(FInactive, PosText(u"Состояние"), PosText(u"Состояние:"), PosText(u"активная"), PosText(u"неактивная"));
     grdPos->setFocus();
     UpdateActions();
 }
@@ -215,8 +169,7 @@ void TfrmPos::InitForm()
 void TfrmPos::FormShow()
 {
     TKivMainBaseForm::FormShow();
-    if (TPlusDBColumn *state = grdPos->Columns(StateColumn); state && !FInactive)
-        state->setVisible(false);
+    m_state->KeepHidden();
 }
 
 void TfrmPos::FormClose(TCloseAction &Action)

@@ -5,6 +5,7 @@
 // viewing, and deletion of points that no terminal stands at.
 
 #include "uKivMainBaseForm.h"
+#include "uServiceStateColumn.h"
 
 #include <memory>
 
@@ -27,7 +28,7 @@ public:
     ~TfrmPos() override;
 
     // The state image of an ISACTIVE value: 16 active, 17 inactive, 2 any other value.
-    static int StateImageIndex(const QVariant &IsActive);
+    static int StateImageIndex(const QVariant &IsActive) { return TServiceStateColumn::ImageIndex(IsActive); }
 
     // Rights of the service in the order of its access list.
     bool FAdd = false;
@@ -64,7 +65,6 @@ protected:
 
 private:
     void createActions();
-    void drawStateCell(const QRect &Rect, QPainter *Painter, const QColor &Background);
     void UpdateActions();
     int CurrentPosId() const;
     bool RunEditor(int Mode, int &PosId);
@@ -72,6 +72,7 @@ private:
     int TerminalCount(int PosId);
 
     std::unique_ptr<db::DataSource> m_source;
+    std::unique_ptr<TServiceStateColumn> m_state;
     // The grid links to the data source, so it goes first, also when creation fails.
     struct GridGuard
     {

@@ -236,7 +236,6 @@ bool TfrmPosInsUpd::Save()
     if (!CheckAddress())
         return false;
     QVariantMap values = FieldValues();
-    // A retry after a failed save keeps to the point the first attempt created.
     if (EditMode() == ModeAdd && m_posId == 0) {
         m_posId = db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".PCK_POS.CREATE_POS"), values).toInt();
     } else {

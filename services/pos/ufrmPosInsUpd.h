@@ -48,6 +48,11 @@ protected:
     void FormShow() override;
     QList<QComboBox *> DropDowns() const override;
     bool Save() override;
+    void SaveUndone() override
+    {
+        if (EditMode() == ModeAdd)
+            m_posId = 0;
+    }
     bool CommitsSave() const override { return true; }
 
 private:

@@ -344,6 +344,7 @@ void TfmTemplateBodyEdit::AcceptText(TConfText *Row)
     const int type = Row->BaseType.Code;
     TypedValue value = ParamValue::fromTyped(spec->defs, type, Row->text());
     if (ParamValue::isNumber(type)) {
+        ParamValue::checkNumberText(type, value.stored);
         CheckMinMaxMsg(spec->limits, value.stored);
         if (spec->defs.isEmpty())
             value.shown = value.stored;

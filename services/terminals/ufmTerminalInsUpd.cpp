@@ -37,6 +37,7 @@ QString tr_(const char16_t *text)
 
 constexpr int TextLimit = 255;
 constexpr int NumberDigits = 4;
+constexpr int LastNumber = 9999;
 // Labels stand this far left of the control on their row.
 constexpr int LabelGap = 5;
 constexpr int NewTerminalModel = 2;
@@ -66,7 +67,10 @@ TfmTerminalInsUpd::TfmTerminalInsUpd(QWidget *AOwner, const QString &Schema, db:
     edTermId->setObjectName(QStringLiteral("edTermId"));
     edTermId->SetDecimalPlaces(0);
     edTermId->SetDisplayFormat(QStringLiteral("0"));
-    edTermId->SetMinValue(0);
+    // Terminal numbers run from 1 to 9999: "-" is refused as it is typed, a number out
+    // of the range is brought into it.
+    edTermId->SetMaxValue(LastNumber);
+    edTermId->SetMinValue(1);
     edTermId->setMaxLength(NumberDigits);
     cbModel = new QComboBox(fields);
     cbModel->setObjectName(QStringLiteral("cbModel"));
@@ -172,6 +176,7 @@ void TfmTerminalInsUpd::SetNumberValue(int Id)
     // A number wider than a new one may be is kept as it is: cutting its text would
     // renumber the terminal on the next save.
     edTermId->setMaxLength(std::max(NumberDigits, int(QString::number(Id).size())));
+    edTermId->SetMaxValue(std::max(LastNumber, Id));
     edTermId->SetAsInteger(Id);
 }
 

@@ -10,6 +10,7 @@
 #include "uKivDataModule.h"
 #include "uServiceFormTexts.h"
 #include "uServiceCommandImages.h"
+#include "uServiceStateColumn.h"
 #include "uTranslationModule.h"
 
 #include "datasource.h"
@@ -35,6 +36,8 @@ QString tr_(const char16_t *text)
 {
     return TranslatedOrSame(QString::fromUtf16(text));
 }
+
+constexpr int StateColumn = 3;
 
 } // namespace
 
@@ -94,6 +97,7 @@ void TfrmTerminals::buildForm()
     box->insertWidget(0, barTerminals);
     box->insertWidget(1, m_splitter, 1);
     box->insertWidget(2, lblLegend);
+    m_state = std::make_unique<TServiceStateColumn>(grdTerminals, StateColumn, lblLegend);
 
     createActions();
     m_descTimer = new QTimer(this);
@@ -280,13 +284,17 @@ void TfrmTerminals::InitForm()
     qTerminals->setParamValue(QStringLiteral("p_IsActive"), FInactive ? 0 : 1);
     qTerminals->open();
     SetCurrentQuery(qTerminals);
-    if (TPlusDBColumn *state = grdTerminals->Columns(3)) {
-        state->setVisible(FInactive);
-        state->setCaption(FInactive ? TranslateEnText(QStringLiteral("Sostojanie")) : QStringLiteral("IsActive"));
-    }
-    lblLegend->setText(tr_(u"Состояние: 1 - активный, 0 - неактивный"));
-    lblLegend->setVisible(FInactive);
+    m_state->Apply(FInactive, FInactive ? TranslateEnText(QStringLiteral("Sostojanie")) : QStringLiteral("IsActive"),
+                   tr_(u"Состояние:"), tr_(u"активный"), tr_(u"неактивный"));
     UpdateActions();
+}
+
+// The operator's saved layout shows every column it knew; the state column stays hidden
+// without the right to work with inactive terminals.
+void TfrmTerminals::FormShow()
+{
+    TKivMainBaseForm::FormShow();
+    m_state->KeepHidden();
 }
 
 void TfrmTerminals::FormClose(TCloseAction &Action)

@@ -18,6 +18,7 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class TOraQuery;
+class TServiceStateColumn;
 class TPlusDBGrid;
 namespace db {
 class DataSource;
@@ -87,6 +88,7 @@ protected:
     void InitAccessList() override;
     void InitForm() override;
     void FormCreate() override;
+    void FormShow() override;
     void FormClose(TCloseAction &Action) override;
 
 private:
@@ -110,6 +112,7 @@ private:
     bool m_picker = false;
     TTerminalPickerFilter m_filter;
     std::unique_ptr<db::DataSource> m_source;
+    std::unique_ptr<TServiceStateColumn> m_state;
     // The grid links to the data source, so it goes first, also when creation fails.
     struct GridGuard
     {

@@ -7,6 +7,9 @@
 #include "dialogs.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
 TImportDialogs::TImportDialogs(db::Session &session, const QString &schema, QWidget *owner)
@@ -45,6 +48,11 @@ void TImportDialogs::setWaitText(const QString &text)
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     m_wait->setText(shown);
     m_wait->adjustSize();
+    // Over the window the run belongs to, where the operator looks, not where the
+    // window system would put a window of its own.
+    const QWidget *over = m_owner ? m_owner->window() : QApplication::activeWindow();
+    const QRect area = over ? over->frameGeometry() : QGuiApplication::primaryScreen()->availableGeometry();
+    m_wait->move(area.center() - QPoint(m_wait->width() / 2, m_wait->height() / 2));
 }
 
 void TImportDialogs::closeWait()

@@ -12,6 +12,7 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionFrame>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -293,7 +294,9 @@ bool TCustomNumberEdit::IsValidChar(QChar key) const
     const double value = rtl::strToFloat(t.left(63), &ok, dec);
     if (!ok)
         return false;
-    return !(m_minValue >= 0 && m_maxValue > 0 && value < 0);
+    // A sign alone ("-" reads as -0) is refused too: the key '-' has no place in a
+    // range without negative values.
+    return !(m_minValue >= 0 && m_maxValue > 0 && std::signbit(value));
 }
 
 void TCustomNumberEdit::EndedInput()

@@ -65,6 +65,11 @@ void TPlusDBGridCustom::keyPressEvent(QKeyEvent *event)
                                                 {win::DialogAnswer::Ok}, this);
         }
     }
+    // An Esc the grid had no use for is the window's: a dialog's Cancel or close button.
+    if (event->key() == Qt::Key_Escape && key == vk::Escape && !isIncEditVisible()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     const QString text = event->text();
     if (text.size() == 1 && text.at(0).isPrint() && !shift.testFlag(Qt::ControlModifier) && OnKeyPress) {

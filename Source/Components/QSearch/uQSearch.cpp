@@ -23,6 +23,13 @@ bool isAltChar(const QKeyEvent *event)
         && event->text().size() == 1;
 }
 
+bool isFinishKey(const QKeyEvent *event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape;
+}
+
 QString componentName(const QObject *obj)
 {
     return obj ? obj->objectName() : QString();
@@ -41,20 +48,25 @@ TSearchEdit::TSearchEdit(QWidget *parent)
 
 bool TSearchEdit::event(QEvent *event)
 {
-    // Characters typed with Alt belong to the box, not to the form's shortcuts.
-    if (event->type() == QEvent::ShortcutOverride && isAltChar(static_cast<QKeyEvent *>(event))) {
-        event->accept();
-        return true;
+    // Characters typed with Alt, and the keys that end the search, belong to the box,
+    // not to the form's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (isAltChar(key) || isFinishKey(key)) {
+            event->accept();
+            return true;
+        }
     }
     return QLineEdit::event(event);
 }
 
 void TSearchEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || event->key() == Qt::Key_Escape) {
+    if (isFinishKey(event)) {
+        // The key ends the search and nothing else: passed on, the form's default or
+        // cancel button would take it and close the whole window.
+        event->accept();
         finish();
-        QLineEdit::keyPressEvent(event);
         return;
     }
     if (event->key() == Qt::Key_Alt) {
@@ -183,6 +195,8 @@ void TQSearch::buildPanel()
 {
     m_panel = new QFrame(m_owner);
     m_panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    // The panel lies over the grid's neighbours: what is under it must not show through.
+    m_panel->setAutoFillBackground(true);
     m_panel->setLineWidth(1);
     m_label = new QLabel(GetTextOfID(GetSources(), 136), m_panel);
     m_label->adjustSize();

@@ -11,6 +11,8 @@
 
 #include "configfixture.h"
 
+#include "error.h"
+
 namespace {
 
 constexpr int s_module = 140;
@@ -74,6 +76,8 @@ private slots:
     void changedArray();
     void writeRefusesUnknownParameter_data() { kivtest::addEngineRows(); }
     void writeRefusesUnknownParameter();
+    void valueRoutinesRefuseWhatIsNoNumber_data();
+    void valueRoutinesRefuseWhatIsNoNumber();
     void terminalGroupSnapshot_data() { kivtest::addEngineRows(); }
     void terminalGroupSnapshot();
     void compareSnapshots_data();
@@ -198,6 +202,59 @@ void tst_ConfigBody::writeRefusesUnknownParameter()
     KIV_REQUIRE_SERVER(env.server);
     QVERIFY_THROWS_EXCEPTION(std::exception, env.write(100, 999, QStringLiteral("1")));
     QVERIFY_THROWS_EXCEPTION(std::exception, env.call("f_ConfigToTempl", {{QStringLiteral("ACONFIG"), 999}}));
+}
+
+void tst_ConfigBody::valueRoutinesRefuseWhatIsNoNumber_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("routine");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("stored");
+    for (const QString &engine : kivtest::engines()) {
+        for (const QString routine : {QStringLiteral("PCK_TERMINALCONFIG.p_UpdConfigBody"), QStringLiteral("PCK_TEMPLATE.p_UpdTemplBody")}) {
+            const auto row = [&](const char *tag) -> QTestData & {
+                return QTest::newRow(qPrintable(engine + QLatin1Char(':') + routine.section(QLatin1Char('.'), 1) + QLatin1Char(':')
+                                                + QLatin1String(tag)))
+                    << engine << routine;
+            };
+            row("unsigned") << 162 << QStringLiteral("57600") << true;
+            row("unsigned with a line break") << 162 << QStringLiteral("57600\n") << false;
+            row("unsigned with a blank") << 162 << QStringLiteral(" 57600") << false;
+            row("unsigned with a sign") << 162 << QStringLiteral("-1") << false;
+            row("unsigned without a value") << 162 << QString() << true;
+            row("unsigned too big") << 162 << QStringLiteral("99999999999999999999") << false;
+            row("text with a line break") << 164 << QStringLiteral("10.1.1.1\n") << true;
+        }
+    }
+}
+
+// Whatever an editor sends, the body's value routines store a number parameter's value
+// only when it is a number of its type: the agents are sent the stored text as it stands.
+void tst_ConfigBody::valueRoutinesRefuseWhatIsNoNumber()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, routine);
+    QFETCH(int, param);
+    QFETCH(QString, value);
+    QFETCH(bool, stored);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const bool config = routine.startsWith(QLatin1String("PCK_TERMINALCONFIG"));
+    const QString read = config ? QStringLiteral("SELECT PARAMVALUE FROM &schema.CONFIGPARAM WHERE TERMINALCONFIGID = 100 AND PARAMID = :P")
+                                : QStringLiteral("SELECT PARAMVALUE FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = 500 AND PARAMID = :P");
+    const QString before = env.value(read, {{QStringLiteral("P"), param}}).toString();
+    QVariantMap args{{QStringLiteral("APARAM"), param}, {QStringLiteral("AVALUE"), value}};
+    args.insert(config ? QStringLiteral("ACONFIG") : QStringLiteral("ATEMPL"), config ? 100 : 500);
+    bool refused = false;
+    try {
+        db::StoredProc::call(*env.session, env.server.schema() + QLatin1Char('.') + routine, args);
+    } catch (const db::Error &e) {
+        refused = true;
+        QCOMPARE(e.code(), db::ErrorCode::InvalidNumber);
+    }
+    QCOMPARE(refused, !stored);
+    QCOMPARE(env.value(read, {{QStringLiteral("P"), param}}).toString(), stored ? value : before);
 }
 
 // Each terminal sees the common cells except where it has its own.

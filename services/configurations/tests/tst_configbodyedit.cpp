@@ -184,6 +184,8 @@ private slots:
     void enumValue();
     void keyFilter_data();
     void keyFilter();
+    void keysEndingTheValue_data();
+    void keysEndingTheValue();
     void groupEdit_data() { kivtest::addEngineRows(); }
     void groupEdit();
     void groupMarksKeptInSession_data();
@@ -371,6 +373,58 @@ void tst_ConfigBodyEdit::keyFilter()
     box->clear();
     QTest::keyClicks(box, keys);
     QCOMPARE(box->toPlainText(), kept);
+}
+
+void tst_ConfigBodyEdit::keysEndingTheValue_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("stored");
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&engine](const char *tag) -> QTestData & {
+            return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))) << engine;
+        };
+        row("unsigned, Enter") << 162 << QStringLiteral("57600") << int(Qt::Key_Return) << QStringLiteral("57600");
+        row("unsigned, keypad Enter") << 162 << QStringLiteral("57600") << int(Qt::Key_Enter) << QStringLiteral("57600");
+        row("signed, Tab") << 170 << QStringLiteral("-4") << int(Qt::Key_Tab) << QStringLiteral("-4");
+        row("text, Tab") << 164 << QStringLiteral("10.1.1.9") << int(Qt::Key_Tab) << QStringLiteral("10.1.1.9");
+    }
+}
+
+// The operator opens a value with F2, types and ends with Enter or Tab: the key confirms
+// the value and is no part of it; the configuration stores the number as typed.
+void tst_ConfigBodyEdit::keysEndingTheValue()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, param);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, stored);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const int config = env.create(500);
+    auto editor = env.openBody(config);
+    openSection(editor.get());
+    Inspector *inspector = editor->dxinspArea;
+    InspectorRow *row = rowOf(editor.get(), param);
+    QVERIFY(row);
+    focus(inspector);
+    inspector->setCurrentItem(inspector->topLevelItem(inspector->indexOf(row)), 0);
+    QTest::keyClick(inspector, Qt::Key_F2);
+    auto *box = inspector->findChild<QPlainTextEdit *>();
+    QVERIFY2(box && box->isVisible(), "F2 opens the value");
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key(key));
+    QTRY_VERIFY(!inspector->findChild<QPlainTextEdit *>() || !inspector->findChild<QPlainTextEdit *>()->isVisible());
+    QCOMPARE(env.paramValue(config, param), stored);
+    QCOMPARE(row->text(), stored);
+    QVERIFY(editor->isVisible());
+    QVERIFY(editor->Modified());
+    if (key == Qt::Key_Tab)
+        QCOMPARE(inspector->indexOf(inspector->focusedRow()), inspector->indexOf(row) + 1);
 }
 
 // A group of three: one change reaches all three, the section's path turns light green,

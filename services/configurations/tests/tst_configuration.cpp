@@ -20,6 +20,7 @@
 #include "uServiceFormTexts.h"
 
 #include "windowregistry.h"
+#include "GIF_frm.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -27,6 +28,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -134,6 +136,10 @@ private slots:
     void cacheOneTerminal();
     void groupCacheReportsPreparedTerminal_data() { kivtest::addEngineRows(); }
     void groupCacheReportsPreparedTerminal();
+    void groupCacheSummaryAfterWait_data() { kivtest::addEngineRows(); }
+    void groupCacheSummaryAfterWait();
+    void terminalGroupViewClosedByEscape_data() { kivtest::addEngineRows(); }
+    void terminalGroupViewClosedByEscape();
     void deleteTerminalCache_data();
     void deleteTerminalCache();
     void terminalListOfEmptyGroup_data() { kivtest::addEngineRows(); }
@@ -519,6 +525,65 @@ void tst_Configuration::groupCacheReportsPreparedTerminal()
                                       "AND TERMINALID = 10002"))
                  .toInt(),
              1);
+}
+
+// The wait window of group caching is gone when the summary box comes, so nothing covers
+// the summary's start.
+void tst_Configuration::groupCacheSummaryAfterWait()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(100));
+    // The messages are answered by dialogs that also note the wait windows shown meanwhile.
+    struct WatchingDialogs : win::ScriptedDialogs
+    {
+        win::DialogAnswer showMessage(const win::MessageRequest &request) override
+        {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->isVisible() && qobject_cast<TGIFFrm *>(window))
+                    waitShown << request.text;
+            return ScriptedDialogs::showMessage(request);
+        }
+        QStringList waitShown;
+    };
+    {
+        WatchingDialogs dialogs;
+        dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Кэширование группы терминалов прошло успешно"));
+        form->acGroupCacheAdd->trigger();
+        QCOMPARE(dialogs.remaining(), 0);
+        QCOMPARE(dialogs.waitShown, QStringList());
+    }
+    win::Dialogs::setInstance(&env.dialogs);
+}
+
+// The terminal list of a configuration opened to look at: Esc closes it, as its close
+// button does.
+void tst_Configuration::terminalGroupViewClosedByEscape()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmConfiguration *form = env.open();
+    QVERIFY(form->LocateConfig(100));
+    bool closed = false;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *list = qobject_cast<TfTerminalGoupView *>(dialog);
+        if (!list)
+            return int(QDialog::Rejected);
+        list->show();
+        QApplication::setActiveWindow(list);
+        if (!QTest::qWaitForWindowActive(list))
+            qWarning("the list is not active");
+        list->pdbgrSelectItemVal->setFocus();
+        QTest::keyClick(list->pdbgrSelectItemVal, Qt::Key_Escape);
+        closed = !list->isVisible() && list->result() == QDialog::Rejected;
+        return list->result();
+    });
+    form->acViewTerminalGroup->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(closed);
 }
 
 void tst_Configuration::deleteTerminalCache_data()

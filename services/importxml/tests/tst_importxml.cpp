@@ -36,6 +36,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QScreen>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QStatusTipEvent>
@@ -238,6 +239,8 @@ private slots:
     void versionsKeepTheirRows();
     void inputRefusedDuringImport_data();
     void inputRefusedDuringImport();
+    void waitWindowOverTheImportWindow_data() { kivtest::addEngineRows(); }
+    void waitWindowOverTheImportWindow();
     void softwareBodiesOfTheFolder_data();
     void softwareBodiesOfTheFolder();
     void databaseFailureShown_data();
@@ -1045,6 +1048,33 @@ void tst_ImportXml::viewBuildsPassesRights()
     form->acViewRelease->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
     QVERIFY(seen);
+}
+
+// The wait window of a parameter import stands over the import window, wherever that is.
+void tst_ImportXml::waitWindowOverTheImportWindow()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmImportXML *window = env.openImport();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->move(window->screen()->availableGeometry().topLeft() + QPoint(300, 200));
+    QRect waitArea;
+    QRect windowArea;
+    QTimer::singleShot(0, window, [&] {
+        if (const QWidget *wait = QApplication::activeModalWidget(); wait && wait != window)
+            waitArea = wait->frameGeometry();
+        windowArea = window->frameGeometry();
+    });
+    env.scriptParamImport();
+    window->acImportParam->trigger();
+    QVERIFY2(waitArea.isValid(), "no wait window while the file was imported");
+    QVERIFY2(windowArea.contains(waitArea.center()), qPrintable(QStringLiteral("wait at %1,%2, window at %3,%4 %5x%6")
+                                                                    .arg(waitArea.center().x()).arg(waitArea.center().y())
+                                                                    .arg(windowArea.x()).arg(windowArea.y())
+                                                                    .arg(windowArea.width()).arg(windowArea.height())));
+    QCOMPARE(env.dialogs.remaining(), 0);
 }
 
 QTEST_MAIN(tst_ImportXml)

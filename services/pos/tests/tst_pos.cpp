@@ -12,8 +12,11 @@
 #include "ufrmPhoneInsUpd.h"
 #include "ufrmPos.h"
 #include "ufrmPosInsUpd.h"
+#include "ufrmSClass.h"
+#include "uRefItemEditor.h"
 
 #include "REdit.h"
+#include "error.h"
 #include "schemainstaller.h"
 #include "uOraQuery.h"
 #include "uPlusDBColumn.h"
@@ -178,6 +181,8 @@ private slots:
     void failedSaveRetriedWithoutDuplicate();
     void cancelAfterFailedSave_data();
     void cancelAfterFailedSave();
+    void cancelKeepsWorkOfOpenedLists_data();
+    void cancelKeepsWorkOfOpenedLists();
     void viewModeShowsLegalEntity_data() { kivtest::addEngineRows(); }
     void viewModeShowsLegalEntity();
     void viewPointWithoutLegalEntity_data() { kivtest::addEngineRows(); }
@@ -192,6 +197,10 @@ private slots:
     void rightsReachEditors();
     void legalEntityInnCheck_data();
     void legalEntityInnCheck();
+    void taxpayerNumberTakesDigitsOnly_data();
+    void taxpayerNumberTakesDigitsOnly();
+    void routinesRefuseTaxpayerNumberWithLetters_data() { kivtest::addEngineRows(); }
+    void routinesRefuseTaxpayerNumberWithLetters();
     void legalEntityEditKeepsLists_data() { kivtest::addEngineRows(); }
     void legalEntityEditKeepsLists();
     void deleteLegalEntity_data() { kivtest::addEngineRows(); }
@@ -696,6 +705,95 @@ void tst_Pos::cancelAfterFailedSave()
     QCOMPARE(other->singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.") + table).toInt(), before - 1);
 }
 
+void tst_Pos::cancelKeepsWorkOfOpenedLists_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("counted");
+    QTest::addColumn<int>("change");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":legal entity added")))
+            << engine << QStringLiteral("add legal entity") << QStringLiteral("LEGALENTITY") << 1;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":legal entity deleted")))
+            << engine << QStringLiteral("delete legal entity") << QStringLiteral("LEGALENTITY") << -1;
+        QTest::newRow(qPrintable(engine + QStringLiteral(":business kind added")))
+            << engine << QStringLiteral("add business kind") << QStringLiteral("V_SCLASS") << 1;
+    }
+}
+
+// The operator opens a list from the point's editor with its button, confirms work there
+// (a row added through its editor, a row deleted), closes the list and then cancels the
+// point's editor: the confirmed work stays, and the service's closing commits it.
+void tst_Pos::cancelKeepsWorkOfOpenedLists()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, work);
+    QFETCH(QString, counted);
+    QFETCH(int, change);
+    ListEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmPos *form = env.open();
+    QVERIFY(form->qPos->locate(QStringLiteral("POSID"), 1));
+    const int before = env.count(counted);
+    const QString posName = form->qPos->value(QStringLiteral("TRADEMARKNAME")).toString();
+    env.onEditor([&](TfrmPosInsUpd *editor) {
+        if (work == QLatin1String("add business kind")) {
+            env.dialogs.runDialog([&](QDialog *dialog) {
+                auto *list = formOf<TfrmSClass>(dialog);
+                if (!list)
+                    return int(QDialog::Rejected);
+                env.dialogs.runDialog([](QDialog *itemDialog) {
+                    auto *item = formOf<TRefItemEditor>(itemDialog);
+                    if (!item)
+                        return int(QDialog::Rejected);
+                    item->edName->setText(QStringLiteral("Пекарня"));
+                    item->OkBtn->click();
+                    return item->result();
+                });
+                list->actIns->trigger();
+                return int(QDialog::Accepted);
+            });
+            editor->btnSClass->click();
+        } else {
+            env.dialogs.runDialog([&](QDialog *dialog) {
+                auto *list = formOf<TfrmLegalEntity>(dialog);
+                if (!list)
+                    return int(QDialog::Rejected);
+                if (work == QLatin1String("add legal entity")) {
+                    env.dialogs.runDialog([&](QDialog *entityDialog) {
+                        auto *entity = formOf<TfrmLegalEntityInsUpd>(entityDialog);
+                        if (!entity)
+                            return int(QDialog::Rejected);
+                        entity->edName->setText(QStringLiteral("ООО «Полдень»"));
+                        entity->SetLocation(1);
+                        entity->OkBtn->click();
+                        return entity->result();
+                    });
+                    list->actIns->trigger();
+                } else {
+                    if (!list->qList->locate(QStringLiteral("LEGALENTITYID"), 2))
+                        qWarning("the list does not hold legal entity 2");
+                    env.dialogs.answerMessage(win::DialogAnswer::Yes, QStringLiteral("Удалить юридическое лицо?"));
+                    list->actDel->trigger();
+                }
+                return int(QDialog::Rejected);
+            });
+            editor->btnLegalEntity->click();
+        }
+        editor->CancelBtn->click();
+        return editor->result();
+    });
+    form->actPosUpd->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.unexpected(), 0);
+    QCOMPARE(env.count(counted), before + change);
+    QCOMPARE(env.count(QStringLiteral("POS WHERE POSID = 1 AND TRADEMARKNAME = :N"), {{QStringLiteral("N"), posName}}), 1);
+    form->close();
+    env.session->commit();
+    auto other = env.server.connectAdmin();
+    QCOMPARE(other->singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.") + counted).toInt(), before + change);
+}
+
 void tst_Pos::viewModeShowsLegalEntity()
 {
     QFETCH(QString, engine);
@@ -975,6 +1073,81 @@ void tst_Pos::legalEntityInnCheck()
         QCOMPARE(list->qList->value(QStringLiteral("INN")).toString(), inn);
         QCOMPARE(list->qList->value(QStringLiteral("LOCATION")).toString(), QStringLiteral("Санкт-Петербург, Невский пр., 20"));
     }
+}
+
+void tst_Pos::taxpayerNumberTakesDigitsOnly_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("noInnCheck");
+    QTest::addColumn<QString>("stored");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":letters refused")))
+            << engine << QStringLiteral("7707083893ab") << false << QStringLiteral("7707083893");
+        QTest::newRow(qPrintable(engine + QStringLiteral(":signs refused")))
+            << engine << QStringLiteral("-7707 083.893") << false << QStringLiteral("7707083893");
+        // Leaving the box must not reformat the number as a value.
+        QTest::newRow(qPrintable(engine + QStringLiteral(":leading zeros kept")))
+            << engine << QStringLiteral("0012345678") << true << QStringLiteral("0012345678");
+    }
+}
+
+// The operator types the taxpayer number key by key, leaves the box with Tab and presses
+// OK: only the digits reach the legal entity.
+void tst_Pos::taxpayerNumberTakesDigitsOnly()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, typed);
+    QFETCH(bool, noInnCheck);
+    QFETCH(QString, stored);
+    PosEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    env.useTranslation();
+    std::unique_ptr<TfrmLegalEntity> list(CreateForm<TfrmLegalEntity>(nullptr, env.server.schema(), env.session.get()));
+    list->SetNoInnCheck(noInnCheck);
+    QString shown;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *editor = formOf<TfrmLegalEntityInsUpd>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        dialog->show();
+        editor->edName->setText(QStringLiteral("ООО «Цифра»"));
+        editor->SetLocation(4);
+        editor->edInn->setFocus();
+        QTest::keyClicks(editor->edInn, typed);
+        QTest::keyClick(editor->edInn, Qt::Key_Tab);
+        shown = editor->edInn->text();
+        QTest::mouseClick(editor->OkBtn, Qt::LeftButton);
+        return editor->result();
+    });
+    list->actIns->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().size(), 0);
+    QCOMPARE(shown, stored);
+    QCOMPARE(env.value(QStringLiteral("SELECT INN FROM &schema.LEGALENTITY WHERE LEGALENTITYNAME = :N"),
+                       {{QStringLiteral("N"), QStringLiteral("ООО «Цифра»")}})
+                 .toString(),
+             stored);
+}
+
+// The legal-entity routines refuse a taxpayer number that its box would not have taken.
+void tst_Pos::routinesRefuseTaxpayerNumberWithLetters()
+{
+    QFETCH(QString, engine);
+    PosEnv env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const QVariantMap values{{QStringLiteral("P_LEGALENTITYNAME"), QStringLiteral("ООО «Буквы»")},
+                             {QStringLiteral("P_INN"), QStringLiteral("7707083893ab")}};
+    const int before = env.count(QStringLiteral("LEGALENTITY"));
+    QVERIFY_THROWS_EXCEPTION(db::Error, env.call(QStringLiteral("PCK_LEGALENTITY.CREATE_LEGALENTITY"), values));
+    QCOMPARE(env.count(QStringLiteral("LEGALENTITY")), before);
+    QVariantMap update = values;
+    update.insert(QStringLiteral("P_LEGALENTITYID"), 2);
+    QVERIFY_THROWS_EXCEPTION(db::Error, env.call(QStringLiteral("PCK_LEGALENTITY.UPDATE_LEGALENTITY"), update));
+    QCOMPARE(env.count(QStringLiteral("LEGALENTITY WHERE INN = '7707083893ab'")), 0);
+    update.insert(QStringLiteral("P_INN"), QStringLiteral("7707083893"));
+    env.call(QStringLiteral("PCK_LEGALENTITY.UPDATE_LEGALENTITY"), update);
+    QCOMPARE(env.count(QStringLiteral("LEGALENTITY WHERE LEGALENTITYID = 2 AND INN = '7707083893'")), 1);
 }
 
 void tst_Pos::legalEntityEditKeepsLists()

@@ -34,6 +34,9 @@
 
 namespace {
 
+// The session language of an English-speaking operator.
+constexpr int EnglishLanguage = 9;
+
 // Application "Beta" 1.0A (version 1601) with module "Core" and an empty module:
 //   "Main": Limit (1520, INT32, default "0"), Label (1521, STRING, LenVal 6),
 //           Key (1522, BINARY, LenVal 2), variable-length array Arr (1530; element
@@ -104,7 +107,8 @@ const char *const Rows[] = {
 
 struct Env : FormsEnv
 {
-    explicit Env(const QString &engine) : FormsEnv(engine)
+    explicit Env(const QString &engine, int language = RussianLanguage)
+        : FormsEnv(engine, {.setup = kivtest::TestServer::Install, .language = language, .ownProgramFolder = true})
     {
         if (!server.isReady())
             return;
@@ -180,6 +184,25 @@ InspectorRow *rowNamed(const Inspector *inspector, const QString &caption)
     return nullptr;
 }
 
+QString storedValue(Env &env, int param)
+{
+    db::Query q(env.session.get());
+    q.setSql(QStringLiteral("SELECT PARAMVALUE FROM &schema.TEMPLATEPARAM WHERE TEMPLATECONFIGID = 1700 AND PARAMID = :P"));
+    q.setMacro(QStringLiteral("schema"), env.server.schema());
+    q.setParamValue(QStringLiteral("P"), param);
+    q.open();
+    return q.value(QStringLiteral("PARAMVALUE")).toString();
+}
+
+// The open in-place editor of the inspector, or none.
+QPlainTextEdit *openBox(const Inspector *inspector)
+{
+    for (QPlainTextEdit *box : inspector->findChildren<QPlainTextEdit *>())
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
+
 } // namespace
 
 class tst_TemplateBody : public QObject
@@ -208,6 +231,10 @@ private slots:
     void maximumLengths();
     void keys_data() { kivtest::addEngineRows(); }
     void keys();
+    void numberRowKeys_data() { kivtest::addEngineRows(); }
+    void numberRowKeys();
+    void numberWithLineBreakRefused_data();
+    void numberWithLineBreakRefused();
 };
 
 // Array and table parameters have rows of their own after the plain ones; a module
@@ -482,6 +509,93 @@ void tst_TemplateBody::keys()
     QTest::keyClick(inspector, Qt::Key_Escape);
     QVERIFY(!editor->isVisible());
     QCOMPARE(editor->result(), int(QDialog::Rejected));
+}
+
+// The operator edits the signed number Limit by keys alone: F2 on its name opens its
+// value, Enter confirms what was typed, Tab confirms and moves to the next row; the name
+// stays, no line break or tab reaches the value, and Cancel then leaves the template as
+// it was at the last Apply.
+void tst_TemplateBody::numberRowKeys()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *editor = env.openAt(QStringLiteral("Main"));
+    Inspector *inspector = editor->dxinspParams;
+    QApplication::setActiveWindow(editor);
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    inspector->setFocus();
+    InspectorRow *limit = rowNamed(inspector, QStringLiteral("Limit"));
+    inspector->setCurrentItem(inspector->topLevelItem(inspector->indexOf(limit)), 0);
+
+    QTest::keyClick(inspector, Qt::Key_F2);
+    QPlainTextEdit *box = openBox(inspector);
+    QVERIFY2(box, "F2 opens the value");
+    QCOMPARE(box->toPlainText(), QStringLiteral("7"));
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("9600"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!openBox(inspector));
+    QCOMPARE(storedValue(env, 1520), QStringLiteral("9600"));
+    QCOMPARE(limit->text(), QStringLiteral("9600"));
+    QCOMPARE(limit->caption(), QStringLiteral("Limit"));
+    QCOMPARE(inspector->topLevelItem(inspector->indexOf(limit))->text(0), QStringLiteral("Limit"));
+    QVERIFY(editor->OkBtn->isEnabled());
+    QVERIFY(editor->isVisible());
+
+    QTest::keyClick(inspector, Qt::Key_F2);
+    box = openBox(inspector);
+    QVERIFY(box);
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("-12"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTRY_VERIFY(!openBox(inspector));
+    QCOMPARE(storedValue(env, 1520), QStringLiteral("-12"));
+    QCOMPARE(inspector->focusedRow()->caption(), QStringLiteral("Label"));
+
+    editor->CancelBtn->click();
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(storedValue(env, 1520), QStringLiteral("7"));
+}
+
+void tst_TemplateBody::numberWithLineBreakRefused_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":Russian")))
+            << engine << RussianLanguage << QStringLiteral("9600\n9600 не является корректным числом!");
+        QTest::newRow(qPrintable(engine + QStringLiteral(":English")))
+            << engine << EnglishLanguage << QStringLiteral("9600\n9600 is not a valid number!");
+    }
+}
+
+// A value pasted with a line break into a number row is refused with the system's
+// message in the session's language; nothing is written.
+void tst_TemplateBody::numberWithLineBreakRefused()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, language);
+    QFETCH(QString, message);
+    Env env(engine, language);
+    KIV_REQUIRE_SERVER(env.server);
+    TfmTemplateBodyEdit *editor = env.openAt(QStringLiteral("Main"));
+    Inspector *inspector = editor->dxinspParams;
+    QApplication::setActiveWindow(editor);
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    inspector->setFocus();
+    InspectorRow *limit = rowNamed(inspector, QStringLiteral("Limit"));
+    inspector->setCurrentItem(inspector->topLevelItem(inspector->indexOf(limit)), 1);
+    QTest::keyClick(inspector, Qt::Key_F2);
+    QPlainTextEdit *box = openBox(inspector);
+    QVERIFY(box);
+    box->setPlainText(QStringLiteral("9600\n9600"));
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, message);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_COMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.unexpected(), 0);
+    QCOMPARE(storedValue(env, 1520), QStringLiteral("7"));
 }
 
 QTEST_MAIN(tst_TemplateBody)

@@ -17,8 +17,12 @@
 #include "uNumberEdit.h"
 #include "ufmTerminalType.h"
 #include "uTranslationModule.h"
+#include "FrmQSearch.h"
+#include "uQSearch.h"
+#include "uServiceStateColumn.h"
 
 #include "dialogs.h"
+#include "error.h"
 #include "field.h"
 #include "uPlusDBColumn.h"
 #include "query.h"
@@ -31,7 +35,11 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -111,6 +119,10 @@ private slots:
     void deleteMarkedAsksOnce();
     void referenceDataOnlyForAdministrator_data() { kivtest::addEngineRows(); }
     void referenceDataOnlyForAdministrator();
+    void referenceDataInContextMenu_data();
+    void referenceDataInContextMenu();
+    void stateColumnFollowsRight_data();
+    void stateColumnFollowsRight();
     void referenceDataRoundTrip_data() { kivtest::addEngineRows(); }
     void referenceDataRoundTrip();
     void referenceImportRefuses_data();
@@ -121,8 +133,14 @@ private slots:
     void toolBarShowsPictures();
     void escLeftToSearchEditor_data() { kivtest::addEngineRows(); }
     void escLeftToSearchEditor();
+    void quickSearchKeysKeepWindow_data();
+    void quickSearchKeysKeepWindow();
     void numberFieldTakesFourDigits_data() { kivtest::addEngineRows(); }
     void numberFieldTakesFourDigits();
+    void numberKeptInRange_data();
+    void numberKeptInRange();
+    void routinesRefuseNumberOutOfRange_data();
+    void routinesRefuseNumberOutOfRange();
     void viewModeOnlyCloses_data() { kivtest::addEngineRows(); }
     void viewModeOnlyCloses();
     void openListClosedByOkAndCancel_data() { kivtest::addEngineRows(); }
@@ -421,6 +439,114 @@ void tst_Terminals::referenceDataOnlyForAdministrator()
     QCOMPARE(env.dialogs.messages().size(), 0);
 }
 
+void tst_Terminals::referenceDataInContextMenu_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("refusal");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":export")))
+            << engine << QStringLiteral("acExportW") << QStringLiteral("Экспорт доступен только администратору");
+        QTest::newRow(qPrintable(engine + QStringLiteral(":import")))
+            << engine << QStringLiteral("acImportW") << QStringLiteral("Импорт доступен только администратору");
+    }
+}
+
+// The operator reaches the reference-data export and import through the list's context
+// menu, where they follow the framework's commands, and runs them from there.
+void tst_Terminals::referenceDataInContextMenu()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, action);
+    QFETCH(QString, refusal);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QWidget *viewport = form->grdTerminals->viewport();
+    const QPoint at = viewport->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &click);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY2(menu, "the context menu opens over the list");
+    QStringList entries;
+    QAction *chosen = nullptr;
+    for (QAction *entry : menu->actions()) {
+        if (entry->isSeparator())
+            continue;
+        entries << entry->objectName();
+        if (entry->objectName() == action)
+            chosen = entry;
+    }
+    QVERIFY2(entries.contains(QStringLiteral("pRefresh")), qPrintable(entries.join(u',')));
+    QVERIFY2(chosen && chosen->isVisible() && chosen->isEnabled(), qPrintable(entries.join(u',')));
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, refusal);
+    chosen->trigger();
+    menu->close();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.unexpected(), 0);
+}
+
+void tst_Terminals::stateColumnFollowsRight_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("mode");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":with right 4"))) << engine << QStringLiteral("11111");
+        QTest::newRow(qPrintable(engine + QStringLiteral(":without"))) << engine << QStringLiteral("11110");
+    }
+}
+
+// The state column: an operator with right 4 sees each terminal's state as a picture in
+// place of its number, with the pictures' legend; without the right the column stays
+// hidden when the list is shown, even after a layout saved by an operator who saw it.
+void tst_Terminals::stateColumnFollowsRight()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, mode);
+    const bool right = mode.at(4) == QLatin1Char('1');
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    form->show();
+    QVERIFY(form->grdTerminals->Columns(3)->Visible());
+    form->hide();
+    form = env.open(mode);
+    form->resize(900, 500);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    TPlusDBColumn *state = form->grdTerminals->Columns(3);
+    QCOMPARE(state->Visible(), right);
+    QCOMPARE(state->CanRepresent(), right);
+    QCOMPARE(form->lblLegend->isVisible(), right);
+    if (!right)
+        return;
+    QVERIFY(form->lblLegend->text().contains(QStringLiteral("неактивный")));
+    QVERIFY(!state->Caption().contains(QStringLiteral("IsActive")));
+    // Each state cell shows the picture of its state, not a number.
+    const QImage shown = form->grdTerminals->viewport()->grab().toImage();
+    int checked = 0;
+    for (int id : {1, 5}) {
+        QVERIFY(form->qTerminals->locate(QStringLiteral("TERMINALID"), id));
+        const int isActive = form->qTerminals->value(QStringLiteral("ISACTIVE")).toInt();
+        const QModelIndex index = form->grdTerminals->currentIndex().siblingAtColumn(3);
+        const QRect cell = form->grdTerminals->visualRect(index);
+        QVERIFY(!cell.isEmpty());
+        const int size = qMax(8, qMin(16, cell.height() - 2));
+        const QImage picture = TServiceStateColumn::Image(TServiceStateColumn::ImageIndex(isActive)).pixmap(size, size).toImage();
+        const QPoint origin(cell.left() + (cell.width() - picture.width()) / 2, cell.top() + 1);
+        const QImage drawn = shown.copy(QRect(origin, picture.size())).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) == 255) {
+                    QCOMPARE(drawn.pixel(x, y), picture.convertToFormat(QImage::Format_ARGB32).pixel(x, y));
+                    ++checked;
+                }
+    }
+    QVERIFY(checked > 0);
+}
+
 namespace {
 
 // The reference tables' rows as text, in key order.
@@ -616,6 +742,49 @@ void tst_Terminals::escLeftToSearchEditor()
     QVERIFY2(form->isVisible(), "closing the search editor leaves the list open");
 }
 
+void tst_Terminals::quickSearchKeysKeepWindow_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("key");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":Enter"))) << engine << int(Qt::Key_Return);
+        QTest::newRow(qPrintable(engine + QStringLiteral(":keypad Enter"))) << engine << int(Qt::Key_Enter);
+        QTest::newRow(qPrintable(engine + QStringLiteral(":Esc"))) << engine << int(Qt::Key_Escape);
+    }
+}
+
+// Alt and a digit on the list open the quick search under the grid; Enter or Esc in its
+// box closes the panel, leaves the record found and gives the grid the focus back, and
+// the window stays open.
+void tst_Terminals::quickSearchKeysKeepWindow()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, key);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(form->FrmQSearch1->Items().size(), qsizetype(1));
+    TQSearch *search = form->FrmQSearch1->Items().constFirst();
+    QCOMPARE(search->Grid(), form->grdTerminals);
+    QCOMPARE(form->grdTerminals->SelectedFieldName(), QStringLiteral("TERMINALID"));
+    form->grdTerminals->setFocus();
+    QTest::sendKeyEvent(QTest::Click, form->grdTerminals, Qt::Key_1, QStringLiteral("1"), Qt::AltModifier);
+    QVERIFY(search->PanelShown());
+    QVERIFY(search->Edit()->hasFocus());
+    QTest::keyClicks(search->Edit(), QStringLiteral("0002"));
+    QCOMPARE(form->qTerminals->value(QStringLiteral("TERMINALID")).toInt(), 10002);
+    QTest::keyClick(search->Edit(), Qt::Key(key));
+    QVERIFY(!search->PanelShown());
+    QVERIFY2(form->isVisible(), "the key closes the search, not the window");
+    QCOMPARE(form->result(), 0);
+    QVERIFY(form->grdTerminals->hasFocus());
+    QCOMPARE(form->qTerminals->value(QStringLiteral("TERMINALID")).toInt(), 10002);
+    QCOMPARE(env.dialogs.unexpected(), 0);
+    QVERIFY2(search->Panel()->autoFillBackground(), "the labels under the panel must not show through it");
+}
+
 void tst_Terminals::numberFieldTakesFourDigits()
 {
     QFETCH(QString, engine);
@@ -637,6 +806,110 @@ void tst_Terminals::numberFieldTakesFourDigits()
     form->actTerminalIns->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(typed, 1234);
+}
+
+void tst_Terminals::numberKeptInRange_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("entered");
+    QTest::addColumn<bool>("saved");
+    for (const QString &engine : kivtest::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(":minus refused"))) << engine << QStringLiteral("-123") << 123 << true;
+        // Terminal 1 exists: the number is only looked at.
+        QTest::newRow(qPrintable(engine + QStringLiteral(":zero raised to 1"))) << engine << QStringLiteral("0") << 1 << false;
+    }
+}
+
+// Terminal numbers run from 1 to 9999: the operator types into the new terminal's number
+// and leaves the box with Tab; the number shown is in the range, and OK stores it.
+void tst_Terminals::numberKeptInRange()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, typed);
+    QFETCH(int, entered);
+    QFETCH(bool, saved);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    QVERIFY(!env.terminalExists(entered) || !saved);
+    TfrmTerminals *form = env.open(QStringLiteral("11111"));
+    int shown = -1;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        TfmTerminalInsUpd *editor = editorOf(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        dialog->show();
+        editor->edTermId->setFocus();
+        editor->edTermId->selectAll();
+        QTest::keyClicks(editor->edTermId, typed);
+        QTest::keyClick(editor->edTermId, Qt::Key_Tab);
+        shown = editor->EnteredId();
+        if (!saved)
+            return int(QDialog::Rejected);
+        editor->edSerial->setText(QStringLiteral("RANGE-1"));
+        QTest::mouseClick(editor->OkBtn, Qt::LeftButton);
+        return dialog->result();
+    });
+    form->actTerminalIns->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().size(), 0);
+    QCOMPARE(shown, entered);
+    QCOMPARE(env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.LS_TERMINAL WHERE TERMINALID < 1")).toInt(), 0);
+    if (saved)
+        QCOMPARE(env.value(QStringLiteral("SELECT SERIALNUMBER FROM &schema.LS_TERMINAL WHERE TERMINALID = :ID"),
+                           {{QStringLiteral("ID"), entered}})
+                     .toString(),
+                 QStringLiteral("RANGE-1"));
+}
+
+void tst_Terminals::routinesRefuseNumberOutOfRange_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("refused");
+    for (const QString &engine : kivtest::engines()) {
+        const auto row = [&](const char *name, int current, int number, bool refused) {
+            QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(name))) << engine << current << number << refused;
+        };
+        row("new negative", 0, -123, true);
+        row("new zero", 0, 0, true);
+        row("new above the range", 0, 10000, true);
+        row("new last", 0, 9999, false);
+        row("renumbered negative", 2, -2, true);
+        row("renumbered above the range", 2, 10005, true);
+        row("wide number kept", 10001, 10001, false);
+    }
+}
+
+// The terminals package refuses what the editor's number box would have refused.
+void tst_Terminals::routinesRefuseNumberOutOfRange()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, current);
+    QFETCH(int, number);
+    QFETCH(bool, refused);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    QVariantMap args{{QStringLiteral("P_TERMINALTYPEID"), 2}, {QStringLiteral("P_SERIALNUMBER"), QStringLiteral("RANGE-2")},
+                     {QStringLiteral("P_ISACTIVE"), 1}};
+    QString routine = QStringLiteral(".PCK_TERMINAL.CREATE_TERMINAL");
+    if (current) {
+        routine = QStringLiteral(".PCK_TERMINAL.UPDATE_TERMINAL");
+        args.insert(QStringLiteral("P_TERMINALID"), current);
+        args.insert(QStringLiteral("P_TERMINALID_NEW"), number);
+    } else {
+        args.insert(QStringLiteral("P_ID"), number);
+    }
+    bool failed = false;
+    try {
+        db::StoredProc::call(*env.session, env.server.schema() + routine, args);
+    } catch (const db::Error &) {
+        failed = true;
+    }
+    QCOMPARE(failed, refused);
+    QCOMPARE(env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.LS_TERMINAL WHERE SERIALNUMBER = 'RANGE-2'")).toInt(),
+             refused ? 0 : 1);
 }
 
 void tst_Terminals::viewModeOnlyCloses()

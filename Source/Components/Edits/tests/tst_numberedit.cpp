@@ -103,6 +103,8 @@ void tst_NumberEdit::keys_data()
     QTest::newRow("no decimals: no digit after it") << 0 << 0.0 << 0.0 << "12," << 3 << "5" << "12,";
     QTest::newRow("non-negative range refuses minus") << 2 << 0.0 << 10.0 << "5" << 0 << "-" << "5";
     QTest::newRow("open range takes minus") << 2 << 0.0 << 0.0 << "5" << 0 << "-" << "-5";
+    // The terminal number's range: a sign typed into the empty box is refused as well.
+    QTest::newRow("non-negative range refuses a lone minus") << 0 << 1.0 << 9999.0 << "" << 0 << "-" << "";
     QTest::newRow("letter") << 2 << 0.0 << 0.0 << "5" << 1 << "x" << "5";
     QTest::newRow("exponent letter") << 2 << 0.0 << 0.0 << "5" << 1 << "E" << "5";
 }
