@@ -10,6 +10,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
 
 namespace {
 
@@ -93,7 +94,12 @@ void LoadServerOptions::writeDatabase(const QString &serverName, const QString &
 QString LoadServerOptions::optionLine(const QString &fileVersion) const
 {
     const QString versionPart = fileVersion.isEmpty() ? QString() : QStringLiteral(" version = ") + fileVersion;
-    return QStringLiteral("{pInit} - ServerName = ") + serverName + QStringLiteral("; ") + QStringLiteral("Shema = ")
+    // A server address may carry the login's password, which never goes to the log.
+    const QUrl address(serverName, QUrl::StrictMode);
+    const QString shownServer = address.isValid() && !address.scheme().isEmpty() && !address.password().isEmpty()
+        ? address.toString(QUrl::RemovePassword)
+        : serverName;
+    return QStringLiteral("{pInit} - ServerName = ") + shownServer + QStringLiteral("; ") + QStringLiteral("Shema = ")
         + shema + QStringLiteral("; Log = ") + boolText(log) + QStringLiteral("; ") + versionPart
         + QStringLiteral("; CallMethod = ") + boolText(callMethod) + QStringLiteral("; EntryParams = ")
         + boolText(entryParams) + QStringLiteral("; InternalParams = ") + boolText(internalParams)

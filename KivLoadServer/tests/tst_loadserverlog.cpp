@@ -271,24 +271,31 @@ void tst_LoadServerLog::optionSwitches()
 
 void tst_LoadServerLog::optionLine_data()
 {
+    QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("expected");
     QTest::newRow("with version")
-        << "1.2.3.4"
+        << "S" << "1.2.3.4"
         << "{pInit} - ServerName = S; Shema = K; Log = True;  version = 1.2.3.4; CallMethod = False; EntryParams = True; "
            "InternalParams = False; OptionParams = True; ExitParams = False";
     QTest::newRow("without version")
-        << ""
+        << "S" << ""
         << "{pInit} - ServerName = S; Shema = K; Log = True; ; CallMethod = False; EntryParams = True; "
            "InternalParams = False; OptionParams = True; ExitParams = False";
+    // An address that carries a login's password is logged without it.
+    QTest::newRow("address with a password")
+        << "postgresql://kivls:s3cret@db.example:5432/kiv" << ""
+        << "{pInit} - ServerName = postgresql://kivls@db.example:5432/kiv; Shema = K; Log = True; ; CallMethod = False; "
+           "EntryParams = True; InternalParams = False; OptionParams = True; ExitParams = False";
 }
 
 void tst_LoadServerLog::optionLine()
 {
+    QFETCH(QString, server);
     QFETCH(QString, version);
     QFETCH(QString, expected);
     LoadServerOptions o;
-    o.serverName = QStringLiteral("S");
+    o.serverName = server;
     o.shema = QStringLiteral("K");
     o.log = true;
     o.entryParams = true;
