@@ -65,6 +65,12 @@ void TPlusDBGridCustom::keyPressEvent(QKeyEvent *event)
                                                 {win::DialogAnswer::Ok}, this);
         }
     }
+    // Esc the grid has no use for while browsing goes on to the form, whose cancel
+    // button or dialog answers it: a picker whose focus is its list closes on Esc.
+    if (key == vk::Escape && event->modifiers() == Qt::NoModifier && !isIncEditVisible() && d->isBrowsing()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     const QString text = event->text();
     if (text.size() == 1 && text.at(0).isPrint() && !shift.testFlag(Qt::ControlModifier) && OnKeyPress) {
