@@ -366,10 +366,15 @@ void TFormAccess::SetAccountLock(bool Lock)
                  windowTitle(), 2);
         return;
     }
+    db::Accounts accounts(*FormSession());
+    // A login of the staff list need not have a database account yet: there is nothing to lock.
+    if (!accounts.userExists(login)) {
+        ShowText(tr_(u"Для логина нет учётной записи базы данных:") + QStringLiteral(" \"%1\"").arg(login), windowTitle(), 2);
+        return;
+    }
     const QString question = Lock ? tr_(u"Закрыть допуск пользователю") : tr_(u"Открыть допуск пользователю");
     if (!AskYesNo(question + QStringLiteral(" \"%1\" ?").arg(login)))
         return;
-    db::Accounts accounts(*FormSession());
     if (Lock)
         accounts.lock(login);
     else

@@ -32,6 +32,9 @@ QString TConfigCache::routine(const char *Name) const
 bool TConfigCache::EditTemplateBLOB(int ConfigId, const QString &TerminalId, const QString &Caption)
 {
     try {
+        // A terminal whose cached document is current is done: the export writes nothing for it.
+        if (GetCacheStatus(*m_session, m_schema, ConfigId, TerminalId))
+            return true;
         const QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("CasheConfig-XXXXXX")));
         if (!folder.isValid())
             throw std::runtime_error(QStringLiteral("cannot create a work folder in %1: %2")
@@ -39,10 +42,9 @@ bool TConfigCache::EditTemplateBLOB(int ConfigId, const QString &TerminalId, con
                                          .toStdString());
         const QString fileName = folder.filePath(QStringLiteral("Config_%1.xml").arg(ConfigId));
         QString failure;
-        std::unique_ptr<TGIFFrm> wait;
-        if (!GetCacheStatus(*m_session, m_schema, ConfigId, TerminalId))
-            wait.reset(ShowGIF(TranslatedOrSame(QStringLiteral("Подождите, идёт кэширование")) + QStringLiteral("\n\r")
-                               + TranslatedOrSame(QStringLiteral("конфигурации...")) + QStringLiteral("\r\n") + Caption));
+        std::unique_ptr<TGIFFrm> wait(ShowGIF(TranslatedOrSame(QStringLiteral("Подождите, идёт кэширование")) + QStringLiteral("\n\r")
+                                              + TranslatedOrSame(QStringLiteral("конфигурации...")) + QStringLiteral("\r\n")
+                                              + Caption));
         pExportConfiguration(*m_session, m_schema, ConfigId, Caption, ExportMode::Cache, fileName, TerminalId, &failure);
         wait.reset();
         QFile file(fileName);

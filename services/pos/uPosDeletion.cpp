@@ -3,6 +3,9 @@
 #include "uKivDataModule.h"
 #include "uOraQuery.h"
 #include "uPlusDBGridCustom.h"
+#include "uPosControls.h"
+
+#include "dialogs.h"
 
 namespace {
 
@@ -13,7 +16,8 @@ bool deleteCurrent(QWidget *Parent, TOraQuery *Query, const TDeleteSteps &Steps,
         return false;
     const QString refusal = Steps.Refusal(Marked);
     if (!refusal.isEmpty()) {
-        ShowNotAllowed(Parent, refusal, QStringLiteral("Ошибка"));
+        // The refusal comes in the operator's language, with the record's name in it.
+        win::Dialogs::instance().messageBox(Parent, refusal, PosText(u"Ошибка"), win::MessageBoxFlag::Ok);
         return false;
     }
     Steps.Remove();

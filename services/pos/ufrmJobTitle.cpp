@@ -5,6 +5,7 @@
 
 #include "uKivDataModule.h"
 #include "uOraQuery.h"
+#include "uTranslationModule.h"
 
 #include "dialogs.h"
 #include "storedproc.h"
@@ -61,9 +62,9 @@ TDeleteSteps TfrmJobTitle::DeleteSteps()
         if (proc.result().toInt() == 0)
             return QString();
         const QString reason = ReasonOf(proc.findParam(QStringLiteral("P_NAME_REF_TABLE"))->value().toString());
-        const QString head = Marked ? QStringLiteral("Невозможно удалить должность ") + Quoted(CurrentName())
-                                    : QStringLiteral("Невозможно удалить эту должность!");
-        return head + QStringLiteral("\r\n") + reason;
+        const QString head = Marked ? PosText(u"Невозможно удалить должность ") + Quoted(CurrentName())
+                                    : PosText(u"Невозможно удалить эту должность!");
+        return head + QStringLiteral("\r\n") + TranslatedOrSame(reason);
     };
     steps.Remove = [this] {
         db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".PCK_CONTACTFACE.DELETE_JOBTITLE"),

@@ -114,9 +114,8 @@ TDeleteSteps TfrmLegalEntity::DeleteSteps()
                                                    QVariantMap{{QStringLiteral("P_LEGALENTITYID"), CurrentId()}});
         if (used.toInt() != 1)
             return QString();
-        return Marked ? QStringLiteral("Удаление невозможно!\r\nCуществуют ТО, ссылающиеся на юридическое лицо ")
-                + Quoted(CurrentName())
-                      : QStringLiteral("Удаление невозможно!\r\nCуществуют ТО, ссылающиеся на это юридическое лицо.");
+        return Marked ? PosText(u"Удаление невозможно!\r\nCуществуют ТО, ссылающиеся на юридическое лицо ") + Quoted(CurrentName())
+                      : PosText(u"Удаление невозможно!\r\nCуществуют ТО, ссылающиеся на это юридическое лицо.");
     };
     steps.Remove = [this] {
         db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".PCK_LEGALENTITY.DELETE_LEGALENTITY"),

@@ -271,7 +271,7 @@ void TfrmPos::actPosDelExecute()
         const QString name = qPos->value(QStringLiteral("TRADEMARKNAME")).toString();
         if (!Marked)
             return askYesNo(PosText(u"Удалить запись?"));
-        return AskDeleteRecord(this, QStringLiteral("Удалить ТО ") + Quoted(name), QStringLiteral("Удаление"),
+        return AskDeleteRecord(this, PosText(u"Удалить ТО ") + Quoted(name), QStringLiteral("Удаление"),
                                win::MessageBoxFlag::YesNo | win::MessageBoxFlag::IconQuestion)
                 == int(win::DialogAnswer::Yes)
             && askYesNo(PosText(u"Удалить") + name);
@@ -279,8 +279,8 @@ void TfrmPos::actPosDelExecute()
     steps.Refusal = [this](bool) {
         if (TerminalCount(CurrentPosId()) == 0)
             return QString();
-        return QStringLiteral("Невозможно удалить ТО ") + Quoted(qPos->value(QStringLiteral("TRADEMARKNAME")).toString())
-            + QStringLiteral("!\r\nСуществует терминал, закреплённый за ней.");
+        return PosText(u"Невозможно удалить ТО ") + Quoted(qPos->value(QStringLiteral("TRADEMARKNAME")).toString())
+            + PosText(u"!\r\nСуществует терминал, закреплённый за ней.");
     };
     steps.Remove = [this] {
         db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".PCK_POS.DELETE_POS"),

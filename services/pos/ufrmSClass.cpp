@@ -49,9 +49,9 @@ TDeleteSteps TfrmSClass::DeleteSteps()
         if (used.toInt() == 0)
             return QString();
         if (!Marked)
-            return QStringLiteral("Невозможно удалить этот род деятельности!\r\nСуществуют ТО ссылающиеся на него.");
-        return QStringLiteral("Невозможно удалить род деятельности ") + Quoted(CurrentName())
-            + QStringLiteral("!\r\nСуществуют точки обслуживания ссылающиеся на него.");
+            return PosText(u"Невозможно удалить этот род деятельности!\r\nСуществуют ТО ссылающиеся на него.");
+        return PosText(u"Невозможно удалить род деятельности ") + Quoted(CurrentName())
+            + PosText(u"!\r\nСуществуют точки обслуживания ссылающиеся на него.");
     };
     steps.Remove = [this] {
         db::StoredProc::call(*FormSession(), FormShema() + QStringLiteral(".PCK_POS.SCLASS_DEL"),

@@ -17,6 +17,10 @@
 #include "hostroad.h"
 
 #include "DMIMPL.h"
+#include "accounts.h"
+#include "error.h"
+#include "privileges.h"
+#include "query.h"
 #include "MainPultronIMPL.h"
 #include "session.h"
 #include "uConnectDialog.h"
@@ -29,6 +33,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtCore/QUuid>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeySequence>
 #include <QtTest/QTest>
@@ -876,6 +881,37 @@ QList<QAction *> menuServices(QMenu *menu)
     return found;
 }
 
+// The demo installed for an operator gives its logins their database accounts; the road's
+// test server made the schema's administrator only. The same accounts here, so that the
+// access service finds its demo logins as an operator's database holds them. On a server
+// whose logins are shared (PostgreSQL's roles), a name another database already took stays
+// without an account here.
+void giveDemoLoginsAccounts(HostRoad &road)
+{
+    auto owner = road.server().connectOwner();
+    db::Query logins(owner.get());
+    logins.setSql(s("SELECT LOGIN, IS_ADMIN FROM &schema.T_SYSUSERS"));
+    logins.setMacro(s("schema"), road.server().schema());
+    logins.open();
+    db::Accounts accounts(*owner);
+    QList<std::pair<QString, bool>> missing;
+    for (logins.first(); !logins.isEof(); logins.next()) {
+        const QString login = logins.value(s("LOGIN")).toString().trimmed();
+        if (db::Session::isValidIdentifier(login) && !accounts.userExists(login))
+            missing.append({login, logins.value(s("IS_ADMIN")).toInt() != 0});
+    }
+    owner.reset();
+    for (const auto &[login, admin] : std::as_const(missing)) {
+        try {
+            road.server().createLogin(login, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                      admin ? db::LoginKind::Administrator : db::LoginKind::Operator);
+        } catch (const db::Error &e) {
+            if (e.code() != db::ErrorCode::UserExists)
+                throw;
+        }
+    }
+}
+
 } // namespace
 
 class tst_CommandWalk : public QObject
@@ -905,6 +941,7 @@ void tst_CommandWalk::walk()
     const Service &walked = services().at(service);
     HostRoad road(engine);
     KIV_REQUIRE_ROAD(road);
+    giveDemoLoginsAccounts(road);
     CommandWalk walk(road, language.toInt());
     walk.dialogs().login = logIn(road.adminPassword());
     TfmMain *main = road.start(road.switches() << s("/langid=") + language);

@@ -65,8 +65,9 @@ void TPlusDBGridCustom::keyPressEvent(QKeyEvent *event)
                                                 {win::DialogAnswer::Ok}, this);
         }
     }
-    // An Esc the grid had no use for is the window's: a dialog's Cancel or close button.
-    if (event->key() == Qt::Key_Escape && key == vk::Escape && !isIncEditVisible()) {
+    // Esc the grid has no use for while browsing goes on to the form, whose cancel
+    // button or dialog answers it: a picker whose focus is its list closes on Esc.
+    if (key == vk::Escape && event->modifiers() == Qt::NoModifier && !isIncEditVisible() && d->isBrowsing()) {
         event->ignore();
         return;
     }

@@ -127,6 +127,8 @@ private slots:
     void refusals();
     void lockAndUnlock_data() { kivtest::addEngineRows(); }
     void lockAndUnlock();
+    void lockWithoutAccount_data() { kivtest::addEngineRows(); }
+    void lockWithoutAccount();
     void lastAdministratorKept_data() { kivtest::addEngineRows(); }
     void lastAdministratorKept();
     void lastAdministratorKeepsFlag_data();
@@ -441,6 +443,27 @@ void tst_Access::lockAndUnlock()
     QCOMPARE(env.dialogs.remaining(), 0);
     QVERIFY(!env.locked(login));
     QVERIFY(form->AccountOpen());
+}
+
+// A login recorded in the staff list without a database account: the lock button tells the
+// operator so, and neither command makes or changes an account.
+void tst_Access::lockWithoutAccount()
+{
+    QFETCH(QString, engine);
+    Env env(engine);
+    KIV_REQUIRE_SERVER(env.server);
+    const QString login = uniqueLogin("N");
+    env.record(100, login, 1, false);
+    TFormAccess *form = env.open(QStringLiteral("1111"));
+    QVERIFY(form->qEmploye->locate(QStringLiteral("ID"), 100));
+    QVERIFY(!form->AccountOpen());
+    const QString text = QStringLiteral("Для логина нет учётной записи базы данных: \"%1\"").arg(login);
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, text).answerMessage(win::DialogAnswer::Ok, text);
+    form->btnLock->click();
+    form->actCloseAccessExecute();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(env.dialogs.messages().size(), 2);
+    QVERIFY(!db::Accounts(*env.session).userExists(login));
 }
 
 void tst_Access::assignCreatesLogin_data()

@@ -134,8 +134,8 @@ private slots:
     void searchByTerminal();
     void cacheOneTerminal_data() { kivtest::addEngineRows(); }
     void cacheOneTerminal();
-    void groupCacheReportsPreparedTerminal_data() { kivtest::addEngineRows(); }
-    void groupCacheReportsPreparedTerminal();
+    void groupCacheKeepsCurrentTerminal_data() { kivtest::addEngineRows(); }
+    void groupCacheKeepsCurrentTerminal();
     void groupCacheSummaryAfterWait_data() { kivtest::addEngineRows(); }
     void groupCacheSummaryAfterWait();
     void terminalGroupViewClosedByEscape_data() { kivtest::addEngineRows(); }
@@ -507,9 +507,9 @@ void tst_Configuration::cacheOneTerminal()
     QCOMPARE(env.dialogs.remaining(), 0);
 }
 
-// The export writes no file for a terminal whose document is current, so a group run
-// reports it among the failures and stores the others.
-void tst_Configuration::groupCacheReportsPreparedTerminal()
+// A terminal whose document is current counts as cached: the group run stores the others
+// and reports success, with nothing in the error log.
+void tst_Configuration::groupCacheKeepsCurrentTerminal()
 {
     QFETCH(QString, engine);
     Env env(engine);
@@ -517,14 +517,17 @@ void tst_Configuration::groupCacheReportsPreparedTerminal()
     env.exec(QStringLiteral("UPDATE &schema.TERMINALGROUP SET CACHESTATE = 1 WHERE TERMINALCONFIGID = 100 AND TERMINALID = 10001"));
     TfmConfiguration *form = env.open();
     QVERIFY(form->LocateConfig(100));
-    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("закэшировать не удалось: №№10001"));
+    env.dialogs.answerMessage(win::DialogAnswer::Ok, QStringLiteral("Кэширование группы терминалов прошло успешно"));
     form->acGroupCacheAdd->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
-    QCOMPARE(env.dialogs.messages().last().text.endsWith(QStringLiteral("10001")), true);
-    QCOMPARE(env.value(QStringLiteral("SELECT CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 100 "
-                                      "AND TERMINALID = 10002"))
-                 .toInt(),
-             1);
+    for (int terminal : {10001, 10002})
+        QCOMPARE(env.value(QStringLiteral("SELECT CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = 100 "
+                                          "AND TERMINALID = %1")
+                               .arg(terminal))
+                     .toInt(),
+                 1);
+    QFile log(QDir(m_programDir.path()).filePath(QStringLiteral("Kiverror.log")));
+    QVERIFY(!log.open(QIODevice::ReadOnly) || !log.readAll().contains("EditTemplateBLOB"));
 }
 
 // The wait window of group caching is gone when the summary box comes, so nothing covers

@@ -16,6 +16,7 @@
 
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -71,6 +72,8 @@ private slots:
     void quickSearch();
     void incrementalSearch_data();
     void incrementalSearch();
+    void escapeInDialog_data();
+    void escapeInDialog();
     void searchRefused_data();
     void searchRefused();
 
@@ -812,6 +815,42 @@ void tst_PlusDBGrid::incrementalSearch()
     QVERIFY(!f.grid->isIncEditVisible());
     QCOMPARE(hidden, 1);
     QCOMPARE(f.id(), returnsToStart ? 12 : firstMatch);
+}
+
+// A picker whose focus is its list: Esc closes it, unless the grid's quick search is open,
+// which Esc closes alone.
+void tst_PlusDBGrid::escapeInDialog_data()
+{
+    QTest::addColumn<bool>("searching");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("browsing") << false << true;
+    QTest::newRow("quick search open") << true << false;
+}
+
+void tst_PlusDBGrid::escapeInDialog()
+{
+    QFETCH(bool, searching);
+    QFETCH(bool, closes);
+    GridFixture f(5);
+    QDialog dialog;
+    f.grid->setParent(&dialog);
+    f.grid->Search()->setEnable(true);
+    f.open();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    f.grid->setFocus();
+    QWidget *target = f.grid.get();
+    if (searching) {
+        pressKey(f.grid.get(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(f.grid->isIncEditVisible());
+        target = f.grid->incEdit();
+    }
+    pressKey(target, Qt::Key_Escape);
+    QCOMPARE(!dialog.isVisible(), closes);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!f.grid->isIncEditVisible());
+    f.grid->setParent(nullptr);
 }
 
 void tst_PlusDBGrid::searchRefused_data()
