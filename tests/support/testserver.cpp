@@ -178,26 +178,28 @@ void TestServer::recordOperator(const QString &user) const
     auto admin = connectAdmin();
     if (!admin->objectExists(QStringLiteral("T_ACCESS"), m_schema))
         return;
-    const auto menuPack = [&](const char *routine, const QVariantList &arguments) {
-        db::StoredProc proc(admin.get());
-        proc.setStoredProcName(m_schema + QStringLiteral(".MENUPACK.") + QLatin1String(routine));
-        proc.prepare();
-        proc.setArguments(arguments);
-        proc.execProc();
-        return proc.paramByName(QStringLiteral("PID")).value();
-    };
     QStringList services;
     for (const kivdb::ServiceWrite &w : kivdb::serviceWrites()) {
         if (!services.contains(w.serviceGuid))
             services << w.serviceGuid;
     }
-    const QVariant group = menuPack("INS_ACCESS", {QVariant(), QStringLiteral("Операторы тестов")});
+    // The group and its menu are written as the menu settings write them; recording the
+    // login then gives the database's rights once.
+    const auto nextId = [&](const char *sequence) { return admin->nextSequenceValue(QString::fromLatin1(sequence), m_schema); };
+    const qint64 group = nextId("S_ACCESS");
+    admin->execute(QStringLiteral("INSERT INTO &schema.T_ACCESS (ACCESSID, NAME) VALUES (:A, :N)"),
+                   {{QStringLiteral("A"), group}, {QStringLiteral("N"), QStringLiteral("Операторы тестов")}});
     for (const QString &guid : services) {
         QVariant item = admin->singleValue(QStringLiteral("SELECT MAX(ITEMID) FROM &schema.T_SRVITEMS WHERE GUID = :G"),
                                            {{QStringLiteral("G"), guid}});
-        if (item.isNull())
-            item = menuPack("INS_SRVITEM", {QVariant(), 1, guid, guid.left(50), guid.left(50), 0});
-        menuPack("INS_MENUITEM", {QVariant(), 0, group, item, QStringLiteral("1111111111")});
+        if (item.isNull()) {
+            item = nextId("S_SRVITEMS");
+            admin->execute(QStringLiteral("INSERT INTO &schema.T_SRVITEMS (ITEMID, GUID, DLLNAME, SRVNAME) VALUES (:I, :G, :G, :G)"),
+                           {{QStringLiteral("I"), item}, {QStringLiteral("G"), guid}});
+        }
+        admin->execute(QStringLiteral("INSERT INTO &schema.T_MENUCFG (ID_CFG, ACCESSID, OWNER, ISGROUP, ITEMID, ITEMMODE, SORT_ORDER)"
+                                      " VALUES (:ID, :A, 0, 0, :I, '1111111111', 1)"),
+                       {{QStringLiteral("ID"), nextId("S_MENUCFG")}, {QStringLiteral("A"), group}, {QStringLiteral("I"), item}});
     }
     // No member of staff has a negative number: the tests' own staff and logins keep theirs.
     db::StoredProc::call(*admin, m_schema + QStringLiteral(".EMPLOYE_PACK.INS_SYSUSER"), QVariantList{-1, user, group, 0});
