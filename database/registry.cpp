@@ -24,6 +24,7 @@
 #include "packages/posroutines.h"
 #include "packages/parameditorroutines.h"
 #include "packages/fileoperationroutines.h"
+#include "tableprivileges.h"
 
 #include <mutex>
 
@@ -34,7 +35,7 @@ namespace {
 // "current_user"() is each engine's own: the login of the connection that runs the statement.
 QList<db::SqlFunction> functions()
 {
-    return {};
+    return {groupRightsFunction()};
 }
 
 QList<PackageRoutine> declaredRoutines()

@@ -177,6 +177,7 @@ void SchemaInstaller::upgrade(db::Session &owner, const QString &schemaName, con
     createServerFunctions(owner, schema);
     db::ServerAdmin::applyColumnStorage(owner, schema);
     db::ServerAdmin::applyTablePrivileges(owner, schema, tablePrivileges());
+    applyGroupRights(owner, schema);
     owner.commit();
     loadPhrases(owner, schema, log);
 }
@@ -210,6 +211,7 @@ void SchemaInstaller::fillDemoData(db::Session &owner, const QString &schemaName
             runFile(owner, schema, f.path);
         }
         setInfo(owner, schema, QStringLiteral("DEMO"), QStringLiteral("1"));
+        applyGroupRights(owner, schema);
         owner.commit();
     } catch (...) {
         owner.rollback();
@@ -304,6 +306,7 @@ void SchemaInstaller::install(const InstallOptions &options, const Log &log)
     // names joins the demo's administrators.
     try {
         registerAdministrator(owner, schema, admin, log);
+        applyGroupRights(owner, schema);
         owner.commit();
     } catch (...) {
         owner.rollback();

@@ -443,14 +443,15 @@ void changeVersion(RoutineCall &c)
                     : 0);
 }
 
-// The configuration goes with its body, its terminal group and its download tasks.
+// The configuration goes with its body and its terminal group; its download tasks go
+// with it by the database's own cascade.
 void delConfig(RoutineCall &c)
 {
     const qint64 config = c.argInt(arg("ACONFIG"));
     versionOfConfig(c, config);
     dropBody(c, config);
     const QVariantMap id{{QStringLiteral("C"), config}};
-    for (const char *table : {"KIVTASK", "TERMINALGROUP", "TERMINALCONFIG"})
+    for (const char *table : {"TERMINALGROUP", "TERMINALCONFIG"})
         c.exec(QStringLiteral("DELETE FROM &schema.%1 WHERE TERMINALCONFIGID = :C").arg(QLatin1String(table)), id);
 }
 

@@ -5,6 +5,7 @@
 #include "query.h"
 #include "routinecall.h"
 #include "session.h"
+#include "tableprivileges.h"
 
 namespace {
 
@@ -112,6 +113,13 @@ void applyLoginKind(RoutineCall &call, const QString &login, bool admin)
     accounts.setLoginKind(login, call.schema(), admin ? db::LoginKind::Administrator : db::LoginKind::Operator);
 }
 
+// A login's record names its access group, whose services it writes.
+void applyLoginRights(RoutineCall &call, const QString &login, bool admin)
+{
+    applyLoginKind(call, login, admin);
+    kivdb::applyGroupRights(call);
+}
+
 void insSysUser(RoutineCall &call)
 {
     call.exec(s("INSERT INTO &schema.T_SYSUSERS (ID, LOGIN, ACCESSID, IS_ADMIN, DATEIN)"
@@ -120,7 +128,7 @@ void insSysUser(RoutineCall &call)
                {s("L"), call.argString(s("P_LOGIN")).trimmed().toUpper()},
                {s("A"), call.arg(s("P_ACCESS"))},
                {s("ADM"), call.argInt(s("P_ADMIN")) != 0 ? 1 : 0}});
-    applyLoginKind(call, call.argString(s("P_LOGIN")).trimmed().toUpper(), call.argInt(s("P_ADMIN")) != 0);
+    applyLoginRights(call, call.argString(s("P_LOGIN")).trimmed().toUpper(), call.argInt(s("P_ADMIN")) != 0);
 }
 
 void updSysUser(RoutineCall &call)
@@ -132,7 +140,7 @@ void updSysUser(RoutineCall &call)
     if (rows == 0)
         throw db::Error(db::ErrorCode::NoDataFound, s("EMPLOYE_PACK.UPD_SYSUSER"),
                         QStringLiteral("member of staff %1 has no login").arg(call.argInt(s("P_ID"))));
-    applyLoginKind(call, call.value(s("SELECT LOGIN FROM &schema.T_SYSUSERS WHERE ID = :ID"), {{s("ID"), call.arg(s("P_ID"))}}).toString(),
+    applyLoginRights(call, call.value(s("SELECT LOGIN FROM &schema.T_SYSUSERS WHERE ID = :ID"), {{s("ID"), call.arg(s("P_ID"))}}).toString(),
                    call.argInt(s("P_ADMIN")) != 0);
 }
 

@@ -5,7 +5,7 @@
 #include "query.h"
 #include "routinecall.h"
 #include "session.h"
-
+#include "tableprivileges.h"
 
 namespace kivdb {
 
@@ -61,6 +61,16 @@ db::RoutineBody adminOnly(db::RoutineBody body)
         requireAdministrator(call);
         body(call);
     };
+}
+
+// Wraps a routine that changes which services a group has, or the groups themselves:
+// the database's rights follow in the same transaction.
+db::RoutineBody changingGroups(db::RoutineBody body)
+{
+    return adminOnly([body = std::move(body)](RoutineCall &call) {
+        body(call);
+        applyGroupRights(call);
+    });
 }
 
 qint64 nextSortOrder(RoutineCall &call, qint64 owner, qint64 accessId)
@@ -290,15 +300,15 @@ MenuPack::MenuPack()
     : Package(QStringLiteral("MENUPACK"))
 {
     const FieldType text = FieldType::String;
-    addProcedure(s("INS_ACCESS"), {inOut("PID"), in("PNAME", text)}, adminOnly(insAccess));
+    addProcedure(s("INS_ACCESS"), {inOut("PID"), in("PNAME", text)}, changingGroups(insAccess));
     addProcedure(s("UPD_ACCESS"), {in("PACCESSID"), in("PNAME", text)}, adminOnly(updAccess));
-    addProcedure(s("DEL_ACCESS_RECURCIVE"), {in("PACCESSID")}, adminOnly(delAccess));
-    addProcedure(s("DUBLICATE_ACCESS"), {inOut("PID"), in("PNAME", text)}, adminOnly(dublicateAccess));
+    addProcedure(s("DEL_ACCESS_RECURCIVE"), {in("PACCESSID")}, changingGroups(delAccess));
+    addProcedure(s("DUBLICATE_ACCESS"), {inOut("PID"), in("PNAME", text)}, changingGroups(dublicateAccess));
     addProcedure(s("INS_MENUGRP"), {inOut("PID"), in("PNAME", text), in("POWNER"), in("PACCESSID")}, adminOnly(insMenuGroup));
     addProcedure(s("INS_MENUITEM"), {inOut("PID"), in("POWNER"), in("PACCESSID"), in("PITEMID"), in("PITEMMODE", text)},
-                 adminOnly(insMenuItem));
+                 changingGroups(insMenuItem));
     addProcedure(s("UPD_MENU"), {in("PID_CFG"), in("PNAME", text)}, adminOnly(updMenu));
-    addProcedure(s("DEL_MENUITEM"), {in("PID_CFG")}, adminOnly([](RoutineCall &c) { deleteMenuNode(c, c.argInt(s("PID_CFG"))); }));
+    addProcedure(s("DEL_MENUITEM"), {in("PID_CFG")}, changingGroups([](RoutineCall &c) { deleteMenuNode(c, c.argInt(s("PID_CFG"))); }));
     addProcedure(s("MOVE_ITEM"), {in("PID_CFG"), in("POWNER"), in("PSORT_ORDER")}, adminOnly(moveItem));
     addProcedure(s("UPD_RIGHT"), {in("PID_CFG"), in("PITEMMODE", text)}, adminOnly(updRight));
     addProcedure(s("INS_SRVITEM"),
@@ -309,8 +319,8 @@ MenuPack::MenuPack()
                  {in("PGUID", text), in("PRGUID", text), in("PNAME", text), in("PDESC", text), in("PINDEX")},
                  adminOnly(insReportItem));
     addProcedure(s("UPD_SRVITEMS"), {in("PITEMID"), in("PCREATEBTN")}, adminOnly(updSrvItems));
-    addProcedure(s("DEL_SRVITEM"), {in("PITEMID")}, adminOnly(delSrvItem));
-    addProcedure(s("DEL_SRV_FROM_ALL_MNU"), {in("PITEMID")}, adminOnly(delSrvFromAllMenus));
+    addProcedure(s("DEL_SRVITEM"), {in("PITEMID")}, changingGroups(delSrvItem));
+    addProcedure(s("DEL_SRV_FROM_ALL_MNU"), {in("PITEMID")}, changingGroups(delSrvFromAllMenus));
     addProcedure(s("SERVICEEXISTS"), {in("PID"), inOut("PITEMID")}, serviceExists);
     addFunction(s("GET_MENU_ITEM_RIGHT"), FieldType::Cursor, {in("PID_CFG")}, menuItemRight);
 }

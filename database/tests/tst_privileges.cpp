@@ -81,18 +81,30 @@ QString roleOf(const kivtest::TestServer &server, const char *kind)
     return QUrl(server.server()).path().mid(1).toLower() + u'_' + server.schema().toLower() + QLatin1String(kind);
 }
 
-// An operator of the demo's limited access group "Операторы", made as the access service
-// makes logins: the account, the report role, the record.
-QString makeOperator(const kivtest::TestServer &server, const QString &password)
+// The demo's access groups: "Администраторы" has every service, "Операторы" the
+// terminals and the points of sale.
+constexpr int kAllServices = 1;
+constexpr int kTerminalsAndPos = 2;
+
+// An operator (no administrator) of an access group of the demo, made as the access
+// service makes logins: the account, the report role, the record of a member of staff.
+QString makeOperator(const kivtest::TestServer &server, const QString &password, int group = kTerminalsAndPos,
+                     int staffId = 9001)
 {
-    const QString login = (QStringLiteral("OP_") + server.adminUser()).left(30);
+    const QString login = (QStringLiteral("O%1_").arg(staffId % 10) + server.adminUser()).left(30);
     auto admin = server.connectAdmin();
     Accounts accounts(*admin);
     accounts.createUser(login, password, server.schema());
     accounts.grantRole(login, QStringLiteral("DORVALEX_REPORT"));
-    StoredProc::call(*admin, server.schema() + QStringLiteral(".EMPLOYE_PACK.INS_SYSUSER"), QVariantList{9001, login, 2, 0});
+    StoredProc::call(*admin, server.schema() + QStringLiteral(".EMPLOYE_PACK.INS_SYSUSER"), QVariantList{staffId, login, group, 0});
     admin->commit();
     return login;
+}
+
+// Runs a routine of the schema's menu package on the administrator's session.
+void callMenuPack(Session &admin, const kivtest::TestServer &server, const char *routine, const QVariantList &arguments)
+{
+    StoredProc::call(admin, server.schema() + QStringLiteral(".MENUPACK.") + QLatin1String(routine), arguments);
 }
 
 } // namespace
@@ -104,15 +116,27 @@ class tst_Privileges : public QObject
     // One demo server and operator for the statements that must fail, which change nothing.
     std::unique_ptr<kivtest::TestServer> m_demo;
     QString m_operator;
+    // One demo server with an operator of each demo group, for statements that change no row.
+    std::unique_ptr<kivtest::TestServer> m_groups;
+    QHash<int, QString> m_groupOperators;
 
 private slots:
     void initTestCase() { kivdb::registerDatabaseObjects(); }
-    void cleanupTestCase() { m_demo.reset(); }
+    void cleanupTestCase()
+    {
+        m_demo.reset();
+        m_groups.reset();
+    }
     void everyTableHasWriters_data() { kivtest::addEngineRows(); }
     void everyTableHasWriters();
     void operatorRefused_data();
     void operatorRefused();
     void operatorsOwnWork();
+    void groupWrites_data();
+    void groupWrites();
+    void rightsFollowTheAdministrator();
+    void configurationTakesItsTasks_data() { kivtest::addEngineRows(); }
+    void configurationTakesItsTasks();
     void loadServerLogin();
     void administratorByRecord();
     void forcedChangeNotSkipped_data() { kivtest::addEngineRows(); }
@@ -211,7 +235,7 @@ void tst_Privileges::operatorsOwnWork()
     RawSession raw(server, login, password);
     QVERIFY2(raw.isOpen(), qPrintable(raw.error()));
     QVERIFY2(raw.run("UPDATE pos SET posdesc = 'seen' WHERE posid = 1") == 1, qPrintable(raw.error()));
-    QVERIFY2(raw.run("UPDATE terminalgroup SET cachestate = 3") >= 0, qPrintable(raw.error()));
+    QVERIFY2(raw.run("UPDATE ls_terminal SET tpident = tpident") > 0, qPrintable(raw.error()));
     QVERIFY2(raw.run("SELECT nextval('s_pos')") >= 0, qPrintable(raw.error()));
     QVERIFY2(raw.run(QStringLiteral("INSERT INTO lang_user (user_name, apl_lang_id) VALUES ('%1', 9)").arg(login)) == 1,
              qPrintable(raw.error()));
@@ -241,6 +265,168 @@ void tst_Privileges::operatorsOwnWork()
     QCOMPARE(s.execute("UPDATE &schema.T_SYSUSERS SET FORCE_PASS_CHANGE = 0 WHERE LOGIN = :L", {{"L", login}}), 1);
     s.commit();
     QCOMPARE(s.singleValue("SELECT FORCE_PASS_CHANGE FROM &schema.T_SYSUSERS WHERE LOGIN = :L", {{"L", login}}).toInt(), 0);
+}
+
+// An operator writes what the services of its access group write, and nothing of the
+// other services, whatever client it uses; no operator writes the download tasks.
+void tst_Privileges::groupWrites_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("allowed");
+    const struct
+    {
+        const char *service;
+        const char *sql;
+        bool allowedInTerminalsAndPos;
+    } cases[] = {
+        {"terminals", "UPDATE ls_terminal SET tpident = tpident", true},
+        {"points of sale", "UPDATE pos SET posdesc = posdesc", true},
+        {"points of sale", "DELETE FROM legalentity WHERE 1 = 0", true},
+        {"points of sale", "DELETE FROM t_jobtitle WHERE 1 = 0", true},
+        {"staff", "DELETE FROM t_employe WHERE 1 = 0", false},
+        {"templates", "DELETE FROM templateconfig WHERE 1 = 0", false},
+        {"templates", "DELETE FROM templateparam WHERE 1 = 0", false},
+        {"configurations", "DELETE FROM terminalconfig WHERE 1 = 0", false},
+        {"configurations", "DELETE FROM configparam WHERE 1 = 0", false},
+        {"configurations", "UPDATE terminalgroup SET cachestate = cachestate", false},
+        {"import", "DELETE FROM param WHERE 1 = 0", false},
+        {"import", "DELETE FROM applicationversion WHERE 1 = 0", false},
+        {"import", "DELETE FROM appbuild WHERE 1 = 0", false},
+        {"import", "DELETE FROM filebody WHERE 1 = 0", false},
+    };
+    for (const auto &c : cases) {
+        QTest::addRow("terminals and points of sale: %s: %s", c.service, c.sql) << kTerminalsAndPos << QString::fromLatin1(c.sql)
+                                                                                 << c.allowedInTerminalsAndPos;
+        QTest::addRow("every service: %s: %s", c.service, c.sql) << kAllServices << QString::fromLatin1(c.sql) << true;
+    }
+    for (int group : {kTerminalsAndPos, kAllServices}) {
+        for (const char *tasks : {"DELETE FROM kivtask WHERE 1 = 0", "UPDATE kivtask SET taskstate = taskstate",
+                                  "INSERT INTO kivtask (taskid, tasktype, terminalconfigid, terminalid, datecreate)"
+                                  " SELECT 99999, 1, terminalconfigid, terminalid, current_timestamp FROM terminalgroup"})
+            QTest::addRow("group %d: download tasks: %s", group, tasks) << group << QString::fromLatin1(tasks) << false;
+    }
+}
+
+void tst_Privileges::groupWrites()
+{
+    QFETCH(int, group);
+    QFETCH(QString, sql);
+    QFETCH(bool, allowed);
+    const QString password = QStringLiteral("operator's own");
+    if (!m_groups) {
+        m_groups = std::make_unique<kivtest::TestServer>(QStringLiteral("postgres"), kivtest::TestServer::InstallDemo);
+        KIV_REQUIRE_SERVER(*m_groups);
+        m_groupOperators.insert(kTerminalsAndPos, makeOperator(*m_groups, password, kTerminalsAndPos, 9001));
+        m_groupOperators.insert(kAllServices, makeOperator(*m_groups, password, kAllServices, 9002));
+    }
+    KIV_REQUIRE_SERVER(*m_groups);
+    RawSession raw(*m_groups, m_groupOperators.value(group), password);
+    QVERIFY2(raw.isOpen(), qPrintable(raw.error()));
+    raw.run(QStringLiteral("BEGIN"));
+    const int rows = raw.run(sql);
+    raw.run(QStringLiteral("ROLLBACK"));
+    if (allowed) {
+        QVERIFY2(rows >= 0, qPrintable(raw.error()));
+    } else {
+        QCOMPARE(rows, -1);
+        QVERIFY2(raw.error().startsWith(QLatin1String("42501")), qPrintable(raw.error()));
+    }
+}
+
+// The administrator's changes in the access service and the menu settings are the
+// database's rights at once: an open session of the login follows them at its next
+// statement, and a change undone leaves the rights as they were.
+void tst_Privileges::rightsFollowTheAdministrator()
+{
+    kivtest::TestServer server(QStringLiteral("postgres"), kivtest::TestServer::InstallDemo);
+    KIV_REQUIRE_SERVER(server);
+    const QString password = QStringLiteral("operator's own");
+    const QString login = makeOperator(server, password, kTerminalsAndPos, 9001);
+    const QString other = makeOperator(server, password, kTerminalsAndPos, 9002);
+    RawSession raw(server, login, password);
+    RawSession otherRaw(server, other, password);
+    QVERIFY2(raw.isOpen(), qPrintable(raw.error()));
+    const QString configs = QStringLiteral("DELETE FROM terminalconfig WHERE 1 = 0");
+    const QString terminals = QStringLiteral("UPDATE ls_terminal SET tpident = tpident");
+    QCOMPARE(raw.run(configs), -1);
+    QVERIFY2(raw.run(terminals) > 0, qPrintable(raw.error()));
+
+    auto admin = server.connectAdmin();
+    const QString updSysUser = server.schema() + QStringLiteral(".EMPLOYE_PACK.UPD_SYSUSER");
+    // Moved to the group with every service: configurations too.
+    StoredProc::call(*admin, updSysUser, QVariantList{9001, kAllServices, 0});
+    admin->rollback();
+    QCOMPARE(raw.run(configs), -1);
+    StoredProc::call(*admin, updSysUser, QVariantList{9001, kAllServices, 0});
+    admin->commit();
+    QVERIFY2(raw.run(configs) >= 0, qPrintable(raw.error()));
+    QCOMPARE(otherRaw.run(configs), -1);
+
+    // The terminals taken from the group of the other login: it keeps the points of sale.
+    const int terminalsEntry = admin->singleValue("SELECT ID_CFG FROM &schema.T_MENUCFG WHERE ACCESSID = :A AND ITEMID = 60",
+                                                  {{"A", kTerminalsAndPos}}).toInt();
+    callMenuPack(*admin, server, "DEL_MENUITEM", {terminalsEntry});
+    admin->commit();
+    QCOMPARE(otherRaw.run(terminals), -1);
+    QVERIFY2(otherRaw.run("UPDATE pos SET posdesc = posdesc") > 0, qPrintable(otherRaw.error()));
+    QVERIFY2(raw.run(terminals) > 0, qPrintable(raw.error()));
+
+    // Given back, and the service deleted from every menu: gone from every group.
+    callMenuPack(*admin, server, "INS_MENUITEM", {QVariant(), 0, kTerminalsAndPos, 60, QStringLiteral("11100")});
+    admin->commit();
+    QVERIFY2(otherRaw.run(terminals) > 0, qPrintable(otherRaw.error()));
+    callMenuPack(*admin, server, "DEL_SRV_FROM_ALL_MNU", {60});
+    admin->commit();
+    QCOMPARE(otherRaw.run(terminals), -1);
+    QCOMPARE(raw.run(terminals), -1);
+
+    // A group deleted takes its role with it; a new group's login gets the new one.
+    StoredProc::call(*admin, updSysUser, QVariantList{9002, kAllServices, 0});
+    callMenuPack(*admin, server, "DEL_ACCESS_RECURCIVE", {kTerminalsAndPos});
+    admin->commit();
+    QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = '%1'").arg(roleOf(server, "_group2"))),
+             QStringLiteral("0"));
+    QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = '%1'").arg(roleOf(server, "_group1"))),
+             QStringLiteral("1"));
+    QVERIFY2(otherRaw.run(configs) >= 0, qPrintable(otherRaw.error()));
+
+    // Rights lost outside the program come back with the next upgrade.
+    {
+        auto owner = server.connectOwner();
+        owner->execute(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA %1 FROM %2")
+                           .arg(server.schema().toLower(), roleOf(server, "_group1")));
+        owner->commit();
+        QCOMPARE(otherRaw.run(configs), -1);
+        kivdb::SchemaInstaller::upgrade(*owner, server.schema());
+    }
+    QVERIFY2(otherRaw.run(configs) >= 0, qPrintable(otherRaw.error()));
+}
+
+// Deleting a configuration takes its download tasks, though no operator may write them.
+void tst_Privileges::configurationTakesItsTasks()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::InstallDemo);
+    KIV_REQUIRE_SERVER(server);
+    Session loader;
+    loader.connect(server.server(), server.loadServerUser(), server.loadServerPassword());
+    const QString insTask = server.schema() + QStringLiteral(".PCK_EXPORTXML.f_InsTask");
+    for (const QVariantList &task : {QVariantList{1, 100, 10001, "Demo", QVariant()}, QVariantList{1, 100, 10002, "Demo", QVariant()},
+                                     QVariantList{1, 500, 10001, "Demo", QVariant()}})
+        StoredProc::call(loader, insTask, task);
+    loader.commit();
+    const auto tasksOf = [&](int config) {
+        return loader.singleValue("SELECT COUNT(*) FROM &schema.KIVTASK WHERE TERMINALCONFIGID = :C", {{"C", config}}).toInt();
+    };
+    QCOMPARE(tasksOf(100), 2);
+
+    auto op = server.connectOperator();
+    StoredProc::call(*op, server.schema() + QStringLiteral(".PCK_TERMINALCONFIG.P_DELCONFIG"), QVariantMap{{"ACONFIG", 100}});
+    op->commit();
+    QCOMPARE(tasksOf(100), 0);
+    QCOMPARE(tasksOf(500), 1);
+    QCOMPARE(op->singleValue("SELECT COUNT(*) FROM &schema.TERMINALCONFIG WHERE TERMINALCONFIGID = 100").toInt(), 0);
 }
 
 // The load server's login writes its tasks and the cached documents, nothing of the

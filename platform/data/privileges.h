@@ -10,7 +10,7 @@ namespace db {
 // engine serves one workstation and leaves rights to the program.
 enum class LoginKind {
     Reader,        // reads the schema (reports)
-    Operator,      // reads, and writes the data of the services
+    Operator,      // reads, and writes what every service writes; the rest through its access group
     Administrator, // also rights, menus, logins and the load server's tables
     LoadServer     // reads, and writes the load server's tables
 };
@@ -21,9 +21,10 @@ enum class TableWriters {
     Administrators,
     Operators,              // operators and administrators
     LoadServer,             // the load server and administrators
-    OperatorsAndLoadServer, // both, and administrators
+    ServicesAndLoadServer,  // the operators of its services (as Services), the load server and administrators
     OwnRows,                // every login its own rows (loginColumn holds the login), administrators every row
-    LoadServerOperatorsRemove // the load server and administrators write, operators remove rows (with what they belong to)
+    Services                // administrators; operators through the role of their access group when it has a
+                            // service that writes the table (the schema's own routine gives those)
 };
 
 struct TablePrivilege

@@ -5,6 +5,8 @@
 #include "schemainstaller.h"
 #include "serveradmin.h"
 #include "session.h"
+#include "storedproc.h"
+#include "tableprivileges.h"
 
 #include <QtCore/QAtomicInt>
 #include <QtCore/QCoreApplication>
@@ -159,7 +161,50 @@ QString TestServer::ensureLogin(const QString &prefix, db::LoginKind kind) const
     return user;
 }
 
-QString TestServer::operatorUser() const { return ensureLogin(QStringLiteral("OPR_"), db::LoginKind::Operator); }
+QString TestServer::operatorUser() const
+{
+    const bool made = m_logins.contains((QStringLiteral("OPR_") + m_tag).left(30));
+    const QString user = ensureLogin(QStringLiteral("OPR_"), db::LoginKind::Operator);
+    if (!made)
+        recordOperator(user);
+    return user;
+}
+
+// The operator works in an access group of its own whose menu holds every service that
+// writes the schema's data, registered first where the schema has not registered it, as
+// an administrator sets one up in the host: the database gives it what those services write.
+void TestServer::recordOperator(const QString &user) const
+{
+    auto admin = connectAdmin();
+    if (!admin->objectExists(QStringLiteral("T_ACCESS"), m_schema))
+        return;
+    QStringList services;
+    for (const kivdb::ServiceWrite &w : kivdb::serviceWrites()) {
+        if (!services.contains(w.serviceGuid))
+            services << w.serviceGuid;
+    }
+    // The group and its menu are written as the menu settings write them; recording the
+    // login then gives the database's rights once.
+    const auto nextId = [&](const char *sequence) { return admin->nextSequenceValue(QString::fromLatin1(sequence), m_schema); };
+    const qint64 group = nextId("S_ACCESS");
+    admin->execute(QStringLiteral("INSERT INTO &schema.T_ACCESS (ACCESSID, NAME) VALUES (:A, :N)"),
+                   {{QStringLiteral("A"), group}, {QStringLiteral("N"), QStringLiteral("Операторы тестов")}});
+    for (const QString &guid : services) {
+        QVariant item = admin->singleValue(QStringLiteral("SELECT MAX(ITEMID) FROM &schema.T_SRVITEMS WHERE GUID = :G"),
+                                           {{QStringLiteral("G"), guid}});
+        if (item.isNull()) {
+            item = nextId("S_SRVITEMS");
+            admin->execute(QStringLiteral("INSERT INTO &schema.T_SRVITEMS (ITEMID, GUID, DLLNAME, SRVNAME) VALUES (:I, :G, :G, :G)"),
+                           {{QStringLiteral("I"), item}, {QStringLiteral("G"), guid}});
+        }
+        admin->execute(QStringLiteral("INSERT INTO &schema.T_MENUCFG (ID_CFG, ACCESSID, OWNER, ISGROUP, ITEMID, ITEMMODE, SORT_ORDER)"
+                                      " VALUES (:ID, :A, 0, 0, :I, '1111111111', 1)"),
+                       {{QStringLiteral("ID"), nextId("S_MENUCFG")}, {QStringLiteral("A"), group}, {QStringLiteral("I"), item}});
+    }
+    // No member of staff has a negative number: the tests' own staff and logins keep theirs.
+    db::StoredProc::call(*admin, m_schema + QStringLiteral(".EMPLOYE_PACK.INS_SYSUSER"), QVariantList{-1, user, group, 0});
+    admin->commit();
+}
 QString TestServer::operatorPassword() const { return loginPassword(operatorUser(), m_password); }
 
 std::unique_ptr<db::Session> TestServer::connectOperator() const

@@ -64,7 +64,8 @@ public:
 
     std::unique_ptr<db::Session> connectAdmin() const;
     std::unique_ptr<db::Session> connectOwner() const;
-    // An operator's login (made at the first call): what the services work under.
+    // An operator's login (made at the first call): what the services work under. On an
+    // installed schema it is recorded in an access group that has every service.
     QString operatorUser() const;
     QString operatorPassword() const;
     std::unique_ptr<db::Session> connectOperator() const;
@@ -82,6 +83,7 @@ private:
     void setUp(Setup setup);
     // Makes the login named prefix + this server's tag once.
     QString ensureLogin(const QString &prefix, db::LoginKind kind) const;
+    void recordOperator(const QString &user) const;
 
     QString m_engine;
     QString m_server;

@@ -1390,20 +1390,16 @@ void PostgresEngine::applyTablePrivileges(const QString &schema, const QList<Tab
     for (const TablePrivilege &t : tables)
         listed.insert(t.table.toUpper(), t);
     QHash<QString, QStringList> writable; // role -> tables
-    QStringList removable;                // tables operators only remove rows from
     for (const QString &table : existing) {
         const auto it = listed.constFind(table);
         const TableWriters writers = it == listed.cend() ? TableWriters::Administrators : it->writers;
         const QString t = s + u'.' + identifier(table);
         if (writers != TableWriters::Nobody)
             writable[admin] << t;
-        if (writers == TableWriters::Operators || writers == TableWriters::OperatorsAndLoadServer)
+        if (writers == TableWriters::Operators)
             writable[op] << t;
-        if (writers == TableWriters::LoadServer || writers == TableWriters::OperatorsAndLoadServer
-            || writers == TableWriters::LoadServerOperatorsRemove)
+        if (writers == TableWriters::LoadServer || writers == TableWriters::ServicesAndLoadServer)
             writable[loader] << t;
-        if (writers == TableWriters::LoadServerOperatorsRemove)
-            removable << t;
         if (writers == TableWriters::OwnRows) {
             writable[base] << t;
             restrictToOwnRows(t, identifier(it->loginColumn), base, admin);
@@ -1413,8 +1409,6 @@ void PostgresEngine::applyTablePrivileges(const QString &schema, const QList<Tab
     }
     for (auto it = writable.cbegin(); it != writable.cend(); ++it)
         run(where, QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(it.value().join(QStringLiteral(", ")), it.key()));
-    if (!removable.isEmpty())
-        run(where, QStringLiteral("GRANT DELETE ON %1 TO %2").arg(removable.join(QStringLiteral(", ")), op));
 }
 
 // The server tries to compress every large value it stores, on a copy of it as large as

@@ -597,6 +597,18 @@ void tst_Access::changeSetsPasswordAndType()
     KIV_REQUIRE_SERVER(env.server);
     const QString login = uniqueLogin("C");
     env.giveLogin(100, login, 1);
+    // A session of the login open meanwhile: in the group with every service, it may
+    // change configurations.
+    db::Session before;
+    before.connect(env.server.server(), login, QStringLiteral("pw"));
+    const auto refusal = [&](const char *sql) {
+        const int code = kivtest::errorCodeOf([&] { before.execute(QLatin1String(sql)); });
+        before.rollback();
+        return code;
+    };
+    const char *const configs = "DELETE FROM &schema.TERMINALCONFIG WHERE 1 = 0";
+    const char *const terminals = "UPDATE &schema.LS_TERMINAL SET TPIDENT = TPIDENT";
+    QCOMPARE(refusal(configs), db::ErrorCode::None);
     TFormAccess *form = env.open(QStringLiteral("1111"));
     QVERIFY(form->qEmploye->locate(QStringLiteral("ID"), 100));
     QStringList seen;
@@ -620,6 +632,11 @@ void tst_Access::changeSetsPasswordAndType()
     db::Session as;
     as.connect(env.server.server(), login, QStringLiteral("Other2"));
     QVERIFY(as.isConnected());
+    // Its next statement follows the new group (terminals and points of sale) where the
+    // database keeps the rights; on the embedded engine the program's checks are all.
+    const bool serverRights = engine == QLatin1String("postgres");
+    QCOMPARE(refusal(configs), serverRights ? db::ErrorCode::InsufficientPrivileges : db::ErrorCode::None);
+    QCOMPARE(refusal(terminals), db::ErrorCode::None);
 }
 
 // Member 1 has a login already, so recording another one for it fails after the
