@@ -252,22 +252,9 @@ GD_EXPORT void FilterByDBGridIni(db::DataSet *ADataSet, const QString &ACaption,
                                                                                           Schema, UseIni, LangID);
 }
 
-// Report and pickers.
+// Report and pickers. They are given no session: the data set's gives the library its
+// texts, when no dialog has bound it before.
 
-GD_EXPORT void GridReportIni(db::DataSet *AParent, db::DataSet *AChild, const QString &AParentTitle,
-                             const QString &AChildTitle, const QString &, bool UseIni, int LangID)
-{
-    RunGridReport(AParent, AChild, AParentTitle, AChildTitle, UseIni, LangID, false);
-}
-
-GD_EXPORT void GridReport(db::DataSet *AParent, db::DataSet *AChild, const QString &AParentTitle,
-                          const QString &AChildTitle, const QString &)
-{
-    RunGridReport(AParent, AChild, AParentTitle, AChildTitle, false, Russian, true);
-}
-
-// The pickers are given no session: the data set's gives the library its texts, when
-// no dialog has bound it before.
 namespace {
 void bindToSessionOf(db::DataSet *ADataSet)
 {
@@ -275,6 +262,20 @@ void bindToSessionOf(db::DataSet *ADataSet)
         gd::BindSession(session->schema(), session);
 }
 } // namespace
+
+GD_EXPORT void GridReportIni(db::DataSet *AParent, db::DataSet *AChild, const QString &AParentTitle,
+                             const QString &AChildTitle, const QString &, bool UseIni, int LangID)
+{
+    bindToSessionOf(AParent);
+    RunGridReport(AParent, AChild, AParentTitle, AChildTitle, UseIni, LangID, false);
+}
+
+GD_EXPORT void GridReport(db::DataSet *AParent, db::DataSet *AChild, const QString &AParentTitle,
+                          const QString &AChildTitle, const QString &)
+{
+    bindToSessionOf(AParent);
+    RunGridReport(AParent, AChild, AParentTitle, AChildTitle, false, Russian, true);
+}
 
 GD_EXPORT void RunSelectDS(db::DataSet *ADataSet, TRSelect AAction, const QString &, bool AShowWait)
 {
@@ -314,27 +315,32 @@ GD_EXPORT void RSelect(db::DataSet *ADataSet, TRSelect AAction, const QString &A
 GD_EXPORT void ShowDataSetDescRC(db::DataSet *ADataSet, const QString &ACaption, const QString &ADesc, int AHeight,
                                  int AWidth)
 {
+    bindToSessionOf(ADataSet);
     RunShowDataSet(ADataSet, ACaption, ADesc, AHeight, AWidth, false);
 }
 
 GD_EXPORT void ShowDataSetRC(db::DataSet *ADataSet, const QString &ACaption, int AHeight, int AWidth)
 {
+    bindToSessionOf(ADataSet);
     RunShowDataSet(ADataSet, ACaption, QString(), AHeight, AWidth, false);
 }
 
 GD_EXPORT void ShowDataSetDesc(db::DataSet *ADataSet, const QString &ACaption, const QString &ADesc)
 {
+    bindToSessionOf(ADataSet);
     RunShowDataSet(ADataSet, ACaption, ADesc, -1, -1, false);
 }
 
 GD_EXPORT void ShowDataSetA(db::DataSet *ADataSet, const QString &ACaption, const QString &ADesc, int AHeight,
                             int AWidth)
 {
+    bindToSessionOf(ADataSet);
     RunShowDataSet(ADataSet, ACaption, ADesc, AHeight, AWidth, true);
 }
 
 GD_EXPORT void ShowDataSet(db::DataSet *ADataSet, const QString &ACaption)
 {
+    bindToSessionOf(ADataSet);
     RunShowDataSet(ADataSet, ACaption, QString(), -1, -1, false);
 }
 

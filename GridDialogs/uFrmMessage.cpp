@@ -11,6 +11,20 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
 
+namespace {
+
+// A wrapped text is as wide as its longest line up to Limit, not the narrow column a
+// layout would give it.
+void widenToText(QLabel *label, int limit)
+{
+    int widest = 0;
+    for (const QString &line : label->text().split(u'\n'))
+        widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));
+    label->setMinimumWidth(qMin(widest + 2, limit));
+}
+
+} // namespace
+
 TFrmMessage::TFrmMessage(const QString &AText, const QString &ACaption, const QString &ATitle, QWidget *AParent)
     : QDialog(AParent)
 {
@@ -36,6 +50,8 @@ TFrmMessage::TFrmMessage(const QString &AText, const QString &ACaption, const QS
     lbText->setObjectName(QStringLiteral("lbText"));
     lbText->setWordWrap(true);
     lbText->setMaximumWidth(wrapWidth);
+    widenToText(lbHeader, wrapWidth);
+    widenToText(lbText, wrapWidth);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btnOk"));
     grid->addWidget(imgIcon, 0, 0, 2, 1);

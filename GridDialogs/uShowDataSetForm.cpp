@@ -7,9 +7,11 @@
 #include "uGridDialogsCommon.h"
 #include "uPlusDBGridCustom.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -26,6 +28,8 @@ TShowDataSet::TShowDataSet(db::DataSet *ADataSet, const QString &ACaption, const
     setWindowTitle(ACaption);
     resize(DefaultWidth, DefaultHeight);
     auto *layout = new QVBoxLayout(this);
+    // The size the caller asks for holds, even below what the buttons would like.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     lbDesc = new QLabel(ADesc, this);
     lbDesc->setObjectName(QStringLiteral("lbDesc"));
     lbDesc->setAutoFillBackground(true);
@@ -41,8 +45,10 @@ TShowDataSet::TShowDataSet(db::DataSet *ADataSet, const QString &ACaption, const
     grdData->setToolTip(ADesc.isEmpty() ? ACaption : ADesc);
     layout->addWidget(grdData);
     auto *bar = new QHBoxLayout;
+    // Narrow navigation buttons, so that the viewer opens as narrow as its caller asks.
     auto step = [this, bar](const char *name, const QString &text, auto move) {
-        auto *b = new QPushButton(text, this);
+        auto *b = new QToolButton(this);
+        b->setText(text);
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, [this, move] { move(m_dataSet); });
         bar->addWidget(b);
@@ -69,6 +75,24 @@ TShowDataSet::TShowDataSet(db::DataSet *ADataSet, const QString &ACaption, const
         }
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    grdData->installEventFilter(this);
+}
+
+// The grid takes Enter and Esc for itself; in the viewer both close the window.
+bool TShowDataSet::eventFilter(QObject *AObject, QEvent *AEvent)
+{
+    if (AObject == grdData && AEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(AEvent)->key();
+        if (key == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(AObject, AEvent);
 }
 
 TShowDataSet::~TShowDataSet()

@@ -28,6 +28,9 @@ public:
     // The grid report over the data set, titled with the grid's hint.
     void Report();
 
+protected:
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
+
 private:
     db::DataSet *m_dataSet;
     std::unique_ptr<db::DataSource> m_source;

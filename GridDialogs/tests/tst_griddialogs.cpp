@@ -17,6 +17,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
@@ -24,6 +25,7 @@
 #include <QtGui/QScreen>
 #include <QtGui/QPicture>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -143,6 +145,9 @@ private slots:
     void showJpg_data();
     void showJpg();
     void showJpgRefusesBadStreams();
+    void dataSetViewerKeys_data();
+    void dataSetViewerKeys();
+    void messageWindowWidth();
     void sort_data();
     void sort();
     void sortOfAllFields();
@@ -554,6 +559,75 @@ void tst_GridDialogs::showJpgRefusesBadStreams()
     QBuffer stream(&notAPicture);
     stream.open(QIODevice::ReadOnly);
     QVERIFY_THROWS_EXCEPTION(std::exception, show(&stream, QStringLiteral("Фото")));
+}
+
+void tst_GridDialogs::dataSetViewerKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(QDialog::Accepted);
+}
+
+// The data-set viewer as the operator meets it: shown at the width asked for, closed by
+// Esc or Enter pressed in its grid, its Report button opening the report.
+void tst_GridDialogs::dataSetViewerKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, result);
+    ListFixture &f = *m_bind;
+    int width = 0;
+    int closedWith = -2;
+    QString report;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        QTimer::singleShot(0, d, [&, d] {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            width = d->width();
+            d->findChild<QAbstractButton *>(QStringLiteral("btnReport"))->click();
+            auto *grid = d->findChild<QAbstractItemView *>(QStringLiteral("grdData"));
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key(key));
+        });
+        QTimer::singleShot(5000, d, [d] { d->done(-1); });
+        closedWith = d->exec();
+        return closedWith;
+    });
+    script.runDialog([&](QDialog *d) {
+        report = d->objectName();
+        return int(QDialog::Rejected);
+    });
+    proc<ShowDataSetRCProc>("ShowDataSetRC")(f.items.get(), QStringLiteral("Список"), -1, 300);
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(width, 300);
+    QCOMPARE(report, QStringLiteral("FReportForm"));
+    QCOMPARE(closedWith, result);
+}
+
+// The message window is as wide as its text up to half the screen, not a narrow column.
+void tst_GridDialogs::messageWindowWidth()
+{
+    const QString text = QStringLiteral("Запись не найдена: проверьте условие поиска и повторите его ещё раз");
+    int labelWidth = 0;
+    int lines = 0;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        d->show();
+        QCoreApplication::processEvents();
+        auto *label = d->findChild<QLabel *>(QStringLiteral("lbText"));
+        labelWidth = label->width();
+        lines = label->height() / label->fontMetrics().lineSpacing();
+        d->hide();
+        return int(QDialog::Accepted);
+    });
+    proc<void (*)(const char16_t *, quintptr, const char16_t *, const char16_t *)>("_ShowMsg")(
+        reinterpret_cast<const char16_t *>(text.utf16()), 0, u"Поиск", u"Поиск");
+    QCOMPARE(script.remaining(), 0);
+    const int halfScreen = QGuiApplication::primaryScreen()->size().width() / 2;
+    QVERIFY2(labelWidth >= qMin(QFontMetrics(QApplication::font()).horizontalAdvance(text), halfScreen),
+             qPrintable(QString::number(labelWidth)));
+    QVERIFY2(lines <= 2, qPrintable(QString::number(lines)));
 }
 
 void tst_GridDialogs::sort_data()

@@ -3,6 +3,7 @@
 #include "inifile.h"
 #include "systemfolders.h"
 #include "uAppLanguage.h"
+#include "uComLanguages.h"
 #include "uComFunctions.h"
 #include "uLanguagesDM.h"
 
@@ -116,12 +117,24 @@ int GetSysLangGroup()
     return GetLangGroup(quint16(windowsLanguageOf(QLocale::system().language())));
 }
 
+namespace {
+
+// The language group of the session's operator; the system's before a session is bound,
+// so that a Russian operator on an English machine reads Russian.
+int operatorLangGroup()
+{
+    const TLanguagesDM *dm = GetComLanguages();
+    return dm ? GetLangGroup(quint16(dm->GET_USER_APL_LANG_ID())) : GetSysLangGroup();
+}
+
+} // namespace
+
 QString CaseMessageTxt(const QString &rusText, const QString &engText)
 {
-    return (GetSysLangGroup() != 25 && !engText.isEmpty()) ? engText : rusText;
+    return (operatorLangGroup() != 25 && !engText.isEmpty()) ? engText : rusText;
 }
 
 QVariant CaseOfGroupLang(const QVariant &rusValue, const QVariant &engValue)
 {
-    return (GetSysLangGroup() != 25 && engValue.isValid()) ? engValue : rusValue;
+    return (operatorLangGroup() != 25 && engValue.isValid()) ? engValue : rusValue;
 }

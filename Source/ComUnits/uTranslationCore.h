@@ -28,6 +28,7 @@ QString TranslateAplINITextFor(int langId, const QString &key, const QString &de
 int GetLangGroup(quint16 langId);
 // GetLangGroup of the primary language of the system locale.
 int GetSysLangGroup();
-// EngText on a system whose language group is not Russian, when it is given.
+// EngText when the operator's language group (the session's; the system's before a
+// session is bound) is not Russian and EngText is given.
 QString CaseMessageTxt(const QString &rusText, const QString &engText);
 QVariant CaseOfGroupLang(const QVariant &rusValue, const QVariant &engValue);

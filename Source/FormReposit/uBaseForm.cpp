@@ -520,7 +520,7 @@ void TBaseForm::SettDBGrid(QObject *GridObject)
         m_checkStates->AddDataSet(dataSet);
         if (auto *query = dynamic_cast<TOraQuery *>(dataSet))
             attachFilterIndicator(intf, query);
-        SetFieldTags(dataSet);
+        ShowGridFields(intf);
     }
 }
 
@@ -683,6 +683,52 @@ void TBaseForm::SetFieldTags(db::DataSet *DataSet)
     }
 }
 
+// The fields of a grid's data set as the grid shows them, for the find, sort, filter and
+// report dialogs: a visible column's title is its field's label; a field no visible column
+// shows is hidden and offered to none of them. The check field keeps its visibility, which
+// says whether the marks are shown, and is offered to the find dialog only under a visible
+// column. A grid without columns shows every field as it is.
+void TBaseForm::ShowGridFields(IDBGrid *Grid)
+{
+    db::DataSet *dataSet = Grid ? Grid->GetDataSet() : nullptr;
+    if (!dataSet)
+        return;
+    const int columns = Grid->GetColumnCount();
+    if (columns == 0) {
+        SetFieldTags(dataSet);
+        return;
+    }
+    QHash<db::Field *, QString> shown;
+    for (int i = 0; i < columns; ++i) {
+        db::Field *field = Grid->GetColumnField(i);
+        if (field && Grid->GetColumnVisible(i) && !shown.contains(field))
+            shown.insert(field, Grid->GetColumnTitle(i).trimmed());
+    }
+    for (int i = 0; i < dataSet->fieldCount(); ++i) {
+        db::Field *field = dataSet->field(i);
+        field->setTag(0);
+        const auto column = shown.constFind(field);
+        const bool check = field->fieldName().compare(CheckFieldName, Qt::CaseInsensitive) == 0;
+        if (column != shown.cend() && !column->isEmpty())
+            field->setDisplayLabel(*column);
+        if (!check)
+            field->setVisible(column != shown.cend());
+    }
+    SetFieldTags(dataSet);
+    for (int i = 0; i < dataSet->fieldCount(); ++i) {
+        db::Field *field = dataSet->field(i);
+        if (!shown.contains(field))
+            field->setTag(0);
+    }
+}
+
+// What the dialogs over a grid are captioned with: the grid's hint, else the window's caption.
+QString TBaseForm::GridCaption(QWidget *Grid) const
+{
+    const QString hint = Grid ? Grid->toolTip() : QString();
+    return hint.isEmpty() ? windowTitle() : hint;
+}
+
 bool TBaseForm::GetCheckFldValue(db::Field *Field)
 {
     return fGetCheckFldValue(Field);
@@ -783,7 +829,8 @@ void TBaseForm::Find()
     db::Field *field = m_searchedFields.value(dataSet);
     GetFindField(dataSet, field);
     int fieldIndex = field && field->dataSet() == dataSet ? field->index() : -1;
-    FindByDBGridExIni(dataSet, grid, grid->toolTip(), m_session, m_schema, fieldIndex, true, UserLangId());
+    ShowGridFields(intf);
+    FindByDBGridExIni(dataSet, grid, GridCaption(grid), m_session, m_schema, fieldIndex, true, UserLangId());
     if (fieldIndex >= 0 && fieldIndex < dataSet->fieldCount())
         m_searchedFields.insert(dataSet, dataSet->field(fieldIndex));
 }
@@ -795,10 +842,12 @@ void TBaseForm::Sort()
     if (!intf)
         return;
     db::DataSet *dataSet = intf->GetDataSet();
-    if (dynamic_cast<db::Query *>(dataSet))
-        SortDBGridIni(dataSet, grid->toolTip(), m_session, m_schema, true, UserLangId());
-    else
+    if (dynamic_cast<db::Query *>(dataSet)) {
+        ShowGridFields(intf);
+        SortDBGridIni(dataSet, GridCaption(grid), m_session, m_schema, true, UserLangId());
+    } else {
         ShowText(tr_(u"Сортировка представленных данных невозможна"), 0);
+    }
 }
 
 void TBaseForm::Filter()
@@ -807,7 +856,8 @@ void TBaseForm::Filter()
     IDBGrid *intf = currentGridInterface(&grid);
     if (!intf)
         return;
-    FilterByDBGridIni(intf->GetDataSet(), grid->toolTip(), m_session, m_schema, true, UserLangId());
+    ShowGridFields(intf);
+    FilterByDBGridIni(intf->GetDataSet(), GridCaption(grid), m_session, m_schema, true, UserLangId());
 }
 
 void TBaseForm::Report()
@@ -826,9 +876,12 @@ void TBaseForm::Report()
             detailGrid = m_gridInterfaces.GetItem(i)->GetGrid();
         }
     }
+    ShowGridFields(intf);
+    if (detailGrid)
+        ShowGridFields(m_gridInterfaces.GetInterfaceByHandle(detailGrid));
     db::DataSource *masterSource = detail ? intf->GetDataSource() : nullptr;
     try {
-        fGridReportIni(master, detail, grid->toolTip(), detailGrid ? detailGrid->toolTip() : QString(), windowTitle(),
+        fGridReportIni(master, detail, GridCaption(grid), detailGrid ? GridCaption(detailGrid) : QString(), windowTitle(),
                        true, UserLangId());
     } catch (...) {
         if (masterSource)
@@ -1076,7 +1129,18 @@ void TBaseForm::ApplySavedOrder(QObject *QueryObject)
         return;
     const QString saved = store->ReadValue(key);
     // The saved list becomes SQL text: only the query's own fields and a direction.
-    const QStringList fields = query->fieldNames();
+    QStringList fields = query->fieldNames();
+    if (fields.isEmpty() && query->session() && !query->isActive()) {
+        // A list opened later: its fields are learnt by opening it once now.
+        try {
+            query->open();
+            fields = query->fieldNames();
+            query->close();
+        } catch (const std::exception &e) {
+            query->close();
+            writeLog(QStringLiteral("TBaseForm.ApplySavedOrder: ") + key + QStringLiteral(": ") + ExceptionText(e));
+        }
+    }
     if (fields.isEmpty()) {
         // Without its fields the list cannot be checked, so it is not used this time.
         writeLog(QStringLiteral("TBaseForm.ApplySavedOrder: ") + key + QStringLiteral(": no fields to check \"")

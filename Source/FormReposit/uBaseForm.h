@@ -90,6 +90,8 @@ public:
     QString FillAccess();
     TAccessList *FuncAccessList() const { return m_funcAccessList.get(); }
     void SetFieldTags(db::DataSet *DataSet);
+    void ShowGridFields(IDBGrid *Grid);
+    QString GridCaption(QWidget *Grid) const;
     db::DataSet *GetGridDataSet(QWidget *Grid);
     QWidget *FindGridByDataSet(const db::DataSet *DataSet);
     QWidget *GetCurQueryGrid();

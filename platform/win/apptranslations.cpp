@@ -75,6 +75,8 @@ void AppTranslations::setLanguage(const QLocale &locale)
     if (!app || language == s.language)
         return;
     s.language = language;
+    // Dates, times and numbers the windows write follow the operator's language too.
+    QLocale::setDefault(locale);
     if (s.qtTranslator) {
         QCoreApplication::removeTranslator(s.qtTranslator);
         delete s.qtTranslator.data();

@@ -34,9 +34,9 @@ QString EmployePackRoutine(const QString &Schema, const char *Routine)
 
 void SetListQuery(db::Query *Query, const char *View)
 {
-    Query->setSql(QStringLiteral("SELECT &FIELD FROM &shema.%1 ORDER BY &ORDER").arg(QLatin1String(View)));
-    Query->setMacro(QStringLiteral("FIELD"), QStringLiteral("*"));
-    Query->setMacro(QStringLiteral("ORDER"), QStringLiteral("ID"));
+    Query->setSql(QStringLiteral("SELECT * FROM &shema.%1 &ORDER &FIELD").arg(QLatin1String(View)));
+    Query->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    Query->setMacro(QStringLiteral("FIELD"), QStringLiteral("ID"));
     Query->addClientField(QStringLiteral("RCHECK"), db::FieldType::String, 1);
 }
 

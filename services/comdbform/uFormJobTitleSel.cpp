@@ -24,9 +24,9 @@ TFormJobTitleSel::TFormJobTitleSel(QWidget *AOwner, bool MultiSelect, const QStr
     setWindowTitle(TranslatedOrSame(QStringLiteral("Должности")));
     SetAplTranslation(true);
     qJobTitle = new TOraQuery(this, QStringLiteral("qJobTitle"));
-    qJobTitle->setSql(QStringLiteral("SELECT &FIELD FROM &shema.V_JOBTITLE ORDER BY &ORDER"));
-    qJobTitle->setMacro(QStringLiteral("FIELD"), QStringLiteral("ID, NAME"));
-    qJobTitle->setMacro(QStringLiteral("ORDER"), QStringLiteral("NAME"));
+    qJobTitle->setSql(QStringLiteral("SELECT ID, NAME FROM &shema.V_JOBTITLE &ORDER &FIELD"));
+    qJobTitle->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qJobTitle->setMacro(QStringLiteral("FIELD"), QStringLiteral("NAME"));
     qJobTitle->addClientField(QStringLiteral("RCHECK"), db::FieldType::String, 1);
     m_source = std::make_unique<db::DataSource>(qJobTitle);
     grdJobTitle = new TPlusDBGrid(this);

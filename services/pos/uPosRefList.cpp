@@ -23,9 +23,9 @@ TPosRefList::TPosRefList(QWidget *AOwner, const QString &Schema, db::Session *Se
     : TKivDlgBaseForm(AOwner, 0, false, Schema, Session), m_keyField(KeyField), m_nameField(NameField)
 {
     qList = new TOraQuery(this, QStringLiteral("qList"));
-    qList->setSql(QStringLiteral("SELECT &FIELD FROM &shema.%1 ORDER BY &ORDER").arg(View));
-    qList->setMacro(QStringLiteral("FIELD"), QStringLiteral("*"));
-    qList->setMacro(QStringLiteral("ORDER"), NameField);
+    qList->setSql(QStringLiteral("SELECT * FROM &shema.%1 &ORDER &FIELD").arg(View));
+    qList->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qList->setMacro(QStringLiteral("FIELD"), NameField);
     qList->addClientField(QStringLiteral("RCHECK"), db::FieldType::String, 1);
     m_source = std::make_unique<db::DataSource>(qList);
 

@@ -40,9 +40,9 @@ TfrmPos::TfrmPos(const QString &AccessMode, const char16_t *IconName, const char
 {
     setObjectName(QStringLiteral("frmPos"));
     qPos = new TOraQuery(this, QStringLiteral("qPos"));
-    qPos->setSql(QStringLiteral("SELECT &FIELD FROM &shema.V_POS WHERE ISACTIVE >= :p_IsActive ORDER BY &ORDER"));
-    qPos->setMacro(QStringLiteral("FIELD"), QStringLiteral("*"));
-    qPos->setMacro(QStringLiteral("ORDER"), QStringLiteral("TRADEMARKNAME"));
+    qPos->setSql(QStringLiteral("SELECT * FROM &shema.V_POS WHERE ISACTIVE >= :p_IsActive &ORDER &FIELD"));
+    qPos->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qPos->setMacro(QStringLiteral("FIELD"), QStringLiteral("TRADEMARKNAME"));
     qPos->addClientField(QStringLiteral("RCHECK"), db::FieldType::String, 1);
     m_source = std::make_unique<db::DataSource>(qPos);
 

@@ -13,9 +13,9 @@ TfmTerminalType::TfmTerminalType(QWidget *AOwner, const QString &Schema, db::Ses
     setObjectName(QStringLiteral("fmTerminalType"));
     KeepFormCaption();
     setWindowTitle(TranslatedOrSame(QStringLiteral("Модели терминалов")));
-    qList->setSql(QStringLiteral("SELECT &FIELD FROM &shema.V_TERMINALTYPE ORDER BY &ORDER"));
-    qList->setMacro(QStringLiteral("FIELD"), QStringLiteral("*"));
-    qList->setMacro(QStringLiteral("ORDER"), QStringLiteral("TERMINALPLATFORMID, TTID"));
+    qList->setSql(QStringLiteral("SELECT * FROM &shema.V_TERMINALTYPE &ORDER &FIELD"));
+    qList->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qList->setMacro(QStringLiteral("FIELD"), QStringLiteral("TERMINALPLATFORMID, TTID"));
     grdList->addColumn(QStringLiteral("TERMINALTYPENAME"));
 }
 

@@ -12,9 +12,9 @@ TfrmTerminalPos::TfrmTerminalPos(QWidget *AOwner, const QString &Schema, db::Ses
     setObjectName(QStringLiteral("frmTerminalPos"));
     KeepFormCaption();
     setWindowTitle(TranslatedOrSame(QStringLiteral("Точки обслуживания")));
-    qList->setSql(QStringLiteral("SELECT &FIELD FROM &shema.V_POS ORDER BY &ORDER"));
-    qList->setMacro(QStringLiteral("FIELD"), QStringLiteral("*"));
-    qList->setMacro(QStringLiteral("ORDER"), QStringLiteral("TRADEMARKNAME"));
+    qList->setSql(QStringLiteral("SELECT * FROM &shema.V_POS &ORDER &FIELD"));
+    qList->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qList->setMacro(QStringLiteral("FIELD"), QStringLiteral("TRADEMARKNAME"));
     for (const char *name : {"TRADEMARKNAME", "LEGALENTITYNAME", "STRUCTURALCLASSNAME", "ISACTIVE", "DATECREATE", "LOCATION"})
         grdList->addColumn(QString::fromLatin1(name));
 }

@@ -62,9 +62,9 @@ void TfrmTerminals::buildForm()
 {
     setObjectName(QStringLiteral("frmTerminals"));
     qTerminals = new TOraQuery(this, QStringLiteral("qTerminals"));
-    qTerminals->setSql(QStringLiteral("SELECT &FIELD FROM &shema.V_TERMINAL WHERE ISACTIVE >= :p_IsActive ORDER BY &ORDER"));
-    qTerminals->setMacro(QStringLiteral("FIELD"), QStringLiteral("*"));
-    qTerminals->setMacro(QStringLiteral("ORDER"), QStringLiteral("SERIALNUMBER"));
+    qTerminals->setSql(QStringLiteral("SELECT * FROM &shema.V_TERMINAL WHERE ISACTIVE >= :p_IsActive &ORDER &FIELD"));
+    qTerminals->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qTerminals->setMacro(QStringLiteral("FIELD"), QStringLiteral("SERIALNUMBER"));
     qTerminals->addClientField(QStringLiteral("RCHECK"), db::FieldType::String, 1);
     m_source = std::make_unique<db::DataSource>(qTerminals);
 
@@ -186,7 +186,7 @@ bool TfrmTerminals::PickTerminal(db::Session *Session, const QString &Schema, co
 // The excluded numbers are bound one parameter each; the names are ours, never the caller's text.
 void TfrmTerminals::setPickerQuery()
 {
-    QString sql = QStringLiteral("SELECT &FIELD FROM &shema.V_TERMINAL WHERE ISACTIVE >= :p_IsActive");
+    QString sql = QStringLiteral("SELECT * FROM &shema.V_TERMINAL WHERE ISACTIVE >= :p_IsActive");
     QStringList excluded;
     for (int i = 0; i < m_filter.ExcludedIds.size(); ++i)
         excluded << QStringLiteral(":Excluded%1").arg(i);
@@ -196,7 +196,7 @@ void TfrmTerminals::setPickerQuery()
     if (m_filter.BuildId != 0)
         sql += QStringLiteral(" AND TERMINALTYPEID IN (SELECT TERMINALTYPEID FROM &shema.V_APPBUILD_TERMINALTYPE"
                               " WHERE APPLICATIONVERSIONID = :AppVerId AND APPBUILDID = :BuildId)");
-    sql += QStringLiteral(" ORDER BY &ORDER");
+    sql += QStringLiteral(" &ORDER &FIELD");
     qTerminals->setSql(sql);
     for (int i = 0; i < m_filter.ExcludedIds.size(); ++i)
         qTerminals->setParamValue(QStringLiteral("Excluded%1").arg(i), m_filter.ExcludedIds.at(i));

@@ -36,6 +36,8 @@ private slots:
     void multiLangSwitch();
     void failingTranslationIsShown_data() { kivtest::addEngineRows(); }
     void failingTranslationIsShown();
+    void bilingualPairFollowsSession_data() { kivtest::addEngineRows(); }
+    void bilingualPairFollowsSession();
 
 private:
     static void setLanguages(db::Session &session, int apl, int aplSub, int rep, int repSub);
@@ -247,6 +249,26 @@ void tst_Languages::russianUserNeedsNoDatabase()
     QString other = QStringLiteral("Закрыть");
     QCOMPARE(TranslateAplText(other), QStringLiteral("?Закрыть"));
     QVERIFY(counter.calls() > 0);
+}
+
+// A text given in both languages is read in the session's operator's language, whatever
+// the machine's; without a session, in the machine's.
+void tst_Languages::bilingualPairFollowsSession()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto session = server.connectAdmin();
+    const QString machine = GetSysLangGroup() == 25 ? QStringLiteral("Выберите таблицу") : QStringLiteral("Select the table");
+    QCOMPARE(CaseMessageTxt(QStringLiteral("Выберите таблицу"), QStringLiteral("Select the table")), machine);
+    for (const auto &[language, expected] : {std::pair{25, "Выберите таблицу"}, std::pair{9, "Select the table"}}) {
+        setLanguages(*session, language, 0, language, 0);
+        DestroyComLanguages();
+        QVERIFY(CreateComLanguages(nullptr, server.schema(), session.get()));
+        QCOMPARE(CaseMessageTxt(QStringLiteral("Выберите таблицу"), QStringLiteral("Select the table")),
+                 QString::fromUtf8(expected));
+        QCOMPARE(CaseOfGroupLang(1, 2).toInt(), language == 25 ? 1 : 2);
+    }
 }
 
 void tst_Languages::namedResources_data()

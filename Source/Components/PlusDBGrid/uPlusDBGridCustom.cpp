@@ -12,6 +12,7 @@
 #include "uPlusDBGridTitle.h"
 
 #include "columnfit.h"
+#include "datetime.h"
 #include "datasource.h"
 #include "dialogs.h"
 #include "error.h"
@@ -168,8 +169,10 @@ QVariant PlusDBGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::DisplayRole)
         return m_grid->q->cellText(index.row(), index.column());
+    if (role == Qt::EditRole)
+        return m_grid->q->storedCellText(index.row(), index.column());
     return {};
 }
 
@@ -798,7 +801,45 @@ void TPlusDBGridCustom::columnVisibilityChanged(TPlusDBColumn *column)
     d->applyColumnToView(columnIndex(column));
 }
 
+namespace {
+
+// Dates and times as the operator's locale writes them, to the second; the rows keep the
+// stored text, which is their identity.
+QString shownText(const db::Field *field, const QString &stored)
+{
+    const db::FieldType type = field->dataType();
+    if (stored.isEmpty()
+        || (type != db::FieldType::Date && type != db::FieldType::DateTime && type != db::FieldType::Time))
+        return stored;
+    QString iso = stored;
+    if (iso.size() > 10 && iso.at(10) == u' ')
+        iso[10] = u'T';
+    QDateTime value = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!value.isValid())
+        value = QDateTime(QDate(1899, 12, 30), QTime::fromString(stored, Qt::ISODateWithMs));
+    if (!value.isValid())
+        return stored;
+    value.setTime(QTime(value.time().hour(), value.time().minute(), value.time().second()));
+    switch (type) {
+    case db::FieldType::Date:
+        return rtl::formatDateTime(u"ddddd", value);
+    case db::FieldType::Time:
+        return rtl::formatDateTime(u"tt", value);
+    default:
+        return rtl::formatDateTime(u"c", value);
+    }
+}
+
+} // namespace
+
 QString TPlusDBGridCustom::cellText(int row, int dataCol) const
+{
+    TPlusDBColumn *column = Columns(dataCol);
+    db::Field *field = column ? column->Field() : nullptr;
+    return field ? shownText(field, storedCellText(row, dataCol)) : QString();
+}
+
+QString TPlusDBGridCustom::storedCellText(int row, int dataCol) const
 {
     TPlusDBColumn *column = Columns(dataCol);
     db::Field *field = column ? column->Field() : nullptr;

@@ -237,8 +237,10 @@ public:
     void columnChanged(TPlusDBColumn *column);
     void columnWidthChanged(TPlusDBColumn *column);
     void columnVisibilityChanged(TPlusDBColumn *column);
-    // The display text of a column in a row (row counts from 0).
+    // What the cell of a column in a row (counted from 0) shows (dates and times as the operator's locale writes them), and the
+    // field's stored text that an editor of the cell starts from.
     QString cellText(int row, int dataCol) const;
+    QString storedCellText(int row, int dataCol) const;
 
 protected:
     virtual bool CanMark();
