@@ -81,6 +81,15 @@ LoadServerOptions LoadServerOptions::read(const DailyLog &log, const QString &fi
     return o;
 }
 
+LoadServerOptions LoadServerOptions::readDatabase()
+{
+    LoadServerOptions o;
+    const win::RegistryKey db = win::Registry(win::RegistryRoot::LocalMachine).openKeyReadOnly(KivDCOM::RegKeyDBServer);
+    o.serverName = db.isValid() ? db.readString(QStringLiteral("ServerName"), defaultServerName()) : defaultServerName();
+    o.shema = db.isValid() ? db.readString(QStringLiteral("Shema"), defaultShema()) : defaultShema();
+    return o;
+}
+
 void LoadServerOptions::writeDatabase(const QString &serverName, const QString &shema)
 {
     win::RegistryKey key = win::Registry(win::RegistryRoot::LocalMachine).openKey(KivDCOM::RegKeyDBServer, true);

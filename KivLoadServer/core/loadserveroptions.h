@@ -28,6 +28,10 @@ struct LoadServerOptions
     // writes its error lines; the options read before it are kept, the rest stay off,
     // empty or 0. fileVersion goes into the option line (empty when the program has none).
     static LoadServerOptions read(const DailyLog &log, const QString &fileVersion);
+    // Only the database the task objects log in to (ServerName, Shema), for an
+    // administrator's command run beside the server: nothing is created and nothing goes
+    // into the server's daily log, whose folder is the service's.
+    static LoadServerOptions readDatabase();
 
     // Writes the database the task objects log in to (ServerName, Shema) into the machine's
     // registry store, for an installer; throws when the key cannot be made.

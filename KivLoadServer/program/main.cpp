@@ -118,16 +118,15 @@ QString programFileVersion()
     return info.fileVersion();
 }
 
-// A session of the server itself (the task objects' account) on the configured database.
+// A session of the server itself (the task objects' account) on the database of options.
 // A missing or refused account is told as such, with the settings file that names it.
-void connectServerSession(db::Session &session, const KivTaskEnvironment &env)
+void connectServerSession(db::Session &session, const KivTaskEnvironment &env, const LoadServerOptions &options)
 {
     const QString settingsFile = LoadServerSettings::defaultFileName();
     if (env.dbUser.isEmpty())
         throw LoadServerError(QStringLiteral("no database account is set for the load server in %1 "
                                              "(kivdbinstall --load-server LOGIN writes it)")
                                   .arg(settingsFile));
-    const LoadServerOptions options = LoadServerOptions::read(DailyLog(env.exeFolder, env.language), env.fileVersion);
     try {
         session.connect(options.serverName, env.dbUser, env.dbPassword);
     } catch (const db::Error &e) {
@@ -150,7 +149,9 @@ int credentialCommand(const KivTaskEnvironment &env, bool issue, const QString &
     }
     try {
         db::Session session;
-        connectServerSession(session, env);
+        // Run by an administrator, as the service's user, maybe before the service ever
+        // started: the server's daily log in the program folder is not this command's.
+        connectServerSession(session, env, LoadServerOptions::readDatabase());
         if (issue) {
             // The secret is shown this once; only its digest is kept.
             std::printf("%s\n", qPrintable(AgentCredentials::issue(session, terminal)));
@@ -182,7 +183,8 @@ private:
     {
         try {
             if (!m_session.isConnected())
-                connectServerSession(m_session, m_env);
+                connectServerSession(m_session, m_env,
+                                     LoadServerOptions::read(DailyLog(m_env.exeFolder, m_env.language), m_env.fileVersion));
             m_credentials.reload(m_session);
             m_failing = false;
         } catch (const std::exception &e) {

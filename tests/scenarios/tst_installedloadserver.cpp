@@ -217,13 +217,18 @@ void tst_InstalledLoadServer::servedOnTheSocketHandedOver()
     env.remove(s("KIV_ADMIN_PASSWORD"));
     env.remove(s("KIV_LOADSERVER_PASSWORD"));
 
-    // Credentials: for a terminal, not for a number that is none.
+    // Credentials: for a terminal, not for a number that is none. They are issued before
+    // the service ever ran, as the service's user, who cannot write the program folder:
+    // the commands write nothing there (the daily log is the running server's).
+    const QString serverLog = program(s("Log"));
+    QVERIFY(QDir(serverLog).removeRecursively());
     const Run none = run(program(s("KivLoadServer")), {s("--issue-credential"), s("99999")}, env);
     QCOMPARE(none.exitCode, 1);
     QVERIFY2(none.err.contains(s("99999 is no terminal's RegID")), qPrintable(none.err));
     const Run issued = run(program(s("KivLoadServer")), {s("--issue-credential"), QString::number(DemoTerminal)}, env);
     QVERIFY2(issued.exitCode == 0, qPrintable(issued.err));
     const QString credential = issued.out.trimmed();
+    QVERIFY2(!QFileInfo::exists(serverLog), qPrintable(serverLog));
 
     // The agent connects first; the server is started on the socket it connected to.
     ListeningSocket socket;
