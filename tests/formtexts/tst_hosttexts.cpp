@@ -123,9 +123,11 @@ void tst_HostTexts::freshSchemaAdministrator()
     QVERIFY(HZavResInst() != 0);
     QVERIFY(DM->LoggedIn);
     QVERIFY(DM->IsSysDba);
-    // The administrators' commands: the settings, the menu editor, the schemas.
-    for (const QAction *a : {main->acShowCnfg, main->acShemaCfg, main->acHomeTuning})
+    // The administrators' commands: the settings, the menu editor, the schemas; no client
+    // home to choose where the data-access layer knows none.
+    for (const QAction *a : {main->acShowCnfg, main->acShemaCfg})
         QVERIFY2(a->isVisible(), qPrintable(a->objectName()));
+    QVERIFY(!main->acHomeTuning->isVisible());
     // The window takes its texts in the operator's language when it is first shown.
     main->show();
     QCoreApplication::processEvents();
