@@ -79,19 +79,20 @@ void tst_LoadSettings::sectionFlags()
     KIV_REQUIRE_SERVER(env.server);
     env.exec(QStringLiteral("UPDATE &schema.PARAM_LOAD_SETTINGS SET NEED_TO_LOAD = 0 WHERE TERMINAL_CONFIG_ID = 100 "
                             "AND PARAMETER_ID = 164"));
+    // The demo configuration sends its parameters and its terminal-group array 961.
     auto registry = env.registry(100);
-    QCOMPARE(registry->Entries().size(), 3);
-    QCOMPARE(onParams(*registry), (QList<int>{160, 162}));
+    QCOMPARE(registry->Entries().size(), 4);
+    QCOMPARE(onParams(*registry), (QList<int>{160, 162, 961}));
     QVERIFY(registry->IsOn(162));
     QVERIFY(!registry->IsOn(164));
     QVERIFY(!registry->IsOn(999));
     QCOMPARE(registry->PoolSectionOf(162), s_section);
     QCOMPARE(registry->PoolSectionOf(999), 0);
     // Another configuration's flags never enter the working copy.
-    QCOMPARE(env.value(QStringLiteral("SELECT COUNT(*) FROM X$PARAM_LOAD_SETTINGS")).toInt(), 3);
+    QCOMPARE(env.value(QStringLiteral("SELECT COUNT(*) FROM X$PARAM_LOAD_SETTINGS")).toInt(), 4);
     // Section 0 keeps what is on show.
     registry->LoadSection(s_module, 0);
-    QCOMPARE(registry->Entries().size(), 3);
+    QCOMPARE(registry->Entries().size(), 4);
 }
 
 void tst_LoadSettings::togglePool_data()
@@ -106,8 +107,8 @@ void tst_LoadSettings::togglePool_data()
         const auto row = [&engine](const char *tag) -> QTestData & {
             return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))) << engine;
         };
-        row("pool of three, OK") << false << 162 << true << 3 << QList<int>{};
-        row("pool of three, cancel") << false << 162 << false << 3 << QList<int>{160, 162, 164};
+        row("pool of three, OK") << false << 162 << true << 3 << QList<int>{961};
+        row("pool of three, cancel") << false << 162 << false << 3 << QList<int>{160, 162, 164, 961};
         // A configuration made from a template: only 162 is in the pool; the section's
         // terminal-group array 961 is sent too.
         row("parameter without a pool") << true << 164 << true << 1 << QList<int>{160, 162, 961};
@@ -176,10 +177,10 @@ void tst_LoadSettings::saveWritesFlagsAndPools()
     QCOMPARE(counts(), (QPair<int, int>(1, 0)));
     QCOMPARE(env.value(QStringLiteral("SELECT UNLOAD FROM &schema.CONFIGPOOL WHERE TERMINALCONFIGID = 100")).toInt(), 0);
     // Configuration 500 keeps its own flags.
-    QCOMPARE(env.storedOn(500), 3);
+    QCOMPARE(env.storedOn(500), 4);
     registry->SetAll(1);
     registry->Save();
-    QCOMPARE(env.storedOn(100), 3);
+    QCOMPARE(env.storedOn(100), 4);
     QCOMPARE(counts(), (QPair<int, int>(1, 1)));
 }
 
@@ -195,8 +196,8 @@ void tst_LoadSettings::reloadDropsUnsavedChanges()
     QCOMPARE(onParams(*registry), QList<int>{});
     registry->Load();
     registry->LoadSection(s_module, s_section);
-    QCOMPARE(onParams(*registry), (QList<int>{160, 162, 164}));
-    QCOMPARE(env.storedOn(100), 3);
+    QCOMPARE(onParams(*registry), (QList<int>{160, 162, 164, 961}));
+    QCOMPARE(env.storedOn(100), 4);
 }
 
 QTEST_MAIN(tst_LoadSettings)
