@@ -63,7 +63,7 @@ private:
             done.swap(m_done);
         }
         m_ready.notify_one();
-        m_filling = {};
+        m_filling = std::vector<T>();
         for (std::vector<T> &batch : done) {
             batch.clear();
             if (m_filling.capacity() < batch.capacity())
