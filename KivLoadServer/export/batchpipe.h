@@ -2,7 +2,10 @@
 
 // Hands items from the thread that makes them to a worker thread in batches, so that
 // making them (reading rows as the server sends them) and using them (writing them out)
-// run side by side. One producer; the consumer runs on the worker only.
+// run side by side. One producer; the consumer runs on the worker only. A batch the
+// consumer is done with goes back to the producer, which frees its items: memory is freed
+// on the thread that allocated it, so the two threads never wait on each other's
+// allocator lock, and the batch's storage is filled again.
 
 #include <condition_variable>
 #include <cstddef>
@@ -51,14 +54,21 @@ public:
 private:
     void handOver()
     {
+        std::vector<std::vector<T>> done;
         {
             std::unique_lock lock(m_mutex);
             m_space.wait(lock, [this] { return m_queue.size() < m_maxQueued || m_failure; });
             if (!m_failure)
                 m_queue.push_back(std::move(m_filling));
+            done.swap(m_done);
         }
         m_ready.notify_one();
-        m_filling = {};
+        m_filling = std::vector<T>();
+        for (std::vector<T> &batch : done) {
+            batch.clear();
+            if (m_filling.capacity() < batch.capacity())
+                m_filling.swap(batch);
+        }
         m_filling.reserve(m_batchSize);
     }
 
@@ -91,6 +101,8 @@ private:
             m_space.notify_one();
             try {
                 m_consumer(batch);
+                std::lock_guard lock(m_mutex);
+                m_done.push_back(std::move(batch));
             } catch (...) {
                 {
                     std::lock_guard lock(m_mutex);
@@ -111,6 +123,7 @@ private:
     std::condition_variable m_ready;
     std::condition_variable m_space;
     std::deque<std::vector<T>> m_queue;
+    std::vector<std::vector<T>> m_done; // consumed, for the producer to free
     bool m_closed = false;
     std::exception_ptr m_failure;
     std::thread m_worker;

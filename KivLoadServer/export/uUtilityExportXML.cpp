@@ -426,7 +426,7 @@ private:
         {
             BatchPipe<ParamRow> pipe([&](std::vector<ParamRow> &batch) {
                 for (ParamRow &r : batch)
-                    streamRow(stream, std::move(r));
+                    streamRow(stream, r);
             });
             m_session.forEachRow(
                 QStringLiteral("SELECT ParamID, ParamID_Config, PoolHeaderIndex, PoolHeaderBitIndex, TypificationClass, "
@@ -456,7 +456,8 @@ private:
         std::vector<ParamRow> kept;
     };
 
-    void streamRow(PoolStream &stream, ParamRow r)
+    // Takes from r only what it keeps: the rows are freed on the thread that read them.
+    void streamRow(PoolStream &stream, ParamRow &r)
     {
         if (!stream.opened) {
             stream.opened = true;
