@@ -690,11 +690,10 @@ void tst_ConfigurationRoad::hostSeesWhatTheAgentsStore()
     }
 
     // The operator's next change: the group's cache run stores the other terminal's
-    // document at once; only the terminal already prepared is reported, as the run does
-    // for every prepared terminal.
+    // document at once, and the terminal whose document is current counts as cached.
     dialogs.Messages.clear();
     QVERIFY(trigger(configurations, "acGroupCacheAdd"));
-    QCOMPARE(dialogs.Messages, QStringList{s("Кэширование: Конфигурации для следущих терминалов закэшировать не удалось: №№%1").arg(loaded)});
+    QCOMPARE(dialogs.Messages, QStringList{s("Кэширование: Кэширование группы терминалов прошло успешно")});
     QCOMPARE(road.committedValue(s("SELECT CACHESTATE FROM &schema.TERMINALGROUP WHERE TERMINALCONFIGID = :C AND TERMINALID = :T"),
                                  {{s("C"), config}, {s("T"), idle}}).toInt(),
              1);

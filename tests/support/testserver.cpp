@@ -188,7 +188,7 @@ void TestServer::recordOperator(const QString &user) const
     const auto nextId = [&](const char *sequence) { return admin->nextSequenceValue(QString::fromLatin1(sequence), m_schema); };
     const qint64 group = nextId("S_ACCESS");
     admin->execute(QStringLiteral("INSERT INTO &schema.T_ACCESS (ACCESSID, NAME) VALUES (:A, :N)"),
-                   {{QStringLiteral("A"), group}, {QStringLiteral("N"), QStringLiteral("Операторы тестов")}});
+                   {{QStringLiteral("A"), group}, {QStringLiteral("N"), OperatorGroupName}});
     for (const QString &guid : services) {
         QVariant item = admin->singleValue(QStringLiteral("SELECT MAX(ITEMID) FROM &schema.T_SRVITEMS WHERE GUID = :G"),
                                            {{QStringLiteral("G"), guid}});

@@ -69,6 +69,8 @@ public:
     QString operatorUser() const;
     QString operatorPassword() const;
     std::unique_ptr<db::Session> connectOperator() const;
+    // The access group of the operators connectOperator() logs in: it has every service.
+    static inline const QString OperatorGroupName = QStringLiteral("Операторы тестов");
     // The load server's login (made at the first call).
     QString loadServerUser() const;
     QString loadServerPassword() const;
