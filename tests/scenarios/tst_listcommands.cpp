@@ -347,8 +347,9 @@ void tst_ListCommands::sortPickers()
 }
 
 // A service closed and opened again from the menu shows its list as it was: closing
-// frees the window, the menu entry makes a new one. Each closed as an operator closes
-// it: Esc in its list, its exit button, the window's frame.
+// frees the window, the menu entry makes a new one, even when it is chosen before the
+// event loop has come back to where the window closed. Each closed as an operator
+// closes it: Esc in its list, its exit button, the window's frame.
 void tst_ListCommands::reopenServices()
 {
     QFETCH(QString, engine);
@@ -367,8 +368,8 @@ void tst_ListCommands::reopenServices()
         const QStringList rows = shownRows(listOf(window));
         QVERIFY2(rows.size() > 1, name);
         closeWindow(window);
-        QTRY_VERIFY2(!window, name);
         openServices(main);
+        QVERIFY2(!window, name);
         QWidget *reopened = shownWindow(QLatin1String(name));
         QVERIFY2(reopened, name);
         TPlusDBGridCustom *grid = listOf(reopened);
