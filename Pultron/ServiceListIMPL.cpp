@@ -10,6 +10,7 @@
 #include "windowhandle.h"
 #include "windowregistry.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
 
@@ -174,6 +175,11 @@ void TServiceItem::SrvAction()
 
 bool TServiceItem::OpenServiceForm()
 {
+    // A form the operator closed is freed when the event loop comes back to where it was
+    // closed, and tells the item so; an opening that comes first frees it now, so that it
+    // makes a new form rather than showing the closed one, whose lists are closed.
+    if (m_form && !m_form->isVisible())
+        QCoreApplication::sendPostedEvents(m_form.data(), QEvent::DeferredDelete);
     if (m_form)
         return true;
     m_form = CreateServiceForm();

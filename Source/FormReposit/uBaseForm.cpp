@@ -842,7 +842,10 @@ void TBaseForm::Sort()
     if (!intf)
         return;
     db::DataSet *dataSet = intf->GetDataSet();
-    if (dynamic_cast<db::Query *>(dataSet)) {
+    // The sort dialog writes the order into the macros a list query ends in; a data set
+    // without them (a cursor, a procedure's rows) keeps the order it came in.
+    auto *query = dynamic_cast<db::Query *>(dataSet);
+    if (query && query->findMacro(QStringLiteral("ORDER")) && query->findMacro(QStringLiteral("FIELD"))) {
         ShowGridFields(intf);
         SortDBGridIni(dataSet, GridCaption(grid), m_session, m_schema, true, UserLangId());
     } else {

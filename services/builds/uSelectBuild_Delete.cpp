@@ -40,7 +40,7 @@ constexpr const char *s_listSql =
     "AND (:TTID = 0 OR EXISTS (SELECT 1 FROM &shema.v_AppBuild_TerminalType bt "
     "WHERE bt.ApplicationVersionID = :AppVerTT AND bt.TerminalTypeID = :TTIDValue "
     "AND bt.AppBuildID = ab.AppBuildID)) "
-    "ORDER BY ab.AppBuildID";
+    "&ORDER &FIELD";
 
 bool isBlank(const QVariant &value)
 {
@@ -76,6 +76,8 @@ void TfmSelectBuild_Delete::buildForm()
     resize(420, 360);
     qBuilds = new TOraQuery(this, QStringLiteral("qBuilds"));
     qBuilds->setSql(QLatin1String(s_listSql));
+    qBuilds->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qBuilds->setMacro(QStringLiteral("FIELD"), QStringLiteral("AppBuildID"));
     m_source = std::make_unique<db::DataSource>(qBuilds);
 
     m_splitter = new QSplitter(Qt::Vertical, this);

@@ -118,6 +118,7 @@ TfmConfigBodyEdit::TfmConfigBodyEdit(QWidget *AOwner, const QString &Schema, db:
     SetAplTranslation(true);
     setMinimumSize(630, 360);
     buildForm();
+    m_cancelPoint.Take(Session);
 }
 
 TfmConfigBodyEdit::~TfmConfigBodyEdit()
@@ -721,6 +722,7 @@ void TfmConfigBodyEdit::accept()
             .MarkStaleAfterBodyEdit(IsGroup() ? QList<int>(GroupIds.cbegin(), GroupIds.cend()) : QList<int>{ConfigId},
                                     OnlyArrayChanged, ChangedTerminals);
         FormSession()->commit();
+        m_cancelPoint.Ended();
         ChangedTerminals.clear();
         m_otherChange = false;
         OnlyArrayChanged = false;
@@ -728,6 +730,7 @@ void TfmConfigBodyEdit::accept()
             TKivDlgBaseForm::accept();
             return;
         }
+        m_cancelPoint.Take(FormSession());
         setModified(false);
         QCoreApplication::processEvents();
         if (IsGroup())
@@ -735,12 +738,14 @@ void TfmConfigBodyEdit::accept()
     });
 }
 
+// Cancel undoes what the editor wrote since it opened or last saved, nothing more: the
+// shared session may hold work of the main window the operator was told is done.
 void TfmConfigBodyEdit::reject()
 {
     guarded([this] {
         if (Controller->Dirty())
             Controller->Cancel();
-        FormSession()->rollback();
+        m_cancelPoint.Rollback();
     });
     TKivDlgBaseForm::reject();
 }

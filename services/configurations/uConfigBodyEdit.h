@@ -9,6 +9,7 @@
 // only their cached documents are marked stale.
 
 #include "uKivBaseUnit.h"
+#include "uEditorSavepoint.h"
 #include "uKivDlgBaseForm.h"
 
 #include <QtCore/QSet>
@@ -133,6 +134,8 @@ private:
     bool isTerminalGroupArray(qint32 ParamId);
     QString editorCaption(const InspectorRow *Row) const;
 
+    // Where Cancel goes back to: the opening, then each save.
+    TEditorSavepoint m_cancelPoint;
     std::unique_ptr<BodyRows> m_rows;
     std::unique_ptr<BodyNavigator> m_navigator;
     QSet<const InspectorRow *> m_templateRows;

@@ -31,7 +31,7 @@ const QString s_allTerminals = QStringLiteral(
     "FROM   &shema.v_Terminal t\r\n"
     "LEFT JOIN &shema.v_POS p ON t.POSID = p.POSID\r\n"
     "WHERE  t.IsActive >= 0\r\n"
-    "ORDER BY t.TerminalID");
+    "&ORDER &FIELD");
 
 } // namespace
 

@@ -33,13 +33,17 @@ const QStringList s_applicationSql{
     QStringLiteral("AND    t.TemplateConfigID <> :ExcludedTemplate"),
 };
 
+const QStringList s_orderSql{QStringLiteral("&ORDER &FIELD")};
+
 } // namespace
 
 TfmSelectTemplate::TfmSelectTemplate(QWidget *AOwner, const QString &Schema, db::Session *Session)
     : TConfigPicker(AOwner, Schema, Session)
 {
     setObjectName(QStringLiteral("fmSelectTemplate"));
-    qList->setSql(s_listSql);
+    qList->setSql(s_listSql + s_orderSql);
+    qList->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qList->setMacro(QStringLiteral("FIELD"), QStringLiteral("TemplateConfigID"));
     setWindowTitle(TranslateEnText(QStringLiteral("Vybor shablona konfiguratsii")));
     OkBtn->setText(TranslateEnText(QStringLiteral("Vybrat'")));
     KeepFormCaption();
@@ -65,7 +69,7 @@ void TfmSelectTemplate::RestrictToApplication(const QString &AppName, int Exclud
 
 void TfmSelectTemplate::PrepareList()
 {
-    qList->setSql(m_restricted ? s_listSql + s_applicationSql : s_listSql);
+    qList->setSql((m_restricted ? s_listSql + s_applicationSql : s_listSql) + s_orderSql);
     qList->setParamValue(QStringLiteral("AppVer"), AppVersionFilter.isNull() ? 0 : AppVersionFilter.toInt());
     qList->setParamValue(QStringLiteral("TTID"), TerminalTypeId);
     if (m_restricted) {

@@ -98,11 +98,15 @@ void TfmViewImportXML::buildForm()
 {
     setObjectName(QStringLiteral("fmViewImportXML"));
     qApplication = new TOraQuery(this, QStringLiteral("qApplication"));
-    qApplication->setSql(QStringLiteral("SELECT APPNAME, APPDESC, APPID, APPLICATIONTYPEID FROM &shema.V_APP ORDER BY APPID"));
+    qApplication->setSql(QStringLiteral("SELECT APPNAME, APPDESC, APPID, APPLICATIONTYPEID FROM &shema.V_APP &ORDER &FIELD"));
+    qApplication->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qApplication->setMacro(QStringLiteral("FIELD"), QStringLiteral("APPID"));
     qVersion = new TOraQuery(this, QStringLiteral("qVersion"));
     qVersion->setSql(QStringLiteral("SELECT APPLICATIONVERSIONID, APPVER, DATECREATE, APPID, EXISTAPPBUILD, APPVERSION, "
                                     "EXISTPARAM, '' AS NF, '' AS NFP FROM &shema.V_AppVersion_IsBuild "
-                                    "WHERE AppID = :ID ORDER BY ApplicationVersionID"));
+                                    "WHERE AppID = :ID &ORDER &FIELD"));
+    qVersion->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qVersion->setMacro(QStringLiteral("FIELD"), QStringLiteral("ApplicationVersionID"));
     qVersion->setParamValue(QStringLiteral("ID"), -1);
     qBuild = new TOraQuery(this, QStringLiteral("qBuild"));
     qBuild->setSql(QStringLiteral("SELECT AppBuildID FROM &shema.v_AppBuild WHERE AppVerID = :ID ORDER BY AppBuildID"));

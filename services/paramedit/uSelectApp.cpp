@@ -20,7 +20,9 @@ TfmSelectApp::TfmSelectApp(QWidget *AOwner, const QString &Schema, db::Session *
     setObjectName(QStringLiteral("fmSelectApp"));
     setWindowTitle(QStringLiteral("Vybor prilozhenija"));
     SetAplTranslation(true);
-    qList->setSql(QStringLiteral("SELECT APPID, APPNAME, APPDESC FROM &shema.V_FULLAPP ORDER BY APPNAME"));
+    qList->setSql(QStringLiteral("SELECT APPID, APPNAME, APPDESC FROM &shema.V_FULLAPP &ORDER &FIELD"));
+    qList->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qList->setMacro(QStringLiteral("FIELD"), QStringLiteral("APPNAME"));
     AddColumn(QStringLiteral("APPNAME"), QStringLiteral("Nazvanie prilozhenija"), 150);
     AddColumn(QStringLiteral("APPDESC"), QStringLiteral("Opisanie prilozhenija"), 300);
 

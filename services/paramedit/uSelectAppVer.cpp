@@ -13,7 +13,9 @@ TfmSelectAppVer::TfmSelectAppVer(QWidget *AOwner, const QString &Schema, db::Ses
     setObjectName(QStringLiteral("fmSelectAppVer"));
     SetAplTranslation(true);
     qList->setSql(QStringLiteral("SELECT APPLICATIONVERSIONID, APPID, APPVER, DATECREATE FROM &shema.V_FULLAPPVERSION "
-                                 "WHERE APPID = :ID AND APPLICATIONVERSIONID <> :EXCLUDED ORDER BY DATECREATE, APPVER"));
+                                 "WHERE APPID = :ID AND APPLICATIONVERSIONID <> :EXCLUDED &ORDER &FIELD"));
+    qList->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qList->setMacro(QStringLiteral("FIELD"), QStringLiteral("DATECREATE, APPVER"));
     qList->setParamValue(QStringLiteral("ID"), AppID);
     qList->setParamValue(QStringLiteral("EXCLUDED"), ExcludedVersionID);
     AddColumn(QStringLiteral("APPVER"), QStringLiteral("Versija"), 70);

@@ -35,6 +35,7 @@ QString listParams(const QString &prefix, const QVariantList &values, QVariantMa
 const QString s_itemSql = QStringLiteral("SELECT TYPEID AS PARAMTYPEID, ITEMVALUE, ITEMINDEX, ITEMNAME, ITEMDESC, "
                                          "APPLICATIONVERSIONID FROM &shema.V_ITEM "
                                          "WHERE TYPEID = :PARAMTYPEID AND APPLICATIONVERSIONID = :APPVERID");
+const QString s_orderSql = QStringLiteral(" &ORDER &FIELD");
 
 } // namespace
 
@@ -43,7 +44,9 @@ TfmSelectItemVal::TfmSelectItemVal(QWidget *AOwner, const QString &Schema, db::S
 {
     setObjectName(QStringLiteral("fmSelectItemVal"));
     // The limits are added when the picker shows; the schema is bound at creation.
-    qList->setSql(s_itemSql);
+    qList->setSql(s_itemSql + s_orderSql);
+    qList->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qList->setMacro(QStringLiteral("FIELD"), QStringLiteral("ITEMINDEX"));
     AddColumn(QStringLiteral("ITEMINDEX"), QStringLiteral("#"), 30);
     AddColumn(QStringLiteral("ITEMNAME"), QStringLiteral("Znachenie"), 150);
     AddColumn(QStringLiteral("ITEMDESC"), QStringLiteral("Opisanie"), 338);
@@ -86,7 +89,7 @@ void TfmSelectItemVal::PrepareList()
         sql += QStringLiteral(" AND ITEMINDEX NOT IN (%1)").arg(listParams(QStringLiteral("EXC"), Limits.ExceptValues, bound));
     if (!Limits.AcceptValues.isEmpty())
         sql += QStringLiteral(" AND ITEMINDEX IN (%1)").arg(listParams(QStringLiteral("ACC"), Limits.AcceptValues, bound));
-    sql += QStringLiteral(" ORDER BY ITEMINDEX");
+    sql += s_orderSql;
     qList->close();
     qList->setSql(sql);
     for (auto it = bound.cbegin(); it != bound.cend(); ++it)

@@ -24,7 +24,7 @@ const QString s_listSql = QStringLiteral(
     "AND t.TERMINALTYPEID IN (SELECT vt.TTID FROM &shema.V_VERSION_TERMINALTYPE vt WHERE vt.APPVERID = :APPVER) "
     "AND (:BUILDID = 0 OR t.TERMINALTYPEID IN (SELECT abt.TERMINALTYPEID FROM &shema.V_APPBUILD_TERMINALTYPE abt "
     " WHERE abt.APPLICATIONVERSIONID = :APPVER AND abt.APPBUILDID = :BUILDID)) "
-    "ORDER BY t.TERMINALID");
+    "&ORDER &FIELD");
 
 } // namespace
 
@@ -51,6 +51,8 @@ TfmSelectTerminal::TfmSelectTerminal(QWidget *AOwner, const QString &Schema, db:
     qList->setAfterOpen([this](db::DataSet &) { UpdateOk(); });
     qList->setAfterClose([this](db::DataSet &) { UpdateOk(); });
     SetConfigFilter(-1, 0, 0);
+    qList->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+    qList->setMacro(QStringLiteral("FIELD"), QStringLiteral("TERMINALID"));
 }
 
 TfmSelectTerminal::~TfmSelectTerminal() = default;

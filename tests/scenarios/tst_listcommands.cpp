@@ -13,6 +13,7 @@
 #include "uPlusDBColumn.h"
 #include "uPlusDBGridCustom.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -24,9 +25,28 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 
+#include <functional>
+
 namespace {
 
 QString s(const char *text) { return QString::fromUtf8(text); }
+
+// Every service of the host's menu opened as the operator opens it, by its menu entry.
+void openServices(TfmMain *main)
+{
+    for (QAction *top : main->menuBar()->actions()) {
+        if (top->property("tag").toInt() != 1 || !top->menu())
+            continue;
+        QList<QMenu *> menus{top->menu()};
+        while (!menus.isEmpty())
+            for (QAction *item : menus.takeFirst()->actions()) {
+                if (item->menu())
+                    menus << item->menu();
+                else if (!item->isSeparator())
+                    item->trigger();
+            }
+    }
+}
 
 // The host started in Language (25 or 9) and logged in; every service of its menu opened.
 TfmMain *startAndOpenServices(HostRoad &road, win::ScriptedDialogs &dialogs, const QString &language)
@@ -40,20 +60,8 @@ TfmMain *startAndOpenServices(HostRoad &road, win::ScriptedDialogs &dialogs, con
         return dialog->result();
     });
     TfmMain *main = road.start(road.switches() << s("/langid=") + language);
-    if (!main)
-        return nullptr;
-    for (QAction *top : main->menuBar()->actions()) {
-        if (top->property("tag").toInt() != 1 || !top->menu())
-            continue;
-        QList<QMenu *> menus{top->menu()};
-        while (!menus.isEmpty())
-            for (QAction *item : menus.takeFirst()->actions()) {
-                if (item->menu())
-                    menus << item->menu();
-                else if (!item->isSeparator())
-                    item->trigger();
-            }
-    }
+    if (main)
+        openServices(main);
     return main;
 }
 
@@ -115,13 +123,13 @@ QStringList sorted(QStringList list)
 }
 
 // Ctrl+Key pressed in the list, which has the focus in its window, as the operator presses it.
-void pressInList(TPlusDBGridCustom *grid, Qt::Key key)
+void pressInList(TPlusDBGridCustom *grid, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
 {
     QWidget *window = grid->window();
     window->raise();
     QApplication::setActiveWindow(window);
     grid->setFocus();
-    QTest::keyClick(grid, key, Qt::ControlModifier);
+    QTest::keyClick(grid, key, modifiers);
 }
 
 QStringList listTexts(const QListWidget *list)
@@ -132,18 +140,21 @@ QStringList listTexts(const QListWidget *list)
     return texts;
 }
 
-// The directory lists whose commands are pressed: window, and the column to sort by.
+// The directory lists whose commands are pressed: window, the column to sort by, and the
+// list when it is not the window's first.
 struct DirectoryList
 {
     const char *window;
     const char *sortField;
+    const char *grid = nullptr;
 };
 
 const QList<DirectoryList> s_lists{{"frmTerminals", "TERMINALID"},
                                    {"frmPos", "TRADEMARKNAME"},
                                    {"FormEmploye", "JOBTITLE"},
                                    {"FormJobTitle", "NAME"},
-                                   {"FormAccess", "JOBTITLE"}};
+                                   {"FormAccess", "JOBTITLE"},
+                                   {"fmViewImportXML", "APPVER", "pdbgrApplicationVersion"}};
 
 QString titleOfField(TPlusDBGridCustom *grid, const QString &field)
 {
@@ -153,6 +164,82 @@ QString titleOfField(TPlusDBGridCustom *grid, const QString &field)
     return {};
 }
 
+// Ctrl+S in Grid, the sort dialog answered as the operator answers it: the order cleared,
+// the entry Title added descending, applied. What the dialog showed goes to Seen.
+struct SortDialogSeen
+{
+    QString caption;
+    QStringList offered;
+    QStringList ordered;
+    bool applied = false;
+};
+
+void sortByTitleDescending(win::ScriptedDialogs &dialogs, TPlusDBGridCustom *grid, const QString &title, SortDialogSeen &seen)
+{
+    dialogs.runDialog([&](QDialog *dialog) {
+        seen.caption = dialog->windowTitle();
+        auto *available = dialog->findChild<QListWidget *>(s("lbAvailable"));
+        auto *order = dialog->findChild<QListWidget *>(s("lbOrder"));
+        if (!available || !order)
+            return int(QDialog::Rejected);
+        seen.offered = listTexts(available);
+        seen.ordered = listTexts(order);
+        dialog->findChild<QPushButton *>(s("spdRemoveAll"))->click();
+        const auto items = available->findItems(title, Qt::MatchExactly);
+        if (items.isEmpty())
+            return int(QDialog::Rejected);
+        available->setCurrentItem(items.first());
+        dialog->findChild<QPushButton *>(s("spdAdd"))->click();
+        order->item(0)->setCheckState(Qt::Checked);
+        dialog->findChild<QPushButton *>(s("btnApply"))->click();
+        seen.applied = true;
+        return dialog->result();
+    });
+    pressInList(grid, Qt::Key_S);
+}
+
+// The same by the column of Field: what went wrong, or nothing. The list must hold its rows.
+QString sortDescending(win::ScriptedDialogs &dialogs, TPlusDBGridCustom *grid, const QString &field)
+{
+    const QString title = titleOfField(grid, field);
+    if (title.isEmpty())
+        return s("no column shows ") + field;
+    const QStringList before = shownRows(grid);
+    if (before.isEmpty())
+        return s("the list is empty");
+    const qsizetype messages = dialogs.messages().size();
+    SortDialogSeen seen;
+    sortByTitleDescending(dialogs, grid, title, seen);
+    if (dialogs.messages().size() > messages)
+        return s("a message: ") + dialogs.messages().constLast().text;
+    if (!seen.applied)
+        return s("the sort dialog did not offer \"%1\"").arg(title);
+    const db::Macro *order = queryOf(grid)->findMacro(s("FIELD"));
+    if (!order || order->value() != field + s(" DESC"))
+        return s("the list's order is \"%1\"").arg(order ? order->value() : QString());
+    if (!queryOf(grid)->isActive())
+        return s("the list is closed");
+    const QStringList after = shownRows(grid);
+    if (sorted(after) != sorted(before))
+        return s("the rows changed: %1 -> %2").arg(before.join(u';'), after.join(u';'));
+    return {};
+}
+
+// The pickers a service's command opens: the window, its command, the picker and the
+// column to sort by.
+struct PickerList
+{
+    const char *window;
+    const char *command;
+    const char *picker;
+    const char *sortField;
+};
+
+const QList<PickerList> s_pickers{{"fmConfiguration", "acSearch", "fmSelectTerminal", "TERMINALID"},
+                                  {"fmConfiguration", "acChangeTemplate", "fmSelectTemplate", "TEMPLATECONFIGNAME"},
+                                  {"fmTemplate", "acViewBuilds", "fmSelectBuild_Delete", "APPBUILDID"},
+                                  {"fmTemplate", "acChangeVersion", "fmSelectAppVer", "APPVER"}};
+
 } // namespace
 
 class tst_ListCommands : public QObject
@@ -161,6 +248,10 @@ class tst_ListCommands : public QObject
 private slots:
     void sortEveryList_data() { kivtest::addEngineRows(); }
     void sortEveryList();
+    void sortPickers_data() { kivtest::addEngineRows(); }
+    void sortPickers();
+    void reopenServices_data() { kivtest::addEngineRows(); }
+    void reopenServices();
     void findAndFilter_data();
     void findAndFilter();
     void reportFirst_data();
@@ -181,40 +272,20 @@ void tst_ListCommands::sortEveryList()
         const QString name = QLatin1String(list.window);
         QWidget *window = shownWindow(name);
         QVERIFY2(window, qPrintable(name));
-        TPlusDBGridCustom *grid = listOf(window);
+        TPlusDBGridCustom *grid = list.grid ? window->findChild<TPlusDBGridCustom *>(QLatin1String(list.grid)) : listOf(window);
         QVERIFY2(grid, qPrintable(name));
         const QStringList before = shownRows(grid);
         QVERIFY2(before.size() > 1, qPrintable(name));
         const QString title = titleOfField(grid, QLatin1String(list.sortField));
         QVERIFY2(!title.isEmpty(), qPrintable(name));
-        QString caption;
-        QStringList offered;
-        QStringList ordered;
-        dialogs.runDialog([&](QDialog *dialog) {
-            caption = dialog->windowTitle();
-            auto *available = dialog->findChild<QListWidget *>(s("lbAvailable"));
-            auto *order = dialog->findChild<QListWidget *>(s("lbOrder"));
-            if (!available || !order)
-                return int(QDialog::Rejected);
-            offered = listTexts(available);
-            ordered = listTexts(order);
-            dialog->findChild<QPushButton *>(s("spdRemoveAll"))->click();
-            const auto items = available->findItems(title, Qt::MatchExactly);
-            if (items.isEmpty())
-                return int(QDialog::Rejected);
-            available->setCurrentItem(items.first());
-            dialog->findChild<QPushButton *>(s("spdAdd"))->click();
-            order->item(0)->setCheckState(Qt::Checked);
-            dialog->findChild<QPushButton *>(s("btnApply"))->click();
-            return dialog->result();
-        });
-        pressInList(grid, Qt::Key_S);
+        SortDialogSeen seen;
+        sortByTitleDescending(dialogs, grid, title, seen);
         QCOMPARE(dialogs.remaining(), 0);
-        QCOMPARE(caption, s("Сортировка: ") + listCaption(grid));
+        QCOMPARE(seen.caption, s("Сортировка: ") + listCaption(grid));
         // Every shown column is offered or in the current order; nothing else is offered.
         for (const QString &column : shownTitles(grid))
-            QVERIFY2(offered.contains(column) || ordered.contains(column), qPrintable(name + u':' + column));
-        for (const QString &entry : offered)
+            QVERIFY2(seen.offered.contains(column) || seen.ordered.contains(column), qPrintable(name + u':' + column));
+        for (const QString &entry : seen.offered)
             QVERIFY2(shownTitles(grid).contains(entry), qPrintable(name + u':' + entry));
         const QString chosen = QLatin1String(list.sortField) + s(" DESC");
         QCOMPARE(queryOf(grid)->macroByName(s("FIELD")).value(), chosen);
@@ -233,6 +304,77 @@ void tst_ListCommands::sortEveryList()
             const QString shown = points->model()->index(row, column).data().toString();
             QVERIFY2(russianDate.match(shown).hasMatch(), qPrintable(shown));
         }
+    }
+    QCOMPARE(int(dialogs.messages().size()), 0);
+}
+
+// Ctrl+S on the list of each picker a service's command opens: the order the operator
+// chooses is applied, every row kept.
+void tst_ListCommands::sortPickers()
+{
+    QFETCH(QString, engine);
+    HostRoad road(engine);
+    KIV_REQUIRE_ROAD(road);
+    win::ScriptedDialogs dialogs;
+    TfmMain *main = startAndOpenServices(road, dialogs, s("25"));
+    QVERIFY(main);
+    for (const PickerList &picker : s_pickers) {
+        const QString name = QLatin1String(picker.picker);
+        QWidget *window = shownWindow(QLatin1String(picker.window));
+        QVERIFY2(window, picker.window);
+        auto *command = window->findChild<QAction *>(QLatin1String(picker.command));
+        QVERIFY2(command && command->isEnabled(), picker.command);
+        QString fault = s("the picker did not open");
+        dialogs.runDialog([&](QDialog *dialog) {
+            if (dialog->objectName() != name) {
+                fault = s("opened ") + dialog->objectName();
+                return int(QDialog::Rejected);
+            }
+            dialog->show();
+            QCoreApplication::processEvents();
+            TPlusDBGridCustom *grid = listOf(dialog);
+            fault = grid ? sortDescending(dialogs, grid, QLatin1String(picker.sortField)) : s("no list");
+            dialog->hide();
+            return int(QDialog::Rejected);
+        });
+        window->raise();
+        QApplication::setActiveWindow(window);
+        command->trigger();
+        QVERIFY2(fault.isEmpty(), qPrintable(name + s(": ") + fault));
+        QCOMPARE(dialogs.remaining(), 0);
+    }
+    QCOMPARE(int(dialogs.messages().size()), 0);
+}
+
+// A service closed and opened again from the menu shows its list as it was: closing
+// frees the window, the menu entry makes a new one, even when it is chosen before the
+// event loop has come back to where the window closed. Each closed as an operator
+// closes it: Esc in its list, its exit button, the window's frame.
+void tst_ListCommands::reopenServices()
+{
+    QFETCH(QString, engine);
+    HostRoad road(engine);
+    KIV_REQUIRE_ROAD(road);
+    win::ScriptedDialogs dialogs;
+    TfmMain *main = startAndOpenServices(road, dialogs, s("25"));
+    QVERIFY(main);
+    const QList<std::pair<const char *, std::function<void(QWidget *)>>> closings{
+        {"frmTerminals", [](QWidget *window) { pressInList(listOf(window), Qt::Key_Escape, Qt::NoModifier); }},
+        {"frmPos", [](QWidget *window) { window->findChild<QPushButton *>(s("OkBtn"))->click(); }},
+        {"FormJobTitle", [](QWidget *window) { window->close(); }}};
+    for (const auto &[name, closeWindow] : closings) {
+        QPointer<QWidget> window = shownWindow(QLatin1String(name));
+        QVERIFY2(window, name);
+        const QStringList rows = shownRows(listOf(window));
+        QVERIFY2(rows.size() > 1, name);
+        closeWindow(window);
+        openServices(main);
+        QVERIFY2(!window, name);
+        QWidget *reopened = shownWindow(QLatin1String(name));
+        QVERIFY2(reopened, name);
+        TPlusDBGridCustom *grid = listOf(reopened);
+        QVERIFY2(grid, name);
+        QCOMPARE(shownRows(grid), rows);
     }
     QCOMPARE(int(dialogs.messages().size()), 0);
 }

@@ -462,7 +462,8 @@ void tst_ConfigBodyEdit::groupMarksKeptInSession_data()
 
 // A group edit marks its parameter once in the session, where an editor opened later
 // reads it: the value shows on light green. An edit of one configuration marks
-// nothing. Cancel takes the mark back with the value.
+// nothing. The later editor's Cancel keeps what the first wrote; the first's Cancel
+// takes the mark back with the value.
 void tst_ConfigBodyEdit::groupMarksKeptInSession()
 {
     QFETCH(QString, engine);
@@ -477,7 +478,6 @@ void tst_ConfigBodyEdit::groupMarksKeptInSession()
     type(first.get(), 164, QStringLiteral("10.9.9.9"));
     type(first.get(), 164, QStringLiteral("10.8.8.8"));
     QCOMPARE(env.marks(164), group ? 1 : 0);
-    first.reset();
     auto again = env.openBody(configs.first(), ids);
     openSection(again.get());
     InspectorRow *row = rowOf(again.get(), 164);
@@ -485,6 +485,9 @@ void tst_ConfigBodyEdit::groupMarksKeptInSession()
     QCOMPARE(row->text(), QStringLiteral("10.8.8.8"));
     QCOMPARE(colourOf(again.get(), row) == s_edited, group);
     again->reject();
+    QCOMPARE(env.marks(164), group ? 1 : 0);
+    QCOMPARE(env.paramValue(configs.first(), 164), QStringLiteral("10.8.8.8"));
+    first->reject();
     QCOMPARE(env.marks(164), 0);
     QVERIFY(env.paramValue(configs.first(), 164) != QStringLiteral("10.8.8.8"));
 }
