@@ -66,7 +66,7 @@ void tst_FormTexts::initTestCase()
     QVERIFY2(data.size() > 100, "the demo data's values were not found");
     m_judge.rules().addDataValues(data);
     // The test operators' access group is the database's name too.
-    m_judge.rules().addDataValues({TestServer::OperatorGroupName});
+    m_judge.rules().addDataValues({kivtest::TestServer::OperatorGroupName});
     // The modules keep the host's answers, session and schema for as long as they are
     // loaded, so the host's side lives for the whole run, as the host's does.
     m_host = std::make_unique<TestHost>();
