@@ -218,7 +218,8 @@ void TRCustomEdit::KeyPress(QChar &key)
 void TRCustomEdit::keyPressEvent(QKeyEvent *event)
 {
     const QChar typed = KeyPressChar(event);
-    if (typed.isNull()) {
+    // Esc is the window's first (its Cancel), whatever the key filter of the mode says.
+    if (typed.isNull() || event->key() == Qt::Key_Escape) {
         QLineEdit::keyPressEvent(event);
         return;
     }

@@ -4,6 +4,7 @@
 #include "uZavComFunctions.h"
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -60,6 +61,8 @@ class tst_REdit : public QObject
 private slots:
     void init();
     void cleanup();
+    void escapeClosesTheDialog_data();
+    void escapeClosesTheDialog();
 
     void modeKeys_data();
     void modeKeys();
@@ -390,6 +393,33 @@ void tst_REdit::buttonEditClick()
     QTest::mouseClick(edit->GetButton(), Qt::LeftButton);
     QCOMPARE(sender, edit);
     QVERIFY(edit->hasFocus());
+}
+
+void tst_REdit::escapeClosesTheDialog_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("text") << int(teText);
+    QTest::newRow("float") << int(teFloat);
+    QTest::newRow("currency") << int(teCurrency);
+    QTest::newRow("number") << int(teNumber);
+}
+
+// Esc in an edit is its dialog's Cancel, whatever keys the edit's mode refuses.
+void tst_REdit::escapeClosesTheDialog()
+{
+    QFETCH(int, mode);
+    QDialog dialog;
+    auto *edit = new TZavEdit(&dialog);
+    edit->SetEditMode(TEditMode(mode));
+    new QVBoxLayout(&dialog);
+    dialog.layout()->addWidget(edit);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    edit->setFocus();
+    QTest::keyClicks(edit, "12");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(tst_REdit)
