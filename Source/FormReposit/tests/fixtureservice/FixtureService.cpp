@@ -36,7 +36,9 @@ public:
         btnDelete = new QPushButton(QStringLiteral("Udalit"), this);
         btnDelete->setObjectName(QStringLiteral("btnDelete"));
         qItems = new TOraQuery(this, QStringLiteral("qItems"));
-        qItems->setSql(QStringLiteral("SELECT ID, NAME FROM &shema.T_ITEM ORDER BY ID"));
+        qItems->setSql(QStringLiteral("SELECT ID, NAME FROM &shema.T_ITEM &ORDER &FIELD"));
+        qItems->setMacro(QStringLiteral("ORDER"), QStringLiteral("ORDER BY"));
+        qItems->setMacro(QStringLiteral("FIELD"), QStringLiteral("ID"));
         qItems->addClientField(QStringLiteral("RCHECK"), db::FieldType::String, 1);
         dsItems = std::make_unique<db::DataSource>(qItems);
         grdItems = new TPlusDBGrid(this);
