@@ -562,6 +562,14 @@ void tst_Session::connectionLost()
     QCOMPARE(s->singleValue("SELECT NAME FROM &schema.T_PARENT").toString(), QStringLiteral("committed"));
 }
 
+// Rows 1 to count of T_PARENT, named "mine", committed by the session.
+static void insertOwnParents(db::Session &s, int count)
+{
+    for (int id = 1; id <= count; ++id)
+        s.execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (:ID, 'mine')", {{"ID", id}});
+    s.commit();
+}
+
 // A session with no change of its own open reads what other programs committed, even while
 // one of its lists is still open at its first rows (as a grid leaves it), and its next write
 // begins at once.
@@ -572,9 +580,7 @@ void tst_Session::othersCommitsSeen()
     KIV_REQUIRE_SERVER(server);
     createTables(server);
     auto s = server.connectAdmin();
-    for (int id = 1; id <= 500; ++id)
-        s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (:ID, 'mine')", {{"ID", id}});
-    s->commit();
+    insertOwnParents(*s, 500);
     Query list(s.get());
     list.setSql("SELECT ID, NAME FROM &schema.T_PARENT ORDER BY ID");
     list.open();
@@ -608,9 +614,7 @@ void tst_Session::writeWaitsForOtherWriter()
     KIV_REQUIRE_SERVER(server);
     createTables(server);
     auto s = server.connectAdmin();
-    for (int id = 1; id <= 500; ++id)
-        s->execute("INSERT INTO &schema.T_PARENT (ID, NAME) VALUES (:ID, 'mine')", {{"ID", id}});
-    s->commit();
+    insertOwnParents(*s, 500);
     Query list(s.get());
     list.setSql("SELECT ID, NAME FROM &schema.T_PARENT ORDER BY ID");
     list.open();
