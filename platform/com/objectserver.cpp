@@ -19,6 +19,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -174,6 +175,14 @@ Reply jsonReply(const QJsonObject &body, unsigned status = MHD_HTTP_OK)
 Reply errorReply(unsigned status, const QString &message)
 {
     return jsonReply({{QStringLiteral("error"), message}}, status);
+}
+
+// The answer to a request that comes while the server stops.
+Reply stoppingReply()
+{
+    Reply refusal = errorReply(MHD_HTTP_SERVICE_UNAVAILABLE, QStringLiteral("the server is stopping"));
+    refusal.retryAfterSeconds = protocol::BusyRetrySeconds;
+    return refusal;
 }
 
 Reply resultReply(const QJsonValue &value)
@@ -347,9 +356,10 @@ public:
     quint16 port = 0;
     bool tls = false;
 
-    mutable std::mutex mutex;   // guards hosts and closing
+    mutable std::mutex mutex;   // guards hosts, closing and closed
     QHash<QString, std::shared_ptr<TaskHost>> hosts;
     QList<std::shared_ptr<TaskHost>> closing;
+    bool closed = false;        // stopping: no object is made or called any more
 
     std::mutex watchMutex;      // guards watches and stopping
     std::unordered_set<HeaderWatch *> watches;
@@ -367,6 +377,7 @@ public:
     std::optional<Reply> dispatch(PendingRequest &request, MHD_Connection *connection);
     std::optional<Reply> create(PendingRequest &request, MHD_Connection *connection);
     std::optional<Reply> call(PendingRequest &request, MHD_Connection *connection);
+    void runSuspended(TaskHost &host, PendingRequest &request, MHD_Connection *connection, std::function<Reply()> fn);
     Reply release(const PendingRequest &request);
     std::shared_ptr<TaskHost> ownedHost(const PendingRequest &request, Reply *refusal) const;
     QString oldestIdleObject(const QString &owner) const;
@@ -596,10 +607,16 @@ std::optional<Reply> ObjectServerPrivate::dispatch(PendingRequest &request, MHD_
 std::optional<Reply> ObjectServerPrivate::create(PendingRequest &request, MHD_Connection *connection)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    std::shared_ptr<TaskHost> host;
+    QPointer<ObjectServer> server(q);
+    auto releaseSelf = [server, id] {
+        if (server)
+            QMetaObject::invokeMethod(server, [server, id] { if (server) server->releaseObject(id); });
+    };
     std::shared_ptr<TaskHost> replaced;
     {
         std::lock_guard lock(mutex);
+        if (closed)
+            return stoppingReply();
         int own = 0;
         for (const std::shared_ptr<TaskHost> &h : std::as_const(hosts))
             own += h->owner() == request.owner ? 1 : 0;
@@ -621,45 +638,48 @@ std::optional<Reply> ObjectServerPrivate::create(PendingRequest &request, MHD_Co
             refusal.retryAfterSeconds = protocol::BusyRetrySeconds;
             return refusal;
         }
-        host = std::make_shared<TaskHost>(request.owner);
+        const auto host = std::make_shared<TaskHost>(request.owner);
         hosts.insert(id, host);
+        runSuspended(*host, request, connection,
+            [host = host.get(), factory = factory, releaseSelf, id, owner = request.owner]() -> Reply {
+                try {
+                    host->object() = factory(owner, releaseSelf);
+                    if (!host->object())
+                        return errorReply(MHD_HTTP_INTERNAL_SERVER_ERROR, QStringLiteral("ObjectServer: no task object was made"));
+                    return jsonReply({{QStringLiteral("id"), id}});
+                } catch (const std::exception &e) {
+                    return errorReply(MHD_HTTP_INTERNAL_SERVER_ERROR,
+                                      QStringLiteral("ObjectServer: cannot create the task object: %1").arg(QString::fromUtf8(e.what())));
+                }
+            });
     }
     if (replaced)
         shutdownHost(replaced);
-    QPointer<ObjectServer> server(q);
-    auto releaseSelf = [server, id] {
-        if (server)
-            QMetaObject::invokeMethod(server, [server, id] { if (server) server->releaseObject(id); });
-    };
-    MHD_suspend_connection(connection);
-    PendingRequest *pending = &request;
-    host->run(
-        [host = host.get(), factory = factory, releaseSelf, id, owner = request.owner]() -> Reply {
-            try {
-                host->object() = factory(owner, releaseSelf);
-                if (!host->object())
-                    return errorReply(MHD_HTTP_INTERNAL_SERVER_ERROR, QStringLiteral("ObjectServer: no task object was made"));
-                return jsonReply({{QStringLiteral("id"), id}});
-            } catch (const std::exception &e) {
-                return errorReply(MHD_HTTP_INTERNAL_SERVER_ERROR,
-                                  QStringLiteral("ObjectServer: cannot create the task object: %1").arg(QString::fromUtf8(e.what())));
-            }
-        },
-        [pending, connection](Reply &&reply) {
-            pending->reply = std::move(reply);
-            pending->answered = true;
-            MHD_resume_connection(connection);
-        });
     return std::nullopt;
 }
 
+// Suspends the connection until fn, run on the object's thread, has made its answer.
+// Called under the mutex, so that stop() lets the object go only after fn has run.
+void ObjectServerPrivate::runSuspended(TaskHost &host, PendingRequest &request, MHD_Connection *connection,
+                                       std::function<Reply()> fn)
+{
+    MHD_suspend_connection(connection);
+    PendingRequest *pending = &request;
+    host.run(std::move(fn), [pending, connection](Reply &&reply) {
+        pending->reply = std::move(reply);
+        pending->answered = true;
+        MHD_resume_connection(connection);
+    });
+}
+
+// Called under the mutex.
 std::shared_ptr<TaskHost> ObjectServerPrivate::ownedHost(const PendingRequest &request, Reply *refusal) const
 {
-    std::shared_ptr<TaskHost> host;
-    {
-        std::lock_guard lock(mutex);
-        host = hosts.value(request.id);
+    if (closed) {
+        *refusal = stoppingReply();
+        return nullptr;
     }
+    std::shared_ptr<TaskHost> host = hosts.value(request.id);
     if (!host)
         *refusal = errorReply(MHD_HTTP_NOT_FOUND, QStringLiteral("no task object %1").arg(request.id));
     else if (host->owner() != request.owner)
@@ -671,13 +691,12 @@ std::shared_ptr<TaskHost> ObjectServerPrivate::ownedHost(const PendingRequest &r
 
 std::optional<Reply> ObjectServerPrivate::call(PendingRequest &request, MHD_Connection *connection)
 {
+    std::lock_guard lock(mutex);
     Reply refusal;
     const std::shared_ptr<TaskHost> host = ownedHost(request, &refusal);
     if (!host)
         return refusal;
-    MHD_suspend_connection(connection);
-    PendingRequest *pending = &request;
-    host->run(
+    runSuspended(*host, request, connection,
         [hostPtr = host.get(), op = request.op, name = request.operation, body = request.body]() -> Reply {
             IKivTaskWithSoft *object = hostPtr->object().get();
             if (!object)
@@ -728,21 +747,21 @@ std::optional<Reply> ObjectServerPrivate::call(PendingRequest &request, MHD_Conn
             } catch (const std::exception &e) {
                 return errorReply(MHD_HTTP_INTERNAL_SERVER_ERROR, QString::fromUtf8(e.what()));
             }
-        },
-        [pending, connection](Reply &&reply) {
-            pending->reply = std::move(reply);
-            pending->answered = true;
-            MHD_resume_connection(connection);
         });
     return std::nullopt;
 }
 
 Reply ObjectServerPrivate::release(const PendingRequest &request)
 {
-    Reply refusal;
-    if (!ownedHost(request, &refusal))
-        return refusal;
-    releaseHost(request.id);
+    std::shared_ptr<TaskHost> host;
+    {
+        std::lock_guard lock(mutex);
+        Reply refusal;
+        if (!ownedHost(request, &refusal))
+            return refusal;
+        host = takeHost(request.id);
+    }
+    shutdownHost(host);
     return jsonReply({});
 }
 
@@ -871,12 +890,18 @@ void ObjectServerPrivate::stop()
 {
     if (!daemon)
         return;
-    // No new connections; then every object finishes its queued calls, whose answers
-    // wake their connections, and dies; then the connections close.
-    MHD_quiesce_daemon(daemon);
+    // No new connections (the listening socket is ours again once the library lets it
+    // go), and no new calls: requests that come now are told to come back. Then every
+    // object finishes the calls it was handed, whose answers wake their connections, and
+    // dies; then the connections close. The library refuses to stop while a connection
+    // still waits for its answer.
+    const MHD_socket listening = MHD_quiesce_daemon(daemon);
+    if (listening != MHD_INVALID_SOCKET)
+        ::close(listening);
     QList<std::shared_ptr<TaskHost>> all;
     {
         std::lock_guard lock(mutex);
+        closed = true;
         all = hosts.values() + closing;
         hosts.clear();
         closing.clear();

@@ -10,7 +10,10 @@
 #include "objectserver.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -19,8 +22,15 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -33,6 +43,7 @@ struct Journal
     QStringList owners;
     int destroyed = 0;
     QSemaphore besideGo; // one permit per work beside an answer allowed to go on
+    std::function<void()> onDestroy; // runs on the object's thread as an object dies
 
     void note(const QString &call)
     {
@@ -70,6 +81,8 @@ public:
     }
     ~FakeTask() override
     {
+        if (m_journal.onDestroy)
+            m_journal.onDestroy();
         m_journal.note(QStringLiteral("destroy"));
         std::lock_guard lock(m_journal.mutex);
         ++m_journal.destroyed;
@@ -204,6 +217,65 @@ qsizetype readAnswer(QTcpSocket &socket, qsizetype bodyBytes, QByteArray *answer
     return headerEnd;
 }
 
+// Asks the object for a body of size bytes that its work fills beside the answer, and
+// reads the quarter the work puts at once; returns as readAnswer.
+qsizetype startStreamedBody(QTcpSocket &socket, quint16 port, const QString &objectId, int size, QByteArray *answer)
+{
+    if (!requestBody(socket, port, objectId, Streamed, size))
+        return -1;
+    return readAnswer(socket, size / 4, answer);
+}
+
+// A client on a plain socket, which any thread may use while the test's thread waits.
+class PlainClient
+{
+public:
+    explicit PlainClient(quint16 port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~PlainClient() { ::close(m_fd); }
+    PlainClient(const PlainClient &) = delete;
+    PlainClient &operator=(const PlainClient &) = delete;
+
+    bool isConnected() const { return m_connected; }
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // True when there are bytes to read, or the server closed the connection.
+    bool readable(int waitMs)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, waitMs) > 0;
+    }
+    // What the server sends until it closes the connection or waitMs pass, or until a
+    // whole answer with a JSON body is in when untilAnswer is set.
+    QByteArray receive(int waitMs, bool untilAnswer = false)
+    {
+        QByteArray received;
+        QDeadlineTimer deadline(waitMs);
+        char buffer[4096];
+        while (readable(int(deadline.remainingTime()))) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            received.append(buffer, qsizetype(n));
+            if (untilAnswer && received.contains("\r\n\r\n") && received.endsWith('}'))
+                break;
+        }
+        return received;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
 // A raw request that makes an object for the agent of Key.
 const QByteArray RawCreate = "POST /KivTask HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\nContent-Length: 0\r\n\r\n";
 
@@ -268,6 +340,9 @@ private slots:
     void idleObjectsAreReleased();
     void tlsWhenConfigured();
     void tlsFilesMustBeReadable();
+    void stopWhileRequestsComeIn_data();
+    void stopWhileRequestsComeIn();
+    void stopWhileAnAnswerWaitsForItsBytes();
 
 private:
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server->port())); }
@@ -737,9 +812,8 @@ void tst_ObjectServer::callerGoneMidBody()
     com::KivTaskProxy task(url(), Key);
     {
         QTcpSocket socket;
-        QVERIFY(requestBody(socket, m_server->port(), task.objectId(), Streamed, Size));
         QByteArray answer;
-        const qsizetype headerEnd = readAnswer(socket, Size / 4, &answer);
+        const qsizetype headerEnd = startStreamedBody(socket, m_server->port(), task.objectId(), Size, &answer);
         QVERIFY(headerEnd > 0);
         QCOMPARE(answer.size() - headerEnd, Size / 4);
         socket.abort();
@@ -837,6 +911,110 @@ void tst_ObjectServer::tlsFilesMustBeReadable()
     settings.tlsCertificate = QStringLiteral("/nonexistent/server.pem");
     settings.tlsKey = QStringLiteral("/nonexistent/server.key");
     QVERIFY_THROWS_EXCEPTION(com::CallError, server.listen(settings));
+}
+
+void tst_ObjectServer::stopWhileRequestsComeIn_data()
+{
+    QTest::addColumn<QByteArray>("request"); // %ID: the object the agent holds
+    QTest::addColumn<bool>("restWhileStopping"); // the body's last byte comes while the server lets its objects go
+    QTest::addColumn<bool>("answered");
+    const QByteArray create = RawCreate.chopped(4).replace("Content-Length: 0", "Content-Length: 2") + "\r\n\r\n{}";
+    const QByteArray call = "POST /KivTask/%ID/GetTaskSize HTTP/1.1\r\nHost: x\r\nX-Kiv-Agent-Key: secret-key\r\n"
+                            "Content-Length: 8\r\n\r\n{\"ID\":4}";
+    QTest::newRow("body cut short") << create << false << false;
+    QTest::newRow("object asked for as the server stops") << create << true << true;
+    QTest::newRow("call made as the server stops") << call << true << true;
+}
+
+// A server stopped while requests are still coming in stops at once: a request whose body
+// never ends is cut, and one that ends while the server stops is told to come back later;
+// no object is made that nothing would let go.
+void tst_ObjectServer::stopWhileRequestsComeIn()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, restWhileStopping);
+    QFETCH(bool, answered);
+    Journal journal;
+    std::atomic<int> made = 0;
+    QSemaphore makingWhileStopping;
+    QSemaphore letMakingEnd;
+    auto server = std::make_unique<com::ObjectServer>([&](const QString &, std::function<void()> release) {
+        if (made++ > 0) {
+            makingWhileStopping.release();
+            letMakingEnd.tryAcquire(1, 10000);
+        }
+        return std::make_unique<FakeTask>(journal, std::move(release));
+    });
+    server->listen(twoAgents());
+    // The agent holds an object, which the server lets go as it stops, and a connection
+    // the server has taken.
+    PlainClient client(server->port());
+    QVERIFY(client.isConnected());
+    QVERIFY(client.send(RawCreate));
+    const QByteArray created = client.receive(5000, true);
+    const QJsonObject id = QJsonDocument::fromJson(created.mid(created.indexOf("\r\n\r\n") + 4)).object();
+    QVERIFY2(id.contains(QStringLiteral("id")), created.constData());
+    request.replace("%ID", id.value(QStringLiteral("id")).toString().toUtf8());
+    QVERIFY(client.send(request.chopped(1)));
+    journal.onDestroy = [&] {
+        if (!restWhileStopping)
+            return;
+        client.send(request.right(1));
+        // Until the request is answered or its object is being made.
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && !client.readable(10) && makingWhileStopping.available() == 0) {
+        }
+    };
+    const quint16 port = server->port();
+    QElapsedTimer spent;
+    spent.start();
+    server.reset();
+    const qint64 stopping = spent.elapsed();
+    letMakingEnd.release();
+    QVERIFY2(stopping < 3000, qPrintable(QString::number(stopping)));
+    // The port is let go.
+    QVERIFY(!PlainClient(port).isConnected());
+    const QByteArray answer = client.receive(3000);
+    if (answered) {
+        QVERIFY2(answer.startsWith("HTTP/1.1 503"), answer.constData());
+        QVERIFY2(answer.contains("Retry-After: "), answer.constData());
+        QVERIFY2(answer.contains("the server is stopping"), answer.constData());
+    } else {
+        QCOMPARE(answer, QByteArray());
+    }
+    QCOMPARE(made.load(), 1);
+    QCOMPARE(journal.destroyed, 1);
+}
+
+// A server stopped while an answer's body waits for bytes its work has still to put lets
+// the work end first: the body goes out whole or the connection is cut, never left hanging.
+void tst_ObjectServer::stopWhileAnAnswerWaitsForItsBytes()
+{
+    constexpr int Size = 1 << 20;
+    com::KivTaskProxy task(url(), Key);
+    QTcpSocket socket;
+    QByteArray answer;
+    const qsizetype headerEnd = startStreamedBody(socket, m_server->port(), task.objectId(), Size, &answer);
+    QVERIFY(headerEnd > 0);
+    QCOMPARE(answer.size() - headerEnd, Size / 4);
+    std::thread letGo([journal = m_journal.get()] {
+        QThread::msleep(200);
+        journal->besideGo.release();
+    });
+    QElapsedTimer spent;
+    spent.start();
+    m_server.reset();
+    letGo.join();
+    QVERIFY2(spent.elapsed() < 3000, qPrintable(QString::number(spent.elapsed())));
+    {
+        std::lock_guard lock(m_journal->mutex);
+        QVERIFY(m_journal->calls.contains(QStringLiteral("beside")));
+    }
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    QVERIFY(answer.size() - headerEnd <= Size);
+    QVERIFY(fakeBody(Streamed, Size).startsWith(answer.mid(headerEnd)));
 }
 
 QTEST_GUILESS_MAIN(tst_ObjectServer)
