@@ -21,6 +21,20 @@ QString formatS(QString text, const QString &arg)
     return text.replace(QStringLiteral("%s"), arg);
 }
 
+// Makes the folder and the parents it lacks, each readable by its owner only: the
+// settings in it hold a database password. Folders that exist are left as they are.
+bool makeOwnerOnlyPath(const QString &folder)
+{
+    const QFileInfo info(QDir::cleanPath(QDir(folder).absolutePath()));
+    if (info.isDir())
+        return true;
+    const QString parent = info.path();
+    if (parent == info.filePath() || !makeOwnerOnlyPath(parent))
+        return false;
+    return QDir().mkdir(info.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        || QFileInfo(info.filePath()).isDir();
+}
+
 // Opens (creating when missing) a key of the options; logs and throws when it cannot.
 win::RegistryKey openOptionsKey(const DailyLog &log, const QString &path)
 {
@@ -155,7 +169,9 @@ LoadServerSettings LoadServerSettings::read(const QString &fileName)
 
 void LoadServerSettings::write(const QString &fileName) const
 {
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!makeOwnerOnlyPath(folder))
+        throw LoadServerError(QStringLiteral("LoadServerSettings::write: cannot make the folder %1").arg(folder));
     {
         // Create it owner-only before any secret goes in.
         QFile f(fileName);

@@ -13,6 +13,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 using namespace db;
@@ -38,6 +39,8 @@ private slots:
     void loadServerLogin();
     void administratorIsHostUser_data();
     void administratorIsHostUser();
+    void loadServerSettingsFolder_data();
+    void loadServerSettingsFolder();
 };
 
 void tst_Installer::fromNothing()
@@ -306,6 +309,52 @@ void tst_Installer::administratorIsHostUser()
     proc.execProc();
     QCOMPARE(proc.paramByName("PSYSDBA").value().toInt(), 1);
     QVERIFY(!proc.paramByName("PACCESSLIST").value().isNull());
+}
+
+void tst_Installer::loadServerSettingsFolder_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<bool>("folderExists");
+    for (const QString &e : kivtest::engines())
+        QTest::newRow(qPrintable(e + ":folders made")) << e << false;
+    QTest::newRow("sqlite:folder there") << QStringLiteral("sqlite") << true;
+}
+
+// The load server's settings hold its database password: the folders the installer makes
+// for them are its user's alone, the file too; a folder that is there stays as it was.
+void tst_Installer::loadServerSettingsFolder()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, folderExists);
+    kivtest::TestServer server(engine, kivtest::TestServer::Empty);
+    KIV_REQUIRE_SERVER(server);
+    QTemporaryDir top;
+    const QString parent = QDir(top.path()).filePath("lib");
+    const QString registry = QDir(parent).filePath("registry");
+    constexpr auto Shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    if (folderExists)
+        QVERIFY(QDir().mkdir(parent, Shared) && QDir().mkdir(registry, Shared));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("KIV_LOADSERVER_SETTINGS");
+    env.insert("KIV_REGISTRY_DIR", registry);
+    env.insert("KIV_ADMIN_PASSWORD", server.adminPassword());
+    env.insert("KIV_LOADSERVER_PASSWORD", "loader's own");
+    QProcess install;
+    install.setProcessEnvironment(env);
+    install.start(QDir(KIV_BIN_DIR).filePath("kivdbinstall"),
+                  QStringList{"--server", server.server(), "--schema", server.schema(), "--admin", server.adminUser(),
+                              "--load-server", ("L" + server.adminUser()).left(30), "--write-settings"});
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY2(install.exitCode() == 0, install.readAllStandardOutput() + install.readAllStandardError());
+    // QFile's permissions name the owner's and the user's bits alike.
+    const auto modeOf = [](const QString &path) {
+        return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    const auto folderMode = folderExists ? Shared : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QCOMPARE(modeOf(parent), folderMode);
+    QCOMPARE(modeOf(registry), folderMode);
+    QCOMPARE(modeOf(QDir(registry).filePath("KivLoadServer.secret")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QTEST_GUILESS_MAIN(tst_Installer)
