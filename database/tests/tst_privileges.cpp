@@ -16,6 +16,7 @@
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace db;
@@ -141,6 +142,8 @@ private slots:
     void administratorByRecord();
     void forcedChangeNotSkipped_data() { kivtest::addEngineRows(); }
     void forcedChangeNotSkipped();
+    void roleNamesAsLongAsTheEngineKeeps_data() { kivtest::addEngineRows(); }
+    void roleNamesAsLongAsTheEngineKeeps();
 };
 
 // A table missing from the list would be written by administrators only: every table of
@@ -506,6 +509,41 @@ void tst_Privileges::forcedChangeNotSkipped()
     s.connect(server.server(), login, "new one");
     QVERIFY(s.isConnected());
     QVERIFY(!Accounts(s).isPasswordExpired(login));
+}
+
+// The groups' roles name the database and the schema, so they run longer than logins:
+// the accounts find and make roles whose names the engine keeps whole, and refuse longer
+// ones, which the server would cut to the name of another role.
+void tst_Privileges::roleNamesAsLongAsTheEngineKeeps()
+{
+    QFETCH(QString, engine);
+    kivtest::TestServer server(engine, kivtest::TestServer::Install);
+    KIV_REQUIRE_SERVER(server);
+    auto owner = server.connectOwner();
+    Accounts accounts(*owner);
+    const int longest = engine == QLatin1String("postgres") ? 63 : 30;
+    if (engine == QLatin1String("postgres")) {
+        owner->setSchema(server.schema());
+        const QString group = roleOf(server, "_group") + owner->singleValue("SELECT MIN(ACCESSID) FROM &schema.T_ACCESS").toString();
+        QVERIFY2(group.size() > 30 && group.size() <= longest, qPrintable(group));
+        QVERIFY(accounts.roleExists(group));
+        QVERIFY(!accounts.roleExists(group + u'9'));
+    }
+    const QString whole = (QStringLiteral("R") + server.adminUser()).leftJustified(longest, u'X', true);
+    QVERIFY(!accounts.roleExists(whole));
+    accounts.createRole(whole);
+    QVERIFY(accounts.roleExists(whole));
+    accounts.grantRole(server.adminUser(), whole);
+    QVERIFY(accounts.hasRole(server.adminUser(), whole));
+    for (const auto &call : std::initializer_list<std::function<void()>>{
+             [&] { accounts.roleExists(whole + u'X'); }, [&] { accounts.createRole(whole + u'X'); },
+             [&] { accounts.grantRole(server.adminUser(), whole + u'X'); }})
+        QCOMPARE(kivtest::errorCodeOf(call), ErrorCode::InvalidIdentifier);
+    accounts.revokeRole(server.adminUser(), whole);
+    QVERIFY(!accounts.hasRole(server.adminUser(), whole));
+    // Roles belong to the whole cluster, which outlives the test's database.
+    if (engine == QLatin1String("postgres"))
+        owner->execute(QStringLiteral("DROP ROLE %1").arg(whole));
 }
 
 QTEST_GUILESS_MAIN(tst_Privileges)

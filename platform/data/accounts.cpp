@@ -3,6 +3,7 @@
 #include "engine_p.h"
 #include "session.h"
 #include "session_p.h"
+#include "sqltext_p.h"
 
 namespace db {
 
@@ -38,6 +39,17 @@ struct Accounts::Data
         } catch (const Error &e) {
             p->fail(e);
         }
+    }
+
+    // Role names may be as long as the engine keeps them (group roles name the database
+    // and the schema).
+    Engine *roleEngine(const QString &where, const QString &role) const
+    {
+        SessionPrivate *p = SessionPrivate::of(session, where);
+        Engine *e = p->engine.get();
+        if (!sqltext::isIdentifier(role.trimmed(), guarded(where, QString(), [e] { return e->maxRoleNameLength(); })))
+            p->fail(Error(ErrorCode::InvalidIdentifier, where, QStringLiteral("\"%1\" is not a valid role name").arg(role)));
+        return e;
     }
 };
 
@@ -113,20 +125,20 @@ bool Accounts::isPasswordExpired(const QString &user) const
 
 void Accounts::createRole(const QString &role)
 {
-    Engine *e = d->engine(QStringLiteral("Accounts::createRole"), role);
+    Engine *e = d->roleEngine(QStringLiteral("Accounts::createRole"), role);
     d->guarded(QStringLiteral("Accounts::createRole"), QStringLiteral("CREATE ROLE ") + role.toUpper(), [&] { e->createRole(role.trimmed()); });
 }
 
 bool Accounts::roleExists(const QString &role) const
 {
-    Engine *e = d->engine(QStringLiteral("Accounts::roleExists"), role);
+    Engine *e = d->roleEngine(QStringLiteral("Accounts::roleExists"), role);
     return d->guarded(QStringLiteral("Accounts::roleExists"), QString(), [&] { return e->roleExists(role.trimmed()); });
 }
 
 void Accounts::grantRole(const QString &user, const QString &role, bool withAdminOption)
 {
     Engine *e = d->engine(QStringLiteral("Accounts::grantRole"), user);
-    d->engine(QStringLiteral("Accounts::grantRole"), role);
+    d->roleEngine(QStringLiteral("Accounts::grantRole"), role);
     d->guarded(QStringLiteral("Accounts::grantRole"),
                QStringLiteral("GRANT %1 TO %2%3").arg(role.toUpper(), user.toUpper(), withAdminOption ? QStringLiteral(" WITH ADMIN OPTION") : QString()),
                [&] { e->grantRole(user.trimmed(), role.trimmed(), withAdminOption); });
@@ -135,7 +147,7 @@ void Accounts::grantRole(const QString &user, const QString &role, bool withAdmi
 void Accounts::revokeRole(const QString &user, const QString &role)
 {
     Engine *e = d->engine(QStringLiteral("Accounts::revokeRole"), user);
-    d->engine(QStringLiteral("Accounts::revokeRole"), role);
+    d->roleEngine(QStringLiteral("Accounts::revokeRole"), role);
     d->guarded(QStringLiteral("Accounts::revokeRole"), QStringLiteral("REVOKE %1 FROM %2").arg(role.toUpper(), user.toUpper()),
                [&] { e->revokeRole(user.trimmed(), role.trimmed()); });
 }
@@ -148,7 +160,7 @@ bool Accounts::hasRole(const QString &user, const QString &role) const
 bool Accounts::hasAdminOption(const QString &user, const QString &role) const
 {
     Engine *e = d->engine(QStringLiteral("Accounts::hasAdminOption"), user);
-    d->engine(QStringLiteral("Accounts::hasAdminOption"), role);
+    d->roleEngine(QStringLiteral("Accounts::hasAdminOption"), role);
     return d->guarded(QStringLiteral("Accounts::hasAdminOption"), QString(), [&] { return e->hasAdminOption(user.trimmed(), role.trimmed()); });
 }
 

@@ -171,6 +171,8 @@ public:
     virtual void setMustChange(const QString &user, bool mustChange) = 0;
     virtual void createRole(const QString &role) = 0;
     virtual bool roleExists(const QString &role) = 0;
+    // The longest role name the engine keeps whole; logins keep the system's 30 characters.
+    virtual int maxRoleNameLength() { return 30; }
     virtual void grantRole(const QString &user, const QString &role, bool admin) = 0;
     virtual void revokeRole(const QString &user, const QString &role) = 0;
     virtual QStringList rolesOf(const QString &user) = 0;

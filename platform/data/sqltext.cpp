@@ -225,10 +225,10 @@ int trailingOrderBy(const QString &sql)
     return found;
 }
 
-bool isIdentifier(const QString &name)
+bool isIdentifier(const QString &name, int maxLength)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,29}$"));
-    return re.match(name).hasMatch();
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
+    return name.size() <= maxLength && re.match(name).hasMatch();
 }
 
 bool isSafeMacroValue(const QString &value)

@@ -39,7 +39,8 @@ bool isQuery(const QString &sql);
 // The position of a trailing top-level "ORDER BY" clause, or -1.
 int trailingOrderBy(const QString &sql);
 
-bool isIdentifier(const QString &name);
+// A name of at most maxLength characters: a letter, then letters, digits, '_', '$', '#'.
+bool isIdentifier(const QString &name, int maxLength = 30);
 // A macro value that may stand in SQL text: names, numbers, commas, dots, '*' and blanks.
 bool isSafeMacroValue(const QString &value);
 

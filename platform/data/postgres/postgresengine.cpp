@@ -1233,6 +1233,14 @@ void PostgresEngine::createRole(const QString &role)
             .arg(identifier(roleName(role))));
 }
 
+// Longer names the server would cut short, so that two of them could name one role.
+int PostgresEngine::maxRoleNameLength()
+{
+    if (m_maxIdentifierLength == 0)
+        m_maxIdentifierLength = scalar(QStringLiteral("Accounts"), QStringLiteral("SHOW max_identifier_length")).toInt();
+    return m_maxIdentifierLength;
+}
+
 bool PostgresEngine::roleExists(const QString &role)
 {
     return scalar(QStringLiteral("Accounts::roleExists"), QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"),

@@ -84,6 +84,7 @@ public:
     void setMustChange(const QString &user, bool mustChange) override;
     void createRole(const QString &role) override;
     bool roleExists(const QString &role) override;
+    int maxRoleNameLength() override;
     void grantRole(const QString &user, const QString &role, bool admin) override;
     void revokeRole(const QString &user, const QString &role) override;
     QStringList rolesOf(const QString &user) override;
@@ -149,6 +150,7 @@ private:
     QString m_user;
     bool m_inTransaction = false;
     bool m_owner = false;
+    int m_maxIdentifierLength = 0; // the server's, asked for once
 };
 
 } // namespace db
