@@ -15,8 +15,8 @@
 #include "error.h"
 #include "quietoperator.h"
 #include "schemainstaller.h"
-#include "serveradmin.h"
 #include "session.h"
+#include "testserver.h"
 #include "uImportDbRoutines.h"
 #include "uImportErrors.h"
 #include "uImportOperator.h"
@@ -38,6 +38,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -135,13 +136,13 @@ double checkSeconds(const QString &folder, int bodies)
 
 // The whole schema, as every program has it: the import's closing steps read beyond
 // the parameter model.
-void install(const QString &server)
+void install(const kivtest::TestServer &bench)
 {
     kivdb::InstallOptions options;
-    options.server = server;
+    options.server = bench.server();
     options.schema = QStringLiteral("BENCH");
-    options.adminUser = QStringLiteral("BENCH_ADMIN");
-    options.adminPassword = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    options.adminUser = bench.adminUser();
+    options.adminPassword = bench.adminPassword();
     kivdb::SchemaInstaller::install(options);
 }
 
@@ -285,12 +286,15 @@ double bareInsertRate(const QString &server, const QString &folder, int bodies, 
     return bodyBytes / 1048576.0 / (nsecs / 1e9);
 }
 
-Rates runOn(const QString &engine, const QString &server, const QString &work, int params, qint64 bodyBytes,
-            int bodies)
+Rates runOn(const QString &engine, const QString &work, int params, qint64 bodyBytes, int bodies)
 {
+    // Dropped with its schema, logins and roles however the run ends.
+    const kivtest::TestServer bench(engine, kivtest::TestServer::Empty);
+    if (!bench.isReady())
+        throw std::runtime_error(bench.failure().toStdString());
+    const QString server = bench.server();
     Rates rates;
-    db::ServerAdmin::createServer(server);
-    install(server);
+    install(bench);
     {
         db::Session s;
         s.connectOwner(server);
@@ -332,7 +336,6 @@ Rates runOn(const QString &engine, const QString &server, const QString &work, i
                         rates.bareBodies);
         }
     }
-    db::ServerAdmin::dropServer(server);
     return rates;
 }
 
@@ -355,14 +358,10 @@ int main(int argc, char **argv)
 
     qint64 importPeakKb = -1;
     try {
-        const Rates sqlite = runOn(QStringLiteral("sqlite"), work.filePath(QStringLiteral("server")), work.path(), params,
-                                   bodyBytes, bodies);
+        const Rates sqlite = runOn(QStringLiteral("sqlite"), work.path(), params, bodyBytes, bodies);
         importPeakKb = sqlite.peakKb;
-        const QString pg = qEnvironmentVariable("KIV_TEST_PG");
-        if (!pg.isEmpty()) {
-            QUrl url(pg);
-            url.setPath(QStringLiteral("/kivbench_import_%1").arg(QCoreApplication::applicationPid()));
-            const Rates postgres = runOn(QStringLiteral("postgres"), url.toString(), work.path(), params, bodyBytes, bodies);
+        if (!qEnvironmentVariableIsEmpty("KIV_TEST_PG")) {
+            const Rates postgres = runOn(QStringLiteral("postgres"), work.path(), params, bodyBytes, bodies);
             importPeakKb = postgres.peakKb;
             // The two engines side by side, from the same run on the same machine.
             std::printf("\n%-12s %14s %10s\n", "", "parameters/s", "bodies MB/s");
@@ -382,6 +381,10 @@ int main(int argc, char **argv)
         return 1;
     } catch (const EImportError &e) {
         std::fprintf(stderr, "bench_import: %s\n", qPrintable(e.text()));
+        return 1;
+    } catch (const std::exception &e) {
+        // Caught, so that the servers made are dropped on the way here.
+        std::fprintf(stderr, "bench_import: %s\n", e.what());
         return 1;
     }
     // The bare client's own buffers come after and are not counted.
