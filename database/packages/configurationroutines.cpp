@@ -152,17 +152,33 @@ void fillArrayRows(RoutineCall &c, qint64 config)
         {{QStringLiteral("C"), config}});
 }
 
-// Rows that hold one terminal's value stay with the source's terminals, which the
-// destination does not have.
+// Rows that belong to one terminal stay with the source's terminals, which the
+// destination does not have: rows holding one terminal's value, and the rows of the
+// version's terminal-group array (a row per terminal of the group, the terminal in a
+// cell) with the rows nested in them.
 void copyArrayRows(RoutineCall &c, qint64 src, qint64 dest)
 {
     QStringList columns;
     for (const char *column : s_cellColumns)
-        columns << QLatin1String(column);
-    insertArrayCells(c, dest,
-                     QStringLiteral("SELECT %1 FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = :S AND TERMINALID IS NULL")
-                         .arg(columns.join(QStringLiteral(", "))),
-                     {{QStringLiteral("S"), src}});
+        columns << QStringLiteral("ca.%1 AS %1").arg(QLatin1String(column));
+    insertArrayCells(
+        c, dest,
+        QStringLiteral("WITH RECURSIVE GROUPROWS (LINKID) AS ("
+                       "SELECT ca.ARRRLINKID FROM &schema.CONFIGARRAYROW ca "
+                       "JOIN &schema.TERMINALCONFIG tc ON tc.TERMINALCONFIGID = ca.TERMINALCONFIGID "
+                       "JOIN &schema.APPLICATIONVERSION v ON v.APPLICATIONVERSIONID = tc.APPLICATIONVERSIONID "
+                       "WHERE ca.TERMINALCONFIGID = :S AND ca.ARRAYPARAMID = v.CONVARRAYID AND ca.ARRRLINKID >= 0 "
+                       "UNION SELECT ca.ARRRLINKID FROM &schema.CONFIGARRAYROW ca "
+                       "JOIN GROUPROWS g ON ca.PARENTLINKID = g.LINKID "
+                       "WHERE ca.TERMINALCONFIGID = :S AND ca.ARRRLINKID >= 0) "
+                       "SELECT %1 FROM &schema.CONFIGARRAYROW ca "
+                       "JOIN &schema.TERMINALCONFIG tc ON tc.TERMINALCONFIGID = ca.TERMINALCONFIGID "
+                       "JOIN &schema.APPLICATIONVERSION v ON v.APPLICATIONVERSIONID = tc.APPLICATIONVERSIONID "
+                       "WHERE ca.TERMINALCONFIGID = :S AND ca.TERMINALID IS NULL "
+                       "AND (v.CONVARRAYID IS NULL OR ca.ARRAYPARAMID <> v.CONVARRAYID) "
+                       "AND ca.PARENTLINKID NOT IN (SELECT LINKID FROM GROUPROWS)")
+            .arg(columns.join(QStringLiteral(", "))),
+        {{QStringLiteral("S"), src}});
 }
 
 // ---- the body --------------------------------------------------------------------

@@ -87,6 +87,15 @@ struct Env : ConfigEnv
     }
     // Cells of the configuration without an id of their own, or sharing an id or a row
     // link with a cell of Other.
+    // Cells of the demo versions' terminal-group array 961: a row per terminal of the group.
+    int groupArrayCells(int config) const
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = :C "
+                                    "AND ARRAYPARAMID = 961"),
+                     {{QStringLiteral("C"), config}})
+            .toInt();
+    }
+
     int cellsWithoutOwnIds(int config, int other) const
     {
         return value(QStringLiteral("SELECT COUNT(*) FROM &schema.CONFIGARRAYROW d WHERE d.TERMINALCONFIGID = :C "
@@ -300,8 +309,15 @@ void tst_ConfigEdit::copyKeepsValuesNotTerminalRows()
                  .toString(),
              QStringLiteral("9600"));
     QCOMPARE(env.count(QStringLiteral("CONFIGPARAM"), copy), env.count(QStringLiteral("CONFIGPARAM"), 100));
-    // Every row but the one of terminal 10001's own value.
-    QCOMPARE(env.count(QStringLiteral("CONFIGARRAYROW"), copy), env.count(QStringLiteral("CONFIGARRAYROW"), 100) - 1);
+    // Every row but the one of terminal 10001's own value and the terminal-group array's
+    // rows, one for each of the source's terminals: the copy holds none of them.
+    const int groupCells = env.groupArrayCells(100);
+    QCOMPARE(groupCells, 3 * env.count(QStringLiteral("TERMINALGROUP"), 100));
+    QVERIFY(groupCells >= 6);
+    QCOMPARE(env.count(QStringLiteral("CONFIGARRAYROW"), copy), env.count(QStringLiteral("CONFIGARRAYROW"), 100) - 1 - groupCells);
+    QCOMPARE(env.groupArrayCells(copy), 0);
+    QCOMPARE(env.count(QStringLiteral("TERMINALGROUP"), copy), 0);
+    QCOMPARE(env.groupArrayCells(100), groupCells);
     QCOMPARE(env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.CONFIGARRAYROW WHERE TERMINALCONFIGID = :C "
                                       "AND TERMINALID IS NOT NULL"),
                        {{QStringLiteral("C"), copy}})
@@ -347,7 +363,7 @@ void tst_ConfigEdit::arrayRowsTakeOwnIds()
     QCOMPARE(env.count(QStringLiteral("CONFIGARRAYROW"), config),
              fromTemplate ? env.value(QStringLiteral("SELECT COUNT(*) FROM &schema.TEMPLATEARRAYROW WHERE TEMPLATECONFIGID = 50"))
                                 .toInt()
-                          : env.count(QStringLiteral("CONFIGARRAYROW"), 100));
+                          : env.count(QStringLiteral("CONFIGARRAYROW"), 100) - env.groupArrayCells(100));
     QCOMPARE(env.cellsWithoutOwnIds(config, 100), 0);
     QCOMPARE(env.nestedCell(config, "CELLVALUE").toString(), QStringLiteral("7"));
     const auto cell = [&](int param, const char *column) {
