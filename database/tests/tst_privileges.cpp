@@ -5,6 +5,7 @@
 #include "accounts.h"
 #include "error.h"
 #include "schemainstaller.h"
+#include "serveradmin.h"
 #include "session.h"
 #include "storedproc.h"
 #include "tableprivileges.h"
@@ -144,6 +145,7 @@ private slots:
     void forcedChangeNotSkipped();
     void roleNamesAsLongAsTheEngineKeeps_data() { kivtest::addEngineRows(); }
     void roleNamesAsLongAsTheEngineKeeps();
+    void schemaRolesKeepWholeNames();
 };
 
 // A table missing from the list would be written by administrators only: every table of
@@ -544,6 +546,35 @@ void tst_Privileges::roleNamesAsLongAsTheEngineKeeps()
     // Roles belong to the whole cluster, which outlives the test's database.
     if (engine == QLatin1String("postgres"))
         owner->execute(QStringLiteral("DROP ROLE %1").arg(whole));
+}
+
+// The login kinds' and access groups' roles of a schema are named after the database and
+// the schema. A schema whose roles the server would cut short, so that the kinds' roles
+// became one with the rights of all of them, is refused before anything of it is made.
+void tst_Privileges::schemaRolesKeepWholeNames()
+{
+    kivtest::TestServer server(QStringLiteral("postgres"), kivtest::TestServer::Empty);
+    KIV_REQUIRE_SERVER(server);
+    auto owner = server.connectOwner();
+    const QString database = QUrl(server.server()).path().mid(1).toLower();
+    // "<database>_<schema>_group" and ten digits within the server's 63 characters.
+    const int room = 63 - int(database.size()) - 1 - 16;
+    QVERIFY2(room > 0 && room < 30, qPrintable(database));
+    const auto rolesOf = [&](const QString &schema) {
+        return owner->singleValue(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE starts_with(rolname, :P)"),
+                                  {{QStringLiteral("P"), database + u'_' + schema.toLower()}})
+            .toInt();
+    };
+    const QString fits = QStringLiteral("S").repeated(room);
+    const QString tooLong = QStringLiteral("T").repeated(room + 1);
+    QCOMPARE(kivtest::errorCodeOf([&] { ServerAdmin::createSchema(*owner, tooLong); }), ErrorCode::InvalidIdentifier);
+    owner->rollback();
+    QCOMPARE(rolesOf(tooLong), 0);
+    QVERIFY(!ServerAdmin::schemas(*owner).contains(tooLong));
+    ServerAdmin::createSchema(*owner, fits);
+    owner->commit();
+    // The reader's, the operator's, the administrator's and the load server's.
+    QCOMPARE(rolesOf(fits), 4);
 }
 
 QTEST_GUILESS_MAIN(tst_Privileges)

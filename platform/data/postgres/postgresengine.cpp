@@ -1312,8 +1312,24 @@ QString PostgresEngine::schemaRole(const QString &schema, LoginKind kind) const
     return databaseOf(m_url).toLower() + u'_' + schema.toLower() + kindSuffix(kind);
 }
 
+// The schema's roles and its access groups' ("<database>_<schema>_group<ACCESSID>", ten
+// digits at most) must keep their whole names: the server cuts longer ones, so that the
+// login kinds' roles, or two groups', would become one role with the rights of both.
+void PostgresEngine::requireWholeRoleNames(const QString &schema)
+{
+    const qsizetype longest = schemaRole(schema, LoginKind::Reader).size() + qsizetype(qstrlen("_group")) + 10;
+    if (longest > maxRoleNameLength())
+        throw Error(ErrorCode::InvalidIdentifier, QStringLiteral("ServerAdmin::createSchema"),
+                    QStringLiteral("the database %1 and the schema %2 make role names of up to %3 characters; the server keeps %4")
+                        .arg(databaseOf(m_url), schema.toUpper())
+                        .arg(longest)
+                        .arg(maxRoleNameLength()),
+                    QString(), QString(), engineName());
+}
+
 void PostgresEngine::createSchemaRoles(const QString &schema)
 {
+    requireWholeRoleNames(schema);
     QuietNotices quiet(this);
     const QString where = QStringLiteral("ServerAdmin::createSchema");
     const QString base = identifier(schemaRole(schema, LoginKind::Reader));
@@ -1331,6 +1347,7 @@ void PostgresEngine::createSchemaRoles(const QString &schema)
 
 void PostgresEngine::createSchema(const QString &schema)
 {
+    requireWholeRoleNames(schema);
     if (schemaExists(schema))
         throw Error(ErrorCode::NameInUse, QStringLiteral("ServerAdmin::createSchema"),
                     QStringLiteral("schema %1 exists").arg(schema.toUpper()), QString(), QString(), engineName());

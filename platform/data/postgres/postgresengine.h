@@ -105,6 +105,7 @@ private:
     void requireUser(const QString &user);
     QString schemaRole(const QString &schema, LoginKind kind) const;
     void createSchemaRoles(const QString &schema);
+    void requireWholeRoleNames(const QString &schema);
     void setDefaultPrivileges(const QString &schema);
     void restrictToOwnRows(const QString &table, const QString &column, const QString &base, const QString &admin);
     bool hasMembership(const QString &user, const QString &role);
