@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "titlefit.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
@@ -7,6 +9,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 
@@ -69,13 +72,34 @@ DialogAnswer escapeAnswer(const QList<DialogAnswer> &buttons)
     return buttons.isEmpty() ? DialogAnswer::None : buttons.last();
 }
 
+// A message box sizes itself by its text when shown and fixes that size; made as wide
+// as its title then, within the screen, with the height its text takes at that width.
+class TitledMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        const int width = titleBarWidth(this, windowTitle()) - (frameGeometry().width() - this->width());
+        if (width <= this->width())
+            return;
+        QLayout *grid = layout();
+        const int height = grid && grid->hasHeightForWidth() ? grid->totalHeightForWidth(width)
+                                                             : this->height();
+        setFixedSize(width, height);
+    }
+};
+
 // The service that shows real widgets.
 class WidgetDialogs : public Dialogs
 {
 public:
     DialogAnswer showMessage(const MessageRequest &request) override
     {
-        QMessageBox box(qtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.parent);
+        TitledMessageBox box(qtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.parent);
         for (DialogAnswer a : request.buttons)
             box.addButton(qtButton(a));
         if (request.buttons.contains(request.defaultButton))
@@ -109,13 +133,24 @@ public:
     bool inputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString &value) override
     {
         bool ok = false;
-        const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-        if (ok)
-            value = text;
-        return ok;
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(value);
+        win::keepTitleWhole(&dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        value = dialog.textValue();
+        return true;
     }
 
-    int exec(QDialog *dialog) override { return dialog ? dialog->exec() : QDialog::Rejected; }
+    int exec(QDialog *dialog) override
+    {
+        if (!dialog)
+            return QDialog::Rejected;
+        win::keepTitleWhole(dialog);
+        return dialog->exec();
+    }
 
 private:
     static QString runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode mode)
