@@ -1380,6 +1380,7 @@ void tst_GridDialogs::progressTitleWhole()
     const auto done = qScopeGuard([&] { delete progress; });
     QWidget *window = topLevel(QStringLiteral("ManagerInd"));
     QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), caption + QStringLiteral("  (") + hint + u')');
     QVERIFY2(window->frameGeometry().width() >= titleRoom(window->windowTitle()),
              qPrintable(QString::number(window->frameGeometry().width())));

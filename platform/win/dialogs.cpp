@@ -9,7 +9,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
-#include <QtWidgets/QLayout>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 
@@ -72,8 +71,8 @@ DialogAnswer escapeAnswer(const QList<DialogAnswer> &buttons)
     return buttons.isEmpty() ? DialogAnswer::None : buttons.last();
 }
 
-// A message box sizes itself by its text when shown and fixes that size; made as wide
-// as its title then, within the screen, with the height its text takes at that width.
+// A message box sizes itself by its text when shown and fixes that size: widened to its
+// title after that.
 class TitledMessageBox : public QMessageBox
 {
 public:
@@ -83,13 +82,7 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
-        const int width = titleBarWidth(this, windowTitle()) - (frameGeometry().width() - this->width());
-        if (width <= this->width())
-            return;
-        QLayout *grid = layout();
-        const int height = grid && grid->hasHeightForWidth() ? grid->totalHeightForWidth(width)
-                                                             : this->height();
-        setFixedSize(width, height);
+        fitTitle(this);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
 
 namespace win {
@@ -17,6 +18,32 @@ QRect screenOf(const QWidget *window)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// Widens Window to its title's width; how much it grew.
+int widenToTitle(QWidget *window)
+{
+    if (!window || !window->isWindow() || window->windowTitle().isEmpty() || window->isMaximized()
+        || window->isFullScreen())
+        return 0;
+    // A window that fixed its size (a message box fixes the size its text takes) gets the
+    // wider size fixed, with the height its contents take at that width.
+    const bool fixed = window->minimumWidth() == window->maximumWidth();
+    const int frame = window->frameGeometry().width() - window->width();
+    int width = titleBarWidth(window, window->windowTitle()) - frame;
+    if (!fixed)
+        width = qMin(width, window->maximumWidth());
+    const int grow = width - window->width();
+    if (grow <= 0)
+        return 0;
+    if (fixed) {
+        const QLayout *layout = window->layout();
+        window->setFixedSize(width, layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                                          : window->height());
+    } else {
+        window->resize(width, window->height());
+    }
+    return grow;
+}
+
 class TitleKeeper : public QObject
 {
 public:
@@ -24,8 +51,13 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window
-            && (event->type() == QEvent::Show || (event->type() == QEvent::WindowTitleChange && m_window->isVisible())))
+        if (watched != m_window)
+            return false;
+        // Widened before the window places itself (a dialog centres itself over its owner
+        // when shown); later titles widen it where it stands.
+        if (event->type() == QEvent::Show)
+            widenToTitle(m_window);
+        else if (event->type() == QEvent::WindowTitleChange && m_window->isVisible())
             fitTitle(m_window);
         return false;
     }
@@ -51,18 +83,12 @@ int titleBarWidth(const QWidget *window, const QString &title)
 
 void fitTitle(QWidget *window)
 {
-    if (!window || !window->isWindow() || window->windowTitle().isEmpty() || window->isMaximized()
-        || window->isFullScreen())
-        return;
-    const int frame = window->frameGeometry().width() - window->width();
-    const int width = qMin(titleBarWidth(window, window->windowTitle()) - frame, window->maximumWidth());
-    if (width <= window->width())
-        return;
-    window->resize(width, window->height());
-    const QRect screen = screenOf(window);
+    const int grow = widenToTitle(window);
+    const QRect screen = grow > 0 ? screenOf(window) : QRect();
     if (!screen.isValid() || !window->isVisible())
         return;
-    QRect placed = window->frameGeometry();
+    // Widened on both sides: a window placed over its owner or the screen stays centred.
+    QRect placed = window->frameGeometry().translated(-grow / 2, 0);
     placed.moveRight(qMin(placed.right(), screen.right()));
     placed.moveLeft(qMax(placed.left(), screen.left()));
     if (placed.topLeft() != window->frameGeometry().topLeft())

@@ -361,7 +361,8 @@ void tst_Dialogs::windowsShowTheirTitlesWhole_data()
 
 // A window manager cuts a title its bar has no room for; the bar holds the title in a bold
 // face beside the window's icon and three buttons, some hundred pixels. Boxes and forms
-// that size themselves by their few contents are as wide as their titles, within the screen.
+// that size themselves by their few contents are as wide as their titles, within the
+// screen, and stay centred over the window that opened them.
 void tst_Dialogs::windowsShowTheirTitlesWhole()
 {
     QFETCH(QString, kind);
@@ -370,30 +371,38 @@ void tst_Dialogs::windowsShowTheirTitlesWhole()
 
     QFont bold = QApplication::font("QMdiSubWindowTitleBar");
     bold.setBold(true);
-    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
-    const int needed = qMin(QFontMetrics(bold).horizontalAdvance(title) + 100, screen);
-    int shown = 0;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int needed = qMin(QFontMetrics(bold).horizontalAdvance(title) + 100, screen.width());
+    QWidget owner;
+    owner.setGeometry(screen.left() + 40, screen.top() + 40, 500, 300);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QRect shown;
     int client = 0;
     QTimer::singleShot(0, [&] {
         QWidget *window = QApplication::activeModalWidget();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), title);
-        shown = window->frameGeometry().width();
+        shown = window->frameGeometry();
         client = window->width();
         QTest::keyClick(window, Qt::Key_Escape);
     });
     if (kind == u"box") {
-        Dialogs::instance().messageBox(nullptr, text, title, Flag::YesNo | Flag::IconQuestion);
+        Dialogs::instance().messageBox(&owner, text, title, Flag::YesNo | Flag::IconQuestion);
     } else if (kind == u"input") {
         QString value;
-        Dialogs::instance().inputQuery(nullptr, title, text, value);
+        Dialogs::instance().inputQuery(&owner, title, text, value);
     } else {
         NameDialog form;
+        form.setParent(&owner, Qt::Dialog);
         form.setWindowTitle(title);
         Dialogs::instance().exec(&form);
     }
-    QVERIFY2(shown >= needed, qPrintable(u"%1 of %2 pixels"_s.arg(shown).arg(needed)));
-    QVERIFY2(client <= screen, qPrintable(u"%1 of %2 pixels"_s.arg(client).arg(screen)));
+    QVERIFY2(shown.width() >= needed, qPrintable(u"%1 of %2 pixels"_s.arg(shown.width()).arg(needed)));
+    QVERIFY2(client <= screen.width(), qPrintable(u"%1 of %2 pixels"_s.arg(client).arg(screen.width())));
+    if (needed < screen.width() * 3 / 4)
+        QVERIFY2(qAbs(shown.center().x() - owner.frameGeometry().center().x()) <= 2,
+                 qPrintable(u"%1 over %2"_s.arg(shown.center().x()).arg(owner.frameGeometry().center().x())));
 }
 
 QTEST_MAIN(tst_Dialogs)
