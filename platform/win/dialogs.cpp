@@ -6,11 +6,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
+
+#include <optional>
 
 namespace win {
 
@@ -71,19 +74,50 @@ DialogAnswer escapeAnswer(const QList<DialogAnswer> &buttons)
     return buttons.isEmpty() ? DialogAnswer::None : buttons.last();
 }
 
-// A message box sizes itself by its text when shown and fixes that size: widened to its
-// title after that.
+// A message box sizes itself by its text when shown, and again on every request to lay
+// it out, fixing that size by its left edge: widened to its title after each, about the
+// centre it was first placed at.
 class TitledMessageBox : public QMessageBox
 {
 public:
     using QMessageBox::QMessageBox;
 
+    bool event(QEvent *event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible())
+            widen();
+        return handled;
+    }
+
 protected:
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
-        fitTitle(this);
+        widen();
     }
+
+private:
+    void widen()
+    {
+        fitTitle(this);
+        // Its own new size asks for no other layout.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+        const QRect frame = frameGeometry();
+        if (!m_centre) {
+            m_centre = frame.center().x();
+            return;
+        }
+        QRect placed = frame.translated(*m_centre - frame.center().x(), 0);
+        if (const QScreen *screen = this->screen()) {
+            placed.moveRight(qMin(placed.right(), screen->availableGeometry().right()));
+            placed.moveLeft(qMax(placed.left(), screen->availableGeometry().left()));
+        }
+        if (placed.topLeft() != frame.topLeft())
+            move(placed.topLeft());
+    }
+
+    std::optional<int> m_centre;
 };
 
 // The service that shows real widgets.

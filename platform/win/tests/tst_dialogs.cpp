@@ -383,6 +383,9 @@ void tst_Dialogs::windowsShowTheirTitlesWhole()
         QWidget *window = QApplication::activeModalWidget();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), title);
+        // As it stands once shown and laid out.
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
         shown = window->frameGeometry();
         client = window->width();
         QTest::keyClick(window, Qt::Key_Escape);
