@@ -1,5 +1,6 @@
 #include "ManagerIND_IMPL.h"
 
+#include "titlefit.h"
 #include "uGridDialogsCommon.h"
 
 #include <QtCore/QCoreApplication>
@@ -31,6 +32,8 @@ TManagerInd::TManagerInd(bool AKeepInFront)
     layout->addWidget(lbText);
     layout->addWidget(Gauge);
     resize(269, 102);
+    // The caption and its Esc hint are shown whole, however long a step makes the caption.
+    win::keepTitleWhole(this);
 }
 
 void TManagerInd::SetProgressCaption(const QString &ACaption)

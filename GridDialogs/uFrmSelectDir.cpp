@@ -4,12 +4,18 @@
 #include "uGridDialogsCommon.h"
 
 #include <QtCore/QFileInfo>
+#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
+
+namespace {
+// A folder of a usual depth, "/home/operator/kiv/export/terminals", fits the line whole.
+constexpr int UsualPathLetters = 48;
+} // namespace
 
 TFrmSelectDir::TFrmSelectDir(const QString &ADir, const QString &ATopText, const QString &ABrowseCaption,
                              QWidget *AParent)
@@ -66,6 +72,23 @@ void TFrmSelectDir::Check()
     }
     edDir->setPalette(palette);
     btnClear->setEnabled(!text.isEmpty());
+    FitLine();
+}
+
+// The line as wide as a folder of a usual depth, or as its folder when that is longer,
+// within two thirds of the screen; the dialog grows with it.
+void TFrmSelectDir::FitLine()
+{
+    const QFontMetrics metrics = edDir->fontMetrics();
+    const int text = qMax(metrics.horizontalAdvance(edDir->text()), metrics.averageCharWidth() * UsualPathLetters);
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edDir);
+    const QMargins margins = edDir->textMargins();
+    // The line keeps two pixels free on each side of its text, and one for the cursor.
+    int width = text + frame + margins.left() + margins.right() + 5;
+    if (const QScreen *screen = this->screen())
+        width = qMin(width, screen->availableGeometry().width() * 2 / 3);
+    if (width > edDir->minimumWidth())
+        edDir->setMinimumWidth(width);
 }
 
 QString TFrmSelectDir::Dir() const

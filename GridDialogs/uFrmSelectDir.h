@@ -23,6 +23,7 @@ public:
 
 private:
     void Check();
+    void FitLine();
 
     QLineEdit *edDir = nullptr;
     QPushButton *btnClear = nullptr;

@@ -6,13 +6,43 @@
 #include <QtCore/QIODevice>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImageReader>
+#include <QtGui/QPainter>
 #include <QtGui/QScreen>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 namespace {
+
 constexpr int ScreenMargin = 60;
-}
+// The window's own client size, before a picture sizes it.
+constexpr QSize DesignSize(320, 240);
+
+// The picture as large as its place allows, in its own proportions, centred: the window
+// may be shaped otherwise (maximised) than the picture.
+class PictureView : public QWidget
+{
+public:
+    PictureView(const QPixmap &picture, QWidget *parent) : QWidget(parent), m_picture(picture)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QRect target(QPoint(), m_picture.size().scaled(size(), Qt::KeepAspectRatio));
+        target.moveCenter(rect().center());
+        painter.drawPixmap(target, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+} // namespace
 
 TShowJPG::TShowJPG(QIODevice *AStream, const QString &ACaption, QWidget *AParent)
     : QDialog(AParent)
@@ -27,14 +57,10 @@ TShowJPG::TShowJPG(QIODevice *AStream, const QString &ACaption, QWidget *AParent
     m_picture = QPixmap::fromImage(image);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    imgPicture = new QLabel(this);
+    imgPicture = new PictureView(m_picture, this);
     imgPicture->setObjectName(QStringLiteral("imgPicture"));
-    imgPicture->setScaledContents(true);
-    // The window's size follows the picture when it is shown, not the picture's own size
-    // at creation, which could exceed the screen.
-    imgPicture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    imgPicture->setPixmap(m_picture);
     layout->addWidget(imgPicture);
+    resize(DesignSize);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         setMaximumSize(screen->size());
 }
@@ -43,17 +69,20 @@ void TShowJPG::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen || m_picture.isNull())
+    if (!screen || m_picture.isNull() || isMaximized())
         return;
     const int screenHeight = screen->size().height();
     const double ratio = double(m_picture.height()) / m_picture.width();
     int clientHeight = height();
-    if (m_picture.height() > clientHeight && m_picture.height() < screenHeight - ScreenMargin)
-        clientHeight = m_picture.height();
-    else if (m_picture.height() > clientHeight) {
-        showMaximized();
+    if (m_picture.height() > clientHeight && m_picture.height() >= screenHeight - ScreenMargin) {
+        // Maximised; where no window manager maximises it, it is as large as the work
+        // area all the same, and closes by Esc or its close button.
+        setGeometry(screen->availableGeometry());
+        setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
+    if (m_picture.height() > clientHeight)
+        clientHeight = m_picture.height();
     resize(int(std::lround(clientHeight / ratio)), clientHeight);
     const int frameWidth = frameGeometry().width() - geometry().width() + width();
     move((screen->size().width() - frameWidth) / 2, (screenHeight - clientHeight - ScreenMargin) / 2);

@@ -5,7 +5,6 @@
 #include <QtWidgets/QDialog>
 
 class QIODevice;
-class QLabel;
 
 class TShowJPG : public QDialog
 {
@@ -19,7 +18,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QLabel *imgPicture = nullptr;
+    QWidget *imgPicture = nullptr;
     QPixmap m_picture;
 };
 

@@ -697,6 +697,7 @@ void TFrmTraceOpts::UpdateEndState()
 void TFrmTraceOpts::UpdateRecordCount()
 {
     m_model->SyncRows();
+    FitNumberColumn();
     StatusPanels[1]->setText(m_workDS && m_workDS->isActive()
                                  ? TraceText(QStringLiteral(" Кол-во записей: ")) + QString::number(m_model->KnownRows())
                                  : QString());
@@ -720,6 +721,18 @@ int TFrmTraceOpts::GetFixedAlignValue(bool *ok) const
     return number ? width : -1;
 }
 
+// The record numbers' column as wide as the largest number fetched so far, whatever the
+// alignment: it grows as the walk brings more rows.
+void TFrmTraceOpts::FitNumberColumn()
+{
+    const int rows = m_model->KnownRows();
+    if (rows <= 0)
+        return;
+    const int width = DBGRD->sizeHintForIndex(m_model->index(rows - 1, NumberColumn)).width();
+    if (DBGRD->columnWidth(NumberColumn) < width)
+        DBGRD->setColumnWidth(NumberColumn, width);
+}
+
 // The columns of the rows as the alignment chosen sets them: to their titles and texts,
 // their titles, their texts (those in sight), or all to one fixed width.
 void TFrmTraceOpts::AlignColumns()
@@ -735,6 +748,7 @@ void TFrmTraceOpts::AlignColumns()
         static const win::ColumnFit fits[] = {win::ColumnFit::TitleAndTexts, win::ColumnFit::Title, win::ColumnFit::Texts};
         win::fitColumns(DBGRD, fits[qBound(0, m_alignMode, 2)], FirstFieldColumn);
     }
+    FitNumberColumn();
     RestorePosition();
 }
 

@@ -74,6 +74,7 @@ public:
     void SetEOFState(bool Flag);
     void UpdateEndState();
     void UpdateRecordCount();
+    void FitNumberColumn();
     void RestorePosition(int Column = -1);
     void AlignColumns();
     int GetFixedAlignValue(bool *ok = nullptr) const;

@@ -14,6 +14,7 @@
 #include "versioninfo.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
@@ -39,6 +40,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 
 using win::DialogAnswer;
@@ -125,6 +127,26 @@ QString dateText(const QDateTime &dt)
 
 const QString FindKey = QStringLiteral("SOFTWARE\\Zav\\FindForm");
 
+// How many pixels of Edit's text lie outside its line: 0 when the whole text shows.
+int hiddenPixels(const QLineEdit *edit)
+{
+    const QMargins margins = edit->textMargins();
+    const int frame = edit->hasFrame() ? 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    // The line keeps two pixels free on each side of its text.
+    const int room = edit->width() - margins.left() - margins.right() - frame - 4;
+    return qMax(0, edit->fontMetrics().horizontalAdvance(edit->text()) - room);
+}
+
+// The least width of a window whose title a window manager shows whole: the title in the
+// bar's bold face beside the window's icon and three buttons.
+int titleRoom(const QString &title)
+{
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    return qMin(QFontMetrics(bold).horizontalAdvance(title) + 100,
+                QGuiApplication::primaryScreen()->availableGeometry().width());
+}
+
 } // namespace
 
 class tst_GridDialogs : public QObject
@@ -145,6 +167,8 @@ private slots:
     void showJpg_data();
     void showJpg();
     void showJpgRefusesBadStreams();
+    void tallPictureShownAndClosed_data();
+    void tallPictureShownAndClosed();
     void dataSetViewerKeys_data();
     void dataSetViewerKeys();
     void messageWindowWidth();
@@ -161,6 +185,10 @@ private slots:
     void filterShowOnOpen();
     void period_data();
     void period();
+    void periodFieldsShowSeconds_data();
+    void periodFieldsShowSeconds();
+    void folderLineShowsThePath_data();
+    void folderLineShowsThePath();
     void findMoves_data();
     void findMoves();
     void findHistory_data();
@@ -171,6 +199,8 @@ private slots:
     void progressGauge_data();
     void progressGauge();
     void progressEscape();
+    void progressTitleWhole_data();
+    void progressTitleWhole();
     void report_data();
     void report();
     void smallDialogs();
@@ -559,6 +589,56 @@ void tst_GridDialogs::showJpgRefusesBadStreams()
     QBuffer stream(&notAPicture);
     stream.open(QIODevice::ReadOnly);
     QVERIFY_THROWS_EXCEPTION(std::exception, show(&stream, QStringLiteral("Фото")));
+}
+
+void tst_GridDialogs::tallPictureShownAndClosed_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("the window's close button") << false;
+}
+
+// A picture taller than the screen, as the operator meets it through the library's own
+// dialog service: the window shows within the screen, large, the picture in proportion,
+// and the operator closes it; its caller goes on.
+void tst_GridDialogs::tallPictureShownAndClosed()
+{
+    QFETCH(bool, escape);
+    const QSize picture(400, 3000);
+    QByteArray bytes = jpegOf(picture);
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect normal;
+    QRect frame;
+    bool exposed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *window = topLevel(QStringLiteral("ShowJPG"));
+        QVERIFY(window);
+        exposed = QTest::qWaitForWindowExposed(window);
+        normal = window->normalGeometry();
+        frame = window->frameGeometry();
+        if (escape)
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            window->close();
+    });
+    // Should the window stay, the test ends it rather than wait for ever.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget *window = topLevel(QStringLiteral("ShowJPG")))
+            if (auto *dialog = qobject_cast<QDialog *>(window))
+                dialog->done(-1);
+    });
+    guard.start(10000);
+    proc<void (*)(QIODevice *, const QString &)>("ShowJPG")(&stream, QStringLiteral("Фото"));
+    QVERIFY2(guard.isActive(), "the picture window was not closed");
+    QVERIFY(exposed);
+    QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    // Shown within the screen also where the window manager does not maximise it.
+    QVERIFY2(screen.contains(normal) && normal.height() >= screen.height() / 2,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(normal.x()).arg(normal.y()).arg(normal.width()).arg(normal.height())));
 }
 
 void tst_GridDialogs::dataSetViewerKeys_data()
@@ -976,6 +1056,74 @@ void tst_GridDialogs::period()
     QCOMPARE(periods, (QStringList{QStringLiteral("День"), QStringLiteral("Месяц"), QStringLiteral("Квартал"), QStringLiteral("Год")}));
 }
 
+void tst_GridDialogs::periodFieldsShowSeconds_data()
+{
+    QTest::addColumn<bool>("openEnds");
+    QTest::newRow("period") << false;
+    QTest::newRow("period with open ends") << true;
+}
+
+// Both fields of the period dialog show their whole value, seconds included.
+void tst_GridDialogs::periodFieldsShowSeconds()
+{
+    QFETCH(bool, openEnds);
+    double b = rtl::toDelphiDateTime(QDateTime(QDate(2026, 12, 18), QTime(4, 27, 10)));
+    double e = rtl::toDelphiDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 58)));
+    QStringList shown;
+    QList<int> hidden;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        d->show();
+        QCoreApplication::processEvents();
+        for (const char *name : {"BeginPeriod", "EndPeriod"}) {
+            auto *field = child<QDateTimeEdit>(d, QString::fromLatin1(name));
+            auto *line = field->findChild<QLineEdit *>();
+            shown << line->text();
+            hidden << hiddenPixels(line);
+        }
+        d->hide();
+        return int(QDialog::Rejected);
+    });
+    proc<GetPeriodExProc>("_GetPeriodEx")(&b, &e, m_bind->session.get(), m_bind->server.schema(), nullptr, nullptr, 0.0,
+                                          0.0, openEnds, u"Период");
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(shown, (QStringList{QStringLiteral("18.12.2026 04:27:10"), QStringLiteral("28.12.2026 23:59:58")}));
+    QCOMPARE(hidden, (QList<int>{0, 0}));
+}
+
+void tst_GridDialogs::folderLineShowsThePath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a folder to make") << QStringLiteral("/home/operator/kiv/export/terminals");
+    QTest::newRow("an existing folder") << m_tmp.filePath(QStringLiteral("home/operator/kiv/export/terminals"));
+}
+
+// The folder dialog's line shows a folder of a usual depth whole.
+void tst_GridDialogs::folderLineShowsThePath()
+{
+    QFETCH(QString, folder);
+    if (folder.startsWith(m_tmp.path()))
+        QVERIFY(QDir().mkpath(folder));
+    QString shown;
+    int hidden = -1;
+    win::ScriptedDialogs script;
+    script.runDialog([&](QDialog *d) {
+        d->show();
+        QCoreApplication::processEvents();
+        auto *line = child<QLineEdit>(d, QStringLiteral("edDir"));
+        shown = line->text();
+        hidden = hiddenPixels(line);
+        d->hide();
+        return int(QDialog::Rejected);
+    });
+    QString dir = folder;
+    proc<SelectDirProc>("_SelectDir")(&dir, m_bind->session.get(), m_bind->server.schema(), u"Каталог выгрузки",
+                                      u"Выбор каталога");
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(shown, folder);
+    QCOMPARE(hidden, 0);
+}
+
 void tst_GridDialogs::findMoves_data()
 {
     QTest::addColumn<QString>("entry");
@@ -1211,6 +1359,36 @@ void tst_GridDialogs::progressEscape()
     QTest::keyClick(window, Qt::Key_A);
     QVERIFY(progress->AdvanceProgress(QStringLiteral("again")));
     delete progress;
+}
+
+void tst_GridDialogs::progressTitleWhole_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("loading") << QStringLiteral("Загрузка") << QStringLiteral("ESC для отмены");
+    QTest::newRow("loading the services") << QStringLiteral("Загрузка модулей обслуживания") << QStringLiteral("ESC для отмены");
+}
+
+// The progress window's title holds the caption and its Esc hint: the window is as wide
+// as that title when shown and when a later step gives it a longer caption.
+void tst_GridDialogs::progressTitleWhole()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    IProgress_001 *progress = nullptr;
+    QVERIFY(proc<GetIProgressExProc>("GetIProgressEx")(&progress, caption, QStringLiteral("start"), 10, 1));
+    const auto done = qScopeGuard([&] { delete progress; });
+    QWidget *window = topLevel(QStringLiteral("ManagerInd"));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), caption + QStringLiteral("  (") + hint + u')');
+    QVERIFY2(window->frameGeometry().width() >= titleRoom(window->windowTitle()),
+             qPrintable(QString::number(window->frameGeometry().width())));
+    const QString longer = caption + QStringLiteral(": ") + caption;
+    QVERIFY(progress->ResetProgressEx(longer, QStringLiteral("next"), 10));
+    QCOMPARE(window->windowTitle(), longer + QStringLiteral("  (") + hint + u')');
+    QVERIFY2(window->frameGeometry().width() >= titleRoom(window->windowTitle()),
+             qPrintable(QString::number(window->frameGeometry().width())));
 }
 
 void tst_GridDialogs::report_data()

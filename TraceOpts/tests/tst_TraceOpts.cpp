@@ -18,6 +18,7 @@
 #include "uTraceOptsModule.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
@@ -32,6 +33,7 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
 
 // A query placed on a form, as the system's forms hold them.
 class TestQuery : public QObject, public db::Query
@@ -98,6 +100,13 @@ private:
         setting(QStringLiteral("CAN"), QStringLiteral("1"));
         setting(QStringLiteral("ENABLE"), QStringLiteral("1"));
         setting(QStringLiteral("TraceFlg"), flags);
+    }
+    // Tracing of the lists' queries, the walk over their rows pausing Pause milliseconds.
+    void traceLists(const QString &pause)
+    {
+        enableTracing(QStringLiteral("1"));
+        setting(QStringLiteral("TpLst"), QStringLiteral("1"));
+        setting(QStringLiteral("TmOutALst"), pause);
     }
 
     // Opens the traced query; its window shows the copy's rows and check runs on it.
@@ -274,6 +283,30 @@ private slots:
         QCOMPARE(TraceOptsModule::MonitorWindow(false) != nullptr, enable == QLatin1String("1"));
     }
 
+    // The options dialog as the operator opens it (the library's own dialog service): as
+    // wide as its title on a window manager's bar, the title in a bold face beside the
+    // window's icon and three buttons.
+    void optionsDialogShowsItsTitleWhole()
+    {
+        setting(QStringLiteral("CAN"), QStringLiteral("1"));
+        QString title;
+        int shown = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            shown = dialog->frameGeometry().width();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        int v = 0;
+        QVERIFY(!TraceOptsModule::CnfDebugOptions(&v));
+        QCOMPARE(title, QStringLiteral("Debugger (Ctrl+Alt+D)"));
+        QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+        bold.setBold(true);
+        const int needed = QFontMetrics(bold).horizontalAdvance(title) + 100;
+        QVERIFY2(shown >= needed, qPrintable(QStringLiteral("%1 of %2 pixels").arg(shown).arg(needed)));
+    }
+
     void optionsDialogWithoutResultHidesCancelReport()
     {
         TFrmCnfTraceOpts dialog(nullptr, nullptr, nullptr);
@@ -380,9 +413,7 @@ private slots:
     void resultPaging()
     {
         QFETCH(QString, engine);
-        enableTracing(QStringLiteral("1"));
-        setting(QStringLiteral("TpLst"), QStringLiteral("1"));
-        setting(QStringLiteral("TmOutALst"), QStringLiteral("500"));
+        traceLists(QStringLiteral("500"));
         TracedQuery t(engine);
         KIV_REQUIRE_SERVER(t.server);
         t.start(countTo(1000));
@@ -427,9 +458,7 @@ private slots:
     void fixedWidthsAndStoppingTheWalk()
     {
         QFETCH(QString, engine);
-        enableTracing(QStringLiteral("1"));
-        setting(QStringLiteral("TpLst"), QStringLiteral("1"));
-        setting(QStringLiteral("TmOutALst"), QStringLiteral("3000"));
+        traceLists(QStringLiteral("3000"));
         TracedQuery t(engine);
         KIV_REQUIRE_SERVER(t.server);
         t.start(countTo(300));
@@ -461,6 +490,37 @@ private slots:
         QCOMPARE(seen.hint, QStringLiteral("Выровнять: 60"));
         QVERIFY(seen.walking);
         QVERIFY(seen.stopped);
+    }
+
+    void numberColumnShowsTheLargestNumber_data() { kivtest::addEngineRows(); }
+    // The record numbers' column shows every number whole: as the walk brings the rows up
+    // to 500, and after the operator's "align the columns" button.
+    void numberColumnShowsTheLargestNumber()
+    {
+        QFETCH(QString, engine);
+        traceLists(QStringLiteral("0"));
+        TracedQuery t(engine);
+        KIV_REQUIRE_SERVER(t.server);
+        t.start(countTo(500));
+        struct Seen
+        {
+            int afterWalk = 0, afterAlign = 0, needed = 0;
+            bool walked = false;
+        } seen;
+        showRows(*t.query, [&](TFrmTraceOpts *w) {
+            w->actCreateThreadFetchExecute();
+            seen.walked = QTest::qWaitFor([w] { return !w->IsFetching(); }, 60000);
+            QAbstractItemModel *rows = w->DBGRD->model();
+            seen.needed = w->DBGRD->sizeHintForIndex(rows->index(rows->rowCount() - 1, 0)).width();
+            seen.afterWalk = w->DBGRD->columnWidth(0);
+            w->DBGRD->setColumnWidth(0, 20);
+            QTest::mouseClick(w->tlbtnClmnAlign, Qt::LeftButton);
+            seen.afterAlign = w->DBGRD->columnWidth(0);
+        });
+        QVERIFY(seen.walked);
+        QVERIFY(seen.needed > 20);
+        QVERIFY2(seen.afterWalk >= seen.needed, qPrintable(QStringLiteral("%1 of %2").arg(seen.afterWalk).arg(seen.needed)));
+        QVERIFY2(seen.afterAlign >= seen.needed, qPrintable(QStringLiteral("%1 of %2").arg(seen.afterAlign).arg(seen.needed)));
     }
 
     void gridKeysAndNulls_data() { kivtest::addEngineRows(); }

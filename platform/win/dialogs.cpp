@@ -1,14 +1,19 @@
 #include "dialogs.h"
 
+#include "titlefit.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
+
+#include <optional>
 
 namespace win {
 
@@ -69,13 +74,59 @@ DialogAnswer escapeAnswer(const QList<DialogAnswer> &buttons)
     return buttons.isEmpty() ? DialogAnswer::None : buttons.last();
 }
 
+// A message box sizes itself by its text when shown, and again on every request to lay
+// it out, fixing that size by its left edge: widened to its title after each, about the
+// centre it was first placed at.
+class TitledMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+    bool event(QEvent *event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible())
+            widen();
+        return handled;
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        widen();
+    }
+
+private:
+    void widen()
+    {
+        fitTitle(this);
+        // Its own new size asks for no other layout.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+        const QRect frame = frameGeometry();
+        if (!m_centre) {
+            m_centre = frame.center().x();
+            return;
+        }
+        QRect placed = frame.translated(*m_centre - frame.center().x(), 0);
+        if (const QScreen *screen = this->screen()) {
+            placed.moveRight(qMin(placed.right(), screen->availableGeometry().right()));
+            placed.moveLeft(qMax(placed.left(), screen->availableGeometry().left()));
+        }
+        if (placed.topLeft() != frame.topLeft())
+            move(placed.topLeft());
+    }
+
+    std::optional<int> m_centre;
+};
+
 // The service that shows real widgets.
 class WidgetDialogs : public Dialogs
 {
 public:
     DialogAnswer showMessage(const MessageRequest &request) override
     {
-        QMessageBox box(qtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.parent);
+        TitledMessageBox box(qtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.parent);
         for (DialogAnswer a : request.buttons)
             box.addButton(qtButton(a));
         if (request.buttons.contains(request.defaultButton))
@@ -109,13 +160,24 @@ public:
     bool inputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString &value) override
     {
         bool ok = false;
-        const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-        if (ok)
-            value = text;
-        return ok;
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(value);
+        win::keepTitleWhole(&dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        value = dialog.textValue();
+        return true;
     }
 
-    int exec(QDialog *dialog) override { return dialog ? dialog->exec() : QDialog::Rejected; }
+    int exec(QDialog *dialog) override
+    {
+        if (!dialog)
+            return QDialog::Rejected;
+        win::keepTitleWhole(dialog);
+        return dialog->exec();
+    }
 
 private:
     static QString runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode mode)

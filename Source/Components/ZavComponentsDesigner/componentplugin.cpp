@@ -4,6 +4,9 @@
 #include "palettepicture.h"
 
 #include <QtGui/QIcon>
+#include <QtWidgets/QWidget>
+
+#include <memory>
 
 TComponentPlugin::TComponentPlugin(PaletteEntry entry, QString group, QObject *parent)
     : QObject(parent), m_entry(std::move(entry)), m_group(std::move(group))
@@ -68,6 +71,13 @@ void TComponentPlugin::initialize(QDesignerFormEditorInterface *core)
 
 QString TComponentPlugin::domXml() const
 {
+    // A widget that needs more room than its design size (its texts in the font in use)
+    // is placed at the room it needs.
+    QSize size = m_entry.size;
+    if (m_entry.create) {
+        const std::unique_ptr<QWidget> widget(m_entry.create(nullptr));
+        size = size.expandedTo(widget->minimumSize());
+    }
     // The object name Designer numbers for each new widget: the class without its "T".
     const QString objectName = m_entry.name.startsWith(QLatin1Char('T')) ? m_entry.name.mid(1) : m_entry.name;
     return QStringLiteral("<ui language=\"c++\">\n"
@@ -78,6 +88,6 @@ QString TComponentPlugin::domXml() const
                           " </widget>\n"
                           "</ui>\n")
         .arg(m_entry.name, objectName)
-        .arg(m_entry.size.width())
-        .arg(m_entry.size.height());
+        .arg(size.width())
+        .arg(size.height());
 }

@@ -13,7 +13,7 @@ struct PaletteEntry
     QString name;        // the widget's class, as form files name it
     QString includeFile; // the header generated code includes
     QString toolTip;
-    QSize size;          // the size a newly placed widget gets
+    QSize size;          // the size a newly placed widget gets, or the least it takes when more
     bool container = false;
     bool picture = false; // whether the package has a picture for it; else Designer's own
     std::function<QWidget *(QWidget *parent)> create;

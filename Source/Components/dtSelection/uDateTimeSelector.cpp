@@ -78,6 +78,7 @@ void TDateTimeSelector::SetShowCheckbox(bool value)
         m_checkBox = nullptr;
         lineEdit()->setTextMargins(0, 0, 0, 0);
         SetChecked(true);
+        updateGeometry();
         return;
     }
     m_checkBox = new QCheckBox(this);
@@ -90,6 +91,7 @@ void TDateTimeSelector::SetShowCheckbox(bool value)
     });
     placeCheckBox();
     m_checkBox->show();
+    updateGeometry();
 }
 
 void TDateTimeSelector::SetChecked(bool value)
@@ -99,6 +101,19 @@ void TDateTimeSelector::SetChecked(bool value)
     if (m_checkBox)
         m_checkBox->setChecked(value);
     setReadOnly(!value);
+}
+
+QSize TDateTimeSelector::sizeHint() const
+{
+    QSize hint = QDateTimeEdit::sizeHint();
+    if (m_checkBox)
+        hint.rwidth() += m_checkBox->sizeHint().width() + 2;
+    return hint;
+}
+
+QSize TDateTimeSelector::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void TDateTimeSelector::placeCheckBox()

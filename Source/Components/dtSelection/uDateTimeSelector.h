@@ -35,6 +35,10 @@ public:
 
     TNotifyEvent OnChange;
 
+    // Room for the whole value in its format, and for the check box before it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     virtual void Change();
 

@@ -2,6 +2,7 @@
 
 #include "uZavComFunctions.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QActionGroup>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -9,6 +10,7 @@
 #include <QtWidgets/QToolButton>
 
 namespace {
+constexpr int DesignWidth = 280;
 constexpr int periodTextIds[4] = {139, 140, 145, 141}; // day, month, quarter, year
 const QTime endOfDay(23, 59, 59, 999);
 } // namespace
@@ -57,8 +59,8 @@ TScrollDateTime::TScrollDateTime(QWidget *parent)
     connect(m_menu, &QMenu::aboutToHide, this, [this] { recentre(); });
 
     AssignSourcesReference(nullptr); // sets the default menu captions
-    setMinimumSize(280, 45);
-    setGeometry(0, 0, 280, 45);
+    setMinimumSize(DesignWidth, 45);
+    setGeometry(0, 0, DesignWidth, 45);
     bindScroll(true);
     SetPeriod(prMonth);
 
@@ -130,6 +132,7 @@ void TScrollDateTime::SetFormat(const QString &value)
     m_format = value;
     m_selectorBegin->SetFormat(value);
     m_selectorEnd->SetFormat(value);
+    fitSelectors();
 }
 
 void TScrollDateTime::SetUseSysLocaleFormat(bool value)
@@ -278,6 +281,23 @@ QDateTime TScrollDateTime::ShiftYears(const QDateTime &value, int years)
 void TScrollDateTime::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+bool TScrollDateTime::event(QEvent *event)
+{
+    // A selector asks for other room when its format or check box changes; while the
+    // control is hidden it does not ask, so the room is looked at again when shown.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        fitSelectors();
+    return QWidget::event(event);
+}
+
+// At least as wide as both selectors side by side showing their whole values.
+void TScrollDateTime::fitSelectors()
+{
+    const int selector = qMax(m_selectorBegin->sizeHint().width(), m_selectorEnd->sizeHint().width());
+    setMinimumWidth(qMax(DesignWidth, 2 * selector + m_label->width() + 12));
     layoutParts();
 }
 

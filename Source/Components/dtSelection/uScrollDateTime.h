@@ -68,9 +68,11 @@ protected:
     // Today's date; the period menu counts from it.
     virtual QDate Today() const;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void choosePeriod(TPeriod period);
+    void fitSelectors();
     void scrollChanged(int position);
     void recentre();
     void shift(int delta);

@@ -94,6 +94,8 @@ private slots:
     void widgetMessageBox();
     void qtOwnTextsInLanguage_data();
     void qtOwnTextsInLanguage();
+    void windowsShowTheirTitlesWhole_data();
+    void windowsShowTheirTitlesWhole();
 };
 
 void tst_Dialogs::scriptedRun()
@@ -339,6 +341,71 @@ void tst_Dialogs::qtOwnTextsInLanguage()
     QVERIFY(Dialogs::instance().openFileName(request).isEmpty());
     QCOMPARE(shownLabels, fileDialog);
     win::AppTranslations::setLanguage(QLocale(QLocale::English));
+}
+
+void tst_Dialogs::windowsShowTheirTitlesWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("delete box ru") << u"box"_s << u"Удаление записи"_s << u"Удалить?"_s;
+    QTest::newRow("delete box en") << u"box"_s << u"Deleting a record"_s << u"Delete?"_s;
+    QTest::newRow("error box ru") << u"box"_s << u"Ошибка при сохранении параметров терминала"_s << u"Нет связи"_s;
+    QTest::newRow("job title dialog ru") << u"form"_s << u"Добавление должности"_s << QString();
+    QTest::newRow("job title dialog en") << u"form"_s << u"Adding a job title"_s << QString();
+    QTest::newRow("input ru") << u"input"_s << u"Название новой схемы подключения"_s << u"Имя"_s;
+    QTest::newRow("input en") << u"input"_s << u"Name of the new connection scheme"_s << u"Name"_s;
+    QTest::newRow("longer than the screen") << u"box"_s << QString(400, u'Ш') << u"Text"_s;
+}
+
+// A window manager cuts a title its bar has no room for; the bar holds the title in a bold
+// face beside the window's icon and three buttons, some hundred pixels. Boxes and forms
+// that size themselves by their few contents are as wide as their titles, within the
+// screen, and stay centred over the window that opened them.
+void tst_Dialogs::windowsShowTheirTitlesWhole()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int needed = qMin(QFontMetrics(bold).horizontalAdvance(title) + 100, screen.width());
+    QWidget owner;
+    owner.setGeometry(screen.left() + 40, screen.top() + 40, 500, 300);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QRect shown;
+    int client = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), title);
+        // As it stands once shown and laid out.
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+        shown = window->frameGeometry();
+        client = window->width();
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    if (kind == u"box") {
+        Dialogs::instance().messageBox(&owner, text, title, Flag::YesNo | Flag::IconQuestion);
+    } else if (kind == u"input") {
+        QString value;
+        Dialogs::instance().inputQuery(&owner, title, text, value);
+    } else {
+        NameDialog form;
+        form.setParent(&owner, Qt::Dialog);
+        form.setWindowTitle(title);
+        Dialogs::instance().exec(&form);
+    }
+    QVERIFY2(shown.width() >= needed, qPrintable(u"%1 of %2 pixels"_s.arg(shown.width()).arg(needed)));
+    QVERIFY2(client <= screen.width(), qPrintable(u"%1 of %2 pixels"_s.arg(client).arg(screen.width())));
+    if (needed < screen.width() * 3 / 4)
+        QVERIFY2(qAbs(shown.center().x() - owner.frameGeometry().center().x()) <= 2,
+                 qPrintable(u"%1 over %2"_s.arg(shown.center().x()).arg(owner.frameGeometry().center().x())));
 }
 
 QTEST_MAIN(tst_Dialogs)

@@ -7,11 +7,15 @@
 #include "directorytestenv.h"
 #include "toolbarpictures.h"
 
+#include "dialogs.h"
 #include "uOraQuery.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QLineEdit>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -45,6 +49,8 @@ class tst_Job : public QObject
 {
     Q_OBJECT
 private slots:
+    void addDialogShowsItsTitleWhole_data();
+    void addDialogShowsItsTitleWhole();
     void actionsFollowRight_data();
     void actionsFollowRight();
     void toolBarShowsPictures();
@@ -57,6 +63,48 @@ private slots:
     void emptyNameKeepsDialogOpen_data() { kivtest::addEngineRows(); }
     void emptyNameKeepsDialogOpen();
 };
+
+void tst_Job::addDialogShowsItsTitleWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("ru") << 25 << QStringLiteral("Добавление должности");
+    QTest::newRow("en") << 9 << QStringLiteral("Adding a job title");
+}
+
+// The add command's dialog as the operator meets it, through the program's own dialog
+// service: as wide as its title on a window manager's bar (the title in a bold face beside
+// the window's icon and three buttons), its buttons centred.
+void tst_Job::addDialogShowsItsTitleWhole()
+{
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    Env env(kivtest::engines().constFirst(), s_guid, language);
+    KIV_REQUIRE_SERVER(env.server);
+    TFormJobTitle *form = env.open(QStringLiteral("11"));
+    win::Dialogs::setInstance(nullptr);
+    const auto scripted = qScopeGuard([&] { win::Dialogs::setInstance(&env.dialogs); });
+    QString shownTitle;
+    int shown = 0;
+    int buttonsCentre = 0;
+    int centre = 0;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TFormJobTitleEdit *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        shownTitle = dialog->windowTitle();
+        shown = dialog->frameGeometry().width();
+        buttonsCentre = (dialog->OkBtn->geometry().left() + dialog->CancelBtn->geometry().right()) / 2;
+        centre = dialog->width() / 2;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    form->ActionAddJobTitle->trigger();
+    QCOMPARE(shownTitle, title);
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(title) + 100;
+    QVERIFY2(shown >= needed, qPrintable(QStringLiteral("%1 of %2 pixels").arg(shown).arg(needed)));
+    QVERIFY2(qAbs(buttonsCentre - centre) <= 2, qPrintable(QStringLiteral("%1 / %2").arg(buttonsCentre).arg(centre)));
+}
 
 void tst_Job::actionsFollowRight_data()
 {

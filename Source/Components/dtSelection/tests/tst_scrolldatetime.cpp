@@ -4,6 +4,7 @@
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
@@ -38,6 +39,8 @@ private slots:
     void choosePeriod();
     void closingMenuRecentres();
     void minimumSize();
+    void selectorsShowTheirWholeValues_data();
+    void selectorsShowTheirWholeValues();
     void captionsFromSources();
     void partsInOrder();
 
@@ -164,15 +167,60 @@ void tst_ScrollDateTime::closingMenuRecentres()
     QCOMPARE(control.GetBeginDate(), at(2023, 9, 1));
 }
 
+// The control is never smaller than its design size, nor than its selectors need.
 void tst_ScrollDateTime::minimumSize()
 {
     TScrollDateTime control;
     control.show();
     control.resize(100, 20);
+    QCOMPARE(control.size(), control.minimumSize());
+    QCOMPARE(control.height(), 45);
+    QVERIFY(control.width() >= 280);
+    control.SetFormat(QStringLiteral("dd.MM.yy"));
+    control.resize(100, 20);
     QCOMPARE(control.size(), QSize(280, 45));
     control.resize(400, 60);
     QCOMPARE(control.ScrollBar()->geometry(), QRect(3, 27, 400 - 32, 12));
     QCOMPARE(control.PeriodButton()->geometry(), QRect(400 - 27, 24, 25, 18));
+}
+
+void tst_ScrollDateTime::selectorsShowTheirWholeValues_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("checkBoxes");
+    QTest::addColumn<QString>("begin");
+    QTest::newRow("to the second") << QStringLiteral("dd.MM.yyyy HH:mm:ss") << false << QStringLiteral("18.12.2026 04:27:10");
+    QTest::newRow("to the second, with check boxes") << QStringLiteral("dd.MM.yyyy HH:mm:ss") << true
+                                                     << QStringLiteral("18.12.2026 04:27:10");
+    QTest::newRow("to the minute") << QStringLiteral("dd.MM.yyyy HH:mm") << false << QStringLiteral("18.12.2026 04:27");
+}
+
+// Each selector of a period shows its whole value in the format set, however narrow the
+// control was made.
+void tst_ScrollDateTime::selectorsShowTheirWholeValues()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, checkBoxes);
+    QFETCH(QString, begin);
+    TScrollDateTime control;
+    control.SetFormat(format);
+    control.SetBeginDate(QDateTime(QDate(2026, 12, 18), QTime(4, 27, 10)));
+    control.SetEndDate(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 58)));
+    for (TDateTimeSelector *selector : {control.SelectorBegin(), control.SelectorEnd()})
+        selector->SetShowCheckbox(checkBoxes);
+    control.show();
+    control.resize(100, 45);
+    QCoreApplication::processEvents();
+    QCOMPARE(control.SelectorBegin()->findChild<QLineEdit *>()->text(), begin);
+    for (TDateTimeSelector *selector : {control.SelectorBegin(), control.SelectorEnd()}) {
+        const QLineEdit *line = selector->findChild<QLineEdit *>();
+        const QMargins margins = line->textMargins();
+        // The line keeps two pixels free on each side of its text.
+        const int room = line->width() - margins.left() - margins.right() - 4;
+        const int needed = line->fontMetrics().horizontalAdvance(line->text());
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1: %2 of %3 pixels").arg(selector->objectName()).arg(room).arg(needed)));
+        QVERIFY(selector->geometry().right() < control.width());
+    }
 }
 
 void tst_ScrollDateTime::captionsFromSources()
