@@ -26,9 +26,11 @@
 #include <QtCore/QProcess>
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -132,6 +134,15 @@ void tst_HostTexts::freshSchemaAdministrator()
     main->show();
     QCoreApplication::processEvents();
     QCOMPARE(menuText(main->miFile), FormJudge::runLanguage() == Russian ? QStringLiteral("Файл") : QStringLiteral("File"));
+    // The status bar on an operator's screen: no client-home panel where no client home
+    // can be chosen; the server's panel shows its whole address.
+    QStringList panels;
+    for (const QLabel *panel : main->statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (panel->isVisible())
+            panels << panel->text();
+    }
+    QVERIFY2(!panels.join(u'|').contains(QStringLiteral("Home")), qPrintable(panels.join(u'|')));
+    QVERIFY2(panels.contains(main->StatusPanelText(1)), qPrintable(panels.join(u'|')));
     // The access configuration's name and the login are the schema's data.
     m_judge.rules().addDataValues({DM->AccessName, m_server->adminUser(), m_server->schema()});
     // The language menu names each language in that language; choosing one changes the
