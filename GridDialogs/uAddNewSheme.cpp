@@ -2,7 +2,6 @@
 
 #include "dialogs.h"
 #include "uGridDialogsCommon.h"
-#include "uTranslationModule.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -32,8 +31,7 @@ void TfmAddNewSheme::Confirm()
 {
     edName->setText(edName->text().trimmed());
     if (edName->text().isEmpty()) {
-        gd::Inform(TranslatedOrSame(QStringLiteral("Название параметров не должно быть пустым")),
-                   TranslatedOrSame(QStringLiteral("Информация")));
+        gd::Inform(gd::Ru(QStringLiteral("Название параметров не должно быть пустым")), gd::Ru(QStringLiteral("Информация")));
         return;
     }
     accept();

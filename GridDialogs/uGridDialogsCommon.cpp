@@ -1,5 +1,6 @@
 #include "uGridDialogsCommon.h"
 
+#include "apptranslations.h"
 #include "dataset.h"
 #include "field.h"
 #include "uComFunctions.h"
@@ -52,9 +53,12 @@ void BindSession(const QString &schema, db::Session *session)
 
 QString Ru(const QString &text)
 {
-    // Windows opened before any session-bound export (the host's progress window while
-    // it scans its folder for services) show the source text.
-    return TranslatedOrSame(text);
+    // Windows opened before any session-bound export (the host's name dialog, a picker
+    // over rows without a session) speak the operator's language of the process, as the
+    // caller's own texts do; before any login that is the source text.
+    if (TranslationModuleExists())
+        return TranslatedOrSame(text);
+    return win::AppTranslations::systemText("GridDialogs", text);
 }
 
 QString DataSetName(const db::DataSet *dataSet)

@@ -40,8 +40,9 @@ bool ExistsFieldAction(FieldAction action, quint16 tag);
 // and session given; later calls keep the first.
 void BindSession(const QString &schema, db::Session *session);
 
-// A Russian text in the user's language; the text itself until a session-bound export
-// has created the library's translation module.
+// A Russian text in the user's language: through the library's translation module once a
+// session-bound export has created it, before that in the language the process's
+// operator works in (the caller's language data module); the text itself before a login.
 QString Ru(const QString &text);
 
 // The name the data set's messages use: its name, or "DataSet" when it has none.

@@ -511,13 +511,14 @@ void TfmMain::BuildConfiguration()
 {
     acChgUser->setVisible(!DisableReconnect);
     // The client home is a choice only where the data-access layer knows client homes, or
-    // where the settings chose one; elsewhere its menu item would name a product that is
-    // not there. The /home switch opens its dialog in any case.
+    // where the settings chose one; elsewhere its menu item and status panel would name a
+    // product that is not there. The /home switch opens its dialog in any case.
     const bool clientHomes = DM->Home != 0
         || (TfmHomeTuning::DetectHomes && !TfmHomeTuning::DetectHomes().Homes.isEmpty());
     for (QAction *a : {acShowCnfg, acShemaCfg})
         a->setVisible(IsSysDba);
     acHomeTuning->setVisible(IsSysDba && clientHomes);
+    m_panels[2]->setVisible(clientHomes);
     DM->OpenConfig(AccessID);
     m_menuCfg.Build(DM->V_MENUCFG, DM->V_SRVITEMS);
     m_menuCfg.RegisterServices(m_manager);

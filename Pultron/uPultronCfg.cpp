@@ -169,11 +169,15 @@ bool IsLanguageFileOpen() { return bool(s_langFile); }
 QString LanguageFileName() { return s_langFile ? s_langFile->fileName() : QString(); }
 
 // What Qt draws itself (the buttons of message boxes, the file dialog) follows the
-// host's language.
+// host's language, and so do the system's texts that the forms library and the
+// components show before a login, from the phrase collection; at the login the
+// operator's language data module takes that over.
 static QString withQtTexts(const QString &LangIdText)
 {
     s_selectedLangId = LangIdText.toInt();
     win::AppTranslations::setLanguage(LocaleOfLanguage(LangIdText.toInt()));
+    if (!IsTranslationReady())
+        win::AppTranslations::setTextRoutine(&s_selectedLangId, [](const QString &source) { return TranslateHostText(source); });
     return LangIdText;
 }
 

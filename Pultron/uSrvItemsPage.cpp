@@ -1,5 +1,7 @@
 #include "uSrvItemsPage.h"
 
+#include "columnfit.h"
+
 #include "DLLLoaderIMPL.h"
 #include "ShowMenuCfgIMPL.h"
 #include "QRBy.h"
@@ -125,6 +127,9 @@ void TSrvItemsPage::Fill(const QVariant &ItemId)
         button->setCheckState(q.value(QStringLiteral("CREATEBTN")).toInt() == 1 ? Qt::Checked : Qt::Unchecked);
         dbgServices->setItem(row, ColButton, button);
     }
+    // The names and files show whole in the operator's language, as every list's columns
+    // open; the button column takes the rest.
+    win::fitColumns(dbgServices);
     if (q.recordCount() > 0) {
         int shown = qBound(1, current, q.recordCount());
         if (ItemId.isValid() && q.locate(QStringLiteral("ITEMID"), ItemId))

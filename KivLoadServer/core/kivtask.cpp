@@ -300,7 +300,9 @@ void KivTask::failCall(const QString &operation, const std::exception &e)
     if (isBusy(e))
         throw com::BusyError(QStringLiteral("KivTask::%1: the database is held by another session's open change; "
                                             "nothing was done, try again").arg(operation));
-    const QString message = QStringLiteral("KivTask::%1: %2").arg(operation, exceptionMessage(e));
+    // Without a connection the call failed for want of it: the agent reads why.
+    const QString message =
+        QStringLiteral("KivTask::%1: %2").arg(operation, !m_connected && !m_connectFailure.isEmpty() ? m_connectFailure : exceptionMessage(e));
     // The session may be gone with the database; the next call starts a new one.
     m_reconnect = true;
     throw com::CallError(message);
@@ -396,16 +398,21 @@ bool KivTask::connectSession()
         bool connected = false;
         lend([&] { connected = m_session->isConnected(); });
         m_connected = connected;
+        m_connectFailure.clear();
         internal(QStringLiteral("{Connect} - Connected = ") + boolText(connected));
         end(QStringLiteral("Connect"));
     } catch (const std::exception &e) {
+        // The next call connects again, so that it works once the cause is mended.
+        m_connectFailure = exceptionMessage(e);
+        m_reconnect = true;
         // The engine's own code and text stand where the system's last error stood: a
         // process-wide errno would be whatever some earlier call left there.
         const auto *last = dynamic_cast<const db::Error *>(&e);
+        const auto *refused = dynamic_cast<const AccountRefused *>(&e);
         try {
             error("rsDCOMServerErrConnect",
                   QStringLiteral("FSession.LastError = %1; GetLastError: %2 {%3}; E.Message = %4")
-                      .arg(last ? last->code() : 0)
+                      .arg(last ? last->code() : refused ? refused->code() : 0)
                       .arg(last && !last->nativeCode().isEmpty() ? last->nativeCode() : QStringLiteral("0"),
                            last ? last->engineText() : QString(), exceptionMessage(e)));
         } catch (const std::exception &) {

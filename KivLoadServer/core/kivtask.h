@@ -179,5 +179,7 @@ private:
     QHash<int, TaskRow> m_taskRows; // the tasks this object made or looked up
     bool m_ended = false;
     bool m_reconnect = false;
+    // Why the last connection failed, told to the agent by the calls that then fail.
+    QString m_connectFailure;
     std::function<void()> m_onEnded;
 };

@@ -35,6 +35,24 @@ public:
     using DatabaseFailure::DatabaseFailure;
 };
 
+// The database refused the load server's own account: the message names the database,
+// the account and the settings file that holds it, for whoever reads it to check them;
+// the database's code stays with the error for the program.
+class AccountRefused : public DatabaseFailure
+{
+public:
+    AccountRefused(const QString &server, const QString &user, const QString &settingsFile, int code)
+        : DatabaseFailure(QStringLiteral("the database %1 refused the account %2 of %3: wrong login or password")
+                              .arg(server, user, settingsFile))
+        , m_code(code)
+    {
+    }
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
 // The text of any exception as the log writes it.
 inline QString exceptionMessage(const std::exception &e)
 {

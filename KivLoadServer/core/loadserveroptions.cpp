@@ -114,15 +114,19 @@ void LoadServerOptions::writeDatabase(const QString &serverName, const QString &
     key.writeString(QStringLiteral("Shema"), shema);
 }
 
+QString LoadServerOptions::serverShown(const QString &serverName)
+{
+    // A server address may carry the login's password, which is never shown or logged.
+    const QUrl address(serverName, QUrl::StrictMode);
+    return address.isValid() && !address.scheme().isEmpty() && !address.password().isEmpty()
+        ? address.toString(QUrl::RemovePassword)
+        : serverName;
+}
+
 QString LoadServerOptions::optionLine(const QString &fileVersion) const
 {
     const QString versionPart = fileVersion.isEmpty() ? QString() : QStringLiteral(" version = ") + fileVersion;
-    // A server address may carry the login's password, which never goes to the log.
-    const QUrl address(serverName, QUrl::StrictMode);
-    const QString shownServer = address.isValid() && !address.scheme().isEmpty() && !address.password().isEmpty()
-        ? address.toString(QUrl::RemovePassword)
-        : serverName;
-    return QStringLiteral("{pInit} - ServerName = ") + shownServer + QStringLiteral("; ") + QStringLiteral("Shema = ")
+    return QStringLiteral("{pInit} - ServerName = ") + serverShown(serverName) + QStringLiteral("; ") + QStringLiteral("Shema = ")
         + shema + QStringLiteral("; Log = ") + boolText(log) + QStringLiteral("; ") + versionPart
         + QStringLiteral("; CallMethod = ") + boolText(callMethod) + QStringLiteral("; EntryParams = ")
         + boolText(entryParams) + QStringLiteral("; InternalParams = ") + boolText(internalParams)

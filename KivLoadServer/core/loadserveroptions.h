@@ -39,6 +39,8 @@ struct LoadServerOptions
 
     // The option line written when OptionParams is on.
     QString optionLine(const QString &fileVersion) const;
+    // A server address as messages and the log show it: without the password it may carry.
+    static QString serverShown(const QString &serverName);
 
     // Days of the archive period table; -1 for an index outside it (no archiving).
     static int archiveDays(int arcPeriod);

@@ -1,6 +1,8 @@
 #include "sessionpool.h"
 
+#include "error.h"
 #include "loadservererror.h"
+#include "loadserveroptions.h"
 #include "session.h"
 
 #include <QtCore/QObject>
@@ -123,7 +125,13 @@ void SessionPoolPrivate::serve(PoolSlot &slot, const SessionPool::Login &login,
     }
     if (!session.isConnected()) {
         slot.login = {};
-        session.connect(login.server, login.user, login.password);
+        try {
+            session.connect(login.server, login.user, login.password);
+        } catch (const db::Error &e) {
+            if (e.code() != db::ErrorCode::InvalidLogin)
+                throw;
+            throw AccountRefused(LoadServerOptions::serverShown(login.server), login.user, LoadServerSettings::defaultFileName(), e.code());
+        }
         try {
             if (!login.schema.isEmpty())
                 session.setSchema(login.schema);

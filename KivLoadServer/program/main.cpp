@@ -132,8 +132,7 @@ void connectServerSession(db::Session &session, const KivTaskEnvironment &env, c
     } catch (const db::Error &e) {
         if (e.code() != db::ErrorCode::InvalidLogin)
             throw;
-        throw LoadServerError(QStringLiteral("the database %1 refused the account %2 of %3: wrong login or password")
-                                  .arg(options.serverName, env.dbUser, settingsFile));
+        throw AccountRefused(LoadServerOptions::serverShown(options.serverName), env.dbUser, settingsFile, e.code());
     }
     if (!options.shema.isEmpty())
         session.setSchema(options.shema);

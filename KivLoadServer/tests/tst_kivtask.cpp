@@ -4,6 +4,7 @@
 
 #include "agentserver.h"
 #include "callerror.h"
+#include "loadserveroptions.h"
 #include "loadservererror.h"
 #include "kivtask.h"
 #include "kivtaskproxy.h"
@@ -203,6 +204,8 @@ private slots:
     void newObjectClearsListsAndBodies();
     void versionAndConnection_data() { kivtest::addEngineRows(); }
     void versionAndConnection();
+    void refusedAccountIsNamed_data() { kivtest::addEngineRows(); }
+    void refusedAccountIsNamed();
     void failedStatusKeepsFiles_data() { kivtest::addEngineRows(); }
     void failedStatusKeepsFiles();
     void databaseFailureIsAnError_data() { kivtest::addEngineRows(); }
@@ -615,6 +618,31 @@ void tst_KivTask::versionAndConnection()
     task->TestConnect();
     QVERIFY(w.todaysLog().contains(QStringLiteral("{Connect} - Connected = True")));
     QVERIFY(task->GetTaskListSize(QString::number(Terminal), AppName, QString()) > 0);
+}
+
+// A task object whose account the database refuses tells the agent and the daily log
+// which database refused which account of which settings file; the log line keeps the
+// database's code for the program.
+void tst_KivTask::refusedAccountIsNamed()
+{
+    QFETCH(QString, engine);
+    World w(engine);
+    KIV_REQUIRE_SERVER(w.server);
+    w.env.dbPassword += QStringLiteral("-wrong");
+    auto task = w.task();
+    QString answer;
+    try {
+        task->GetTaskListSize(QString::number(Terminal), AppName, QString());
+    } catch (const com::CallError &e) {
+        answer = e.message();
+    }
+    const QString named = QStringLiteral("the database %1 refused the account %2 of %3: wrong login or password")
+                              .arg(LoadServerOptions::serverShown(w.server.server()), w.env.dbUser, LoadServerSettings::defaultFileName());
+    QVERIFY2(answer.contains(named), qPrintable(answer));
+    QVERIFY2(!answer.contains(QStringLiteral("ORA-")), qPrintable(answer));
+    const QString log = w.todaysLog();
+    QVERIFY2(log.contains(QStringLiteral("FSession.LastError = 1017")), qPrintable(log));
+    QVERIFY2(log.contains(named), qPrintable(log));
 }
 
 // A status the database does not take is an error the agent sees, and the task's files

@@ -28,6 +28,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -175,6 +176,8 @@ private slots:
     void registerServices();
     void printServices_data() { kivtest::addEngineRows(); }
     void printServices();
+    void servicesShowWhole_data() { kivtest::addEngineRows(); }
+    void servicesShowWhole();
     void toolButtons_data() { kivtest::addEngineRows(); }
     void toolButtons();
     void commandsInSight_data() { kivtest::addEngineRows(); }
@@ -632,6 +635,31 @@ void tst_MenuConfig::printServices()
     QCOMPARE(dialogs.remaining(), 0);
     QVERIFY(QFileInfo(pdf).size() > 0);
     QCOMPARE(editor->SrvItemTbl.recNo(), 3);
+}
+
+// The services' names and files show whole in their columns, a long English name as a
+// long Russian one.
+void tst_MenuConfig::servicesShowWhole()
+{
+    QFETCH(QString, engine);
+    MenuFixture f(engine);
+    KIV_REQUIRE_SERVER(f.server);
+    f.service("{L1}", "KivImportParameterFiles.dll", "Loading parameter and software files", {});
+    f.service("{L2}", "KivConfigurationsOfTerminals.dll", "Загрузка файлов параметров и ПО", {});
+    f.session->commit();
+    auto editor = f.shownEditor();
+    editor->pcMain->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    const QTableWidget *grid = editor->Services->dbgServices;
+    QVERIFY(grid->rowCount() >= 5);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        for (int column : {0, 1}) {
+            const QString text = grid->item(row, column)->text();
+            // The cell's text keeps its margins either side.
+            const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+            QVERIFY2(grid->fontMetrics().horizontalAdvance(text) + margins <= grid->columnWidth(column), qPrintable(text));
+        }
+    }
 }
 
 // Toggling one service's button, then inverting twice: values of 0 and 1 come back,

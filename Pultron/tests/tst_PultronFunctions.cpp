@@ -9,6 +9,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 class tst_PultronFunctions : public QObject
 {
@@ -17,6 +20,8 @@ private slots:
     void cleanup();
     void inputQuery_data();
     void inputQuery();
+    void emptyNameBeforeLogin_data();
+    void emptyNameBeforeLogin();
 };
 
 void tst_PultronFunctions::cleanup()
@@ -67,6 +72,38 @@ void tst_PultronFunctions::inputQuery()
     QCOMPARE(dialogs.remaining(), 0);
     if (!dialogs.messages().isEmpty())
         QCOMPARE(dialogs.messages().first().caption, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+void tst_PultronFunctions::emptyNameBeforeLogin_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("Russian") << "25" << QStringLiteral("Название параметров не должно быть пустым");
+    QTest::newRow("English") << "9" << QStringLiteral("The parameter name must not be empty");
+}
+
+// The program folder's forms library asked for a name before any login (the schemes
+// dialog of "/scheme"): an empty name is refused in the language the host started in.
+void tst_PultronFunctions::emptyNameBeforeLogin()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, refusal);
+    win::setProgramFolder(QStringLiteral(KIV_BIN_DIR));
+    QString name;
+    QCOMPARE(SelectLanguage(QStringLiteral("-1"), language, name), language);
+    GridDialogsLoad();
+    QVERIFY(IsGridDialogsLoaded());
+    win::ScriptedDialogs dialogs;
+    dialogs.runDialog([](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral(" "));
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        return dialog->result();
+    });
+    dialogs.answerMessage(win::DialogAnswer::Ok, refusal);
+    QString value;
+    QVERIFY(!InputQueryEx(QStringLiteral("Схема"), QStringLiteral("Имя"), QStringLiteral("OK"), QStringLiteral("Отмена"), value, 0));
+    QCOMPARE(dialogs.remaining(), 0);
 }
 
 QTEST_MAIN(tst_PultronFunctions)

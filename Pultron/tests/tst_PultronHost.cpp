@@ -113,6 +113,7 @@ private slots:
     void login();
     void loginWindow_data() { kivtest::addEngineRows(); }
     void loginWindow();
+    void loginTextsHaveOneSource();
     void menuAndServices_data() { kivtest::addEngineRows(); }
     void menuAndServices();
     void plugins_data();
@@ -270,6 +271,38 @@ void tst_PultronHost::loginWindow()
     QVERIFY(!DM->Login(GetActiveScheme(), QStringLiteral("25")));
     QCOMPARE(dialogs.remaining(), 0);
     QVERIFY(!DM->LoggedIn);
+}
+
+// The login's texts read the same in English before and after the session connects (the
+// language file, then the built-in text) and as the database's phrase of their Russian
+// text: one text per message.
+void tst_PultronHost::loginTextsHaveOneSource()
+{
+    HostFixture host(QStringLiteral("sqlite"));
+    KIV_REQUIRE_SERVER(host.server);
+    auto owner = host.server.connectOwner();
+    owner->setSchema(host.server.schema());
+    fillMenu(*owner, host.server.adminUser());
+    QVERIFY(QDir(host.folder.path()).mkpath(QStringLiteral("Res")));
+    for (const QString &file : {QStringLiteral("Langs.ini"), QStringLiteral("En.ini")})
+        QVERIFY(QFile::copy(QStringLiteral(KIV_BIN_DIR "/Res/") + file, host.folder.filePath(QStringLiteral("Res/") + file)));
+    constexpr int Count = 18;
+    QString name;
+    QStringList russian;
+    QStringList offline;
+    for (const char *lang : {"25", "9"}) {
+        QCOMPARE(SelectLanguage(QStringLiteral("-1"), QString::fromLatin1(lang), name), QString::fromLatin1(lang));
+        for (int n = 0; n < Count; ++n)
+            (qstrcmp(lang, "25") == 0 ? russian : offline) << GetCaseMsg(n);
+    }
+    host.login(host.server.adminUser(), host.server.adminPassword());
+    QVERIFY(DM->Login(GetActiveScheme(), QStringLiteral("9")));
+    for (int n = 0; n < Count; ++n) {
+        QCOMPARE(GetCaseMsg(n), offline.at(n));
+        // The labels of the login window are words that other windows share.
+        if (n < 2 || n > 6)
+            QCOMPARE(TranslateHostText(russian.at(n)), offline.at(n));
+    }
 }
 
 void tst_PultronHost::plugins_data()

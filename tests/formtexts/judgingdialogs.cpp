@@ -17,6 +17,7 @@ JudgingDialogs::~JudgingDialogs()
 
 win::DialogAnswer JudgingDialogs::showMessage(const win::MessageRequest &request)
 {
+    messages << request.text;
     m_judge.judgeText(QStringLiteral("message box"), request.caption);
     // The database's error texts are not the system's texts.
     if (!request.text.contains(QLatin1String("ORA-")))

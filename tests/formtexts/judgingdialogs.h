@@ -5,6 +5,8 @@
 
 #include "dialogs.h"
 
+#include <QtCore/QStringList>
+
 #include <functional>
 
 class FormJudge;
@@ -19,6 +21,8 @@ public:
 
     // Asked first for every modal form: its result, or -1 to judge and cancel it.
     std::function<int(QDialog *)> answer;
+    // The texts of the message boxes shown, in order.
+    QStringList messages;
 
     win::DialogAnswer showMessage(const win::MessageRequest &request) override;
     QString openFileName(const win::FileDialogRequest &request) override;

@@ -17,6 +17,7 @@
 #include "uHostAdmin.h"
 #include "uPultronCfg.h"
 #include "uPultronFunctions.h"
+#include "uShemaForm.h"
 #include "uStartup.h"
 #include "uZavResLib.h"
 
@@ -26,9 +27,11 @@
 #include <QtCore/QProcess>
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -95,12 +98,27 @@ void tst_HostTexts::freshSchemaAdministrator()
     JudgingDialogs dialogs(m_judge);
     int logins = 0;
     int menuEditors = 0;
+    QString emptyNameRefused;
     dialogs.answer = [&](QDialog *dialog) {
         // The menu editor's pages were judged; the windows its commands open (the
         // service list's registration among them) are judged too.
         if (qobject_cast<TMenuConfig *>(dialog)) {
             ++menuEditors;
             m_judge.runCommands(dialog);
+            return -1;
+        }
+        // The schemes dialog: a new scheme without a name is refused in the operator's
+        // language (the forms library's name dialog), and the dialog stays open.
+        if (auto *schemes = qobject_cast<TShemaForm *>(dialog)) {
+            schemes->btnNewScheme->click();
+            return -1;
+        }
+        if (dialog->objectName() == QStringLiteral("fmAddNewSheme")) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral("  "));
+            const qsizetype before = dialogs.messages.size();
+            dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            if (dialogs.messages.size() == before + 1 && dialog->result() != QDialog::Accepted)
+                emptyNameRefused = dialogs.messages.last();
             return -1;
         }
         auto *login = qobject_cast<TConnectDialog *>(dialog);
@@ -132,6 +150,15 @@ void tst_HostTexts::freshSchemaAdministrator()
     main->show();
     QCoreApplication::processEvents();
     QCOMPARE(menuText(main->miFile), FormJudge::runLanguage() == Russian ? QStringLiteral("Файл") : QStringLiteral("File"));
+    // The status bar on an operator's screen: no client-home panel where no client home
+    // can be chosen; the server's panel shows its whole address.
+    QStringList panels;
+    for (const QLabel *panel : main->statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (panel->isVisible())
+            panels << panel->text();
+    }
+    QVERIFY2(!panels.join(u'|').contains(QStringLiteral("Home")), qPrintable(panels.join(u'|')));
+    QVERIFY2(panels.contains(main->StatusPanelText(1)), qPrintable(panels.join(u'|')));
     // The access configuration's name and the login are the schema's data.
     m_judge.rules().addDataValues({DM->AccessName, m_server->adminUser(), m_server->schema()});
     // The language menu names each language in that language; choosing one changes the
@@ -146,6 +173,8 @@ void tst_HostTexts::freshSchemaAdministrator()
     m_judge.runCommands(main.get());
     QCOMPARE(logins, 2); // the change of connection logs in again
     QCOMPARE(menuEditors, 1);
+    QCOMPARE(emptyNameRefused, FormJudge::runLanguage() == Russian ? QStringLiteral("Название параметров не должно быть пустым")
+                                                                 : QStringLiteral("The parameter name must not be empty"));
     main.reset();
     const QStringList faults = m_judge.takeFaults();
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(u'\n')));

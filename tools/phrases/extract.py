@@ -5,7 +5,10 @@ Every Russian text of the code (a string literal with Cyrillic letters) needs a 
 each language's file "NN_*.txt" other than Russian; every Latin caption of a form (a
 transliteration such as "Sozdat' shablon") needs a line in the Russian files "25_*.txt".
 Russian texts are found for certain; Latin captions are guessed (a literal of words, not
-an identifier, SQL or a file name), so look at them before adding them.
+an identifier, SQL or a file name), so look at them before adding them. Texts that take
+their translation from elsewhere are not listed: the load server's log texts whose keys
+the language files hold (Pultron/Res), and the options applet's rows, which carry every
+language of the applet.
 
     tools/phrases/extract.py [--lang 9] [--latin] [--all]
 
@@ -73,6 +76,50 @@ def literals(path):
         yield ''.join(run)
 
 
+# The load server reads its log texts and window captions by key from the program
+# folder's language files (Res/En.ini, ...), never from the phrase collection: a text of
+# such a file's rows is known when that language's file holds its key, with any of the
+# prefixes the file puts before its keys.
+KEYED_TEXTS = {os.path.join('KivLoadServer', 'core', 'logtexts.cpp'): ('', 'rsDCOMBegin', 'rsDCOMEnd')}
+LANGUAGE_FILES = {'9': 'En.ini', '10': 'Es.ini', '12': 'Fr.ini'}
+KEYED_ROW = re.compile(r'\{\s*QStringLiteral\("(\w+)"\)\s*,\s*((?:QStringLiteral\("(?:[^"\\\n]|\\.)*"\)\s*)+)\}')
+# The options applet carries its texts in all its languages, a row per text: Russian,
+# English, Spanish, French.
+OWN_TABLES = {os.path.join('KivLoadServer', 'applet', 'uAppletTexts.cpp'): {'9': 1, '10': 2, '12': 3}}
+TABLE_ROW = re.compile(r'\{\s*"((?:[^"\\\n]|\\.)*)"((?:\s*,\s*"(?:[^"\\\n]|\\.)*")+)\s*\}')
+
+
+def language_file_keys(lang):
+    """The keys of the host's language file for lang (Pultron/Res), lower case."""
+    name = LANGUAGE_FILES.get(lang)
+    path = os.path.join(ROOT, 'Pultron', 'Res', name) if name else None
+    if not path or not os.path.exists(path):
+        return set()
+    with open(path, encoding='utf-8') as f:
+        return {line.split('=', 1)[0].strip().lower() for line in f if '=' in line}
+
+
+def served_elsewhere(path, lang):
+    """The texts of a file that take their translation into lang from elsewhere than the
+    phrase collection."""
+    rel = os.path.relpath(path, ROOT)
+    with open(path, encoding='utf-8') as f:
+        code = f.read()
+    texts = set()
+    if rel in KEYED_TEXTS:
+        keys = language_file_keys(lang)
+        for m in KEYED_ROW.finditer(code):
+            if any((prefix + m.group(1)).lower() in keys for prefix in KEYED_TEXTS[rel]):
+                texts.add(''.join(unescape(t) for t in LITERAL.findall(m.group(2))))
+    column = OWN_TABLES.get(rel, {}).get(lang)
+    if column:
+        for m in TABLE_ROW.finditer(code):
+            others = [unescape(t) for t in re.findall(r'"((?:[^"\\\n]|\\.)*)"', m.group(2))]
+            if len(others) >= column and others[column - 1]:
+                texts.add(unescape(m.group(1)))
+    return texts
+
+
 def known(lang_prefixes):
     keys = set()
     folder = os.path.join(ROOT, 'database', 'lang')
@@ -96,7 +143,10 @@ def main():
     have = set() if args.all else known(['25' if args.latin else args.lang])
     seen = set()
     for folder, path in sources():
+        elsewhere = set() if args.latin or args.all else served_elsewhere(path, args.lang)
         for text in literals(path):
+            if text in elsewhere:
+                continue
             if args.latin:
                 if CYRILLIC.search(text) or not CAPTION.match(text) or IDENTIFIER.search(text) or len(text) < 3:
                     continue

@@ -17,9 +17,10 @@ TMark::TMark(TPlusDBGridCustom *grid) : m_grid(grid) {}
 void TMark::setAllowQnt(int value)
 {
     if (value < 0) {
+        // In the operator's language, as the grid's questions.
         win::Dialogs::instance().messageDlg(
-            QString::fromUtf8("Значение свойства MarkEnableQnt (разрешенное кол-во меток) \n"
-                              "не может быть менее нуля [ноль - неограниченное кол-во меток]"),
+            QObject::tr("Значение свойства MarkEnableQnt (разрешенное кол-во меток) \n"
+                        "не может быть менее нуля [ноль - неограниченное кол-во меток]"),
             win::MessageDlgType::Error, {win::DialogAnswer::Ok}, m_grid);
         return;
     }

@@ -12,6 +12,8 @@
 #include "uPlusDBGridTitle.h"
 #include "uQSearch.h"
 
+#include "apptranslations.h"
+#include "phrasecollection.h"
 #include "testing/scripteddialogs.h"
 
 #include <QtGui/QPainter>
@@ -47,6 +49,8 @@ private slots:
     void markKey();
     void allowQnt_data();
     void allowQnt();
+    void negativeAllowQntSpeaksOperatorsLanguage_data();
+    void negativeAllowQntSpeaksOperatorsLanguage();
     void numericPadKeys_data();
     void numericPadKeys();
     void marksSurviveRequery_data();
@@ -287,6 +291,36 @@ void tst_PlusDBGrid::allowQnt()
     for (int n = 0; n < expectedCount; ++n)
         QCOMPARE(f.grid->MarkValues(n), QStringList{QString::number(marks - expectedCount + 1 + n)});
     QCOMPARE(dialogs.remaining(), 0);
+}
+
+void tst_PlusDBGrid::negativeAllowQntSpeaksOperatorsLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Russian") << 25 << QString::fromUtf8("не может быть менее нуля");
+    QTest::newRow("English") << 9 << QStringLiteral("cannot be below zero");
+}
+
+// The refusal of a negative limit reads in the operator's language: the process's
+// translation of the system's texts, here from the shipped phrase collection.
+void tst_PlusDBGrid::negativeAllowQntSpeaksOperatorsLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, expected);
+    // The collection keeps a line break as the language package does.
+    const auto lines = [](QString text) { return text.replace(QStringLiteral("'||chr(13)||chr(10)||'"), QStringLiteral("\n")); };
+    QHash<QString, QString> phrases;
+    for (const kivdb::PhraseRow &row : kivdb::PhraseCollection::fromFolder().rows())
+        if (row.sourceLang == 25 && row.lang == language)
+            phrases.insert(lines(row.sourceText), lines(row.text));
+    win::AppTranslations::setTextRoutine(this, [&phrases](const QString &source) { return phrases.value(source); });
+    GridFixture f(3);
+    win::ScriptedDialogs dialogs;
+    dialogs.answerMessage(DialogAnswer::Ok, expected);
+    f.grid->Mark()->setAllowQnt(-1);
+    win::AppTranslations::clearTextRoutine(this);
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(f.grid->Mark()->AllowQnt(), 0);
 }
 
 void tst_PlusDBGrid::numericPadKeys_data()
