@@ -1252,16 +1252,24 @@ void tst_OperatorRoads::everyWindowDrawn()
     QCOMPARE(productsTitle, language == s("25") ? s("Установленные продукты") : s("Installed products"));
     const QString hostVersion = win::fileVersionInfo(s(KIV_BIN_DIR "/Pultron")).productVersion();
     QVERIFY2(!hostVersion.isEmpty() && products.contains(s("Pultron ") + hostVersion), qPrintable(products.join(u',')));
+    // Russian groups digits with a (no-break) blank, English with a comma.
+    const QRegularExpression sizeGrouping(language == s("25") ? s("^\\d{1,3}([\\x{00A0}\\x{202F} ]\\d{3})*$")
+                                                               : s("^\\d{1,3}(,\\d{3})*$"));
     for (const auto &[action, name] : {std::pair{main->acSrvInfo, "21-service-versions"}, std::pair{main->acPingDll, "22-library-versions"}}) {
         const QString shot = prefix + QLatin1String(name);
         dialogs.OnExec = lookAt(shot, &problems, [&](QDialog *list) {
             judged(list, shot);
-            // The titles' row, then a module a row: its project and description.
+            // The titles' row, then a module a row: its project and description, and its
+            // size in thousands as the run's language groups them.
             const auto *grid = list->findChild<QTableWidget *>();
-            for (int row = 1; grid && row < grid->rowCount(); ++row)
+            for (int row = 1; grid && row < grid->rowCount(); ++row) {
                 for (int column : {2, 3})
                     if (const QTableWidgetItem *cell = grid->item(row, column))
                         judge.judgeText(grid->item(row, 0)->text(), cell->text());
+                if (const QTableWidgetItem *size = grid->item(row, 4); size && !size->text().isEmpty()
+                    && !sizeGrouping.match(size->text()).hasMatch())
+                    problems << shot + s(": the size of %1 reads \"%2\"").arg(grid->item(row, 0)->text(), size->text());
+            }
             problems << judge.takeFaults();
         });
         action->trigger();
