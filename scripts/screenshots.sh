@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes screenshots of the host on a fresh demo database under a virtual X server: the
-# main window, every service's list and its editor (the body editor where there is one),
-# the first run's forced password change and menu settings, in Russian or English, into
+# main window, every service's list and its editor (the body editor where there is one, also
+# after a number was typed in its number row), the terminals list's sort, find and filter
+# dialogs, the first run's forced password change and menu settings, in Russian or English, into
 # docs/screenshots (or the folder given).
 # Needs a build (scripts/build.sh) and xvfb. Usage: scripts/screenshots.sh [ru|en] [folder]
 set -euo pipefail

@@ -17,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -204,6 +205,8 @@ private slots:
     void report_data();
     void report();
     void smallDialogs();
+    void amountInSessionLocale_data();
+    void amountInSessionLocale();
     void storedReports_data();
     void storedReports();
     void storedReportsRefused_data();
@@ -1477,6 +1480,57 @@ void tst_GridDialogs::report()
         }
     }
     QCOMPARE(written, expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+void tst_GridDialogs::amountInSessionLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("returned");
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("ru typed") << russian << QString() << QStringLiteral("1234,5") << QStringLiteral("0,00")
+                              << QStringLiteral("1234,50");
+    QTest::newRow("ru kept") << russian << QStringLiteral("7,5") << QString() << QStringLiteral("7,50")
+                             << QStringLiteral("7,50");
+    QTest::newRow("en typed") << english << QString() << QStringLiteral("1234.5") << QStringLiteral("0.00")
+                              << QStringLiteral("1234.50");
+    QTest::newRow("en kept") << english << QStringLiteral("7.5") << QString() << QStringLiteral("7.50")
+                             << QStringLiteral("7.50");
+}
+
+// The amount dialog in the session's locale (the operator's language sets the default
+// one): it shows the amount with the session's decimal separator, takes that separator
+// as typed, and an amount given or typed comes back as it was, never as 0.
+void tst_GridDialogs::amountInSessionLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, given);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, returned);
+    const QLocale session;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(session); });
+    win::ScriptedDialogs script;
+    QString opened;
+    script.runDialog([&](QDialog *d) {
+        auto *edit = child<QLineEdit>(d, QStringLiteral("edValue"));
+        opened = edit->text();
+        if (!typed.isEmpty()) {
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+        }
+        click(d, QStringLiteral("btnOk"));
+        return d->result();
+    });
+    QString value = given;
+    QVERIFY(proc<CurrencyStrProc>("GetCurrencyStr")(QStringLiteral("Сумма"), QString(), &value));
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(opened, shown);
+    QCOMPARE(value, returned);
 }
 
 void tst_GridDialogs::smallDialogs()

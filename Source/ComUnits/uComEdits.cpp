@@ -18,15 +18,17 @@ namespace {
 constexpr QChar Backspace = QChar(8);
 constexpr int MultirowLimit = 250;
 
+// Numbers are typed and shown as the session writes them: the operator's language sets
+// the default locale, which is what every window shows its numbers with.
 QChar decimalSeparator()
 {
-    const QString point = QLocale::system().decimalPoint();
+    const QString point = QLocale().decimalPoint();
     return point.isEmpty() ? QChar(u'.') : point.front();
 }
 
 QChar thousandSeparator()
 {
-    const QString group = QLocale::system().groupSeparator();
+    const QString group = QLocale().groupSeparator();
     return group.isEmpty() ? QChar(u' ') : group.front();
 }
 

@@ -110,6 +110,26 @@ QStringList shownRows(TPlusDBGridCustom *grid)
     return rows;
 }
 
+// The cells of the window's shown lists that show a date or time as the database writes
+// it (ISO, or with milliseconds) instead of as the session's locale does.
+QStringList databaseDateTexts(QWidget *window)
+{
+    static const QRegularExpression stored(s("\\d{4}-\\d{2}-\\d{2}|\\d:\\d{2}:\\d{2}[.,]\\d"));
+    QStringList found;
+    for (TPlusDBGridCustom *grid : window->findChildren<TPlusDBGridCustom *>()) {
+        if (!grid->isVisible())
+            continue;
+        for (int column = 0; column < grid->ColumnsCount(); ++column) {
+            if (!grid->Columns(column)->Visible())
+                continue;
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                if (const QString text = grid->cellText(row, column); stored.match(text).hasMatch())
+                    found << window->objectName() + u'.' + grid->objectName() + s(": ") + text;
+        }
+    }
+    return found;
+}
+
 // The caption of a list: its hint, else its window's.
 QString listCaption(TPlusDBGridCustom *grid)
 {
@@ -293,6 +313,12 @@ void tst_ListCommands::sortEveryList()
         QCOMPARE(sorted(after), sorted(before));
         QVERIFY2(after != before, qPrintable(name));
     }
+    // No list of any service shows a date or time as the database writes it.
+    QStringList stored;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            stored << databaseDateTexts(window);
+    QVERIFY2(stored.isEmpty(), qPrintable(stored.join(u'\n')));
     // Dates as the Russian locale writes them, to the second, whatever the engine stores.
     TPlusDBGridCustom *points = listOf(shownWindow(s("frmPos")));
     const QString registered = titleOfField(points, s("DATECREATE"));
@@ -334,6 +360,8 @@ void tst_ListCommands::sortPickers()
             QCoreApplication::processEvents();
             TPlusDBGridCustom *grid = listOf(dialog);
             fault = grid ? sortDescending(dialogs, grid, QLatin1String(picker.sortField)) : s("no list");
+            if (const QStringList stored = databaseDateTexts(dialog); fault.isEmpty() && !stored.isEmpty())
+                fault = stored.join(u'\n');
             dialog->hide();
             return int(QDialog::Rejected);
         });

@@ -422,6 +422,21 @@ QTreeWidgetItem *itemWithText(QTreeWidget *tree, const QString &text)
     return nullptr;
 }
 
+// The demo's section "Связь" chosen in the tree of a body editor; the inspector that shows
+// its rows, or none.
+QTreeWidget *openDemoSection(QWidget *editor)
+{
+    auto *tree = editor->findChild<QTreeWidget *>(s("tvTree"));
+    auto *inspector = editor->findChild<QTreeWidget *>(s("dxinspArea"));
+    if (!inspector)
+        inspector = editor->findChild<QTreeWidget *>(s("dxinspParams"));
+    QTreeWidgetItem *section = tree ? itemWithText(tree, s("Связь")) : nullptr;
+    if (!section || !inspector)
+        return nullptr;
+    tree->setCurrentItem(section);
+    return inspector;
+}
+
 // A window reached from a service's list or editor (From), as the operator opens it.
 struct SubWindow
 {
@@ -452,14 +467,9 @@ QList<SubWindow> subWindowsOf(const QString &demoFolder, WalkDialogs *dialogs)
     };
     // The terminal-group array of the demo's section "Связь".
     const auto openArray = [](QWidget *editor) {
-        auto *tree = editor->findChild<QTreeWidget *>(s("tvTree"));
-        auto *inspector = editor->findChild<QTreeWidget *>(s("dxinspArea"));
+        QTreeWidget *inspector = openDemoSection(editor);
         if (!inspector)
-            inspector = editor->findChild<QTreeWidget *>(s("dxinspParams"));
-        QTreeWidgetItem *section = tree ? itemWithText(tree, s("Связь")) : nullptr;
-        if (!section || !inspector)
             return;
-        tree->setCurrentItem(section);
         if (QTreeWidgetItem *row = itemWithText(inspector, s("Группы терминалов")))
             emit inspector->itemDoubleClicked(row, 1);
     };
@@ -482,6 +492,52 @@ QList<SubWindow> subWindowsOf(const QString &demoFolder, WalkDialogs *dialogs)
                  dialogs->Messages.removeLast();
          }},
     };
+}
+
+// The list a service window shows first: its first shown grid over a data set.
+TPlusDBGridCustom *firstList(QWidget *window)
+{
+    for (TPlusDBGridCustom *grid : window->findChildren<TPlusDBGridCustom *>())
+        if (grid->isVisible() && grid->dataSet())
+            return grid;
+    return nullptr;
+}
+
+// The number typed into the demo's number row "Скорость" of a body editor and Enter
+// pressed, as the operator does it: the section chosen in the tree, F2 on the row's
+// value, the digits, Enter. What went wrong, or nothing.
+QString typeNumber(QWidget *editor, const QString &number)
+{
+    QTreeWidget *inspector = openDemoSection(editor);
+    if (!inspector)
+        return s("no section \"Связь\"");
+    QTreeWidgetItem *row = itemWithText(inspector, s("Скорость"));
+    if (!row)
+        return s("no row \"Скорость\"");
+    // The operator works in the editor's window: it is active, and the inspector has
+    // taken the focus, before the row is chosen.
+    QApplication::setActiveWindow(editor);
+    if (!QTest::qWaitForWindowActive(editor))
+        return s("the editor's window is not active");
+    inspector->setFocus();
+    QCoreApplication::processEvents();
+    inspector->setCurrentItem(row, 1);
+    QTest::keyClick(inspector, Qt::Key_F2);
+    QPlainTextEdit *box = nullptr;
+    for (QPlainTextEdit *open : inspector->findChildren<QPlainTextEdit *>())
+        if (open->isVisible())
+            box = open;
+    if (!box)
+        return s("F2 opened no value");
+    box->selectAll();
+    QTest::keyClicks(box, number);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    if (box->isVisible())
+        return s("Enter left the value open: \"%1\"").arg(box->toPlainText());
+    if (row->text(1) != number)
+        return s("the row shows \"%1\"").arg(row->text(1));
+    return {};
 }
 
 QString slug(QWidget *window, int index)
@@ -1190,6 +1246,12 @@ void tst_OperatorRoads::everyWindowDrawn()
         if (const QString problem = cutOnForm(dialog); !problem.isEmpty())
             problems << shot + s(": ") + problem;
         judged(dialog, shot);
+        // A body editor after a number was typed in its number row and Enter pressed.
+        if (!opening && (dialog->objectName() == s("fmTemplateBodyEdit") || dialog->objectName() == s("fmConfigBodyEdit"))) {
+            if (const QString fault = typeNumber(dialog, s("115200")); !fault.isEmpty())
+                problems << shot + s(": ") + fault;
+            HostRoad::shot(dialog, shot + s("-number"));
+        }
         openSubWindows(dialog);
         dialog->hide();
         return int(QDialog::Rejected);
@@ -1213,6 +1275,31 @@ void tst_OperatorRoads::everyWindowDrawn()
         judged(list, name);
         // The staff lists show the demo's people, no login of the road's own.
         QVERIFY2(!cellShowing(list, road.adminUser()).grid, qPrintable(list->objectName()));
+        // The terminals' sort, find and filter dialogs, opened by their keys in the list.
+        if (list->objectName() == s("frmTerminals")) {
+            TPlusDBGridCustom *grid = firstList(list);
+            QVERIFY(grid);
+            for (const auto &[key, command] : {std::pair{Qt::Key_S, "sort"}, std::pair{Qt::Key_F, "find"},
+                                               std::pair{Qt::Key_A, "filter"}}) {
+                const QString shot = name + u'-' + QLatin1String(command);
+                bool shown = false;
+                dialogs.OnExec = [&](QDialog *dialog) {
+                    dialog->show();
+                    HostRoad::shot(dialog, shot);
+                    if (const QString problem = unreadable(dialog); !problem.isEmpty())
+                        problems << shot + s(": ") + problem;
+                    judged(dialog, shot);
+                    shown = true;
+                    dialog->hide();
+                    return int(QDialog::Rejected);
+                };
+                list->raise();
+                QApplication::setActiveWindow(list);
+                grid->setFocus();
+                QTest::keyClick(grid, key, Qt::ControlModifier);
+                QVERIFY2(shown, qPrintable(shot));
+            }
+        }
         for (QAbstractButton *button : navigatorButtons(list))
             QVERIFY2(inLanguage(button->toolTip(), language), qPrintable(list->objectName() + s(": ") + button->toolTip()));
         // Its editor: the body editor where there is one, else the record editor.
@@ -1252,16 +1339,24 @@ void tst_OperatorRoads::everyWindowDrawn()
     QCOMPARE(productsTitle, language == s("25") ? s("Установленные продукты") : s("Installed products"));
     const QString hostVersion = win::fileVersionInfo(s(KIV_BIN_DIR "/Pultron")).productVersion();
     QVERIFY2(!hostVersion.isEmpty() && products.contains(s("Pultron ") + hostVersion), qPrintable(products.join(u',')));
+    // Russian groups digits with a (no-break) blank, English with a comma.
+    const QRegularExpression sizeGrouping(language == s("25") ? s("^\\d{1,3}([\\x{00A0}\\x{202F} ]\\d{3})*$")
+                                                               : s("^\\d{1,3}(,\\d{3})*$"));
     for (const auto &[action, name] : {std::pair{main->acSrvInfo, "21-service-versions"}, std::pair{main->acPingDll, "22-library-versions"}}) {
         const QString shot = prefix + QLatin1String(name);
         dialogs.OnExec = lookAt(shot, &problems, [&](QDialog *list) {
             judged(list, shot);
-            // The titles' row, then a module a row: its project and description.
+            // The titles' row, then a module a row: its project and description, and its
+            // size in thousands as the run's language groups them.
             const auto *grid = list->findChild<QTableWidget *>();
-            for (int row = 1; grid && row < grid->rowCount(); ++row)
+            for (int row = 1; grid && row < grid->rowCount(); ++row) {
                 for (int column : {2, 3})
                     if (const QTableWidgetItem *cell = grid->item(row, column))
                         judge.judgeText(grid->item(row, 0)->text(), cell->text());
+                if (const QTableWidgetItem *size = grid->item(row, 4); size && !size->text().isEmpty()
+                    && !sizeGrouping.match(size->text()).hasMatch())
+                    problems << shot + s(": the size of %1 reads \"%2\"").arg(grid->item(row, 0)->text(), size->text());
+            }
             problems << judge.takeFaults();
         });
         action->trigger();

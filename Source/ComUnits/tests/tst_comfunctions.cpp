@@ -65,7 +65,7 @@ private slots:
     void sdf();
 
 private:
-    static QChar decimal() { return QLocale::system().decimalPoint().front(); }
+    static QChar decimal() { return QLocale().decimalPoint().front(); }
 };
 
 void tst_ComFunctions::russianInvertedCommas_data()
