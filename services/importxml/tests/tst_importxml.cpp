@@ -223,6 +223,8 @@ private slots:
     void cleanup();
     void toolBarsShowPictures();
     void columnChooserHints();
+    void titlesOfAReopenedWindow_data() { kivtest::addEngineRows(); }
+    void titlesOfAReopenedWindow();
     void importWindowShowsPictures();
     void legendShowsMarks();
     void parameterFileFilter_data();
@@ -359,6 +361,29 @@ void tst_ImportXml::columnChooserHints()
     TfmViewImportXML *form = env.openMain(QStringLiteral("1111111"));
     for (const TPlusDBGrid *grid : {form->pdbgrApplication, form->pdbgrApplicationVersion})
         QCOMPARE(grid->TitleGrid()->GridEditorHint(), QStringLiteral("Отображаемые столбцы..."));
+}
+
+// In English the lists' titles and the bars' captions are the same when the service is
+// opened again: a caption translated once is not taken for the translation of another.
+void tst_ImportXml::titlesOfAReopenedWindow()
+{
+    QFETCH(QString, engine);
+    Env env(engine, kivtest::TestServer::Install, 9);
+    KIV_REQUIRE_SERVER(env.server);
+    const auto titles = [&] {
+        TfmViewImportXML *form = env.openMain(QStringLiteral("1111111"));
+        QStringList texts;
+        for (const TPlusDBGrid *grid : {form->pdbgrApplication, form->pdbgrApplicationVersion})
+            for (int i = 0; i < grid->ColumnsCount(); ++i)
+                texts << grid->Columns(i)->Caption();
+        for (const QToolBar *bar : form->findChildren<QToolBar *>())
+            texts << bar->windowTitle();
+        env.main.reset();
+        return texts;
+    };
+    const QStringList first = titles();
+    QVERIFY2(first.contains(QStringLiteral("Date")), qPrintable(first.join(u',')));
+    QCOMPARE(titles(), first);
 }
 
 // The import window's commands show pictures of their own, their hints as the buttons' hints.
