@@ -45,6 +45,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QHeaderView>
 #include <QtTest/QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QtWidgets/QApplication>
@@ -210,6 +212,33 @@ bool showPicker(QDialog *picker)
     picker->show();
     picker->activateWindow();
     return QTest::qWaitForWindowActive(picker);
+}
+
+// What a window lacks, in pixels, to show its title whole in a title bar: the title in
+// bold type beside the bar's icon and its three buttons. Zero or less when it fits.
+int titleLacks(const QWidget *window)
+{
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int button = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 4 * button - window->width();
+}
+
+// The first visible column of a grid whose title is cut, or whose cells run past the
+// grid's edge; empty when every column shows whole.
+QString cutColumn(const TPlusDBGrid *grid)
+{
+    int right = 0;
+    for (int i = 0; i < grid->ColumnsCount(); ++i) {
+        const TPlusDBColumn *column = grid->Columns(i);
+        if (!column->Visible())
+            continue;
+        right += column->Width();
+        if (column->Width() < grid->horizontalHeader()->fontMetrics().horizontalAdvance(column->Caption()) + 4
+            || right > grid->viewport()->width())
+            return column->Caption();
+    }
+    return {};
 }
 
 } // namespace
@@ -1304,6 +1333,9 @@ void tst_ImportXml::pickersOfAnUntypedFile()
                 QCOMPARE(picker->grdTerminalTypes->Columns(1)->Caption(), text("Название модели терминала", "Terminal model name"));
                 QVERIFY(picker->DBNavigator3->isVisible());
                 QVERIFY(picker->actSelectAll->isVisible());
+                // It opens wide enough for its title and its columns.
+                QVERIFY2(titleLacks(picker) <= 0, qPrintable(QStringLiteral("%1 px").arg(picker->width())));
+                QCOMPARE(cutColumn(picker->grdTerminalTypes), QString());
             }();
             if (how.startsWith(QLatin1String("Ctrl+Enter"))) {
                 // Marked last to first, by Space and by a click in the mark column: the
