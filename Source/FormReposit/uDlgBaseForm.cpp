@@ -4,6 +4,7 @@
 #include "moduleresources.h"
 #include "uFormImages.h"
 #include "uKivConstants.h"
+#include "uKivFormLayout.h"
 #include "uZavResLib.h"
 #include "uTranslationModule.h"
 
@@ -93,6 +94,20 @@ void TDlgBaseForm::FormShow()
     }
     if (!m_keepButtons)
         CenterButtons();
+}
+
+bool TDlgBaseForm::FitToContents(TKivFormLayout &Layout)
+{
+    const QSize designed = size();
+    Layout.FitWindow();
+    if (size() == designed)
+        return false;
+    // The buttons stand where the dialog's width puts them: placed again at the new one.
+    if (layout())
+        layout()->activate();
+    if (!m_keepButtons)
+        CenterButtons();
+    return true;
 }
 
 void TDlgBaseForm::CenterButtons()

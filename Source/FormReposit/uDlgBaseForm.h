@@ -9,6 +9,7 @@
 class QFrame;
 class QPushButton;
 class QWidget;
+class TKivFormLayout;
 
 class TDlgBaseForm : public TBaseForm
 {
@@ -31,6 +32,9 @@ public:
 
 protected:
     virtual int GetButtonsGap() { return 40; }
+    // Grows the dialog to show its bars and lists (TKivFormLayout::FitWindow) and places
+    // the buttons again at the new width. True when the size changed.
+    bool FitToContents(TKivFormLayout &Layout);
     void InitImages() override;
     void FormCreate() override;
     void FormShow() override;

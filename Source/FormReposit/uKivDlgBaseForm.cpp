@@ -75,16 +75,7 @@ void TKivDlgBaseForm::showEvent(QShowEvent *e)
 {
     TDlgBaseForm::showEvent(e); // the dialog's show opens its lists
     guarded([this] {
-        const QSize designed = size();
-        m_layout.FitWindow();
-        if (size() == designed)
-            return;
-        // The buttons stand where the dialog's width puts them: placed again at the new one.
-        if (layout())
-            layout()->activate();
-        if (!KeepButtons())
-            CenterButtons();
-        if (ViewOnly)
+        if (FitToContents(m_layout) && ViewOnly)
             showAsViewOnly();
     });
 }

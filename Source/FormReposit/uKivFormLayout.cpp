@@ -22,6 +22,7 @@
 #include <QtWidgets/QApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QHeaderView>
@@ -219,9 +220,14 @@ void TKivFormLayout::FitWindow()
     if (!LayoutFlag || m_windowRestored || !sizeable(m_form) || m_form->isMaximized())
         return;
     QSize grow(0, 0);
-    for (const QToolBar *bar : m_form->findChildren<QToolBar *>())
-        if (bar->isVisibleTo(m_form) && bar->orientation() == Qt::Horizontal)
-            grow.setWidth(qMax(grow.width(), bar->sizeHint().width() - bar->width()));
+    for (const QToolBar *bar : m_form->findChildren<QToolBar *>()) {
+        if (!bar->isVisibleTo(m_form) || bar->orientation() != Qt::Horizontal)
+            continue;
+        // Bars side by side in a row share its width: the row needs room for all of them.
+        const QWidget *holder = bar->parentWidget();
+        const QWidget *row = holder && holder != m_form && qobject_cast<const QHBoxLayout *>(holder->layout()) ? holder : bar;
+        grow.setWidth(qMax(grow.width(), row->sizeHint().width() - row->width()));
+    }
     QHash<QSplitter *, QList<int>> shared;
     for (QSplitter *splitter : m_form->findChildren<QSplitter *>()) {
         if (!splitter->isVisibleTo(m_form) || splitter->orientation() != Qt::Horizontal)

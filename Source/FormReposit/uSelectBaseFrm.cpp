@@ -10,6 +10,7 @@
 #include "uComFunctions.h"
 #include "uComLanguages.h"
 #include "uItemID.h"
+#include "uKivFormLayout.h"
 #include "uOraQuery.h"
 
 #include <QtGui/QAction>
@@ -228,6 +229,17 @@ bool TSelectBaseFrm::FormCloseQuery()
 {
     TDlgBaseForm::FormCloseQuery();
     return m_closingWith != QDialog::Accepted || CheckSelection();
+}
+
+// A picker keeps no layout of the operator's: it opens as wide as its list's columns and
+// its bars need.
+void TSelectBaseFrm::showEvent(QShowEvent *e)
+{
+    TDlgBaseForm::showEvent(e); // the dialog's show opens its list
+    guarded([this] {
+        TKivFormLayout fit(this);
+        FitToContents(fit);
+    });
 }
 
 void TSelectBaseFrm::FormShow()

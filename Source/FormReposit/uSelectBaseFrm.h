@@ -13,6 +13,7 @@ class DataSource;
 }
 
 class QAction;
+class QShowEvent;
 class QToolBar;
 class TDBNavigator;
 class TDBItem;
@@ -64,6 +65,7 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void showEvent(QShowEvent *e) override;
     bool FormCloseQuery() override;
     void ChangeQuery(TOraQuery *Query) override;
 

@@ -10,6 +10,7 @@
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtTest/QTest>
@@ -117,6 +118,7 @@ private slots:
     void badLines_data();
     void badLines();
     void everyCaptionHasEnglish();
+    void noEnglishTextIsAnotherCaption();
     void noLineIsPieceOfPhrase();
     void newSchemaSpeaksBoth_data() { kivtest::addEngineRows(); }
     void newSchemaSpeaksBoth();
@@ -202,6 +204,29 @@ void tst_PhraseCollection::everyCaptionHasEnglish()
     }
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no English for: ") + missing.join(QStringLiteral(", "))));
     QVERIFY(rows.size() > 1000);
+}
+
+// A text that came out of a translation is not translated again: the forms' translation
+// keeps the texts it produced and takes each of them, in any letter case, as done. An
+// English text spelled as a caption that means something else would leave that caption
+// untranslated wherever it shows after the other text was translated.
+void tst_PhraseCollection::noEnglishTextIsAnotherCaption()
+{
+    const QList<PhraseRow> rows = PhraseCollection::fromFolder().rows();
+    QHash<QString, QString> captions; // a caption, in lower case, and its English text
+    for (const PhraseRow &r : rows)
+        if (r.sourceLang == English && r.lang == English)
+            captions.insert(r.sourceText.toLower(), r.text);
+    QStringList clashes;
+    for (const PhraseRow &r : rows) {
+        if (r.lang != English)
+            continue;
+        const auto caption = captions.constFind(r.text.toLower());
+        if (caption != captions.cend() && caption.value().compare(r.text, Qt::CaseInsensitive) != 0)
+            clashes << QStringLiteral("\"%1\" -> \"%2\", the caption of \"%3\"").arg(r.sourceText, r.text, caption.value());
+    }
+    clashes.removeDuplicates();
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
 }
 
 void tst_PhraseCollection::newSchemaSpeaksBoth()

@@ -5,6 +5,7 @@
 #include "uOraQuery.h"
 #include "uPlusDBColumn.h"
 #include "uPlusDBGrid.h"
+#include "uServiceCommandImages.h"
 #include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
@@ -144,6 +145,8 @@ void TfmSelectBuild_Delete::createActions()
     acDeleteBuild = make("acDeleteBuild", "Udalenie reliza", &TfmSelectBuild_Delete::acDeleteBuildExecute);
     acDeleteBuildFromAllVersions = make("acDeleteBuildFromAllVersions", "Udalenie reliza iz vsekh versij",
                                         &TfmSelectBuild_Delete::acDeleteBuildFromAllVersionsExecute);
+    // The two deletions keep their captions on the bar: one picture would not tell them apart.
+    SetServiceCommandImages({{acViewBasement, TServiceCommand::Info}, {acViewBuildBody, TServiceCommand::Releases}});
 }
 
 void TfmSelectBuild_Delete::createToolBars()
@@ -158,6 +161,7 @@ void TfmSelectBuild_Delete::createToolBars()
     barNavigation->addActions({pFirst, pPrev, pNext, pLast, pRefresh});
     barSettings = bar("barSettings", "Nastrojki");
     barSettings->addAction(acViewBasement);
+    ShowBarPictures(barSettings);
     barView = bar("barView", "Prosmotr");
     barView->addActions({acViewBuildBody, acDeleteBuild, acDeleteBuildFromAllVersions});
     auto *bars = new QWidget(this);

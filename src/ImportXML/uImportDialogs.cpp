@@ -95,9 +95,12 @@ void TImportDialogs::showErrorBox(const QString &caption, const QString &text)
     win::Dialogs::instance().showMessage(r);
 }
 
-void TImportDialogs::showTiming(const QString &text)
+// A box without a caption would take the title the window system gives it, in no
+// language of the operator's.
+void TImportDialogs::showTiming(const QString &caption, const QString &text)
 {
     win::MessageRequest r;
+    r.caption = caption;
     r.text = text;
     const TImportInputLock::Pause operatorAnswers;
     win::Dialogs::instance().showMessage(r);

@@ -28,7 +28,7 @@ public:
     bool selectTerminalTypes(int appType, TArrTT &models) override;
     void showError(const QString &text) override;
     void showErrorBox(const QString &caption, const QString &text) override;
-    void showTiming(const QString &text) override;
+    void showTiming(const QString &caption, const QString &text) override;
 
 private:
     db::Session &m_session;

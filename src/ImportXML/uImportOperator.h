@@ -27,6 +27,6 @@ public:
     virtual void showError(const QString &text) = 0;
     // A message box with the error icon and a caption.
     virtual void showErrorBox(const QString &caption, const QString &text) = 0;
-    // The box that tells how long a run took.
-    virtual void showTiming(const QString &text) = 0;
+    // The box that tells how long a run took, captioned with the kind of import.
+    virtual void showTiming(const QString &caption, const QString &text) = 0;
 };

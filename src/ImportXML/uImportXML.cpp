@@ -66,14 +66,14 @@ QString TImportXML::FormatElapsedTime(qint64 ms)
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
-void TImportXML::showTiming(const Times &times)
+void TImportXML::showTiming(const QString &caption, const Times &times)
 {
     const qint64 duration = times.Start.msecsTo(times.End) - times.pauseMs();
     const QString text = ImportTr("Начало") + QStringLiteral(": ") + times.Start.time().toString(QStringLiteral("HH:mm:ss"))
         + QLatin1Char(' ') + ImportTr("Окончание") + QStringLiteral(": ")
         + times.End.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("\r\n")
         + ImportTr("Продолжительность:") + QLatin1Char(' ') + FormatElapsedTime(duration);
-    m_run.op().showTiming(text);
+    m_run.op().showTiming(caption, text);
 }
 
 bool TImportXML::ImportParamFile(const QString &FileName, bool FileOperation, int TemplateId, int AppVersionId)
@@ -126,7 +126,7 @@ bool TImportXML::ImportParamFile(const QString &FileName, bool FileOperation, in
                                     + ImportTr("Проверьте формат загружаемого файла."));
     }
     times.End = QDateTime::currentDateTime();
-    showTiming(times);
+    showTiming(ImportTr("Загрузка файла параметров"), times);
     return ok;
 }
 
@@ -387,7 +387,7 @@ bool TImportXML::ImportSoftFile(const QString &FileName)
     m_run.op().setWaitText(ImportTr("Подождите, идёт") + QStringLiteral("\n\r") + ImportTr("выгрузка ресурсов..."));
     m_run.op().closeWait();
     times.End = QDateTime::currentDateTime();
-    showTiming(times);
+    showTiming(ImportTr("Загрузка файла ПО"), times);
     return true;
 }
 

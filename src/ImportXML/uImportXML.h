@@ -68,7 +68,7 @@ private:
     void closingSteps();
     void bindTermTypes();
     void PrepareXML(int appVersionId, int typeId);
-    void showTiming(const Times &times);
+    void showTiming(const QString &caption, const Times &times);
 
     TImportRun m_run;
     std::unique_ptr<XmlDomDocument> m_doc;

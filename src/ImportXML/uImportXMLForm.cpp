@@ -63,6 +63,9 @@ QIcon formImage(int index)
     return QApplication::style()->standardIcon(pictures[index - first]);
 }
 
+// The version list's own width, beside the counters.
+constexpr int s_versionsWidth = 190;
+
 bool isLabelledControl(const QWidget *w)
 {
     return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)
@@ -121,7 +124,7 @@ void TfmImportXML::buildForm()
     laVersions = labelAt(paResult, "laVersions", "Versii:", 216, 40);
     lboxVersion = new QListWidget(paResult);
     lboxVersion->setObjectName(QStringLiteral("lboxVersion"));
-    lboxVersion->setGeometry(216, 58, 190, 164);
+    lboxVersion->setGeometry(216, 58, s_versionsWidth, 164);
     lboxVersion->setUniformItemSizes(true);
     box->insertWidget(0, ToolBar1);
     box->insertWidget(1, paResult, 1);
@@ -255,6 +258,7 @@ void TfmImportXML::acImportParamExecute()
             return;
         }
         SetResultState(true);
+        showCounters(true);
         showRun(true);
         if (IsSingleAppVersion())
             ComputeStats();
@@ -283,13 +287,8 @@ void TfmImportXML::acImportSoftExecute()
         }
         m_appId = m_engine->AppId();
         SetResultState(true);
-        // A software file has no counters: the version list takes their place.
-        pgboxQntElement->setEnabled(false);
-        pgboxQntElement->hide();
+        showCounters(false);
         showRun(false);
-        lboxVersion->setGeometry(pgboxQntElement->x(), lboxVersion->y(),
-                                 lboxVersion->width() + pgboxQntElement->width(), lboxVersion->height());
-        laVersions->move(pgboxQntElement->x(), laVersions->y());
     } catch (...) {
         rollbackQuietly();
         m_appId = -1;
@@ -363,18 +362,37 @@ void TfmImportXML::AfterTranslate()
     fitCounters();
 }
 
-// The counters' group is as wide as its title; the versions stand to its right and the
-// application's name runs above both.
+// The counters' group is as wide as its title.
 void TfmImportXML::fitCounters()
 {
-    constexpr int gap = 8;
     pgboxQntElement->resize(qMax(pgboxQntElement->width(), pgboxQntElement->minimumSizeHint().width()),
                             pgboxQntElement->height());
-    const int x = pgboxQntElement->geometry().right() + gap;
+    placeVersions();
+}
+
+// A software file has no counters: its versions take their place. Each run lays the
+// results out for its own kind, whatever the run before it showed.
+void TfmImportXML::showCounters(bool Shown)
+{
+    pgboxQntElement->setEnabled(Shown);
+    pgboxQntElement->setVisible(Shown);
+    placeVersions();
+}
+
+// The versions stand to the right of the counters, or in their place when they are
+// hidden; the application's name runs above both. The results take the same room
+// either way, so the window keeps its size from run to run.
+void TfmImportXML::placeVersions()
+{
+    constexpr int gap = 8;
+    const int beside = pgboxQntElement->geometry().right() + gap;
+    const bool counters = !pgboxQntElement->isHidden();
+    const int x = counters ? beside : pgboxQntElement->x();
+    const int width = counters ? s_versionsWidth : s_versionsWidth + pgboxQntElement->width();
     laVersions->move(x, laVersions->y());
-    lboxVersion->move(x, lboxVersion->y());
-    edAppName->resize(lboxVersion->geometry().right() - edAppName->x(), edAppName->height());
-    paResult->setMinimumWidth(lboxVersion->geometry().right() + gap);
+    lboxVersion->setGeometry(x, lboxVersion->y(), width, lboxVersion->height());
+    edAppName->resize(beside + s_versionsWidth - edAppName->x(), edAppName->height());
+    paResult->setMinimumWidth(beside + s_versionsWidth + gap);
 }
 
 bool TfmImportXML::IsSingleAppVersion()

@@ -81,6 +81,8 @@ private:
     void buildForm();
     void buildCounters();
     void fitCounters();
+    void showCounters(bool Shown);
+    void placeVersions();
     void createActions();
     QString chooseFile(const QString &title, const QString &filter);
     void showRun(bool withCounters);

@@ -488,7 +488,10 @@ QList<SubWindow> subWindowsOf(const QString &demoFolder, WalkDialogs *dialogs)
              dialogs->Files << QDir(demoFolder).filePath(s("param_meridian_102.xml"));
              const qsizetype messages = dialogs->Messages.size();
              trigger("acLoadParam")(w);
-             if (dialogs->Messages.size() == messages + 1 && dialogs->Messages.constLast().startsWith(s(": ")))
+             // Titled with the import in the run's language.
+             const QStringList timing{s("Загрузка файла параметров: "), s("Loading a parameter file: ")};
+             if (dialogs->Messages.size() == messages + 1
+                 && std::any_of(timing.cbegin(), timing.cend(), [&](const QString &t) { return dialogs->Messages.constLast().startsWith(t); }))
                  dialogs->Messages.removeLast();
          }},
     };

@@ -95,13 +95,13 @@ const int s_files[][4] = {{52, 91, 2, 0}, {53, 93, 3, 1}, {54, 93, 4, 0}, {55, 9
 
 struct Env
 {
-    explicit Env(const QString &engine) : server(engine, kivtest::TestServer::Install)
+    explicit Env(const QString &engine, int language = 25) : server(engine, kivtest::TestServer::Install)
     {
         if (!server.isReady())
             return;
         session = server.connectOperator();
         db::StoredProc::call(*session, server.schema() + QStringLiteral(".LANG_PACK.SET_USER_APL_LANG"),
-                             QVariantMap{{QStringLiteral("P_LANG_ID"), 25}, {QStringLiteral("P_SUB_ID"), 0}});
+                             QVariantMap{{QStringLiteral("P_LANG_ID"), language}, {QStringLiteral("P_SUB_ID"), 0}});
         for (const char *sql : s_fixture)
             exec(QString::fromUtf8(sql));
         session->commit();
@@ -240,6 +240,8 @@ private slots:
     void deleteFromAllVersions();
     void deleteButtonsFollowRights_data();
     void deleteButtonsFollowRights();
+    void barsShowEveryCommand_data();
+    void barsShowEveryCommand();
     void nodeNotEmpty_data();
     void nodeNotEmpty();
     void deleteVersionRoutine_data();
@@ -487,6 +489,59 @@ void tst_Builds::deleteButtonsFollowRights()
     ShowBuildDeleteList(versionParam(11), env.session.get(), env.server.schema(), canDeleteAll, canDeleteBuild);
     QCOMPARE(env.dialogs.remaining(), 0);
     QVERIFY(checked);
+}
+
+void tst_Builds::barsShowEveryCommand_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("deletion");
+    for (const QString &engine : kivtest::engines()) {
+        for (const auto &[name, language] : {std::pair{"Russian", 25}, std::pair{"English", 9}}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1:%2, with deletion").arg(engine, QLatin1String(name))))
+                << engine << language << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1:%2, view").arg(engine, QLatin1String(name))))
+                << engine << language << false;
+        }
+    }
+}
+
+// The list opens wide enough for every command of its bars: none waits behind a bar's
+// arrow.
+void tst_Builds::barsShowEveryCommand()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, language);
+    QFETCH(bool, deletion);
+    Env env(engine, language);
+    KIV_REQUIRE_SERVER(env.server);
+    QStringList hidden;
+    int bars = 0;
+    env.dialogs.runDialog([&](QDialog *dialog) {
+        auto *form = qobject_cast<TfmSelectBuild_Delete *>(dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->show();
+        QCoreApplication::processEvents();
+        for (QToolBar *bar : form->findChildren<QToolBar *>()) {
+            if (!bar->isVisible())
+                continue;
+            ++bars;
+            for (QAction *action : bar->actions()) {
+                const QWidget *button = bar->widgetForAction(action);
+                if (action->isVisible() && !action->isSeparator() && (!button || !button->isVisible()))
+                    hidden << bar->objectName() + u'/' + action->text();
+            }
+        }
+        return int(QDialog::Rejected);
+    });
+    if (deletion)
+        ShowBuildDeleteList(versionParam(11), env.session.get(), env.server.schema(), true, true);
+    else
+        ShowBuildList(versionParam(11), env.session.get(), env.server.schema());
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(bars, 3);
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u',')));
 }
 
 void tst_Builds::nodeNotEmpty_data()

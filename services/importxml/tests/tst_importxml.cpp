@@ -45,6 +45,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QHeaderView>
 #include <QtTest/QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QtWidgets/QApplication>
@@ -212,6 +214,33 @@ bool showPicker(QDialog *picker)
     return QTest::qWaitForWindowActive(picker);
 }
 
+// What a window lacks, in pixels, to show its title whole in a title bar: the title in
+// bold type beside the bar's icon and its three buttons. Zero or less when it fits.
+int titleLacks(const QWidget *window)
+{
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int button = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 4 * button - window->width();
+}
+
+// The first visible column of a grid whose title is cut, or whose cells run past the
+// grid's edge; empty when every column shows whole.
+QString cutColumn(const TPlusDBGrid *grid)
+{
+    int right = 0;
+    for (int i = 0; i < grid->ColumnsCount(); ++i) {
+        const TPlusDBColumn *column = grid->Columns(i);
+        if (!column->Visible())
+            continue;
+        right += column->Width();
+        if (column->Width() < grid->horizontalHeader()->fontMetrics().horizontalAdvance(column->Caption()) + 4
+            || right > grid->viewport()->width())
+            return column->Caption();
+    }
+    return {};
+}
+
 } // namespace
 
 class tst_ImportXml : public QObject
@@ -223,6 +252,8 @@ private slots:
     void cleanup();
     void toolBarsShowPictures();
     void columnChooserHints();
+    void titlesOfAReopenedWindow_data() { kivtest::addEngineRows(); }
+    void titlesOfAReopenedWindow();
     void importWindowShowsPictures();
     void legendShowsMarks();
     void parameterFileFilter_data();
@@ -253,6 +284,8 @@ private slots:
     void labelsFollowTheirFields();
     void softwareImportHidesCounters_data() { kivtest::addEngineRows(); }
     void softwareImportHidesCounters();
+    void importResultsAsShown_data();
+    void importResultsAsShown();
     void actionsFollowRights_data();
     void actionsFollowRights();
     void loadParamRepositions_data() { kivtest::addEngineRows(); }
@@ -357,6 +390,29 @@ void tst_ImportXml::columnChooserHints()
     TfmViewImportXML *form = env.openMain(QStringLiteral("1111111"));
     for (const TPlusDBGrid *grid : {form->pdbgrApplication, form->pdbgrApplicationVersion})
         QCOMPARE(grid->TitleGrid()->GridEditorHint(), QStringLiteral("Отображаемые столбцы..."));
+}
+
+// In English the lists' titles and the bars' captions are the same when the service is
+// opened again: a caption translated once is not taken for the translation of another.
+void tst_ImportXml::titlesOfAReopenedWindow()
+{
+    QFETCH(QString, engine);
+    Env env(engine, kivtest::TestServer::Install, 9);
+    KIV_REQUIRE_SERVER(env.server);
+    const auto titles = [&] {
+        TfmViewImportXML *form = env.openMain(QStringLiteral("1111111"));
+        QStringList texts;
+        for (const TPlusDBGrid *grid : {form->pdbgrApplication, form->pdbgrApplicationVersion})
+            for (int i = 0; i < grid->ColumnsCount(); ++i)
+                texts << grid->Columns(i)->Caption();
+        for (const QToolBar *bar : form->findChildren<QToolBar *>())
+            texts << bar->windowTitle();
+        env.main.reset();
+        return texts;
+    };
+    const QStringList first = titles();
+    QVERIFY2(first.contains(QStringLiteral("Date")), qPrintable(first.join(u',')));
+    QCOMPARE(titles(), first);
 }
 
 // The import window's commands show pictures of their own, their hints as the buttons' hints.
@@ -871,6 +927,118 @@ void tst_ImportXml::softwareImportHidesCounters()
     QCOMPARE(env.session->singleValue(QStringLiteral("SELECT COUNT(*) FROM &schema.APPBUILD")).toInt(), 1);
 }
 
+void tst_ImportXml::importResultsAsShown_data()
+{
+    kivtest::addEngineColumn();
+    QTest::addColumn<int>("language");
+    for (const QString &engine : kivtest::engines()) {
+        engineRow(engine, QStringLiteral("Russian")) << int(RussianLanguage);
+        engineRow(engine, QStringLiteral("English")) << 9;
+    }
+}
+
+// The results of a parameter file, then of a software file, as the service shows them,
+// each saved: the run's timing box titled with the import in the operator's language;
+// the counters filled beside the versions after the parameter file; the versions in the
+// counters' place after the software file; both windows at the size of one that has
+// imported nothing. In one window that offers both imports, a parameter file after a
+// software file shows its counters again.
+void tst_ImportXml::importResultsAsShown()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, language);
+    const bool english = language == 9;
+    const QString timing = english ? QStringLiteral("Duration") : QStringLiteral("Продолжительность");
+    Env env(engine, kivtest::TestServer::Install, language);
+    KIV_REQUIRE_SERVER(env.server);
+    const auto timingCaption = [&] {
+        const QList<win::MessageRequest> shown = env.dialogs.messages();
+        return shown.isEmpty() ? QString() : shown.constLast().caption;
+    };
+    env.seedVersions();
+    TfmViewImportXML *main = env.openMain(QStringLiteral("1111111"));
+    QSize idle;
+    {
+        TfmImportXML *empty = env.openImport();
+        empty->show();
+        QCoreApplication::processEvents();
+        idle = empty->size();
+        env.import.reset();
+    }
+    // What a shown window's results look like: the counters' group shown or hidden, the
+    // versions' left edge and right edge, the window's size.
+    struct Results
+    {
+        bool counters = false;
+        QString modules;
+        int versionsLeft = -1;
+        int versionsRight = -1;
+        int countersLeft = -1;
+        int countersRight = -1;
+        QSize size;
+    };
+    const auto look = [](TfmImportXML *import) {
+        Results r;
+        r.counters = import->pgboxQntElement->isVisible();
+        r.modules = import->edQntModule->text();
+        r.versionsLeft = import->lboxVersion->x();
+        r.versionsRight = import->lboxVersion->geometry().right();
+        r.countersLeft = import->pgboxQntElement->x();
+        r.countersRight = import->pgboxQntElement->geometry().right();
+        r.size = import->size();
+        return r;
+    };
+    Results shown;
+    const auto showAndSave = [&](QDialog *dialog) {
+        auto *import = qobject_cast<TfmImportXML *>(dialog);
+        if (!import)
+            return int(QDialog::Rejected);
+        import->show();
+        QCoreApplication::processEvents();
+        shown = look(import);
+        import->acSave->trigger();
+        return int(QDialog::Accepted);
+    };
+    env.dialogs.answerOpenFile(fixture("param_terminal.xml")).answerMessage(win::DialogAnswer::Ok, timing).runDialog(showAndSave);
+    main->acLoadParam->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(timingCaption(), english ? QStringLiteral("Loading a parameter file") : QStringLiteral("Загрузка файла параметров"));
+    QVERIFY(shown.counters);
+    QVERIFY(!shown.modules.isEmpty());
+    QVERIFY(shown.versionsLeft > shown.countersRight);
+    QCOMPARE(shown.size, idle);
+    const int versionsRight = shown.versionsRight;
+
+    env.dialogs.answerOpenFile(fixture("soft/soft_terminal.xml")).answerMessage(win::DialogAnswer::Ok, timing).runDialog(showAndSave);
+    main->acLoadPO->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QCOMPARE(timingCaption(), english ? QStringLiteral("Loading a software file") : QStringLiteral("Загрузка файла ПО"));
+    QVERIFY(!shown.counters);
+    QCOMPARE(shown.versionsLeft, shown.countersLeft);
+    QVERIFY2(shown.versionsRight <= versionsRight && shown.versionsRight >= shown.countersRight,
+             qPrintable(QStringLiteral("versions end at %1").arg(shown.versionsRight)));
+    QCOMPARE(shown.size, idle);
+
+    // One window, both imports: the software file's layout does not stay.
+    TfmImportXML *both = env.openImport();
+    both->show();
+    QTemporaryDir dir;
+    env.dialogs.answerOpenFile(copySoftware(dir, QStringLiteral("soft"))).answerMessage(win::DialogAnswer::Ok, timing);
+    both->acImportSoft->trigger();
+    QVERIFY(both->IsPending());
+    both->acSave->trigger();
+    env.dialogs.answerOpenFile(fixture("param_rows_100.xml")).answerMessage(win::DialogAnswer::Ok, timing);
+    both->acImportParam->trigger();
+    QCOMPARE(env.dialogs.remaining(), 0);
+    QVERIFY(both->IsPending());
+    const Results again = look(both);
+    QVERIFY(again.counters);
+    QVERIFY(!again.modules.isEmpty());
+    QVERIFY(again.versionsLeft > again.countersRight);
+    QCOMPARE(again.versionsRight, versionsRight);
+    QCOMPARE(again.size, idle);
+}
+
 void tst_ImportXml::actionsFollowRights_data()
 {
     addTextRows("mode", {"1111111", "1000000", "1100100", "1011000"});
@@ -1165,6 +1333,9 @@ void tst_ImportXml::pickersOfAnUntypedFile()
                 QCOMPARE(picker->grdTerminalTypes->Columns(1)->Caption(), text("Название модели терминала", "Terminal model name"));
                 QVERIFY(picker->DBNavigator3->isVisible());
                 QVERIFY(picker->actSelectAll->isVisible());
+                // It opens wide enough for its title and its columns.
+                QVERIFY2(titleLacks(picker) <= 0, qPrintable(QStringLiteral("%1 px").arg(picker->width())));
+                QCOMPARE(cutColumn(picker->grdTerminalTypes), QString());
             }();
             if (how.startsWith(QLatin1String("Ctrl+Enter"))) {
                 // Marked last to first, by Space and by a click in the mark column: the

@@ -112,7 +112,7 @@ public:
     }
     void showError(const QString &text) override { errors << text; }
     void showErrorBox(const QString &caption, const QString &text) override { errors << caption + QLatin1Char('|') + text; }
-    void showTiming(const QString &text) override { timings << text; }
+    void showTiming(const QString &, const QString &text) override { timings << text; }
 
     int appTypeAnswer = -1;
     std::optional<TArrTT> modelsAnswer;

@@ -18,6 +18,6 @@ public:
     bool selectTerminalTypes(int, TArrTT &) override { return false; }
     void showError(const QString &text) override { errors << text; }
     void showErrorBox(const QString &caption, const QString &text) override { errors << caption + '|' + text; }
-    void showTiming(const QString &) override {}
+    void showTiming(const QString &, const QString &) override {}
     QStringList errors;
 };
