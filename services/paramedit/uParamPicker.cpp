@@ -40,6 +40,11 @@ TParamPicker::TParamPicker(QWidget *AOwner, const QString &Schema, db::Session *
     actConfirm->setShortcutContext(Qt::WidgetShortcut);
     grdList->addAction(actConfirm);
     connect(actConfirm, &QAction::triggered, this, [this] { guarded([this] { ConfirmCurrent(); }); });
+    actOk = new QAction(this);
+    actOk->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    actOk->setShortcutContext(Qt::WidgetShortcut);
+    grdList->addAction(actOk);
+    connect(actOk, &QAction::triggered, this, [this] { guarded([this] { accept(); }); });
 }
 
 TParamPicker::~TParamPicker() = default;

@@ -24,9 +24,12 @@ TfAddFileOperation::TfAddFileOperation(QWidget *AOwner, const QString &Schema, d
     edtFileName->setObjectName(QStringLiteral("edtFileName"));
     acAddTFileOper = new QAction(QStringLiteral("..."), this);
     acAddTFileOper->setObjectName(QStringLiteral("acAddTFileOper"));
+    // A tool button shows its action's icon text, which drops a caption's "...".
+    acAddTFileOper->setIconText(acAddTFileOper->text());
     acAddTFileOper->setToolTip(TranslateEnText(QStringLiteral("Vybrat' fajl")));
     connect(acAddTFileOper, &QAction::triggered, this, [this] { guarded([this] { acAddTFileOperExecute(); }); });
     btnBrowse = new QToolButton(fields);
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
     btnBrowse->setDefaultAction(acAddTFileOper);
     auto *file = new QHBoxLayout;
     file->addWidget(edtFileName, 1);

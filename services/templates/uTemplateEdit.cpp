@@ -85,8 +85,12 @@ void TfmTemplateEdit::buildForm()
     edAppName = readOnlyEdit(pgboxApp, "edAppName");
     acSelectApp = new QAction(QStringLiteral("..."), this);
     acSelectApp->setObjectName(QStringLiteral("acSelectApp"));
+    // A tool button shows its action's icon text, which drops a caption's "...": without
+    // its own, the button would stand blank.
+    acSelectApp->setIconText(acSelectApp->text());
     connect(acSelectApp, &QAction::triggered, this, [this] { guarded([this] { acSelectAppExecute(); }); });
     btnSelectApp = new QToolButton(pgboxApp);
+    btnSelectApp->setObjectName(QStringLiteral("btnSelectApp"));
     btnSelectApp->setDefaultAction(acSelectApp);
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(edAppName, 1);

@@ -1,0 +1,305 @@
+// The services' own dialogs as the operator meets them in the real host: the program
+// folder's modules and pictures, the demo database of each engine, each language. Every
+// button shows what it does, and a picker chooses its current row with OK or Enter.
+
+#include "hostroad.h"
+
+#include "MainPultronIMPL.h"
+#include "testing/scripteddialogs.h"
+#include "uConnectDialog.h"
+#include "uPlusDBGridCustom.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtGui/QAction>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+
+#include <functional>
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+// The host of a case on its engine: started in a language (25 or 9) and logged in as the
+// road's administrator.
+struct Host
+{
+    explicit Host(const QString &engine) : road(engine) {}
+
+    bool start(const QString &language)
+    {
+        dialogs.runDialog([this](QDialog *dialog) {
+            auto *login = qobject_cast<TConnectDialog *>(dialog);
+            if (!login)
+                return int(QDialog::Rejected);
+            login->edPassword->setText(road.server().adminPassword());
+            login->btnConnect->click();
+            return dialog->result();
+        });
+        main = road.start(road.switches() << s("/langid=") + language);
+        return main != nullptr;
+    }
+
+    HostRoad road;
+    win::ScriptedDialogs dialogs;
+    TfmMain *main = nullptr;
+};
+
+QWidget *shownWindow(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+// The service whose main window is Name, opened by its entry of the host's menu.
+QWidget *openService(TfmMain *main, const QString &name)
+{
+    QList<QMenu *> menus;
+    for (QAction *top : main->menuBar()->actions())
+        if (top->property("tag").toInt() == 1 && top->menu())
+            menus << top->menu();
+    while (!menus.isEmpty())
+        for (QAction *item : menus.takeFirst()->actions()) {
+            if (item->menu()) {
+                menus << item->menu();
+                continue;
+            }
+            if (item->isSeparator())
+                continue;
+            item->trigger();
+            if (QWidget *window = shownWindow(name))
+                return window;
+        }
+    return nullptr;
+}
+
+void activate(QWidget *window)
+{
+    window->raise();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+}
+
+// Key pressed in the window's list, which has the focus, as the operator presses it.
+void pressInList(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    TPlusDBGridCustom *grid = nullptr;
+    for (TPlusDBGridCustom *g : window->findChildren<TPlusDBGridCustom *>())
+        if (g->isVisible() && g->window() == window && !grid)
+            grid = g;
+    QVERIFY2(grid, qPrintable(window->objectName()));
+    activate(window);
+    grid->setFocus();
+    if (!grid->currentIndex().isValid() && grid->model()->rowCount() > 0)
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, key, modifiers);
+}
+
+// The button that runs Command: its own, or the one of a tool bar that shows it.
+QAbstractButton *buttonOf(QWidget *window, const QString &command)
+{
+    auto *action = window->findChild<QAction *>(command);
+    if (!action)
+        return nullptr;
+    for (QToolButton *button : window->findChildren<QToolButton *>())
+        if (button->defaultAction() == action && button->isVisible())
+            return button;
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+        if (auto *button = qobject_cast<QAbstractButton *>(bar->widgetForAction(action)); button && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+// The button pressed as the operator presses it: a click at its middle.
+void click(QAbstractButton *button)
+{
+    activate(button->window());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// What keeps a button from telling what it does: shown with neither a text nor a picture
+// (its picture drawn with no pixel), or with its text cut.
+QString blankButton(const QAbstractButton *button)
+{
+    if (!button || !button->isVisible())
+        return s("not shown");
+    const bool picture = !button->icon().isNull() && [&] {
+        const QImage image = button->icon().pixmap(button->iconSize()).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return true;
+        return false;
+    }();
+    const QString text = QString(button->text()).remove(u'&').trimmed();
+    if (!picture && text.isEmpty())
+        return s("shows neither a picture nor a text");
+    if (!picture && button->fontMetrics().horizontalAdvance(text) > button->contentsRect().width() - 4)
+        return s("its text \"%1\" is cut").arg(text);
+    return {};
+}
+
+} // namespace
+
+class tst_ServiceDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void templateCreate_data();
+    void templateCreate();
+    void fileOperationAdd_data();
+    void fileOperationAdd();
+};
+
+// Rows of engine and language: Russian on the embedded engine, English on the server.
+static void addEngineLanguageRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("sqlite:ru") << s("sqlite") << s("25");
+    QTest::newRow("postgres:en") << s("postgres") << s("9");
+}
+
+void tst_ServiceDialogs::templateCreate_data() { addEngineLanguageRows(); }
+
+// A template created as the operator creates one: Insert in the template list, the
+// application button of the dialog (which shows what it does), Enter on an application
+// and on one of its versions, a name typed, OK. The new template holds that version.
+void tst_ServiceDialogs::templateCreate()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, language);
+    Host host(engine);
+    KIV_REQUIRE_ROAD(host.road);
+    QVERIFY(host.start(language));
+    QWidget *templates = openService(host.main, s("fmTemplate"));
+    QVERIFY(templates);
+
+    QString appButton, pickerOk, versionOk, chosenApp, shownApp, shownVersion;
+    bool pickerOkEnabled = false, versionOkEnabled = false, created = false;
+    host.dialogs.runDialog([&](QDialog *editor) {
+        editor->show();
+        HostRoad::shot(editor, QString::fromLatin1(QTest::currentDataTag()) + s("-template-create"));
+        QAbstractButton *select = buttonOf(editor, s("acSelectApp"));
+        appButton = blankButton(select);
+        if (!select)
+            return int(QDialog::Rejected);
+        host.dialogs.runDialog([&](QDialog *apps) {
+            apps->show();
+            HostRoad::shot(apps, QString::fromLatin1(QTest::currentDataTag()) + s("-application-picker"));
+            auto *ok = apps->findChild<QPushButton *>(s("OkBtn"));
+            pickerOk = blankButton(ok);
+            pickerOkEnabled = ok->isEnabled();
+            auto *grid = apps->findChild<TPlusDBGridCustom *>(s("grdList"));
+            chosenApp = grid->cellText(grid->currentIndex().row(), 0);
+            host.dialogs.runDialog([&](QDialog *versions) {
+                versions->show();
+                auto *ok = versions->findChild<QPushButton *>(s("OkBtn"));
+                versionOk = blankButton(ok);
+                versionOkEnabled = ok->isEnabled();
+                pressInList(versions, Qt::Key_Return);
+                return versions->result();
+            });
+            pressInList(apps, Qt::Key_Return);
+            return apps->result();
+        });
+        click(select);
+        shownApp = editor->findChild<QLineEdit *>(s("edAppName"))->text();
+        shownVersion = editor->findChild<QLineEdit *>(s("edAppVersion"))->text();
+        auto *name = editor->findChild<QLineEdit *>(s("edTemplateName"));
+        name->setFocus();
+        QTest::keyClicks(name, s("Operator template"));
+        click(editor->findChild<QPushButton *>(s("OkBtn")));
+        created = editor->result() == QDialog::Accepted;
+        return editor->result();
+    });
+    pressInList(templates, Qt::Key_Insert);
+    QCOMPARE(host.dialogs.remaining(), 0);
+    QVERIFY2(appButton.isEmpty(), qPrintable(s("the application button: ") + appButton));
+    QVERIFY2(pickerOk.isEmpty() && versionOk.isEmpty(), qPrintable(pickerOk + u';' + versionOk));
+    // OK chooses the current row as soon as there is one.
+    QVERIFY(pickerOkEnabled);
+    QVERIFY(versionOkEnabled);
+    QVERIFY(!chosenApp.isEmpty());
+    QCOMPARE(shownApp, chosenApp);
+    QVERIFY(!shownVersion.isEmpty());
+    QVERIFY(created);
+    QCOMPARE(host.road.committedValue(s("SELECT a.APPNAME || ' ' || av.APPVER FROM &schema.TEMPLATECONFIG t "
+                                   "JOIN &schema.V_FULLAPPVERSION av ON av.APPLICATIONVERSIONID = t.APPLICATIONVERSIONID "
+                                   "JOIN &schema.V_FULLAPP a ON a.APPID = av.APPID WHERE t.TEMPLATECONFIGNAME = :N"),
+                                 {{s("N"), s("Operator template")}})
+                 .toString(),
+             chosenApp + u' ' + shownVersion);
+    QVERIFY2(host.dialogs.messages().isEmpty(), qPrintable(host.dialogs.log().join(u'\n')));
+}
+
+void tst_ServiceDialogs::fileOperationAdd_data() { addEngineLanguageRows(); }
+
+// A file operation added to the current template as the operator adds one: the file
+// operations' command of the template list, the add command, the browse button (which
+// shows what it does) choosing a file, OK, then OK of the list. The template holds it.
+void tst_ServiceDialogs::fileOperationAdd()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, language);
+    Host host(engine);
+    KIV_REQUIRE_ROAD(host.road);
+    const QString file = QDir(host.road.homeFolder()).filePath(s("terminal.cfg"));
+    {
+        QFile body(file);
+        QVERIFY(body.open(QIODevice::WriteOnly));
+        body.write("MODE=1\r\n");
+    }
+    QVERIFY(host.start(language));
+    QWidget *templates = openService(host.main, s("fmTemplate"));
+    QVERIFY(templates);
+    const QString operations = s("SELECT COUNT(*) FROM &schema.TEMPLATEFILEOPERATION WHERE PARAMVALUE LIKE '%terminal.cfg'");
+    QCOMPARE(host.road.committedValue(operations).toInt(), 0);
+    QAbstractButton *command = buttonOf(templates, s("acFileOperation"));
+    QVERIFY2(command, "the file operations are offered on no tool bar");
+
+    QString browse, typedName;
+    host.dialogs.runDialog([&](QDialog *list) {
+        list->show();
+        QAbstractButton *add = buttonOf(list, s("acAddOperation"));
+        if (!add)
+            return int(QDialog::Rejected);
+        host.dialogs.runDialog([&](QDialog *dialog) {
+            dialog->show();
+            HostRoad::shot(dialog, QString::fromLatin1(QTest::currentDataTag()) + s("-file-operation-add"));
+            QAbstractButton *button = buttonOf(dialog, s("acAddTFileOper"));
+            browse = blankButton(button);
+            if (!button)
+                return int(QDialog::Rejected);
+            host.dialogs.answerOpenFile(file);
+            click(button);
+            typedName = dialog->findChild<QLineEdit *>(s("edtFileName"))->text();
+            // The run's times, taken as read.
+            host.dialogs.answerMessage(win::DialogAnswer::Ok);
+            click(dialog->findChild<QPushButton *>(s("OkBtn")));
+            return dialog->result();
+        });
+        click(add);
+        click(list->findChild<QPushButton *>(s("OkBtn")));
+        return list->result();
+    });
+    click(command);
+    QCOMPARE(host.dialogs.remaining(), 0);
+    QVERIFY2(browse.isEmpty(), qPrintable(s("the browse button: ") + browse));
+    QCOMPARE(typedName, file);
+    // Committed with the list's OK: the rows of the load command name the file.
+    QVERIFY(host.road.committedValue(operations).toInt() > 0);
+}
+
+QTEST_MAIN(tst_ServiceDialogs)
+#include "tst_servicedialogs.moc"
