@@ -1,10 +1,13 @@
 // The services' own dialogs as the operator meets them in the real host: the program
 // folder's modules and pictures, the demo database of each engine, each language. Every
-// button shows what it does, and a picker chooses its current row with OK or Enter.
+// button shows what it does, a picker chooses its current row with OK or Enter, and each
+// dialog opens wide enough for its caption and its texts.
 
+#include "formjudge.h"
 #include "hostroad.h"
 
 #include "MainPultronIMPL.h"
+#include "captionfit.h"
 #include "testing/scripteddialogs.h"
 #include "uConnectDialog.h"
 #include "uPlusDBGridCustom.h"
@@ -15,12 +18,15 @@
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
 
 #include <functional>
 
@@ -149,6 +155,44 @@ QString blankButton(const QAbstractButton *button)
     return {};
 }
 
+// What keeps a dialog's caption and texts from reading whole: a width below its caption's,
+// a label or button cut (FormJudge), a wrapped text given less height than it takes.
+QStringList cutTexts(QWidget *dialog, int language)
+{
+    QStringList faults;
+    const int least = win::captionWidth(dialog->windowTitle());
+    if (dialog->width() < least)
+        faults << s("%1: the caption \"%2\" takes %3 px, the window is %4 px wide")
+                      .arg(dialog->objectName(), dialog->windowTitle())
+                      .arg(least)
+                      .arg(dialog->width());
+    FormJudge judge(language);
+    judge.judgeFit(dialog);
+    faults << judge.takeFaults();
+    // A wrapped text: shown whole, each of its lines in two at most rather than a narrow column.
+    for (QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (!label->isVisible() || !label->wordWrap())
+            continue;
+        if (label->height() < label->heightForWidth(label->width()))
+            faults << s("%1: \"%2\" shows %3 of its %4 px").arg(label->objectName(), label->text()).arg(label->height()).arg(label->heightForWidth(label->width()));
+        const QRect room = label->contentsRect().marginsRemoved(QMargins(label->margin(), 0, label->margin(), 0));
+        for (const QString &line : QString(label->text()).replace(s("\r\n"), s("\n")).split(u'\n')) {
+            const int height = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, line).height();
+            if (height > 2 * label->fontMetrics().lineSpacing())
+                faults << s("%1: \"%2\" wraps into a column of %3 px").arg(label->objectName(), line).arg(room.width());
+        }
+    }
+    return faults;
+}
+
+QTreeWidgetItem *itemWithText(QTreeWidget *tree, const QString &text)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0).trimmed() == text)
+            return *it;
+    return nullptr;
+}
+
 } // namespace
 
 class tst_ServiceDialogs : public QObject
@@ -159,6 +203,8 @@ private slots:
     void templateCreate();
     void fileOperationAdd_data();
     void fileOperationAdd();
+    void dialogWidths_data();
+    void dialogWidths();
 };
 
 // Rows of engine and language: Russian on the embedded engine, English on the server.
@@ -299,6 +345,69 @@ void tst_ServiceDialogs::fileOperationAdd()
     QCOMPARE(typedName, file);
     // Committed with the list's OK: the rows of the load command name the file.
     QVERIFY(host.road.committedValue(operations).toInt() > 0);
+}
+
+void tst_ServiceDialogs::dialogWidths_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("ru") << s("sqlite") << s("25");
+    QTest::newRow("en") << s("sqlite") << s("9");
+}
+
+// The job-title dialog, opened to add and to change, and the pool dialog of the
+// configuration body editor, opened by a click on a parameter's flag: each reads whole.
+void tst_ServiceDialogs::dialogWidths()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, language);
+    Host host(engine);
+    KIV_REQUIRE_ROAD(host.road);
+    QVERIFY(host.start(language));
+    QStringList faults;
+    QStringList seen;
+    const auto lookAt = [&](QDialog *dialog) {
+        dialog->show();
+        HostRoad::shot(dialog, QString::fromLatin1(QTest::currentDataTag()) + u'-' + dialog->objectName() + u'-' + QString::number(seen.size()));
+        seen << dialog->windowTitle();
+        faults << cutTexts(dialog, language.toInt());
+        return int(QDialog::Rejected);
+    };
+
+    QWidget *jobs = openService(host.main, s("FormJobTitle"));
+    QVERIFY(jobs);
+    for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_F4}) {
+        host.dialogs.runDialog(lookAt);
+        pressInList(jobs, key);
+        QCOMPARE(host.dialogs.remaining(), 0);
+    }
+
+    QWidget *configurations = openService(host.main, s("fmConfiguration"));
+    QVERIFY(configurations);
+    bool flagClicked = false;
+    host.dialogs.runDialog([&](QDialog *editor) {
+        editor->show();
+        auto *tree = editor->findChild<QTreeWidget *>(s("tvTree"));
+        auto *inspector = editor->findChild<QTreeWidget *>(s("dxinspArea"));
+        QTreeWidgetItem *section = tree ? itemWithText(tree, s("Связь")) : nullptr;
+        if (!section || !inspector)
+            return int(QDialog::Rejected);
+        tree->setCurrentItem(section);
+        QCoreApplication::processEvents();
+        QTreeWidgetItem *row = itemWithText(inspector, s("Скорость"));
+        if (!row)
+            return int(QDialog::Rejected);
+        host.dialogs.runDialog(lookAt);
+        const QRect rect = inspector->visualItemRect(row);
+        QTest::mouseClick(inspector->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
+        flagClicked = true;
+        return int(QDialog::Rejected);
+    });
+    pressInList(configurations, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(flagClicked);
+    QCOMPARE(host.dialogs.remaining(), 0);
+    QCOMPARE(int(seen.size()), 3);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QTEST_MAIN(tst_ServiceDialogs)
