@@ -5,6 +5,7 @@
 #include "uPlusDBGrid.h"
 #include "uServiceFormTexts.h"
 
+#include "captionfit.h"
 #include "datasource.h"
 #include "keystate.h"
 
@@ -59,6 +60,13 @@ void TParamPicker::FormCreate()
     TKivDlgBaseForm::FormCreate();
     TranslateServiceBars(this);
     SetServiceGridTexts(grdList);
+}
+
+void TParamPicker::FormShow()
+{
+    // A picker's caption names what is chosen from ("Версии" and the application).
+    win::fitCaption(this);
+    TKivDlgBaseForm::FormShow();
 }
 
 void TParamPicker::FormHide()

@@ -40,6 +40,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
     void FormHide() override;
     // Takes the current record's results; false keeps the picker open.
     virtual bool TakeResult() = 0;

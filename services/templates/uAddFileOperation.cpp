@@ -3,6 +3,7 @@
 #include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
+#include "captionfit.h"
 #include "dialogs.h"
 
 #include <QtGui/QAction>
@@ -22,6 +23,8 @@ TfAddFileOperation::TfAddFileOperation(QWidget *AOwner, const QString &Schema, d
     auto *form = new QFormLayout(fields);
     edtFileName = new QLineEdit(fields);
     edtFileName->setObjectName(QStringLiteral("edtFileName"));
+    // Room for a real path: fifty digits' width.
+    edtFileName->setMinimumWidth(edtFileName->fontMetrics().horizontalAdvance(QString(50, u'0')));
     acAddTFileOper = new QAction(QStringLiteral("..."), this);
     acAddTFileOper->setObjectName(QStringLiteral("acAddTFileOper"));
     // A tool button shows its action's icon text, which drops a caption's "...".
@@ -49,6 +52,12 @@ TfAddFileOperation::TfAddFileOperation(QWidget *AOwner, const QString &Schema, d
 }
 
 TfAddFileOperation::~TfAddFileOperation() = default;
+
+void TfAddFileOperation::FormShow()
+{
+    win::fitCaption(this);
+    TKivDlgBaseForm::FormShow();
+}
 
 QString TfAddFileOperation::FileName() const
 {

@@ -4,6 +4,7 @@
 #include "uSelectApp.h"
 #include "uTranslationModule.h"
 
+#include "captionfit.h"
 #include "session.h"
 #include "storedproc.h"
 
@@ -145,6 +146,11 @@ void TfmTemplateEdit::FormShow()
         for (QWidget *edit : {static_cast<QWidget *>(edTemplateName), static_cast<QWidget *>(reTemplateDesc)})
             edit->setBackgroundRole(QPalette::Button);
     }
+    // The caption, with the template's name, may take more than the fields: the dialog
+    // widens once its rows are laid out, and its buttons stand centred at that width.
+    layout()->activate();
+    win::fitCaption(this);
+    CenterButtons();
     edTemplateName->setFocus();
 }
 

@@ -156,7 +156,8 @@ QString blankButton(const QAbstractButton *button)
 }
 
 // What keeps a dialog's caption and texts from reading whole: a width below its caption's,
-// a label or button cut (FormJudge), a wrapped text given less height than it takes.
+// a label or button cut (FormJudge), a field's text cut, a wrapped text given less height
+// than it takes or wrapped into a narrow column.
 QStringList cutTexts(QWidget *dialog, int language)
 {
     QStringList faults;
@@ -169,6 +170,11 @@ QStringList cutTexts(QWidget *dialog, int language)
     FormJudge judge(language);
     judge.judgeFit(dialog);
     faults << judge.takeFaults();
+    // A field's text, up to forty digits of it (the frame and margins take some eight pixels).
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+        if (edit->isVisible() && edit->contentsRect().width() - 8
+                                     < qMin(edit->fontMetrics().horizontalAdvance(edit->text()), edit->fontMetrics().horizontalAdvance(QString(40, u'0'))))
+            faults << s("%1: \"%2\" is cut").arg(edit->objectName(), edit->text());
     // A wrapped text: shown whole, each of its lines in two at most rather than a narrow column.
     for (QLabel *label : dialog->findChildren<QLabel *>()) {
         if (!label->isVisible() || !label->wordWrap())
@@ -220,7 +226,8 @@ void tst_ServiceDialogs::templateCreate_data() { addEngineLanguageRows(); }
 
 // A template created as the operator creates one: Insert in the template list, the
 // application button of the dialog (which shows what it does), Enter on an application
-// and on one of its versions, a name typed, OK. The new template holds that version.
+// and on one of its versions, a name typed, OK. The new template holds that version; each
+// dialog reads whole.
 void tst_ServiceDialogs::templateCreate()
 {
     QFETCH(QString, engine);
@@ -233,9 +240,11 @@ void tst_ServiceDialogs::templateCreate()
 
     QString appButton, pickerOk, versionOk, chosenApp, shownApp, shownVersion;
     bool pickerOkEnabled = false, versionOkEnabled = false, created = false;
+    QStringList cut;
     host.dialogs.runDialog([&](QDialog *editor) {
         editor->show();
         HostRoad::shot(editor, QString::fromLatin1(QTest::currentDataTag()) + s("-template-create"));
+        cut << cutTexts(editor, language.toInt());
         QAbstractButton *select = buttonOf(editor, s("acSelectApp"));
         appButton = blankButton(select);
         if (!select)
@@ -243,6 +252,7 @@ void tst_ServiceDialogs::templateCreate()
         host.dialogs.runDialog([&](QDialog *apps) {
             apps->show();
             HostRoad::shot(apps, QString::fromLatin1(QTest::currentDataTag()) + s("-application-picker"));
+            cut << cutTexts(apps, language.toInt());
             auto *ok = apps->findChild<QPushButton *>(s("OkBtn"));
             pickerOk = blankButton(ok);
             pickerOkEnabled = ok->isEnabled();
@@ -250,6 +260,8 @@ void tst_ServiceDialogs::templateCreate()
             chosenApp = grid->cellText(grid->currentIndex().row(), 0);
             host.dialogs.runDialog([&](QDialog *versions) {
                 versions->show();
+                HostRoad::shot(versions, QString::fromLatin1(QTest::currentDataTag()) + s("-version-picker"));
+                cut << cutTexts(versions, language.toInt());
                 auto *ok = versions->findChild<QPushButton *>(s("OkBtn"));
                 versionOk = blankButton(ok);
                 versionOkEnabled = ok->isEnabled();
@@ -287,13 +299,16 @@ void tst_ServiceDialogs::templateCreate()
                  .toString(),
              chosenApp + u' ' + shownVersion);
     QVERIFY2(host.dialogs.messages().isEmpty(), qPrintable(host.dialogs.log().join(u'\n')));
+    cut.removeDuplicates();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
 }
 
 void tst_ServiceDialogs::fileOperationAdd_data() { addEngineLanguageRows(); }
 
 // A file operation added to the current template as the operator adds one: the file
 // operations' command of the template list, the add command, the browse button (which
-// shows what it does) choosing a file, OK, then OK of the list. The template holds it.
+// shows what it does) choosing a file, OK, then OK of the list. The template holds it;
+// each dialog reads whole, the chosen path too.
 void tst_ServiceDialogs::fileOperationAdd()
 {
     QFETCH(QString, engine);
@@ -315,14 +330,18 @@ void tst_ServiceDialogs::fileOperationAdd()
     QVERIFY2(command, "the file operations are offered on no tool bar");
 
     QString browse, typedName;
+    QStringList cut;
     host.dialogs.runDialog([&](QDialog *list) {
         list->show();
+        HostRoad::shot(list, QString::fromLatin1(QTest::currentDataTag()) + s("-file-operations"));
+        cut << cutTexts(list, language.toInt());
         QAbstractButton *add = buttonOf(list, s("acAddOperation"));
         if (!add)
             return int(QDialog::Rejected);
         host.dialogs.runDialog([&](QDialog *dialog) {
             dialog->show();
             HostRoad::shot(dialog, QString::fromLatin1(QTest::currentDataTag()) + s("-file-operation-add"));
+            cut << cutTexts(dialog, language.toInt());
             QAbstractButton *button = buttonOf(dialog, s("acAddTFileOper"));
             browse = blankButton(button);
             if (!button)
@@ -330,6 +349,8 @@ void tst_ServiceDialogs::fileOperationAdd()
             host.dialogs.answerOpenFile(file);
             click(button);
             typedName = dialog->findChild<QLineEdit *>(s("edtFileName"))->text();
+            // The chosen file's path reads whole.
+            cut << cutTexts(dialog, language.toInt());
             // The run's times, taken as read.
             host.dialogs.answerMessage(win::DialogAnswer::Ok);
             click(dialog->findChild<QPushButton *>(s("OkBtn")));
@@ -345,6 +366,8 @@ void tst_ServiceDialogs::fileOperationAdd()
     QCOMPARE(typedName, file);
     // Committed with the list's OK: the rows of the load command name the file.
     QVERIFY(host.road.committedValue(operations).toInt() > 0);
+    cut.removeDuplicates();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
 }
 
 void tst_ServiceDialogs::dialogWidths_data()
