@@ -6,6 +6,7 @@
 #include "formjudge.h"
 #include "hostroad.h"
 
+#include "EditPanel.h"
 #include "MainPultronIMPL.h"
 #include "captionfit.h"
 #include "testing/scripteddialogs.h"
@@ -378,8 +379,9 @@ void tst_ServiceDialogs::dialogWidths_data()
     QTest::newRow("en") << s("sqlite") << s("9");
 }
 
-// The job-title dialog, opened to add and to change, and the pool dialog of the
-// configuration body editor, opened by a click on a parameter's flag: each reads whole.
+// The job-title dialog, opened to add and to change, the staff editor and its job-title
+// picker, and the pool dialog of the configuration body editor, opened by a click on a
+// parameter's flag: each reads whole.
 void tst_ServiceDialogs::dialogWidths()
 {
     QFETCH(QString, engine);
@@ -405,6 +407,21 @@ void tst_ServiceDialogs::dialogWidths()
         QCOMPARE(host.dialogs.remaining(), 0);
     }
 
+    // A member of staff's job title is changed in the job-title picker of his editor.
+    QWidget *staff = openService(host.main, s("FormEmploye"));
+    QVERIFY(staff);
+    host.dialogs.runDialog([&](QDialog *editor) {
+        lookAt(editor);
+        auto *jobTitle = editor->findChild<TEditPanel *>(s("epJobTitle"));
+        if (!jobTitle)
+            return int(QDialog::Rejected);
+        host.dialogs.runDialog(lookAt);
+        click(jobTitle->GetActBtn());
+        return int(QDialog::Rejected);
+    });
+    pressInList(staff, Qt::Key_F4);
+    QCOMPARE(host.dialogs.remaining(), 0);
+
     QWidget *configurations = openService(host.main, s("fmConfiguration"));
     QVERIFY(configurations);
     bool flagClicked = false;
@@ -429,7 +446,7 @@ void tst_ServiceDialogs::dialogWidths()
     pressInList(configurations, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(flagClicked);
     QCOMPARE(host.dialogs.remaining(), 0);
-    QCOMPARE(int(seen.size()), 3);
+    QCOMPARE(int(seen.size()), 5);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
