@@ -5,6 +5,7 @@
 #include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
+#include "titlefit.h"
 #include "datasource.h"
 #include "dialogs.h"
 #include "query.h"
@@ -22,6 +23,17 @@ QString tr_(const char16_t *text)
     return TranslatedOrSame(QString::fromUtf16(text));
 }
 
+// The question reads in a line or two, not in a narrow column: the prompt is as wide as
+// its longest line, up to some eighty letters.
+void fitPrompt(QLabel *prompt)
+{
+    const QFontMetrics metrics = prompt->fontMetrics();
+    int widest = 0;
+    for (const QString &line : QString(prompt->text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n'))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    prompt->setMinimumWidth(qMin(widest, 80 * metrics.averageCharWidth()) + 2 * prompt->margin());
+}
+
 } // namespace
 
 TTurnOnOffPool::TTurnOnOffPool(QWidget *AOwner, const QString &Schema, db::Session *Session)
@@ -32,6 +44,8 @@ TTurnOnOffPool::TTurnOnOffPool(QWidget *AOwner, const QString &Schema, db::Sessi
     lblPrompt = new QLabel(this);
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     lblPrompt->setWordWrap(true);
+    // Off the window's edges, as the list below keeps to its frame.
+    lblPrompt->setMargin(6);
     grdParams = new TPlusDBGrid(this);
     m_gridGuard.grid = grdParams;
     grdParams->setObjectName(QStringLiteral("grdParams"));
@@ -67,6 +81,12 @@ void TTurnOnOffPool::FormCreate()
     ExcludeFromTranslation(OkBtn);
 }
 
+void TTurnOnOffPool::FormShow()
+{
+    win::fitTitle(this);
+    TDlgBaseForm::FormShow();
+}
+
 void TTurnOnOffPool::SetNewState(bool Value)
 {
     m_newState = Value;
@@ -82,6 +102,7 @@ void TTurnOnOffPool::SetNewState(bool Value)
                                u"содержащиеся в пуле.")
                            + QStringLiteral("\r\n ") + tr_(u"Выключить все параметры пула?"));
     }
+    fitPrompt(lblPrompt);
 }
 
 void TTurnOnOffPool::OpenPool(int ConfigId, int ModuleId, int ParamId)

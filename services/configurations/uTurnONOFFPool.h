@@ -36,6 +36,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
 
 private:
     std::unique_ptr<db::Query> m_rows;

@@ -3,6 +3,7 @@
 #include "uDirectoryForms.h"
 #include "uTranslationModule.h"
 
+#include "titlefit.h"
 #include "dialogs.h"
 #include "session.h"
 #include "storedproc.h"
@@ -43,6 +44,13 @@ TFormJobTitleEdit::TFormJobTitleEdit(QWidget *AOwner, const QString &Schema, db:
 }
 
 TFormJobTitleEdit::~TFormJobTitleEdit() = default;
+
+void TFormJobTitleEdit::FormShow()
+{
+    // One field would make the dialog narrower than its caption.
+    win::fitTitle(this);
+    TKivDlgBaseForm::FormShow();
+}
 
 void TFormJobTitleEdit::OkBtnClick()
 {

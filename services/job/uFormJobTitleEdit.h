@@ -23,6 +23,9 @@ public:
     // OK: refuses an empty name, otherwise closes the dialog as accepted.
     void OkBtnClick();
 
+protected:
+    void FormShow() override;
+
 private:
     bool Run();
     bool NameTaken(const QVariant &Id);

@@ -5,6 +5,7 @@
 #include "uPlusDBGrid.h"
 #include "uServiceFormTexts.h"
 
+#include "titlefit.h"
 #include "datasource.h"
 #include "keystate.h"
 
@@ -40,6 +41,11 @@ TParamPicker::TParamPicker(QWidget *AOwner, const QString &Schema, db::Session *
     actConfirm->setShortcutContext(Qt::WidgetShortcut);
     grdList->addAction(actConfirm);
     connect(actConfirm, &QAction::triggered, this, [this] { guarded([this] { ConfirmCurrent(); }); });
+    actOk = new QAction(this);
+    actOk->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    actOk->setShortcutContext(Qt::WidgetShortcut);
+    grdList->addAction(actOk);
+    connect(actOk, &QAction::triggered, this, [this] { guarded([this] { accept(); }); });
 }
 
 TParamPicker::~TParamPicker() = default;
@@ -54,6 +60,13 @@ void TParamPicker::FormCreate()
     TKivDlgBaseForm::FormCreate();
     TranslateServiceBars(this);
     SetServiceGridTexts(grdList);
+}
+
+void TParamPicker::FormShow()
+{
+    // A picker's caption names what is chosen from ("Версии" and the application).
+    win::fitTitle(this);
+    TKivDlgBaseForm::FormShow();
 }
 
 void TParamPicker::FormHide()

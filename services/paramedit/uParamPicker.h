@@ -2,8 +2,9 @@
 
 // What the pickers of the parameter editors share: a read-only list over one query with
 // a navigator bar, a double click (Ctrl not held) or Ctrl+Enter on the list confirming
-// the current record, OK refused while it is disabled, and the query closed when the
-// picker hides. A picker takes its results in TakeResult when it is confirmed.
+// the current record, Enter on the list pressing OK, OK refused while it is disabled, and
+// the query closed when the picker hides. A picker takes its results in TakeResult when
+// it is confirmed.
 
 #include "uKivDlgBaseForm.h"
 
@@ -29,6 +30,8 @@ public:
     QToolBar *barNavigator = nullptr;
     // Ctrl+Enter on the list.
     QAction *actConfirm = nullptr;
+    // Enter on the list: the list keeps the key from the dialog's default button.
+    QAction *actOk = nullptr;
 
     // OK, when enabled: the results are taken and the picker closes.
     void accept() override;
@@ -37,6 +40,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
     void FormHide() override;
     // Takes the current record's results; false keeps the picker open.
     virtual bool TakeResult() = 0;

@@ -50,6 +50,7 @@ TfmSelectApp::TfmSelectApp(QWidget *AOwner, const QString &Schema, db::Session *
     box->insertWidget(box->indexOf(grdList) + 1, StatusBar);
 
     OkBtn->setText(QStringLiteral("Vybrat'"));
+    // Enabled once the list shows an application; until then nothing can be chosen.
     OkBtn->setEnabled(false);
 }
 
@@ -67,8 +68,10 @@ bool TfmSelectApp::Choose(QWidget *Owner, const QString &Schema, db::Session *Se
 void TfmSelectApp::FormShow()
 {
     TParamPicker::FormShow();
-    if (OpenList())
-        acSelect->setEnabled(true);
+    if (!OpenList())
+        return;
+    acSelect->setEnabled(true);
+    OkBtn->setEnabled(true);
 }
 
 void TfmSelectApp::ConfirmCurrent()
@@ -91,10 +94,17 @@ void TfmSelectApp::acSelectExecute()
     lblStatus->setText(TranslatedOrSame(QStringLiteral("Текущий выбор:")) + QLatin1Char(' ') + appName
                            + QLatin1Char(' ') + appVer);
     m_versionId = versionId;
-    OkBtn->setEnabled(true);
+    m_appId = appId;
 }
 
 bool TfmSelectApp::TakeResult()
 {
-    return m_versionId != 0;
+    // OK chooses the current application: its version is asked for unless it was chosen
+    // already, and the picker stays open when none is.
+    if (!HasRecords())
+        return false;
+    const qint32 appId = qList->value(QStringLiteral("APPID")).toInt();
+    if (m_versionId == 0 || m_appId != appId)
+        acSelectExecute();
+    return m_versionId != 0 && m_appId == appId;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 // Chooses an application, then one of its versions: the result is the version's id.
+// A double click or Ctrl+Enter asks for the current application's version and shows the
+// choice in the status bar; OK (or Enter on the list) takes the current application,
+// asking for its version unless one was chosen for it already.
 
 #include "uParamPicker.h"
 
@@ -35,4 +38,6 @@ protected:
 
 private:
     qint32 m_versionId = 0;
+    // The application of the chosen version.
+    qint32 m_appId = 0;
 };

@@ -3,6 +3,7 @@
 #include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
+#include "titlefit.h"
 #include "dialogs.h"
 
 #include <QtGui/QAction>
@@ -22,11 +23,16 @@ TfAddFileOperation::TfAddFileOperation(QWidget *AOwner, const QString &Schema, d
     auto *form = new QFormLayout(fields);
     edtFileName = new QLineEdit(fields);
     edtFileName->setObjectName(QStringLiteral("edtFileName"));
+    // Room for a real path: fifty digits' width.
+    edtFileName->setMinimumWidth(edtFileName->fontMetrics().horizontalAdvance(QString(50, u'0')));
     acAddTFileOper = new QAction(QStringLiteral("..."), this);
     acAddTFileOper->setObjectName(QStringLiteral("acAddTFileOper"));
+    // A tool button shows its action's icon text, which drops a caption's "...".
+    acAddTFileOper->setIconText(acAddTFileOper->text());
     acAddTFileOper->setToolTip(TranslateEnText(QStringLiteral("Vybrat' fajl")));
     connect(acAddTFileOper, &QAction::triggered, this, [this] { guarded([this] { acAddTFileOperExecute(); }); });
     btnBrowse = new QToolButton(fields);
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
     btnBrowse->setDefaultAction(acAddTFileOper);
     auto *file = new QHBoxLayout;
     file->addWidget(edtFileName, 1);
@@ -46,6 +52,12 @@ TfAddFileOperation::TfAddFileOperation(QWidget *AOwner, const QString &Schema, d
 }
 
 TfAddFileOperation::~TfAddFileOperation() = default;
+
+void TfAddFileOperation::FormShow()
+{
+    win::fitTitle(this);
+    TKivDlgBaseForm::FormShow();
+}
 
 QString TfAddFileOperation::FileName() const
 {

@@ -30,4 +30,7 @@ public:
     QComboBox *cbStorage = nullptr;
     QToolButton *btnBrowse = nullptr;
     QAction *acAddTFileOper = nullptr;
+
+protected:
+    void FormShow() override;
 };

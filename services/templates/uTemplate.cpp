@@ -543,9 +543,10 @@ void TfmTemplate::acChangeVersionExecute()
     const int current = OraQuery1->value(QStringLiteral("APPLICATIONVERSIONID")).toInt();
     qint32 version = 0;
     QString versionText;
+    // The application's name stands apart from the word before it, as in the application picker.
+    const QString caption = tr_(u"Версии") + QLatin1Char(' ') + OraQuery1->value(QStringLiteral("APPNAME")).toString();
     const bool chosen = TfmSelectAppVer::Choose(this, FormShema(), FormSession(), OraQuery1->value(QStringLiteral("APPID")).toInt(),
-                                                tr_(u"Версии") + OraQuery1->value(QStringLiteral("APPNAME")).toString(),
-                                                version, versionText, current);
+                                                caption, version, versionText, current);
     QVariant build;
     if (chosen && SelectBuild(version, build) && MoveToVersion(templateId, version, build))
         LocateTemplate(templateId);

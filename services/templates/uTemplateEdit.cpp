@@ -4,6 +4,7 @@
 #include "uSelectApp.h"
 #include "uTranslationModule.h"
 
+#include "titlefit.h"
 #include "session.h"
 #include "storedproc.h"
 
@@ -85,8 +86,12 @@ void TfmTemplateEdit::buildForm()
     edAppName = readOnlyEdit(pgboxApp, "edAppName");
     acSelectApp = new QAction(QStringLiteral("..."), this);
     acSelectApp->setObjectName(QStringLiteral("acSelectApp"));
+    // A tool button shows its action's icon text, which drops a caption's "...": without
+    // its own, the button would stand blank.
+    acSelectApp->setIconText(acSelectApp->text());
     connect(acSelectApp, &QAction::triggered, this, [this] { guarded([this] { acSelectAppExecute(); }); });
     btnSelectApp = new QToolButton(pgboxApp);
+    btnSelectApp->setObjectName(QStringLiteral("btnSelectApp"));
     btnSelectApp->setDefaultAction(acSelectApp);
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(edAppName, 1);
@@ -141,6 +146,11 @@ void TfmTemplateEdit::FormShow()
         for (QWidget *edit : {static_cast<QWidget *>(edTemplateName), static_cast<QWidget *>(reTemplateDesc)})
             edit->setBackgroundRole(QPalette::Button);
     }
+    // The caption, with the template's name, may take more than the fields: the dialog
+    // widens once its rows are laid out, and its buttons stand centred at that width.
+    layout()->activate();
+    win::fitTitle(this);
+    CenterButtons();
     edTemplateName->setFocus();
 }
 

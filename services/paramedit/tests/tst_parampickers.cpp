@@ -23,6 +23,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtTest/QTest>
@@ -313,47 +314,67 @@ void tst_ParamPickers::versionChoice()
 void tst_ParamPickers::appWithVersionChoice_data()
 {
     kivtest::addEngineColumn();
-    QTest::addColumn<bool>("versionChosen");
+    QTest::addColumn<QString>("press"); // what chooses: a double click then OK, OK, or Enter on the list
+    QTest::addColumn<QList<bool>>("versionPickers"); // each version picker opened: a version chosen or cancelled
+    QTest::addColumn<bool>("accepted");
     for (const QString &engine : kivtest::engines()) {
-        QTest::newRow(qPrintable(engine + QStringLiteral(":version chosen"))) << engine << true;
-        QTest::newRow(qPrintable(engine + QStringLiteral(":version picker cancelled"))) << engine << false;
+        const auto row = [&](const char *tag) -> QTestData & { return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag))) << engine; };
+        row("double click, version chosen, OK") << QStringLiteral("double click") << QList<bool>{true} << true;
+        // OK then asks for the version once more; cancelled again, the picker stays open.
+        row("double click, version picker cancelled, OK") << QStringLiteral("double click") << QList<bool>{false, false} << false;
+        row("OK asks for the version") << QStringLiteral("OK") << QList<bool>{true} << true;
+        row("Enter asks for the version") << QStringLiteral("Enter") << QList<bool>{true} << true;
+        row("Enter, version picker cancelled") << QStringLiteral("Enter") << QList<bool>{false} << false;
     }
 }
 
-// Choosing a version through the application picker: the version picker opens for the
-// current application; a chosen version shows in the status bar and enables OK, a
-// cancelled one leaves OK as it was.
+// Choosing an application's version: OK is offered as soon as the list shows an
+// application. A double click asks for the current application's version and shows the
+// choice in the status bar; OK, or Enter on the list, takes the current application,
+// asking for its version unless it was chosen, and closes once a version is chosen.
 void tst_ParamPickers::appWithVersionChoice()
 {
     QFETCH(QString, engine);
-    QFETCH(bool, versionChosen);
+    QFETCH(QString, press);
+    QFETCH(QList<bool>, versionPickers);
+    QFETCH(bool, accepted);
     Env env(engine);
     KIV_REQUIRE_SERVER(env.server);
-    QString versionCaption;
-    env.dialogs.runDialog([&](QDialog *dialog) {
-        auto *versions = qobject_cast<TfmSelectAppVer *>(dialog);
-        if (!versions)
-            return int(QDialog::Rejected);
-        versionCaption = dialog->windowTitle();
-        dialog->show();
-        if (!versionChosen)
-            return int(QDialog::Rejected);
-        versions->OkBtn->click();
-        return dialog->result();
-    });
+    QStringList versionCaptions;
+    for (const bool choose : versionPickers)
+        env.dialogs.runDialog([&, choose](QDialog *dialog) {
+            auto *versions = qobject_cast<TfmSelectAppVer *>(dialog);
+            if (!versions)
+                return int(QDialog::Rejected);
+            versionCaptions << dialog->windowTitle();
+            dialog->show();
+            if (!choose)
+                return int(QDialog::Rejected);
+            versions->OkBtn->click();
+            return dialog->result();
+        });
     auto picker = env.create<TfmSelectApp>();
     picker->show();
     QVERIFY(picker->acSelect->isEnabled());
-    QVERIFY(!picker->OkBtn->isEnabled());
+    QVERIFY(picker->OkBtn->isEnabled());
     QVERIFY(picker->qList->locate(QStringLiteral("APPID"), AppWithVersions));
-    picker->ConfirmCurrent();
+    if (press == QStringLiteral("double click")) {
+        picker->ConfirmCurrent();
+        QVERIFY(picker->isVisible());
+        QCOMPARE(picker->lblStatus->text(), versionPickers.constFirst() ? QStringLiteral("Текущий выбор: Alpha 1.0A") : QString());
+        picker->OkBtn->click();
+    } else if (press == QStringLiteral("OK")) {
+        picker->OkBtn->click();
+    } else {
+        QApplication::setActiveWindow(picker.get());
+        picker->grdList->setFocus();
+        QTest::keyClick(picker->grdList, Qt::Key_Return);
+    }
     QCOMPARE(env.dialogs.remaining(), 0);
-    QCOMPARE(versionCaption, QStringLiteral("Версии Alpha"));
-    QCOMPARE(picker->OkBtn->isEnabled(), versionChosen);
-    QCOMPARE(picker->lblStatus->text(), versionChosen ? QStringLiteral("Текущий выбор: Alpha 1.0A") : QString());
-    picker->OkBtn->click();
-    QCOMPARE(picker->result(), int(versionChosen ? QDialog::Accepted : QDialog::Rejected));
-    QCOMPARE(picker->ApplicationVersionID(), versionChosen ? Version10 : 0);
+    QCOMPARE(versionCaptions, QStringList(versionPickers.size(), QStringLiteral("Версии Alpha")));
+    QCOMPARE(picker->isVisible(), !accepted);
+    QCOMPARE(picker->result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(picker->ApplicationVersionID(), accepted ? Version10 : 0);
 }
 
 void tst_ParamPickers::emptyAppList()

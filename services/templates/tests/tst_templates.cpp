@@ -754,8 +754,9 @@ void tst_Templates::versionChange_data()
     }
 }
 
-// The version picker leaves the template's own version out; a move keeps the values of
-// parameters both versions have, is committed and tells the configurations window.
+// The version picker, captioned with the application, leaves the template's own version
+// out; a move keeps the values of parameters both versions have, is committed and tells
+// the configurations window.
 void tst_Templates::versionChange()
 {
     QFETCH(QString, engine);
@@ -775,11 +776,13 @@ void tst_Templates::versionChange()
     QVERIFY(form->OraQuery1->locate(QStringLiteral("TEMPLATECONFIGID"), 700));
     env.exec(QStringLiteral("UPDATE &schema.TEMPLATEPARAM SET PARAMVALUE = 'kept' WHERE TEMPLATECONFIGID = 700 AND PARAMID = 521"));
     QList<int> offered;
+    QString caption;
     env.dialogs.runDialog([&](QDialog *dialog) {
         auto *versions = qobject_cast<TfmSelectAppVer *>(dialog);
         if (!versions)
             return int(QDialog::Rejected);
         versions->show();
+        caption = versions->windowTitle();
         for (versions->qList->first(); !versions->qList->isEof(); versions->qList->next())
             offered << versions->qList->value(QStringLiteral("APPLICATIONVERSIONID")).toInt();
         if (!chosen)
@@ -793,6 +796,8 @@ void tst_Templates::versionChange()
     form->acChangeVersion->trigger();
     QCOMPARE(env.dialogs.remaining(), 0);
     QCOMPARE(offered, QList<int>{602});
+    // The application's name stands apart from the word before it.
+    QCOMPARE(caption, QStringLiteral("Версии ") + form->OraQuery1->value(QStringLiteral("APPNAME")).toString());
     QCOMPARE(told, chosen ? 1 : 0);
     QCOMPARE(env.committed(QStringLiteral("SELECT APPLICATIONVERSIONID FROM &schema.TEMPLATECONFIG WHERE TEMPLATECONFIGID = 700")),
              QStringList{chosen ? QStringLiteral("602") : QStringLiteral("601")});
