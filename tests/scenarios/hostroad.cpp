@@ -9,6 +9,7 @@
 #include "schemainstaller.h"
 #include "session.h"
 #include "systemfolders.h"
+#include "uConnectDialog.h"
 #include "uHostAdmin.h"
 #include "uPultronCfg.h"
 #include "uPultronFunctions.h"
@@ -23,7 +24,10 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -207,6 +211,67 @@ void HostRoad::close()
     m_main->close();
     m_main.reset();
     m_startup.reset();
+}
+
+std::function<int(QDialog *)> HostRoad::logIn(const QString &Password, QString *ShownServer)
+{
+    return [Password, ShownServer](QDialog *dialog) {
+        auto *login = qobject_cast<TConnectDialog *>(dialog);
+        if (!login)
+            return int(QDialog::Rejected);
+        if (ShownServer)
+            *ShownServer = login->edServer->text();
+        login->edPassword->setText(Password);
+        login->btnConnect->click();
+        return dialog->result();
+    };
+}
+
+QList<QAction *> HostRoad::menuServices(TfmMain *Main)
+{
+    QList<QAction *> found;
+    const std::function<void(QMenu *)> collect = [&found, &collect](QMenu *menu) {
+        for (QAction *a : menu->actions()) {
+            if (a->menu())
+                collect(a->menu());
+            else if (!a->isSeparator())
+                found << a;
+        }
+    };
+    // The configuration's menus are those tagged 1; the host's own carry other tags.
+    for (QAction *a : Main->menuBar()->actions())
+        if (a->property("tag").toInt() == 1 && a->menu())
+            collect(a->menu());
+    return found;
+}
+
+QSet<QWidget *> HostRoad::shownWindows()
+{
+    QSet<QWidget *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !qobject_cast<QMenu *>(w))
+            windows.insert(w);
+    return windows;
+}
+
+QWidget *HostRoad::openService(const QString &WindowName)
+{
+    if (!m_main)
+        return nullptr;
+    for (QAction *item : menuServices(m_main.get())) {
+        const QSet<QWidget *> before = shownWindows();
+        item->trigger();
+        QWidget *window = nullptr;
+        for (QWidget *w : shownWindows() - before) {
+            if (w->objectName() == WindowName)
+                window = w;
+            else
+                w->close();
+        }
+        if (window)
+            return window;
+    }
+    return nullptr;
 }
 
 QVariant HostRoad::committedValue(const QString &Sql, const QVariantMap &Params) const

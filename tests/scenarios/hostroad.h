@@ -13,7 +13,7 @@
 #include "testserver.h"
 
 #include <QtCore/QList>
-
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariant>
@@ -26,6 +26,7 @@ class Session;
 }
 class TPultronStartup;
 class TfmMain;
+class QAction;
 class QWidget;
 
 // A dialog service for walks that look at every window: a modal form is handed to
@@ -85,6 +86,18 @@ public:
     TfmMain *main() const { return m_main.get(); }
     // Closes the main window as the operator does and ends the run.
     void close();
+
+    // The login window as the operator fills it: Password typed, Connect pressed; the
+    // server the window showed goes to ShownServer when one is given.
+    static std::function<int(QDialog *)> logIn(const QString &Password, QString *ShownServer = nullptr);
+    // The services of Main's menus, as the operator finds them there.
+    static QList<QAction *> menuServices(TfmMain *Main);
+    // The top-level windows shown, pop-up menus aside.
+    static QSet<QWidget *> shownWindows();
+    // The service whose main window is named WindowName, opened from the host's menu as
+    // the operator opens it: the menu's services are chosen in turn until it shows, and
+    // the windows the others open are closed. The window, or none.
+    QWidget *openService(const QString &WindowName);
 
     // The first column of the first row of Sql on a fresh administrator's session, which
     // sees only what has been committed.

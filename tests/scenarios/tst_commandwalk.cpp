@@ -4,14 +4,19 @@
 //
 // For a service, its main window is opened from the host's menu; every command the
 // window offers (its tool bars and their drop-downs, its menu bar, the pop-up menus of its
-// lists as they are really shown, its shortcuts) is run twice: once with every dialog it
-// opens answered with its defaults and OK, once with Cancel. In every list, editor and
-// dialog field the keys Enter, Esc, Tab, Insert, Delete and F2 are pressed; the quick
-// search of a list is opened and left with Enter. The walk fails when an exception box
-// appears, a line is added to the error log, a list loses its columns or rows while the
-// database holds what it held, a command the service must offer cannot be reached, a
-// Cancel leaves the database changed, the database comes to hold what the walk never
-// typed, or a text is not in the run's language or is cut.
+// lists as they are really shown, its shortcuts, its buttons) is run twice: once with every
+// dialog it opens answered with its defaults and OK, once with Cancel. The dialogs' own
+// commands and buttons (a picker's find and sort, an editor's add and delete) are run the
+// same way, two dialogs deep; inside a cancelled dialog they are cancelled too. Find and
+// filter are also answered with a condition on a column the list shows, a value one of its
+// rows holds. In every list, editor and dialog field the keys Enter, Esc, Tab, Insert,
+// Delete and F2 are pressed; the quick search of a list is opened and left with Enter.
+// The walk fails when an exception box appears, a line is added to the error log, a list
+// loses its columns or rows while the database holds what it held, a command the service
+// must offer cannot be reached, a Cancel leaves the database changed beyond what the
+// commands run inside it did unasked, the database comes to hold what the walk never
+// typed, Enter leaves a line break in a field, or a text is not in the run's language or
+// is cut.
 
 #include "formjudge.h"
 #include "hostroad.h"
@@ -19,6 +24,7 @@
 #include "DMIMPL.h"
 #include "accounts.h"
 #include "error.h"
+#include "field.h"
 #include "privileges.h"
 #include "query.h"
 #include "MainPultronIMPL.h"
@@ -38,8 +44,12 @@
 #include <QtGui/QKeySequence>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -128,41 +138,6 @@ const QList<Invariant> invariants{
     {"terminal numbers run from 1 to 9999", "SELECT COUNT(*) FROM &schema.V_TERMINAL WHERE TERMINALID < 1 OR TERMINALID > 9999"},
 };
 
-// Windows reached from a dialog by a button or a key rather than by one of its commands.
-struct Reached
-{
-    const char *from;
-    std::function<void(QWidget *)> open;
-};
-
-QAction *actionWithShortcut(QWidget *window, const QKeySequence &key)
-{
-    for (QAction *a : window->findChildren<QAction *>())
-        if (a->shortcuts().contains(key) && a->isEnabled())
-            return a;
-    return nullptr;
-}
-
-const QList<Reached> &reachedWindows()
-{
-    const auto click = [](const char *button) {
-        return [button](QWidget *w) {
-            if (auto *b = w->findChild<QAbstractButton *>(QLatin1String(button)); b && b->isVisible() && b->isEnabled())
-                b->click();
-        };
-    };
-    static const QList<Reached> all{
-        {"frmPosInsUpd", click("btnLegalEntity")},
-        {"frmPosInsUpd", click("btnSClass")},
-        {"frmLegalEntity",
-         [](QWidget *w) {
-             if (QAction *add = actionWithShortcut(w, QKeySequence(Qt::Key_Insert)))
-                 add->trigger();
-         }},
-    };
-    return all;
-}
-
 // A message that tells of a failure inside the program rather than of the operator's input.
 bool isExceptionBox(const QString &text)
 {
@@ -172,20 +147,23 @@ bool isExceptionBox(const QString &text)
     return failure.match(text).hasMatch();
 }
 
+// Text typed into Field key by key, as the keyboard sends it: a letter beyond ASCII with
+// the key the layout gives it.
+void type(QWidget *field, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(field, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    }
+}
+
 void activate(QWidget *window)
 {
     window->raise();
     window->activateWindow();
     QApplication::setActiveWindow(window);
-}
-
-QSet<QWidget *> visibleWindows()
-{
-    QSet<QWidget *> windows;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !qobject_cast<QMenu *>(w))
-            windows.insert(w);
-    return windows;
 }
 
 QList<TPlusDBGridCustom *> grids(QWidget *window)
@@ -197,8 +175,8 @@ QList<TPlusDBGridCustom *> grids(QWidget *window)
     return found;
 }
 
-// What a list shows: its visible columns' titles, its rows, and the columns that show a
-// text in its first row.
+// What a list shows, whatever its order: its visible columns' titles, its rows, and the
+// columns that show a text in some row.
 QString listLook(TPlusDBGridCustom *grid)
 {
     QStringList titles;
@@ -208,10 +186,13 @@ QString listLook(TPlusDBGridCustom *grid)
         if (!grid->Columns(i)->Visible())
             continue;
         titles << grid->Columns(i)->Caption();
-        if (rows > 0 && !grid->cellText(0, i).isEmpty())
-            ++filled;
+        for (int row = 0; row < rows; ++row)
+            if (!grid->cellText(row, i).isEmpty()) {
+                ++filled;
+                break;
+            }
     }
-    return s("%1: columns [%2], %3 rows, %4 filled in the first").arg(grid->objectName(), titles.join(u',')).arg(rows).arg(filled);
+    return s("%1: columns [%2], %3 rows, %4 of them filled").arg(grid->objectName(), titles.join(u',')).arg(rows).arg(filled);
 }
 
 QStringList listLooks(QWidget *window)
@@ -230,6 +211,19 @@ public:
     QMap<QString, QSet<QString>> rows;
 
     bool operator==(const DatabaseImage &other) const { return rows == other.rows; }
+
+    // Makes here the change from Before to After.
+    void apply(const DatabaseImage &before, const DatabaseImage &after)
+    {
+        for (auto it = after.rows.cbegin(); it != after.rows.cend(); ++it) {
+            const QSet<QString> was = before.rows.value(it.key());
+            if (was == it.value())
+                continue;
+            QSet<QString> &mine = rows[it.key()];
+            mine.subtract(was - it.value());
+            mine.unite(it.value() - was);
+        }
+    }
 
     // The tables whose rows differ from Before's.
     QStringList changedSince(const DatabaseImage &before) const
@@ -337,12 +331,88 @@ private:
     qint64 m_seen = 0;
 };
 
-enum class Answer { Ok, Cancel };
+// How a step answers the dialogs and boxes its command opens.
+enum class Answer {
+    Ok,        // each dialog with its defaults and OK, each box with its default
+    Cancel,    // each dialog with Esc, each box with Cancel or No
+    Condition, // as Ok; the find and filter dialogs given a condition on a shown column
+    Reset,     // as Ok; the filter dialog's condition reset and applied
+};
+
+bool confirms(Answer answer) { return answer != Answer::Cancel; }
+
+QString answerName(Answer answer)
+{
+    switch (answer) {
+    case Answer::Ok: return s(" (OK)");
+    case Answer::Cancel: return s(" (Cancel)");
+    case Answer::Condition: return s(" (condition)");
+    case Answer::Reset: return s(" (reset)");
+    }
+    return {};
+}
+
+// The answers a command is run with in a step answered Tree: inside a cancelled dialog
+// every command is cancelled too; find is also given a condition, filter a condition
+// that a reset then takes back.
+QList<Answer> answersFor(const QString &command, Answer tree)
+{
+    if (!confirms(tree))
+        return {Answer::Cancel};
+    QList<Answer> answers{Answer::Ok, Answer::Cancel};
+    if (command == QLatin1String("pFind"))
+        answers << Answer::Condition;
+    else if (command == QLatin1String("pFilter"))
+        answers << Answer::Condition << Answer::Reset;
+    return answers;
+}
+
+// The forms library's find and filter dialogs, which a condition answers.
+bool isFindDialog(const QWidget *dialog) { return dialog->objectName() == QLatin1String("FFindForm"); }
+bool isFilterDialog(const QWidget *dialog) { return dialog->objectName() == QLatin1String("FilterForm"); }
+
+// A control as a fault names it: its object name, else its class and text.
+QString controlName(const QObject *control)
+{
+    if (!control->objectName().isEmpty())
+        return control->objectName();
+    QString text;
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+        text = button->text().isEmpty() ? button->toolTip() : button->text();
+    else if (const auto *action = qobject_cast<const QAction *>(control))
+        text = action->text();
+    return QString::fromLatin1(control->metaObject()->className()) + u'"' + text + u'"';
+}
+
+// A button or command that ends its dialog (OK, Cancel, Close, Select...): the step's
+// answer presses it, never the walk of the dialog's commands.
+bool endsDialog(const QObject *control)
+{
+    static const QRegularExpression name(
+        s("^(bit|bb|bbtn|btn|bt|act|ac)?_?(ok|cancel|close|exit|apply|select|accept|yes|no|vyhod|vybor|otmena)(btn|button)?\\d*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (name.match(control->objectName()).hasMatch())
+        return true;
+    // A command on Esc cancels; one on Enter or Ctrl+Enter accepts.
+    if (const auto *action = qobject_cast<const QAction *>(control)) {
+        for (const QKeySequence &key : action->shortcuts())
+            if (key.count() == 1 && (key[0].key() == Qt::Key_Escape || key[0].key() == Qt::Key_Return || key[0].key() == Qt::Key_Enter))
+                return true;
+        return FormJudge::closesWindow(action);
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+        if (const auto *box = qobject_cast<const QDialogButtonBox *>(button->parentWidget())) {
+            const QDialogButtonBox::ButtonRole role = box->buttonRole(const_cast<QAbstractButton *>(button));
+            return role != QDialogButtonBox::ActionRole && role != QDialogButtonBox::HelpRole && role != QDialogButtonBox::ResetRole;
+        }
+    return false;
+}
 
 class CommandWalk;
 
 // The dialog seam of the walk: each modal form is walked and answered as the step asks,
-// each box kept and answered with its default (OK) or its Cancel or No (Cancel).
+// each box kept and answered with its default (OK) or its Cancel or No (Cancel). Every
+// refusal is counted: a step whose command asked nothing has nothing to cancel.
 class StepDialogs : public win::Dialogs
 {
 public:
@@ -352,12 +422,19 @@ public:
     std::function<int(QDialog *)> login;
     Answer answer = Answer::Cancel;
     QStringList messages;
+    int refusals = 0;
+    // The modal windows shown, by name.
+    QStringList forms;
 
     win::DialogAnswer showMessage(const win::MessageRequest &request) override;
     QString openFileName(const win::FileDialogRequest &) override { return {}; }
     QString saveFileName(const win::FileDialogRequest &) override { return {}; }
     QString existingFolder(QWidget *, const QString &, const QString &) override { return {}; }
-    bool inputQuery(QWidget *, const QString &, const QString &, QString &) override { return answer == Answer::Ok; }
+    bool inputQuery(QWidget *, const QString &, const QString &, QString &) override
+    {
+        refusals += !confirms(answer);
+        return confirms(answer);
+    }
     int exec(QDialog *dialog) override;
 
 private:
@@ -375,6 +452,8 @@ public:
     {
         m_judge.rules().addDataValues(TextRules::demoDataValues());
         m_judge.rules().addDataValues({road.programFolder()});
+        // The storage names a file operation hands the packer as they stand.
+        m_judge.rules().addDataValues({s("sram"), s("flash"), s("appcode")});
     }
 
     StepDialogs &dialogs() { return m_dialogs; }
@@ -386,11 +465,15 @@ public:
 
 private:
     QList<QAction *> reachable(QWidget *window, QStringList *contextMenus);
-    void runStep(QWidget *window, const QString &command, const std::function<void()> &press, Answer answer);
+    QStringList walkCommands(QWidget *window, const QString &where, Answer tree);
+    void runStep(QWidget *window, const QString &where, const std::function<void()> &press, Answer answer);
     void pressKeysInLists(QWidget *window, const QString &where, bool main);
     void pressKeysInFields(QWidget *window, const QString &where);
+    void pressEnterInFields(QDialog *dialog, const QString &where);
     void editInspectors(QDialog *dialog, const QString &where);
     void applyInputRules(QDialog *dialog);
+    int answerWithCondition(QDialog *dialog, TPlusDBGridCustom *list);
+    int closeDialog(QDialog *dialog);
     void judgeOnce(QWidget *window);
     void afterStep(const QString &where);
     void fault(const QString &where, const QString &what) { m_faults << where + s(": ") + what; }
@@ -407,17 +490,29 @@ private:
     QStringList m_faults;
     int m_depth = 0;
     QString m_where;
+    // What the steps under way expect the database to hold when they end: what it held
+    // when each began, with what the steps run inside it changed.
+    QList<DatabaseImage> m_expected;
+    // The dialogs whose commands were run, by name, caption and answer: once is enough.
+    QSet<QString> m_commandsRun;
+    // For each dialog, the field its next Enter goes to: Enter may end a dialog, and the
+    // dialog met again goes on from the field after.
+    QMap<QString, int> m_enterFrom;
+    // The look of each list before a filter's condition, which its reset brings back.
+    QMap<QString, QStringList> m_unfiltered;
 };
 
 win::DialogAnswer StepDialogs::showMessage(const win::MessageRequest &request)
 {
     messages << request.caption + s(": ") + request.text;
     m_walk.judgeMessage(request.caption, request.text);
-    if (answer == Answer::Ok)
+    if (confirms(answer))
         return request.defaultButton;
     for (win::DialogAnswer refusal : {win::DialogAnswer::Cancel, win::DialogAnswer::No})
-        if (request.buttons.contains(refusal))
+        if (request.buttons.contains(refusal)) {
+            ++refusals;
             return refusal;
+        }
     return request.defaultButton;
 }
 
@@ -425,6 +520,7 @@ int StepDialogs::exec(QDialog *dialog)
 {
     if (qobject_cast<TConnectDialog *>(dialog) && login)
         return login(dialog);
+    forms << dialog->objectName();
     return m_walk.walkDialog(dialog);
 }
 
@@ -524,6 +620,26 @@ void CommandWalk::walkService(QWidget *window, const Service &service)
     m_where = QLatin1String(service.window);
     activate(window);
     judgeOnce(window);
+    const QStringList reached = walkCommands(window, m_where, Answer::Ok);
+    if (!windowShown())
+        return fault(QLatin1String(service.window), s("the window closed"));
+    for (const QString &required : service.commands) {
+        const QStringList either = required.split(u'|');
+        if (std::none_of(either.cbegin(), either.cend(), [&](const QString &n) { return reached.contains(n); }))
+            fault(QLatin1String(service.window), s("the command %1 cannot be reached by a menu, a button or a key").arg(required));
+    }
+    m_where = QLatin1String(service.window) + s(" (keys)");
+    pressKeysInLists(window, m_where, true);
+}
+
+// Every command of Window an operator can reach, each run with the answers a step
+// answered Tree gives it, then the window's own buttons and the commands they run. A
+// dialog's buttons that end it are left to its answer. The names of the commands
+// reached or run.
+QStringList CommandWalk::walkCommands(QWidget *window, const QString &where, Answer tree)
+{
+    const bool main = window == m_window;
+    QPointer<QWidget> alive = window;
     QStringList contextMenus;
     QList<QAction *> commands = reachable(window, &contextMenus);
     QStringList names;
@@ -534,79 +650,127 @@ void CommandWalk::walkService(QWidget *window, const Service &service)
                      [](QAction *a, QAction *b) { return a->objectName() == s("pReport") && b->objectName() != s("pReport"); });
     QList<QPointer<QAction>> guarded;
     for (QAction *a : commands)
-        if (!FormJudge::closesWindow(a) && !a->shortcuts().contains(QKeySequence(Qt::Key_Escape)))
+        if (main ? !FormJudge::closesWindow(a) && !a->shortcuts().contains(QKeySequence(Qt::Key_Escape)) : !endsDialog(a))
             guarded << a;
-    for (const QPointer<QAction> &action : std::as_const(guarded))
-        for (Answer answer : {Answer::Ok, Answer::Cancel}) {
-            if (!windowShown())
-                return fault(m_where, s("the window closed"));
+    // The lists' find and filter work on the list that has the focus.
+    const auto focusList = [window] {
+        if (const QList<TPlusDBGridCustom *> lists = grids(window); !lists.isEmpty())
+            lists.constFirst()->setFocus();
+    };
+    for (const QPointer<QAction> &action : std::as_const(guarded)) {
+        if (!action)
+            continue;
+        const QString name = controlName(action);
+        for (Answer answer : answersFor(action->objectName(), tree)) {
+            if (!alive || !alive->isVisible() || !windowShown())
+                return names;
             if (action && action->isEnabled())
-                runStep(window, action->objectName(), [&action] { action->trigger(); }, answer);
+                runStep(window, where + u'/' + name, [&action, &focusList] {
+                    focusList();
+                    action->trigger();
+                }, answer);
         }
-    // The window's own buttons, and the commands they run.
+    }
+    // The window's own buttons, and the commands they run. A button with a menu offers
+    // the menu's commands instead: pressed, it would wait for a choice.
     QSet<QString> pressed;
     QList<QMetaObject::Connection> spies;
     for (QAction *a : window->findChildren<QAction *>())
         spies << QObject::connect(a, &QAction::triggered, a, [&pressed, a] { pressed.insert(a->objectName()); });
-    QList<QPointer<QPushButton>> buttons;
+    QList<QPointer<QAbstractButton>> buttons;
+    QList<QPointer<QAction>> menuCommands;
     static const QRegularExpression ending(s("close|exit|cancel|ok"), QRegularExpression::CaseInsensitiveOption);
-    for (QPushButton *b : window->findChildren<QPushButton *>())
-        if (b->isVisible() && b->window() == window && !ending.match(b->objectName()).hasMatch())
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || b->window() != window || (!qobject_cast<QPushButton *>(b) && !qobject_cast<QToolButton *>(b)))
+            continue;
+        // Tool bars' buttons carry the commands run above; a tab bar's arrows are no command.
+        if (qobject_cast<QToolBar *>(b->parentWidget()) || b->parentWidget()->inherits("QTabBar"))
+            continue;
+        if (main ? ending.match(b->objectName()).hasMatch() : endsDialog(b))
+            continue;
+        QMenu *menu = qobject_cast<QPushButton *>(b) ? qobject_cast<QPushButton *>(b)->menu() : qobject_cast<QToolButton *>(b)->menu();
+        if (menu) {
+            // Of a group of like items (a list of operators), the first stands for all.
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator())
+                    continue;
+                if (!a->menu())
+                    menuCommands << a;
+                else if (const QList<QAction *> group = a->menu()->actions(); !group.isEmpty() && !group.constFirst()->menu())
+                    menuCommands << group.constFirst();
+            }
+        } else {
             buttons << b;
-    for (const QPointer<QPushButton> &button : std::as_const(buttons))
-        for (Answer answer : {Answer::Ok, Answer::Cancel}) {
-            if (!windowShown())
-                return fault(m_where, s("the window closed"));
+        }
+    }
+    for (const QPointer<QAbstractButton> &button : std::as_const(buttons))
+        for (Answer answer : answersFor(button ? button->objectName() : QString(), tree)) {
+            if (!alive || !alive->isVisible() || !windowShown())
+                break;
             if (button && button->isVisible() && button->isEnabled())
-                runStep(window, button->objectName(), [&button] { button->click(); }, answer);
+                runStep(window, where + u'/' + controlName(button), [&button] { button->click(); }, answer);
+        }
+    for (const QPointer<QAction> &action : std::as_const(menuCommands))
+        for (Answer answer : answersFor(action ? action->objectName() : QString(), tree)) {
+            if (!alive || !alive->isVisible() || !windowShown())
+                break;
+            if (action && action->isEnabled())
+                runStep(window, where + u'/' + controlName(action), [&action] { action->trigger(); }, answer);
         }
     for (const QMetaObject::Connection &spy : std::as_const(spies))
         QObject::disconnect(spy);
-    for (const QString &required : service.commands) {
-        const QStringList either = required.split(u'|');
-        if (std::none_of(either.cbegin(), either.cend(), [&](const QString &n) { return names.contains(n) || pressed.contains(n); }))
-            fault(QLatin1String(service.window), s("the command %1 cannot be reached by a menu, a button or a key").arg(required));
-    }
-    m_where = QLatin1String(service.window) + s(" (keys)");
-    pressKeysInLists(window, m_where, true);
+    return names + QStringList(pressed.cbegin(), pressed.cend());
 }
 
-// One command of Window, run by Press with its dialogs answered as Answer asks.
-void CommandWalk::runStep(QWidget *window, const QString &command, const std::function<void()> &press, Answer answer)
+// One command or key of Window, run by Press with its dialogs answered as Answer asks.
+// A step that refused what its command asked must leave the database as the steps run
+// inside it left it; any step leaves the lists of its window as they were while the
+// database holds what it held.
+void CommandWalk::runStep(QWidget *window, const QString &where, const std::function<void()> &press, Answer answer)
 {
-    const QString where = window->objectName() + u'/' + command + (answer == Answer::Ok ? s(" (OK)") : s(" (Cancel)"));
-    m_where = where;
-    m_dialogs.answer = answer;
+    const QString saved = m_where;
+    m_where = where + answerName(answer);
+    const Answer tree = std::exchange(m_dialogs.answer, answer);
+    const int refusals = m_dialogs.refusals;
+    QPointer<QWidget> alive = window;
     const DatabaseImage before = m_database->image();
+    m_expected << before;
     const QStringList looks = listLooks(window);
-    const QSet<QWidget *> windows = visibleWindows();
+    const QSet<QWidget *> windows = HostRoad::shownWindows();
     activate(window);
     try {
         press();
     } catch (const std::exception &e) {
-        fault(where, s("an exception escaped: ") + QString::fromUtf8(e.what()));
+        fault(m_where, s("an exception escaped: ") + QString::fromUtf8(e.what()));
     }
     QCoreApplication::processEvents();
-    // Windows the command opened beside the service's: walked, then closed.
-    for (QWidget *w : visibleWindows() - windows) {
-        if (w == window)
+    // Windows the command opened beside its own: walked, then closed.
+    for (QWidget *w : HostRoad::shownWindows() - windows) {
+        if (w == window || w == m_road.main())
             continue;
         judgeOnce(w);
-        pressKeysInFields(w, where);
+        pressKeysInFields(w, m_where);
         w->close();
     }
-    if (!windowShown()) {
-        fault(where, s("the service window closed"));
-        return;
-    }
+    const DatabaseImage expected = m_expected.takeLast();
     const DatabaseImage after = m_database->image();
-    if (answer == Answer::Cancel && !(after == before))
-        fault(where, s("Cancel left the tables changed: ") + after.changedSince(before).join(u','));
-    for (const QString &line : after.brokenNumbersSince(before))
-        fault(where, s("the database holds what was never typed: ") + line);
-    if (after == before && listLooks(window) != looks)
-        fault(where, s("the list changed while the database did not: %1 -> %2").arg(looks.join(u';'), listLooks(window).join(u';')));
-    afterStep(where);
+    if (!m_expected.isEmpty())
+        m_expected.last().apply(before, after);
+    if (!windowShown()) {
+        fault(m_where, s("the service window closed"));
+    } else {
+        if (answer == Answer::Cancel && m_dialogs.refusals > refusals && !(after == expected))
+            fault(m_where, s("Cancel left the tables changed: ") + after.changedSince(expected).join(u','));
+        for (const QString &line : after.brokenNumbersSince(before))
+            fault(m_where, s("the database holds what was never typed: ") + line);
+        // A condition changes what a list shows; its own check judges that.
+        if (alive && alive->isVisible() && after == before && answer != Answer::Condition && answer != Answer::Reset
+            && listLooks(window) != looks)
+            fault(m_where, s("the list changed while the database did not: %1 -> %2").arg(looks.join(u';'), listLooks(window).join(u';')));
+    }
+    afterStep(m_where);
+    m_dialogs.answer = tree;
+    m_where = saved;
 }
 
 void CommandWalk::afterStep(const QString &where)
@@ -620,56 +784,48 @@ void CommandWalk::afterStep(const QString &where)
         fault(where, s("text: ") + text);
 }
 
-// The keys of a list as the operator presses them on its first row: Tab, F2, Enter,
-// Insert and Delete (their dialogs cancelled), the quick search opened by Alt and a
-// letter and left with Enter, and, in a service's main window, Esc last.
+// The keys of a list as the operator presses them on its first row: Tab, F2, Insert and
+// Delete, and in a service's main window Enter (their dialogs cancelled: a dialog's
+// Enter is pressed with its fields), the quick search opened by Alt and a digit and left
+// with Enter, and, in a service's main window, Esc last.
 void CommandWalk::pressKeysInLists(QWidget *window, const QString &where, bool main)
 {
-    const Answer saved = std::exchange(m_dialogs.answer, Answer::Cancel);
+    QPointer<QWidget> alive = window;
+    const auto shown = [this, &alive] { return alive && alive->isVisible() && windowShown(); };
     // Guarded first: a key may rebuild a list of the window.
     QList<QPointer<TPlusDBGridCustom>> lists;
     for (TPlusDBGridCustom *grid : grids(window))
         lists << grid;
-    for (const QPointer<TPlusDBGridCustom> &alive : std::as_const(lists)) {
-        if (!alive)
+    QList<Qt::Key> keys{Qt::Key_Tab, Qt::Key_F2, Qt::Key_Insert, Qt::Key_Delete};
+    if (main)
+        keys.insert(2, Qt::Key_Return);
+    for (const QPointer<TPlusDBGridCustom> &list : std::as_const(lists)) {
+        if (!list)
             continue;
-        TPlusDBGridCustom *grid = alive;
-        const QString at = where + u'/' + grid->objectName();
-        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_F2, Qt::Key_Return, Qt::Key_Insert, Qt::Key_Delete}) {
-            if (!alive || !windowShown())
+        const QString at = where + u'/' + list->objectName();
+        for (const Qt::Key key : std::as_const(keys)) {
+            if (!list || !shown())
                 break;
-            m_where = at + u'/' + QKeySequence(key).toString();
-            const QStringList looks = listLooks(window);
-            const DatabaseImage before = m_database ? m_database->image() : DatabaseImage();
-            activate(window);
-            grid->setFocus();
-            if (grid->model() && grid->model()->rowCount() > 0)
-                grid->setCurrentIndex(grid->model()->index(0, grid->currentIndex().isValid() ? grid->currentIndex().column() : 0));
-            QTest::keyClick(grid, key);
-            QCoreApplication::processEvents();
-            for (QWidget *w : visibleWindows())
-                if (w != window && w != m_road.main() && w->isWindow() && !w->inherits("QDialog"))
-                    w->close();
-            if (!windowShown()) {
-                fault(m_where, s("the key closed the window"));
-                break;
+            runStep(window, at + u'/' + QKeySequence(key).toString(), [&list, key] {
+                list->setFocus();
+                if (list->model() && list->model()->rowCount() > 0)
+                    list->setCurrentIndex(list->model()->index(0, list->currentIndex().isValid() ? list->currentIndex().column() : 0));
+                QTest::keyClick(list, key);
+            }, Answer::Cancel);
+            if (!shown()) {
+                // The service window's closing is the step's own fault.
+                if (!main && windowShown())
+                    fault(at + u'/' + QKeySequence(key).toString(), s("the key closed the window"));
+                return;
             }
-            if (m_database && main) {
-                const DatabaseImage after = m_database->image();
-                if (!(after == before))
-                    fault(m_where, s("a cancelled key left the tables changed: ") + after.changedSince(before).join(u','));
-                else if (listLooks(window) != looks)
-                    fault(m_where, s("the list changed: %1 -> %2").arg(looks.join(u';'), listLooks(window).join(u';')));
-            }
-            afterStep(m_where);
         }
-        if (!alive || !windowShown())
+        if (!list || !shown())
             break;
         // The quick search: Alt and a character open it, Enter leaves it for the list.
         m_where = at + s("/quick search");
         activate(window);
-        grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_1, Qt::AltModifier);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_1, Qt::AltModifier);
         QLineEdit *search = nullptr;
         for (QLineEdit *edit : window->findChildren<QLineEdit *>())
             if (edit->inherits("TSearchEdit") && edit->isVisible())
@@ -677,12 +833,14 @@ void CommandWalk::pressKeysInLists(QWidget *window, const QString &where, bool m
         if (search) {
             QTest::keyClick(search, Qt::Key_Return);
             QCoreApplication::processEvents();
-            if (!windowShown())
+            if (!shown())
                 fault(m_where, s("Enter in the quick search closed the window"));
             else if (search->isVisible())
                 fault(m_where, s("Enter left the quick search open"));
         }
         afterStep(m_where);
+        if (!shown())
+            return;
     }
     if (main && windowShown()) {
         m_where = where + s("/Esc");
@@ -694,7 +852,6 @@ void CommandWalk::pressKeysInLists(QWidget *window, const QString &where, bool m
         QCoreApplication::processEvents();
         afterStep(m_where);
     }
-    m_dialogs.answer = saved;
 }
 
 // Tab, F2, Insert and Delete in every field of a window, as the operator goes through them.
@@ -716,6 +873,84 @@ void CommandWalk::pressKeysInFields(QWidget *window, const QString &where)
             if (!window->isVisible())
                 fault(m_where, s("the key closed the window"));
         }
+    m_where = where;
+}
+
+// The fields of a dialog that take a value ended by Enter: line edits, number and date
+// boxes, combo boxes, lists. Text boxes of several lines take Enter as a line break.
+QList<QPointer<QWidget>> enterFields(QDialog *dialog)
+{
+    QList<QPointer<QWidget>> fields;
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !w->isEnabled() || w->window() != dialog || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        // A combo box's or number box's own line is pressed as the box.
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            if (edit->isReadOnly() || qobject_cast<QComboBox *>(w->parentWidget()) || qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+                continue;
+            fields << w;
+        } else if (auto *box = qobject_cast<QAbstractSpinBox *>(w)) {
+            if (!box->isReadOnly())
+                fields << w;
+        } else if (qobject_cast<QComboBox *>(w) || qobject_cast<TPlusDBGridCustom *>(w)) {
+            fields << w;
+        }
+    }
+    return fields;
+}
+
+// What a field shows: its text, a list its current cell's.
+QString fieldText(QWidget *field)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        return edit->text();
+    if (auto *box = qobject_cast<QAbstractSpinBox *>(field))
+        return box->text();
+    if (auto *box = qobject_cast<QComboBox *>(field))
+        return box->currentText();
+    if (auto *list = qobject_cast<TPlusDBGridCustom *>(field); list && list->currentIndex().isValid())
+        return list->cellText(list->currentIndex().row(), list->currentIndex().column());
+    return {};
+}
+
+// Enter in each field of a dialog answered with OK, as the operator ends a value: the
+// dialog accepts it or goes on, the field keeps no line break, nothing else opens.
+void CommandWalk::pressEnterInFields(QDialog *dialog, const QString &where)
+{
+    const QList<QPointer<QWidget>> fields = enterFields(dialog);
+    int &from = m_enterFrom[dialog->objectName()];
+    if (from >= fields.size())
+        from = 0;
+    for (int i = from; i < fields.size() && dialog->isVisible(); ++i) {
+        QWidget *field = fields.at(i);
+        from = i + 1;
+        if (!field || !field->isVisible() || !field->isEnabled())
+            continue;
+        const QString name = field->objectName().isEmpty() ? QString::fromLatin1(field->metaObject()->className()) : field->objectName();
+        m_where = where + u'/' + name + s("/Enter");
+        activate(dialog);
+        field->setFocus();
+        if (auto *list = qobject_cast<TPlusDBGridCustom *>(field); list && list->model() && list->model()->rowCount() > 0
+                                                                    && !list->currentIndex().isValid())
+            list->setCurrentIndex(list->model()->index(0, 0));
+        const qsizetype forms = m_dialogs.forms.size();
+        const QString text = fieldText(field);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        // A message may answer Enter (a search that found nothing); another window may not.
+        for (const QString &opened : m_dialogs.forms.mid(forms))
+            if (opened != QLatin1String("FrmMessage"))
+                fault(m_where, s("Enter opened ") + opened);
+        if (!dialog->isVisible()) {
+            if (dialog->result() != QDialog::Accepted)
+                fault(m_where, s("Enter closed the window as Cancel"));
+            break;
+        }
+        if (const QString now = field ? fieldText(field) : QString(); now.contains(u'\n') || now.contains(u'\r'))
+            fault(m_where, s("the field shows \"%1\" after Enter, from \"%2\"").arg(QString(now).replace(u'\n', s("\\n")).replace(u'\r', s("\\r")), text));
+        if (const QString added = m_log.added(); !added.isEmpty())
+            fault(m_where, s("the error log got: ") + added);
+    }
     m_where = where;
 }
 
@@ -791,34 +1026,142 @@ void CommandWalk::applyInputRules(QDialog *dialog)
     }
 }
 
-// A modal window as the walk meets it: its texts judged once, its fields and lists keyed,
-// its number rows edited, the windows it leads to opened; then OK or Cancel as the step asks.
-int CommandWalk::walkDialog(QDialog *dialog)
+// The text columns List shows whose last row holds a value the condition can name
+// (no quotes, no blanks around it), with that value.
+QList<std::pair<int, QString>> conditionColumns(TPlusDBGridCustom *list)
 {
-    const QString saved = m_where;
-    const QString where = m_where + u'>' + dialog->objectName();
-    m_where = where;
-    ++m_depth;
-    dialog->show();
-    activate(dialog);
-    QCoreApplication::processEvents();
-    judgeOnce(dialog);
-    // The windows a step reaches, three deep; those they lead to are only looked at.
-    if (m_depth <= 3) {
-        pressKeysInFields(dialog, where);
-        editInspectors(dialog, where);
-        applyInputRules(dialog);
+    QList<std::pair<int, QString>> found;
+    const int rows = list && list->model() ? list->model()->rowCount() : 0;
+    for (int i = 0; rows > 0 && i < list->ColumnsCount(); ++i) {
+        const TPlusDBColumn *column = list->Columns(i);
+        const db::Field *field = column->Field();
+        if (!column->Visible() || !field || field->dataType() != db::FieldType::String
+            || field->fieldName().compare(s("RCHECK"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString value = list->cellText(rows - 1, i);
+        if (!value.isEmpty() && value == value.trimmed() && !value.contains(u'\'') && !value.contains(u'"'))
+            found.append({i, value});
     }
-    if (m_depth <= 2)
-        for (const Reached &reached : reachedWindows())
-            if (dialog->objectName() == QLatin1String(reached.from) && dialog->isVisible()) {
-                m_where = where;
-                reached.open(dialog);
-            }
-    m_where = where;
-    int result = QDialog::Rejected;
-    if (dialog->isVisible() && m_dialogs.answer == Answer::Ok) {
-        // Its OK button, else the button Enter would press.
+    return found;
+}
+
+// The titles of the columns a list shows.
+QStringList shownTitles(TPlusDBGridCustom *list)
+{
+    QStringList titles;
+    for (int i = 0; i < list->ColumnsCount(); ++i)
+        if (list->Columns(i)->Visible())
+            titles << list->Columns(i)->Caption();
+    return titles;
+}
+
+// The find or filter dialog over List answered as the operator answers it with a
+// condition: a text column the list shows, chosen by its title, and the value its last
+// row holds. Find goes to the first row showing it; filter keeps the rows showing it and
+// every column, and its reset brings back the list as it was.
+int CommandWalk::answerWithCondition(QDialog *dialog, TPlusDBGridCustom *list)
+{
+    const QString where = m_where;
+    QPointer<TPlusDBGridCustom> alive = list;
+    const QString listName = list ? FormJudge::windowName(list->window()) + u'/' + list->objectName() : QString();
+    const auto close = [this, dialog] {
+        if (dialog->isVisible())
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        return dialog->isVisible() ? int(QDialog::Rejected) : dialog->result();
+    };
+    if (!list) {
+        fault(where, s("the dialog opened over no list"));
+        return close();
+    }
+    if (isFilterDialog(dialog) && m_dialogs.answer == Answer::Reset) {
+        dialog->findChild<QPushButton *>(s("btnReset"))->click();
+        dialog->findChild<QPushButton *>(s("btnApply"))->click();
+        QCoreApplication::processEvents();
+        if (dialog->isVisible())
+            fault(where, s("the filter's reset was refused: ") + m_dialogs.messages.value(m_dialogs.messages.size() - 1));
+        else if (alive && m_unfiltered.contains(listName) && listLooks(list->window()) != m_unfiltered.value(listName))
+            fault(where, s("the reset filter leaves the list %1, not %2")
+                             .arg(listLooks(list->window()).join(u';'), m_unfiltered.value(listName).join(u';')));
+        return close();
+    }
+    const QList<std::pair<int, QString>> candidates = conditionColumns(list);
+    if (candidates.isEmpty())
+        return close();
+    const QStringList titles = shownTitles(list);
+    if (isFindDialog(dialog)) {
+        auto *fields = dialog->findChild<QComboBox *>(s("cbFields"));
+        auto *text = dialog->findChild<QComboBox *>(s("cbText"));
+        for (const auto &[column, wanted] : candidates) {
+            const QString title = list->Columns(column)->Caption();
+            const int offered = fields->findText(title);
+            if (offered < 0)
+                continue;
+            m_where = where + u'/' + title + s(" = ") + wanted;
+            fields->setCurrentIndex(offered);
+            text->setFocus();
+            text->lineEdit()->selectAll();
+            type(text->lineEdit(), wanted);
+            dialog->findChild<QPushButton *>(s("btnFirst"))->click();
+            QCoreApplication::processEvents();
+            if (!alive || !alive->currentIndex().isValid() || alive->cellText(alive->currentIndex().row(), column) != wanted)
+                fault(m_where, s("find did not go to a row showing it"));
+            m_where = where;
+            return close();
+        }
+        QStringList offered;
+        for (int i = 0; i < fields->count(); ++i)
+            offered << fields->itemText(i);
+        fault(where, s("find offers none of the list's text columns: [%1] of [%2]").arg(offered.join(u','), titles.join(u',')));
+        return close();
+    }
+    for (const auto &[column, wanted] : candidates) {
+        const db::Field *field = list->Columns(column)->Field();
+        auto *box = dialog->findChild<QComboBox *>(s("ComboBox%1").arg(field->index()));
+        auto *edit = dialog->findChild<QLineEdit *>(s("Edit%1").arg(field->index()));
+        if (!box || !edit || !box->isVisible())
+            continue;
+        const QString title = list->Columns(column)->Caption();
+        m_where = where + u'/' + title + s(" = ") + wanted;
+        m_unfiltered.insert(listName, listLooks(list->window()));
+        box->setFocus();
+        QTest::keyClicks(box->lineEdit(), s("="));
+        edit->setFocus();
+        type(edit, wanted);
+        const qsizetype asked = m_dialogs.messages.size();
+        dialog->findChild<QPushButton *>(s("btnApply"))->click();
+        QCoreApplication::processEvents();
+        if (dialog->isVisible()) {
+            fault(m_where, s("the filter refused it: ") + m_dialogs.messages.mid(asked).join(u';'));
+        } else if (!alive) {
+            fault(m_where, s("the list went"));
+        } else {
+            QStringList shown;
+            for (int row = 0; row < alive->model()->rowCount(); ++row)
+                shown << alive->cellText(row, column);
+            if (shownTitles(alive) != titles)
+                fault(m_where, s("the list's columns became [%1], from [%2]").arg(shownTitles(alive).join(u','), titles.join(u',')));
+            if (shown.isEmpty() || shown.count(wanted) != shown.size())
+                fault(m_where, s("the list shows [%1]").arg(shown.join(u',')));
+        }
+        m_where = where;
+        return close();
+    }
+    QStringList offered;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        if (label->property("fieldName").isValid())
+            offered << label->text();
+    fault(where, s("filter offers none of the list's text columns: [%1] of [%2]").arg(offered.join(u','), titles.join(u',')));
+    return close();
+}
+
+// A dialog answered as the step asks: its OK button, else the button Enter would press;
+// or Esc, as the operator cancels.
+int CommandWalk::closeDialog(QDialog *dialog)
+{
+    if (!dialog->isVisible())
+        return dialog->result();
+    if (confirms(m_dialogs.answer)) {
         static const QRegularExpression okName(s("^(btn|bitbtn|bb)?(ok|apply|select)(btn)?$"), QRegularExpression::CaseInsensitiveOption);
         QPushButton *ok = nullptr;
         for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
@@ -831,54 +1174,70 @@ int CommandWalk::walkDialog(QDialog *dialog)
             if (b->isDefault())
                 ok = b;
         }
-        if (ok) {
-            ok->click();
-            QCoreApplication::processEvents();
-            result = dialog->isVisible() ? int(QDialog::Rejected) : dialog->result();
+        if (!ok)
+            return QDialog::Rejected;
+        ok->click();
+        QCoreApplication::processEvents();
+        return dialog->isVisible() ? int(QDialog::Rejected) : dialog->result();
+    }
+    activate(dialog);
+    const qsizetype asked = m_dialogs.messages.size();
+    ++m_dialogs.refusals;
+    // The first Esc may only end the input of a field.
+    for (int pressed = 0; pressed < 2 && dialog->isVisible(); ++pressed) {
+        QWidget *focus = QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog ? QApplication::focusWidget() : dialog;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    if (dialog->isVisible() && m_dialogs.messages.size() == asked)
+        fault(m_where, s("Esc does not close the window"));
+    return QDialog::Rejected;
+}
+
+// A modal window as the walk meets it: its texts judged once, its fields and lists keyed,
+// its number rows edited, its commands run; Enter pressed in its fields when it is to be
+// accepted; then OK or Cancel as the step asks.
+int CommandWalk::walkDialog(QDialog *dialog)
+{
+    const QString saved = m_where;
+    const QString where = m_where + u'>' + dialog->objectName();
+    m_where = where;
+    ++m_depth;
+    // A list's find and filter open over the list that has the focus.
+    QPointer<TPlusDBGridCustom> list = qobject_cast<TPlusDBGridCustom *>(QApplication::focusWidget());
+    dialog->show();
+    activate(dialog);
+    QCoreApplication::processEvents();
+    judgeOnce(dialog);
+    const Answer answer = m_dialogs.answer;
+    int result = QDialog::Rejected;
+    if ((answer == Answer::Condition || answer == Answer::Reset) && (isFindDialog(dialog) || isFilterDialog(dialog))) {
+        result = answerWithCondition(dialog, list);
+    } else {
+        // The windows a step reaches, three deep; the commands and list keys of those two
+        // deep, once for each window, caption and answer.
+        if (m_depth <= 3) {
+            pressKeysInFields(dialog, where);
+            editInspectors(dialog, where);
+            applyInputRules(dialog);
         }
-    } else if (dialog->isVisible()) {
-        // Cancel as the operator cancels: Esc.
-        activate(dialog);
-        const qsizetype asked = m_dialogs.messages.size();
-        // The first Esc may only end the input of a field.
-        for (int pressed = 0; pressed < 2 && dialog->isVisible(); ++pressed) {
-            QWidget *focus = QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog ? QApplication::focusWidget()
-                                                                                                               : dialog;
-            QTest::keyClick(focus, Qt::Key_Escape);
-            QCoreApplication::processEvents();
+        const QString met = dialog->objectName() + u'|' + dialog->windowTitle() + answerName(answer);
+        if (m_depth <= 2 && dialog->isVisible() && !m_commandsRun.contains(met)) {
+            m_commandsRun.insert(met);
+            walkCommands(dialog, where, answer);
+            if (dialog->isVisible())
+                pressKeysInLists(dialog, where, false);
         }
-        if (dialog->isVisible() && m_dialogs.messages.size() == asked)
-            fault(where, s("Esc does not close the window"));
+        if (m_depth <= 3 && dialog->isVisible() && confirms(answer))
+            pressEnterInFields(dialog, where);
+        m_where = where;
+        result = closeDialog(dialog);
     }
     dialog->hide();
     dialog->setResult(result);
     --m_depth;
     m_where = saved;
     return result;
-}
-
-// The login window as the operator fills it: the password typed, Connect pressed.
-std::function<int(QDialog *)> logIn(const QString &password)
-{
-    return [password](QDialog *dialog) {
-        auto *login = qobject_cast<TConnectDialog *>(dialog);
-        login->edPassword->setText(password);
-        login->btnConnect->click();
-        return dialog->result();
-    };
-}
-
-// The services of the configuration's menus, as the operator finds them there.
-QList<QAction *> menuServices(QMenu *menu)
-{
-    QList<QAction *> found;
-    for (QAction *a : menu->actions()) {
-        if (a->menu())
-            found << menuServices(a->menu());
-        else if (!a->isSeparator())
-            found << a;
-    }
-    return found;
 }
 
 // The demo installed for an operator gives its logins their database accounts; the road's
@@ -943,27 +1302,10 @@ void tst_CommandWalk::walk()
     KIV_REQUIRE_ROAD(road);
     giveDemoLoginsAccounts(road);
     CommandWalk walk(road, language.toInt());
-    walk.dialogs().login = logIn(road.adminPassword());
-    TfmMain *main = road.start(road.switches() << s("/langid=") + language);
-    QVERIFY(main);
+    walk.dialogs().login = HostRoad::logIn(road.adminPassword());
+    QVERIFY(road.start(road.switches() << s("/langid=") + language));
     // The service from the host's menu, as the operator opens it.
-    QWidget *window = nullptr;
-    QList<QAction *> menu;
-    for (QAction *a : main->menuBar()->actions())
-        if (a->property("tag").toInt() == 1 && a->menu())
-            menu << menuServices(a->menu());
-    for (QAction *item : std::as_const(menu)) {
-        const QSet<QWidget *> before = visibleWindows();
-        item->trigger();
-        for (QWidget *w : visibleWindows() - before) {
-            if (w->objectName() == QLatin1String(walked.window))
-                window = w;
-            else
-                w->close();
-        }
-        if (window)
-            break;
-    }
+    QWidget *window = road.openService(QLatin1String(walked.window));
     QVERIFY2(window, "the service is not in the demo's menu");
     QVERIFY(QTest::qWaitForWindowExposed(window));
     walk.walkService(window, walked);

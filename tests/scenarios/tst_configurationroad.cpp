@@ -21,7 +21,6 @@
 #include "dataset.h"
 #include "loadserverprocess.h"
 #include "session.h"
-#include "uConnectDialog.h"
 #include "testserver.h"
 
 #include <QtCore/QDir>
@@ -38,8 +37,6 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QMenu>
-#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
@@ -228,36 +225,6 @@ int columnOf(QTableWidget *grid, const QString &caption)
     return -1;
 }
 
-QWidget *openService(TfmMain *main, const QString &objectName)
-{
-    QList<QAction *> services;
-    std::function<void(QMenu *)> collect = [&](QMenu *menu) {
-        for (QAction *a : menu->actions()) {
-            if (a->menu())
-                collect(a->menu());
-            else if (!a->isSeparator())
-                services << a;
-        }
-    };
-    for (QAction *a : main->menuBar()->actions())
-        if (a->property("tag").toInt() == 1 && a->menu())
-            collect(a->menu());
-    for (QAction *service : services) {
-        QSet<QWidget *> before;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                before.insert(w);
-        service->trigger();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !before.contains(w)) {
-                if (w->objectName() == objectName)
-                    return w;
-                w->close();
-            }
-    }
-    return nullptr;
-}
-
 // What the kivagent program of the program folder saved for a terminal: its parameter
 // document and its software list.
 struct Fetched
@@ -295,12 +262,7 @@ Fetched runAgent(const QString &programFolder, const QUrl &url, int terminal, co
 // The host started as the operator starts it, logging in as the road's administrator.
 TfmMain *startHost(HostRoad &road, RoadDialogs &dialogs)
 {
-    dialogs.Forms.insert(s("condlgConnect"), [&road](QDialog *dialog) {
-        auto *login = qobject_cast<TConnectDialog *>(dialog);
-        login->edPassword->setText(road.server().adminPassword());
-        login->btnConnect->click();
-        return dialog->result();
-    });
+    dialogs.Forms.insert(s("condlgConnect"), HostRoad::logIn(road.server().adminPassword()));
     return road.start(road.switches());
 }
 
@@ -430,7 +392,7 @@ void tst_ConfigurationRoad::importToAgent()
     const QString demo = QDir(road.programFolder()).filePath(s("Demo"));
 
     // The import window: the parameter file, then the software file, each saved.
-    QWidget *imports = openService(main, s("fmViewImportXML"));
+    QWidget *imports = road.openService(s("fmViewImportXML"));
     QVERIFY2(imports, qPrintable(dialogs.report()));
     dialogs.Forms.insert(s("fmImportXML"), [&](QDialog *dialog) {
         trigger(dialog, "acSave");
@@ -449,7 +411,7 @@ void tst_ConfigurationRoad::importToAgent()
     imports->close();
 
     // A template of the new version.
-    QWidget *templates = openService(main, s("fmTemplate"));
+    QWidget *templates = road.openService(s("fmTemplate"));
     QVERIFY2(templates, qPrintable(dialogs.report()));
     bool pickedApp = false, pickedVersion = false, pickedTemplate = false, pickedBuild = false;
     dialogs.Forms.insert(s("fmSelectApp"), pick(s("Касса Меридиан"), &pickedApp));
@@ -468,7 +430,7 @@ void tst_ConfigurationRoad::importToAgent()
     templates->close();
 
     // A configuration of the template with the version's release, loading both.
-    QWidget *configurations = openService(main, s("fmConfiguration"));
+    QWidget *configurations = road.openService(s("fmConfiguration"));
     QVERIFY2(configurations, qPrintable(dialogs.report()));
     dialogs.Forms.insert(s("fmSelectTemplate"), pick(s("Меридиан 1.02"), &pickedTemplate));
     dialogs.Forms.insert(s("fmSelectBuild"), pick(buildName, &pickedBuild));
@@ -637,7 +599,7 @@ void tst_ConfigurationRoad::hostSeesWhatTheAgentsStore()
     RoadDialogs dialogs;
     TfmMain *main = startHost(road, dialogs);
     QVERIFY2(main, qPrintable(dialogs.report()));
-    QWidget *configurations = openService(main, s("fmConfiguration"));
+    QWidget *configurations = road.openService(s("fmConfiguration"));
     QVERIFY2(configurations, qPrintable(dialogs.report()));
     // The services met on the way there were closed unanswered; this road starts here.
     dialogs.Unanswered.clear();

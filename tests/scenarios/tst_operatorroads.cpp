@@ -18,7 +18,6 @@
 #include "session.h"
 #include "testing/scripteddialogs.h"
 #include "accounts.h"
-#include "uConnectDialog.h"
 #include "uForcePswChange.h"
 #include "uHostTexts.h"
 #include "uPultronFunctions.h"
@@ -51,12 +50,11 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyleOptionGroupBox>
 #include <QtWidgets/QListWidget>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTableWidget>
-#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -69,21 +67,6 @@ namespace {
 QString s(const char *text) { return QString::fromUtf8(text); }
 
 const QString ImportGuid = s("{6182DA7D-AC5B-4B27-89BA-CE737C4BF341}");
-
-// The login window as the operator fills it: the password typed, Connect pressed.
-std::function<int(QDialog *)> logIn(const QString &password, QString *shownServer = nullptr)
-{
-    return [password, shownServer](QDialog *dialog) {
-        auto *login = qobject_cast<TConnectDialog *>(dialog);
-        if (!login)
-            return int(QDialog::Rejected);
-        if (shownServer)
-            *shownServer = login->edServer->text();
-        login->edPassword->setText(password);
-        login->btnConnect->click();
-        return dialog->result();
-    };
-}
 
 int cancel(QDialog *) { return QDialog::Rejected; }
 
@@ -100,38 +83,6 @@ std::function<int(QDialog *)> typeInto(const QString &field, const QString &text
         return dialog->result();
     };
 }
-
-// The services of the configuration's menus, as the operator finds them there.
-QList<QAction *> menuServices(QMenu *menu)
-{
-    QList<QAction *> found;
-    for (QAction *a : menu->actions()) {
-        if (a->menu())
-            found << menuServices(a->menu());
-        else if (!a->isSeparator())
-            found << a;
-    }
-    return found;
-}
-
-QList<QAction *> menuServices(TfmMain *main)
-{
-    QList<QAction *> found;
-    for (QAction *a : main->menuBar()->actions())
-        if (a->property("tag").toInt() == 1 && a->menu())
-            found << menuServices(a->menu());
-    return found;
-}
-
-QSet<QWidget *> visibleWindows()
-{
-    QSet<QWidget *> windows;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            windows.insert(w);
-    return windows;
-}
-
 
 // Looks at the display while the splash window is up: drawn, not a black rectangle.
 class SplashWatch : public QObject
@@ -674,7 +625,7 @@ void tst_OperatorRoads::mainRoad()
     road.setIni(s("FORM"), s("ViewLogo"), s("1"));
     win::ScriptedDialogs dialogs;
     QString shownServer;
-    dialogs.runDialog(logIn(road.server().adminPassword(), &shownServer));
+    dialogs.runDialog(HostRoad::logIn(road.server().adminPassword(), &shownServer));
     SplashWatch splash;
     TfmMain *main = road.start(road.switches());
     QVERIFY(main);
@@ -723,13 +674,13 @@ void tst_OperatorRoads::mainRoad()
              s("KivImportXML.dll"));
 
     // Every service of the demo menu opens its window.
-    const QList<QAction *> services = menuServices(main);
+    const QList<QAction *> services = HostRoad::menuServices(main);
     QCOMPARE(int(services.size()), 7);
-    QSet<QWidget *> before = visibleWindows();
+    QSet<QWidget *> before = HostRoad::shownWindows();
     QStringList opened;
     for (QAction *service : services) {
         service->trigger();
-        QSet<QWidget *> now = visibleWindows();
+        QSet<QWidget *> now = HostRoad::shownWindows();
         now.subtract(before);
         QVERIFY2(now.size() == 1, qPrintable(service->text()));
         QWidget *window = *now.begin();
@@ -737,7 +688,7 @@ void tst_OperatorRoads::mainRoad()
         HostRoad::shot(window, engine + s("-service-") + QString::number(opened.size()));
         const QString problem = unreadable(window);
         QVERIFY2(problem.isEmpty(), qPrintable(window->objectName() + s(": ") + problem));
-        before = visibleWindows();
+        before = HostRoad::shownWindows();
     }
     QCOMPARE(int(opened.size()), 7);
 
@@ -830,23 +781,23 @@ void tst_OperatorRoads::mainRoad()
         return;
 
     // Change of connection: cancelled, and refused, the host stays as it was.
-    const int windows = int(visibleWindows().size());
+    const int windows = int(HostRoad::shownWindows().size());
     dialogs.runDialog(cancel);
     main->acChgUser->trigger();
-    dialogs.runDialog(logIn(s("wrong"))).answerMessage(win::DialogAnswer::Ok).runDialog(cancel);
+    dialogs.runDialog(HostRoad::logIn(s("wrong"))).answerMessage(win::DialogAnswer::Ok).runDialog(cancel);
     main->acChgUser->trigger();
     QCOMPARE(dialogs.remaining(), 0);
     QVERIFY(DM->CommonSession().isConnected());
     QCOMPARE(DM->CommonSession().userName(), road.server().adminUser().toUpper());
-    QCOMPARE(int(visibleWindows().size()), windows);
-    QCOMPARE(int(menuServices(main).size()), 7);
+    QCOMPARE(int(HostRoad::shownWindows().size()), windows);
+    QCOMPARE(int(HostRoad::menuServices(main).size()), 7);
     // Accepted, it logs in again with what the login window was given, and builds the menu anew.
-    dialogs.runDialog(logIn(road.server().adminPassword()));
+    dialogs.runDialog(HostRoad::logIn(road.server().adminPassword()));
     main->acChgUser->trigger();
     QCOMPARE(dialogs.remaining(), 0);
     QVERIFY(DM->LoggedIn);
     QVERIFY(DM->Password.isEmpty());
-    QCOMPARE(int(menuServices(main).size()), 7);
+    QCOMPARE(int(HostRoad::menuServices(main).size()), 7);
 
     // The language: English for this user, on every workstation.
     QAction *english = nullptr;
@@ -892,7 +843,7 @@ void tst_OperatorRoads::firstRunRoad()
     const QString renewed = first + s("Nw1");
     win::ScriptedDialogs dialogs;
     bool keptOpen = false;
-    dialogs.runDialog(logIn(first))
+    dialogs.runDialog(HostRoad::logIn(first))
         .runDialog([&](QDialog *dialog) {
             auto *change = qobject_cast<TfmForcePswChange *>(dialog);
             if (!change)
@@ -933,11 +884,11 @@ void tst_OperatorRoads::firstRunRoad()
     QCOMPARE(dialogs.remaining(), 0);
 
     // The caption names the active service while its window is there, and no longer.
-    const QList<QAction *> services = menuServices(main);
+    const QList<QAction *> services = HostRoad::menuServices(main);
     QVERIFY(services.size() >= 2);
-    QSet<QWidget *> before = visibleWindows();
+    QSet<QWidget *> before = HostRoad::shownWindows();
     services.at(0)->trigger();
-    QSet<QWidget *> opened = visibleWindows();
+    QSet<QWidget *> opened = HostRoad::shownWindows();
     opened.subtract(before);
     QCOMPARE(int(opened.size()), 1);
     QWidget *window = *opened.begin();
@@ -946,14 +897,14 @@ void tst_OperatorRoads::firstRunRoad()
     window->close();
     QTRY_COMPARE(main->windowTitle(), title);
     // A change of connection closes the open service windows; the caption goes with them.
-    before = visibleWindows();
+    before = HostRoad::shownWindows();
     services.at(1)->trigger();
-    opened = visibleWindows();
+    opened = HostRoad::shownWindows();
     opened.subtract(before);
     QCOMPARE(int(opened.size()), 1);
     QApplication::setActiveWindow(*opened.begin());
     QTRY_VERIFY(main->windowTitle().startsWith(title + s(" - ")));
-    dialogs.runDialog(logIn(renewed));
+    dialogs.runDialog(HostRoad::logIn(renewed));
     main->acChgUser->trigger();
     QCOMPARE(dialogs.remaining(), 0);
     QVERIFY(DM->LoggedIn);
@@ -1039,7 +990,7 @@ void tst_OperatorRoads::firstRunRoad()
     QCOMPARE(road.committedValue(s("SELECT APL_LANG_CHECKED FROM &schema.V_LANGUAGES WHERE LANG_ID = :L"), {{s("L"), langId}}).toInt(), 1);
     QCOMPARE(rtl::IniFile(QDir(road.programFolder()).filePath(s("Pultron.ini"))).readInteger(s("START"), s("LangID"), 25), langId);
     const int shown = int(dialogs.messages().size());
-    dialogs.runDialog(logIn(renewed));
+    dialogs.runDialog(HostRoad::logIn(renewed));
     main = road.start(road.switches());
     QVERIFY(main);
     QCOMPARE(dialogs.remaining(), 0);
@@ -1057,7 +1008,7 @@ void tst_OperatorRoads::helpRoad()
     HostRoad road(engine);
     KIV_REQUIRE_ROAD(road);
     win::ScriptedDialogs dialogs;
-    dialogs.runDialog(logIn(road.server().adminPassword()));
+    dialogs.runDialog(HostRoad::logIn(road.server().adminPassword()));
     TfmMain *main = road.start(road.switches());
     QVERIFY(main);
     QStringList about, problems;
@@ -1201,7 +1152,7 @@ void tst_OperatorRoads::everyWindowDrawn()
     HostRoad road(s("sqlite"), HostRoad::DemoAdministrator);
     KIV_REQUIRE_ROAD(road);
     WalkDialogs dialogs;
-    dialogs.OnExec = logIn(road.adminPassword());
+    dialogs.OnExec = HostRoad::logIn(road.adminPassword());
     TfmMain *main = road.start(road.switches() << s("/langid=") + language);
     QVERIFY(main);
     // The window system resizes a moment later: the picture waits for the new width.
@@ -1260,10 +1211,10 @@ void tst_OperatorRoads::everyWindowDrawn()
         return int(QDialog::Rejected);
     };
     int index = 0;
-    for (QAction *service : menuServices(main)) {
-        const QSet<QWidget *> before = visibleWindows();
+    for (QAction *service : HostRoad::menuServices(main)) {
+        const QSet<QWidget *> before = HostRoad::shownWindows();
         service->trigger();
-        QSet<QWidget *> opened = visibleWindows();
+        QSet<QWidget *> opened = HostRoad::shownWindows();
         opened.subtract(before);
         QVERIFY2(opened.size() == 1, qPrintable(service->text()));
         QWidget *list = *opened.begin();
@@ -1310,12 +1261,12 @@ void tst_OperatorRoads::everyWindowDrawn()
         if (!edit)
             edit = actionWithShortcut(list, QKeySequence(Qt::Key_F4));
         dialogs.OnExec = walk;
-        const QSet<QWidget *> withList = visibleWindows();
+        const QSet<QWidget *> withList = HostRoad::shownWindows();
         const int forms = dialogs.Forms;
         if (edit)
             edit->trigger();
         if (edit && dialogs.Forms == forms) {
-            QSet<QWidget *> editors = visibleWindows();
+            QSet<QWidget *> editors = HostRoad::shownWindows();
             editors.subtract(withList);
             for (QWidget *editor : editors) {
                 HostRoad::shot(editor, name + s("-editor"));

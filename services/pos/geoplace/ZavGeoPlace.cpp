@@ -4,6 +4,7 @@
 #include "field.h"
 #include "query.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
@@ -18,7 +19,8 @@ QDialog *createPicker(db::Session *Session, const QString &Schema, int LocationI
 {
     auto *dialog = new QDialog(QApplication::activeWindow());
     dialog->setObjectName(QStringLiteral("frmGeoPlace"));
-    dialog->setWindowTitle(QStringLiteral("Адрес"));
+    // In the operator's language, as the caller's texts are.
+    dialog->setWindowTitle(QCoreApplication::translate("ZavGeoPlace", "Адрес"));
     auto *box = new QVBoxLayout(dialog);
     List = new QListWidget(dialog);
     List->setObjectName(QStringLiteral("lbPlaces"));
