@@ -34,31 +34,14 @@ QString s(const char *text) { return QString::fromUtf8(text); }
 // Every service of the host's menu opened as the operator opens it, by its menu entry.
 void openServices(TfmMain *main)
 {
-    for (QAction *top : main->menuBar()->actions()) {
-        if (top->property("tag").toInt() != 1 || !top->menu())
-            continue;
-        QList<QMenu *> menus{top->menu()};
-        while (!menus.isEmpty())
-            for (QAction *item : menus.takeFirst()->actions()) {
-                if (item->menu())
-                    menus << item->menu();
-                else if (!item->isSeparator())
-                    item->trigger();
-            }
-    }
+    for (QAction *item : HostRoad::menuServices(main))
+        item->trigger();
 }
 
 // The host started in Language (25 or 9) and logged in; every service of its menu opened.
 TfmMain *startAndOpenServices(HostRoad &road, win::ScriptedDialogs &dialogs, const QString &language)
 {
-    dialogs.runDialog([&road](QDialog *dialog) {
-        auto *login = qobject_cast<TConnectDialog *>(dialog);
-        if (!login)
-            return int(QDialog::Rejected);
-        login->edPassword->setText(road.server().adminPassword());
-        login->btnConnect->click();
-        return dialog->result();
-    });
+    dialogs.runDialog(HostRoad::logIn(road.server().adminPassword()));
     TfmMain *main = road.start(road.switches() << s("/langid=") + language);
     if (main)
         openServices(main);

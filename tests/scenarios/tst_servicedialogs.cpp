@@ -43,14 +43,7 @@ struct Host
 
     bool start(const QString &language)
     {
-        dialogs.runDialog([this](QDialog *dialog) {
-            auto *login = qobject_cast<TConnectDialog *>(dialog);
-            if (!login)
-                return int(QDialog::Rejected);
-            login->edPassword->setText(road.server().adminPassword());
-            login->btnConnect->click();
-            return dialog->result();
-        });
+        dialogs.runDialog(HostRoad::logIn(road.server().adminPassword()));
         main = road.start(road.switches() << s("/langid=") + language);
         return main != nullptr;
     }
@@ -59,36 +52,6 @@ struct Host
     win::ScriptedDialogs dialogs;
     TfmMain *main = nullptr;
 };
-
-QWidget *shownWindow(const QString &name)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name)
-            return w;
-    return nullptr;
-}
-
-// The service whose main window is Name, opened by its entry of the host's menu.
-QWidget *openService(TfmMain *main, const QString &name)
-{
-    QList<QMenu *> menus;
-    for (QAction *top : main->menuBar()->actions())
-        if (top->property("tag").toInt() == 1 && top->menu())
-            menus << top->menu();
-    while (!menus.isEmpty())
-        for (QAction *item : menus.takeFirst()->actions()) {
-            if (item->menu()) {
-                menus << item->menu();
-                continue;
-            }
-            if (item->isSeparator())
-                continue;
-            item->trigger();
-            if (QWidget *window = shownWindow(name))
-                return window;
-        }
-    return nullptr;
-}
 
 void activate(QWidget *window)
 {
@@ -236,7 +199,7 @@ void tst_ServiceDialogs::templateCreate()
     Host host(engine);
     KIV_REQUIRE_ROAD(host.road);
     QVERIFY(host.start(language));
-    QWidget *templates = openService(host.main, s("fmTemplate"));
+    QWidget *templates = host.road.openService(s("fmTemplate"));
     QVERIFY(templates);
 
     QString appButton, pickerOk, versionOk, chosenApp, shownApp, shownVersion;
@@ -323,7 +286,7 @@ void tst_ServiceDialogs::fileOperationAdd()
         body.write("MODE=1\r\n");
     }
     QVERIFY(host.start(language));
-    QWidget *templates = openService(host.main, s("fmTemplate"));
+    QWidget *templates = host.road.openService(s("fmTemplate"));
     QVERIFY(templates);
     const QString operations = s("SELECT COUNT(*) FROM &schema.TEMPLATEFILEOPERATION WHERE PARAMVALUE LIKE '%terminal.cfg'");
     QCOMPARE(host.road.committedValue(operations).toInt(), 0);
@@ -399,7 +362,7 @@ void tst_ServiceDialogs::dialogWidths()
         return int(QDialog::Rejected);
     };
 
-    QWidget *jobs = openService(host.main, s("FormJobTitle"));
+    QWidget *jobs = host.road.openService(s("FormJobTitle"));
     QVERIFY(jobs);
     for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_F4}) {
         host.dialogs.runDialog(lookAt);
@@ -408,7 +371,7 @@ void tst_ServiceDialogs::dialogWidths()
     }
 
     // A member of staff's job title is changed in the job-title picker of his editor.
-    QWidget *staff = openService(host.main, s("FormEmploye"));
+    QWidget *staff = host.road.openService(s("FormEmploye"));
     QVERIFY(staff);
     host.dialogs.runDialog([&](QDialog *editor) {
         lookAt(editor);
@@ -422,7 +385,7 @@ void tst_ServiceDialogs::dialogWidths()
     pressInList(staff, Qt::Key_F4);
     QCOMPARE(host.dialogs.remaining(), 0);
 
-    QWidget *configurations = openService(host.main, s("fmConfiguration"));
+    QWidget *configurations = host.road.openService(s("fmConfiguration"));
     QVERIFY(configurations);
     bool flagClicked = false;
     host.dialogs.runDialog([&](QDialog *editor) {
