@@ -935,11 +935,14 @@ void CommandWalk::pressEnterInFields(QDialog *dialog, const QString &where)
             list->setCurrentIndex(list->model()->index(0, 0));
         const qsizetype forms = m_dialogs.forms.size();
         const QString text = fieldText(field);
+        const bool chooses = qobject_cast<TPlusDBGridCustom *>(field) != nullptr;
         QTest::keyClick(field, Qt::Key_Return);
         QCoreApplication::processEvents();
-        // A message may answer Enter (a search that found nothing); another window may not.
+        // A message may answer Enter (a search that found nothing); another window may not,
+        // but for Enter in a list: it chooses the row as OK does, and may ask what OK asks
+        // (a picker of applications asks for the chosen one's version).
         for (const QString &opened : m_dialogs.forms.mid(forms))
-            if (opened != QLatin1String("FrmMessage"))
+            if (opened != QLatin1String("FrmMessage") && !chooses)
                 fault(m_where, s("Enter opened ") + opened);
         if (!dialog->isVisible()) {
             if (dialog->result() != QDialog::Accepted)
