@@ -1,6 +1,7 @@
 #include "UFindForm.h"
 
 #include "dataset.h"
+#include "datetime.h"
 #include "dialogs.h"
 #include "field.h"
 #include "uComFunctions.h"
@@ -10,6 +11,7 @@
 #include "uPlusDBGridCustom.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QLocale>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
@@ -56,17 +58,24 @@ bool isDateTime(db::FieldType type)
     return type == db::FieldType::Date || type == db::FieldType::Time || type == db::FieldType::DateTime;
 }
 
+// A date and time typed the way the lists show them, by the operator's locale.
 QDateTime readDate(const QString &text)
 {
-    for (const char *format : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "hh:mm:ss"}) {
-        const QDateTime value = QDateTime::fromString(text, QString::fromLatin1(format));
-        if (value.isValid())
-            return value;
-    }
-    return {};
+    bool ok = false;
+    const QDateTime value = rtl::strToDateTime(text, &ok);
+    return ok ? value : QDateTime();
 }
 
-// Dates and times are shown in the operator's form (dd.MM.yyyy) rather than as stored.
+// A part of a date or time: digits and the locale's separators.
+bool isDatePart(const QString &text)
+{
+    const rtl::DateTimeFormatSettings locale = rtl::DateTimeFormatSettings::fromLocale(QLocale());
+    return std::all_of(text.begin(), text.end(), [&locale](QChar c) {
+        return c.isDigit() || c == locale.dateSeparator || c == locale.timeSeparator || c == u' ';
+    });
+}
+
+// Dates and times are shown in the operator's form rather than as stored.
 bool hasDisplayFormat(const db::Field *field)
 {
     return isDateTime(field->dataType());
@@ -497,13 +506,8 @@ std::optional<QString> TFFindForm::ConvertText(const db::Field *field, const QSt
     if (isDateTime(type)) {
         const QDateTime value = readDate(text);
         if (value.isValid())
-            return match == mtAny ? text : (value.time() == QTime(0, 0) && type != db::FieldType::Time
-                                                ? value.toString(QStringLiteral("dd.MM.yyyy"))
-                                                : value.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
-        const bool onlySeparators = std::all_of(text.begin(), text.end(), [](QChar c) {
-            return c.isDigit() || c == u'.' || c == u':' || c == u' ';
-        });
-        if (match != mtFull && onlySeparators && !(match == mtBegin && !text[0].isDigit()))
+            return match == mtAny ? text : TPlusDBGridCustom::dateTimeText(field, value);
+        if (match != mtFull && isDatePart(text) && !(match == mtBegin && !text[0].isDigit()))
             return text;
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include "field.h"
 #include "uComFunctions.h"
 #include "uGridDialogsTexts.h"
+#include "uPlusDBGridCustom.h"
 #include "uTranslationModule.h"
 
 #include <QtCore/QDateTime>
@@ -113,14 +114,9 @@ QString DisplayText(const db::Field *field)
         return {};
     switch (field->dataType()) {
     case db::FieldType::Date:
-        return field->asDateTime().toString(QStringLiteral("dd.MM.yyyy"));
     case db::FieldType::Time:
-        return field->asDateTime().toString(QStringLiteral("hh:mm:ss"));
-    case db::FieldType::DateTime: {
-        const QDateTime value = field->asDateTime();
-        return value.toString(value.time() == QTime(0, 0) ? QStringLiteral("dd.MM.yyyy")
-                                                          : QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    }
+    case db::FieldType::DateTime:
+        return TPlusDBGridCustom::dateTimeText(field, field->asDateTime());
     default:
         return field->asString();
     }

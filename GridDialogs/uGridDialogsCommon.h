@@ -64,8 +64,8 @@ bool IsPlainDataField(const db::Field *field);
 // holds a character of code 128 or above.
 bool VisibleOrNational(const db::Field *field);
 
-// The text of a field's value as the dialogs show it: dates as dd.MM.yyyy (with the
-// time when there is one), other values in their canonical text, "" for NULL.
+// The text of a field's value as the dialogs show it: dates and times as the lists show
+// them, other values in their canonical text, "" for NULL.
 QString DisplayText(const db::Field *field);
 
 // The check mark field of the system's lists.

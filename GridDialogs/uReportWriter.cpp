@@ -1,13 +1,13 @@
 #include "uReportWriter.h"
 
 #include "dataset.h"
+#include "datetime.h"
 #include "field.h"
 #include "uGridDialogsCommon.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QLocale>
 #include <QtCore/QTextStream>
 
 namespace {
@@ -53,7 +53,6 @@ public:
     HtmlLayout(QTextStream &out, const TReportContent &c) : m_out(out), m_c(c) {}
     void head() override
     {
-        const QLocale locale;
         const QDateTime now = QDateTime::currentDateTime();
         line(QStringLiteral("<HTML> <HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
                             "<TITLE></TITLE></HEAD><BODY><CENTER>"));
@@ -62,8 +61,8 @@ public:
         line(QStringLiteral("</TABLE>"));
         line(QStringLiteral("<Table width=\"100%\"><tr><TD align='right'><B><FONT color=\"556B2F\">") + esc(m_c.TimeWord)
              + QStringLiteral(" / ") + esc(m_c.DateWord) + QStringLiteral(": </b></font>")
-             + locale.toString(now.time(), QLocale::ShortFormat) + QStringLiteral(" / ")
-             + locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("</tr></table>"));
+             + rtl::formatDateTime(u"t", now) + QStringLiteral(" / ") + rtl::formatDateTime(u"ddddd", now)
+             + QStringLiteral("</tr></table>"));
     }
     void parentSection(const QList<const db::Field *> &fields) override
     {

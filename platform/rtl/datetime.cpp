@@ -32,6 +32,30 @@ QString timeFormatFromQt(QString format)
     return format.trimmed();
 }
 
+// The operators' systems write the year of a short date in four digits where the locale's
+// own data has two (the US "M/d/yy"): a list must not read 1926 and 2026 alike.
+QString fourDigitYear(const QString &format)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u'y') {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == u'y')
+            ++run;
+        out += run < 3 ? QStringLiteral("yyyy") : format.mid(i, run);
+        i += run;
+    }
+    return out;
+}
+
 QChar firstSeparator(const QString &format, QChar fallback)
 {
     bool quoted = false;
@@ -49,7 +73,7 @@ QChar firstSeparator(const QString &format, QChar fallback)
 DateTimeFormatSettings DateTimeFormatSettings::fromLocale(const QLocale &locale)
 {
     DateTimeFormatSettings s;
-    s.shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
+    s.shortDateFormat = fourDigitYear(locale.dateFormat(QLocale::ShortFormat));
     s.longDateFormat = locale.dateFormat(QLocale::LongFormat);
     s.shortTimeFormat = timeFormatFromQt(locale.timeFormat(QLocale::ShortFormat));
     s.longTimeFormat = timeFormatFromQt(locale.timeFormat(QLocale::LongFormat));
@@ -282,6 +306,16 @@ QString formatDateTime(QStringView format, const QDateTime &dateTime, const Date
 QString formatDateTime(QStringView format, const QDateTime &dateTime)
 {
     return formatDateTime(format, dateTime, DateTimeFormatSettings::fromLocale(QLocale()));
+}
+
+QString dateTimeText(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return QString();
+    const QTime time = dateTime.time();
+    QDateTime toSecond = dateTime;
+    toSecond.setTime(QTime(time.hour(), time.minute(), time.second()));
+    return formatDateTime(u"c", toSecond);
 }
 
 QString qtDateFormatFromWindows(QStringView windows)

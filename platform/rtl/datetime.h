@@ -53,6 +53,10 @@ RTL_EXPORT QString formatDateTime(QStringView format, const QDateTime &dateTime,
 // The same with the settings of the default QLocale. An invalid date-time gives "".
 RTL_EXPORT QString formatDateTime(QStringView format, const QDateTime &dateTime);
 
+// A date and time as the windows show it, by the default QLocale: its short date, then
+// its long time unless the value is at midnight (format "c"), to the second.
+RTL_EXPORT QString dateTimeText(const QDateTime &dateTime);
+
 // Reading a date and time typed by the user, in the order of the day, month and
 // year in shortDateFormat: two or three numbers separated by the date separator
 // (two numbers are in this year; a year of one or two digits lies within

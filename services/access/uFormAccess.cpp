@@ -16,6 +16,7 @@
 #include "accounts.h"
 #include "columnfit.h"
 #include "datasource.h"
+#include "datetime.h"
 #include "dialogs.h"
 #include "field.h"
 #include "query.h"
@@ -231,8 +232,7 @@ void TFormAccess::ReadLogin()
     db::Accounts accounts(*FormSession());
     m_accountOpen = !login.isEmpty() && IsValidLoginName(login) && accounts.userExists(login) && !accounts.isLocked(login);
     edLogin->setText(login);
-    edDateIn->setText(HasLogin() ? qSysUser->value(QStringLiteral("DATEIN")).toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
-                                 : QString());
+    edDateIn->setText(HasLogin() ? rtl::dateTimeText(qSysUser->value(QStringLiteral("DATEIN")).toDateTime()) : QString());
     edAccessType->setText(HasLogin() ? qSysUser->value(QStringLiteral("NAME")).toString() : QString());
     edState->setText(HasLogin() ? (m_accountOpen ? tr_(u"Открыт") : tr_(u"Закрыт")) : QString());
     chkAdmin->setChecked(HasLogin() && qSysUser->value(QStringLiteral("ADMIN")).toInt() != 0);

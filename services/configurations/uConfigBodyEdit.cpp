@@ -301,10 +301,13 @@ void TfmConfigBodyEdit::FormShow()
     m_showing = false;
 }
 
-// Entering the inspector focuses its first row and shows that row's description.
+// Entering a level's inspector focuses its first row and shows that row's description;
+// coming back to the inspector (from a row's value box that Enter or Tab closed, or from
+// another window) keeps the row the operator was on.
 bool TfmConfigBodyEdit::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == dxinspArea && Event->type() == QEvent::FocusIn && dxinspArea->rowCount() > 0) {
+    if (Watched == dxinspArea && Event->type() == QEvent::FocusIn && dxinspArea->rowCount() > 0
+        && !dxinspArea->focusedRow()) {
         dxinspArea->setFocusedRow(dxinspArea->row(0));
         ShowRowDescription(dxinspArea->row(0));
     }

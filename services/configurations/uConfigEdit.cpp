@@ -6,6 +6,7 @@
 #include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
+#include "datetime.h"
 #include "dialogs.h"
 #include "param.h"
 #include "session.h"
@@ -252,13 +253,13 @@ void TfmConfigEdit::FormShow()
 
 namespace {
 
-// A value as the dialog shows it: dates and times as "17.12.2026 12:30:42".
+// A value as the dialog shows it: dates and times as the lists show them.
 QString shownText(const QVariant &v)
 {
     if (v.isNull())
         return {};
     if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        return rtl::dateTimeText(v.toDateTime());
     return v.toString();
 }
 

@@ -8,6 +8,7 @@
 #include "uKivDataModule.h"
 
 #include "dataset.h"
+#include "datetime.h"
 #include "field.h"
 #include "query.h"
 #include "session.h"
@@ -167,7 +168,7 @@ void TfrmPosInsUpd::ReadRecord()
     mmPosDesc->setPlainText(value("POSDESC").toString());
     m_storedActive = value("ISACTIVE").toInt();
     chbActive->setChecked(m_storedActive == 1);
-    edDateCreate->setText(value("DATECREATE").toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    edDateCreate->setText(rtl::dateTimeText(value("DATECREATE").toDateTime()));
     SetLocation(value("LOCATIONID").toInt());
     Lists()->Load(m_posId);
 }

@@ -20,9 +20,10 @@
 #include "uTranslationModule.h"
 
 #include "datasource.h"
+#include "datetime.h"
+#include "dialogs.h"
 #include "field.h"
 #include "keystate.h"
-#include "dialogs.h"
 #include "session.h"
 #include "storedproc.h"
 #include "windowregistry.h"
@@ -152,6 +153,7 @@ void TfmTemplate::buildBasement(QSplitter *splitter)
     pnlBasement->setMinimumHeight(31);
     auto *form = new QFormLayout(pnlBasement);
     edDateCreate = new QLineEdit(pnlBasement);
+    edDateCreate->setObjectName(QStringLiteral("edDateCreate"));
     edDateCreate->setReadOnly(true);
     reTemplateDesc = new QPlainTextEdit(pnlBasement);
     reTemplateDesc->setReadOnly(true);
@@ -346,8 +348,7 @@ void TfmTemplate::ShowBasement()
 {
     if (!HasRecords() || !pnlBasement->isVisible())
         return;
-    edDateCreate->setText(OraQuery1->value(QStringLiteral("DATECREATE")).toDateTime().toString(
-        QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    edDateCreate->setText(rtl::dateTimeText(OraQuery1->value(QStringLiteral("DATECREATE")).toDateTime()));
     reTemplateDesc->setPlainText(OraQuery1->value(QStringLiteral("TEMPLATECONFIGDESC")).toString());
     reAppDesc->setPlainText(OraQuery1->value(QStringLiteral("APPDESC")).toString());
 }

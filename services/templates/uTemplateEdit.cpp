@@ -4,6 +4,7 @@
 #include "uSelectApp.h"
 #include "uTranslationModule.h"
 
+#include "datetime.h"
 #include "titlefit.h"
 #include "session.h"
 #include "storedproc.h"
@@ -159,7 +160,7 @@ void TfmTemplateEdit::fillFromRecord()
     edTemplateID->setText(Record.value(0).toString());
     edTemplateName->setText(Record.value(1).toString());
     reTemplateDesc->setPlainText(Record.value(2).toString());
-    edDateCreate->setText(Record.value(3).toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    edDateCreate->setText(rtl::dateTimeText(Record.value(3).toDateTime()));
     edAppName->setText(Record.value(4).toString());
     reAppDesc->setPlainText(Record.value(5).toString());
     edAppVersion->setText(Record.value(6).toString());

@@ -24,6 +24,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolButton>
 
 #include <functional>
 
@@ -243,6 +245,34 @@ const QList<PickerList> s_pickers{{"fmConfiguration", "acSearch", "fmSelectTermi
                                   {"fmTemplate", "acViewBuilds", "fmSelectBuild_Delete", "APPBUILDID"},
                                   {"fmTemplate", "acChangeVersion", "fmSelectAppVer", "APPVER"}};
 
+// A date and time as an operator reads it in the language: day first with a 24-hour
+// time in Russian, month first with a four-digit year and a 12-hour time in English; a
+// value at midnight as its date alone. Never milliseconds.
+QString localDateTime(const QDateTime &value, bool russian)
+{
+    const QString date = value.toString(russian ? s("dd.MM.yyyy") : s("M/d/yyyy"));
+    const QTime time = value.time();
+    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
+        return date;
+    return date + u' ' + value.toString(russian ? s("HH:mm:ss") : s("h:mm:ss AP"));
+}
+
+// The text of the read-only line Name in the modal window the command Key opens over Grid.
+QString lineInDialog(win::ScriptedDialogs &dialogs, TPlusDBGridCustom *grid, Qt::Key key, const char *name)
+{
+    QString text = s("<no window>");
+    dialogs.runDialog([&](QDialog *dialog) {
+        dialog->show();
+        QCoreApplication::processEvents();
+        auto *line = dialog->findChild<QLineEdit *>(QLatin1String(name));
+        text = line ? line->text() : dialog->objectName() + s(": no ") + QLatin1String(name);
+        dialog->hide();
+        return int(QDialog::Rejected);
+    });
+    pressInList(grid, key, Qt::NoModifier);
+    return text;
+}
+
 } // namespace
 
 class tst_ListCommands : public QObject
@@ -259,6 +289,8 @@ private slots:
     void findAndFilter();
     void reportFirst_data();
     void reportFirst();
+    void datesAsListed_data() { findAndFilter_data(); }
+    void datesAsListed();
 };
 
 // Ctrl+S on each directory list: the sort dialog offers the list's columns under their
@@ -506,6 +538,97 @@ void tst_ListCommands::reportFirst()
         QCOMPARE(dialogs.remaining(), 0);
         QCOMPARE(shown, s("FReportForm"));
     }
+    QCOMPARE(int(dialogs.messages().size()), 0);
+}
+
+// The dates of the lists, their detail panels and editors, and of the forms library's find
+// dialog, as the session's language writes them: a date typed as the points-of-sale list
+// shows it finds its row, and every window shows the same text for the same value.
+void tst_ListCommands::datesAsListed()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, language);
+    HostRoad road(engine);
+    KIV_REQUIRE_ROAD(road);
+    // One point of sale registered on a day that cannot pass for a month, in the
+    // afternoon, to the millisecond.
+    const QDateTime registered(QDate(2025, 3, 7), QTime(16, 5, 9, 250));
+    road.execute(s("UPDATE %1.POS SET DATECREATE = '%2' WHERE POSID = (SELECT MAX(POSID) FROM %1.POS)")
+                     .arg(road.server().schema(), registered.toString(s("yyyy-MM-dd HH:mm:ss.zzz"))));
+    // The logins were all made on a morning in another month.
+    const QDateTime loginsMade(QDate(2025, 11, 2), QTime(9, 4, 5, 500));
+    road.execute(s("UPDATE %1.T_SYSUSERS SET DATEIN = '%2'")
+                     .arg(road.server().schema(), loginsMade.toString(s("yyyy-MM-dd HH:mm:ss.zzz"))));
+    win::ScriptedDialogs dialogs;
+    TfmMain *main = startAndOpenServices(road, dialogs, language);
+    QVERIFY(main);
+    const bool russian = language == s("25");
+    const QString wanted = localDateTime(registered, russian);
+
+    // Points of sale: the list shows the date as the language writes it; a find by that
+    // text moves to its row, and the find and the editor show the same.
+    TPlusDBGridCustom *points = listOf(shownWindow(s("frmPos")));
+    QVERIFY(points);
+    db::Query *query = queryOf(points);
+    int column = -1;
+    for (int i = 0; i < points->ColumnsCount(); ++i)
+        if (points->Columns(i)->Visible() && points->Columns(i)->FieldName().compare(s("DATECREATE"), Qt::CaseInsensitive) == 0)
+            column = i;
+    QVERIFY(column >= 0);
+    QStringList shown;
+    for (int row = 0; row < points->model()->rowCount(); ++row)
+        shown << points->cellText(row, column);
+    QVERIFY2(shown.size() > 1 && shown.count(wanted) == 1, qPrintable(shown.join(u';')));
+    query->first();
+    QString viewed;
+    dialogs.runDialog([&](QDialog *dialog) {
+        auto *fields = dialog->findChild<QComboBox *>(s("cbFields"));
+        if (!fields)
+            return int(QDialog::Rejected);
+        fields->setCurrentIndex(fields->findText(points->Columns(column)->Caption()));
+        dialog->findChild<QComboBox *>(s("cbText"))->setEditText(wanted);
+        dialog->findChild<QPushButton *>(s("btnFirst"))->click();
+        dialog->findChild<QToolButton *>(s("btnViewValue"))->click(); // the formatted value
+        viewed = dialog->findChild<QTextEdit *>(s("reView"))->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    pressInList(points, Qt::Key_F);
+    QCOMPARE(dialogs.remaining(), 0);
+    QCOMPARE(query->value(s("POSID")).toInt(), road.committedValue(s("SELECT MAX(POSID) FROM &schema.POS")).toInt());
+    QCOMPARE(viewed, wanted);
+    QCOMPARE(lineInDialog(dialogs, points, Qt::Key_F4, "edDateCreate"), wanted);
+
+    // Templates: the details panel and the change dialog of the last template.
+    QWidget *templates = shownWindow(s("fmTemplate"));
+    QVERIFY(templates);
+    TPlusDBGridCustom *templateList = listOf(templates);
+    queryOf(templateList)->last();
+    const QString created = localDateTime(queryOf(templateList)->value(s("DATECREATE")).toDateTime(), russian);
+    auto *panel = templates->findChild<QWidget *>(s("pnlBasement"));
+    QVERIFY(panel && panel->isVisible());
+    QTRY_COMPARE(panel->findChild<QLineEdit *>(s("edDateCreate"))->text(), created);
+    QCOMPARE(lineInDialog(dialogs, templateList, Qt::Key_F4, "edDateCreate"), created);
+
+    // Configurations: the change dialog of the last configuration.
+    TPlusDBGridCustom *configurations = listOf(shownWindow(s("fmConfiguration")));
+    QVERIFY(configurations);
+    queryOf(configurations)->last();
+    QCOMPARE(lineInDialog(dialogs, configurations, Qt::Key_F4, "edDateCreate"),
+             localDateTime(queryOf(configurations)->value(s("DATECREATE")).toDateTime(), russian));
+
+    // Access: the login's creation date beside the member of staff who has one.
+    QWidget *access = shownWindow(s("FormAccess"));
+    QVERIFY(access);
+    auto *login = access->findChild<QLineEdit *>(s("edLogin"));
+    db::Query *staff = queryOf(listOf(access));
+    staff->first();
+    QCoreApplication::processEvents();
+    while (login->text().isEmpty() && !staff->isEof()) {
+        staff->next();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!login->text().isEmpty());
+    QCOMPARE(access->findChild<QLineEdit *>(s("edDateIn"))->text(), localDateTime(loginsMade, russian));
     QCOMPARE(int(dialogs.messages().size()), 0);
 }
 

@@ -819,18 +819,24 @@ QString shownText(const db::Field *field, const QString &stored)
         value = QDateTime(QDate(1899, 12, 30), QTime::fromString(stored, Qt::ISODateWithMs));
     if (!value.isValid())
         return stored;
-    value.setTime(QTime(value.time().hour(), value.time().minute(), value.time().second()));
-    switch (type) {
+    return TPlusDBGridCustom::dateTimeText(field, value);
+}
+
+} // namespace
+
+QString TPlusDBGridCustom::dateTimeText(const db::Field *field, const QDateTime &value)
+{
+    switch (field->dataType()) {
     case db::FieldType::Date:
         return rtl::formatDateTime(u"ddddd", value);
     case db::FieldType::Time:
         return rtl::formatDateTime(u"tt", value);
+    case db::FieldType::DateTime:
+        return rtl::dateTimeText(value);
     default:
-        return rtl::formatDateTime(u"c", value);
+        return QString();
     }
 }
-
-} // namespace
 
 QString TPlusDBGridCustom::cellText(int row, int dataCol) const
 {

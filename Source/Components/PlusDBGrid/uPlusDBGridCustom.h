@@ -12,6 +12,7 @@
 
 namespace db {
 class DataSet;
+class Field;
 class DataSource;
 struct Bookmark;
 }
@@ -241,6 +242,10 @@ public:
     // field's stored text that an editor of the cell starts from.
     QString cellText(int row, int dataCol) const;
     QString storedCellText(int row, int dataCol) const;
+    // A value of a date, time or date-and-time field as the cells show it: by the
+    // operator's locale, to the second; the forms library's dialogs show and read dates
+    // the same way. Any other field type gives an empty text.
+    static QString dateTimeText(const db::Field *field, const QDateTime &value);
 
 protected:
     virtual bool CanMark();

@@ -21,6 +21,8 @@ private slots:
     void settingsFromLocale_data();
     void settingsFromLocale();
     void invalidDateTime();
+    void dateTimeText_data();
+    void dateTimeText();
     void strToDateTime_data();
     void strToDateTime();
     void strToDateAndTime();
@@ -166,7 +168,9 @@ void tst_DateTime::settingsFromLocale_data()
     QTest::newRow("russian date and time") << russian << "c" << "05.03.2026 19:08:09";
     QTest::newRow("russian separators") << russian << "dd/mm hh:nn" << "05.03 19:08";
     QTest::newRow("russian month name") << russian << "mmmm" << "март";
-    QTest::newRow("american date and time") << american << "c" << "3/5/26 7:08:09 PM";
+    // Qt's US short date has a two-digit year; the operators' systems write four.
+    QTest::newRow("american date and time") << american << "c" << "3/5/2026 7:08:09 PM";
+    QTest::newRow("american short date") << american << "ddddd" << "3/5/2026";
     QTest::newRow("american separators") << american << "dd/mm" << "05/03";
     QTest::newRow("american short time") << american << "t" << "7:08 PM";
 }
@@ -178,6 +182,33 @@ void tst_DateTime::settingsFromLocale()
     QFETCH(QString, expected);
     const DateTimeFormatSettings s = DateTimeFormatSettings::fromLocale(locale);
     QCOMPARE(rtl::formatDateTime(format, at(2026, 3, 5, 19, 8, 9), s), expected);
+}
+
+void tst_DateTime::dateTimeText_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QDateTime>("dateTime");
+    QTest::addColumn<QString>("expected");
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("russian, milliseconds dropped") << russian << at(2026, 12, 18, 4, 19, 13, 911) << "18.12.2026 04:19:13";
+    QTest::newRow("american, milliseconds dropped") << american << at(2026, 12, 18, 4, 19, 13, 911) << "12/18/2026 4:19:13 AM";
+    QTest::newRow("midnight is a date") << russian << at(2026, 12, 18) << "18.12.2026";
+    QTest::newRow("milliseconds after midnight") << american << at(2026, 12, 18, 0, 0, 0, 5) << "12/18/2026";
+    QTest::newRow("invalid") << russian << QDateTime() << "";
+}
+
+// What every window shows of a date and time: the locale's, to the second.
+void tst_DateTime::dateTimeText()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QDateTime, dateTime);
+    QFETCH(QString, expected);
+    const QLocale saved;
+    QLocale::setDefault(locale);
+    const QString written = rtl::dateTimeText(dateTime);
+    QLocale::setDefault(saved);
+    QCOMPARE(written, expected);
 }
 
 void tst_DateTime::invalidDateTime()

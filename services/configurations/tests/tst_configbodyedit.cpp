@@ -394,7 +394,8 @@ void tst_ConfigBodyEdit::keysEndingTheValue_data()
 }
 
 // The operator opens a value with F2, types and ends with Enter or Tab: the key confirms
-// the value and is no part of it; the configuration stores the number as typed.
+// the value and is no part of it; the configuration stores the number as typed. Tab
+// moves on to the next row, Enter stays on the row.
 void tst_ConfigBodyEdit::keysEndingTheValue()
 {
     QFETCH(QString, engine);
@@ -423,8 +424,21 @@ void tst_ConfigBodyEdit::keysEndingTheValue()
     QCOMPARE(row->text(), stored);
     QVERIFY(editor->isVisible());
     QVERIFY(editor->Modified());
-    if (key == Qt::Key_Tab)
+    if (key == Qt::Key_Tab) {
         QCOMPARE(inspector->indexOf(inspector->focusedRow()), inspector->indexOf(row) + 1);
+        return;
+    }
+    // Enter leaves the operator on the row: a second Enter neither goes up a level nor
+    // saves without the operator's OK.
+    QCOMPARE(inspector->indexOf(inspector->focusedRow()), inspector->indexOf(row));
+    const QString path = editor->lblPath->text();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(editor->lblPath->text(), path);
+    QCOMPARE(inspector->indexOf(inspector->focusedRow()), inspector->indexOf(row));
+    QVERIFY(editor->isVisible());
+    QVERIFY(!editor->Saved);
+    QVERIFY(editor->Modified());
+    QCOMPARE(env.paramValue(config, param), stored);
 }
 
 // A group of three: one change reaches all three, the section's path turns light green,
