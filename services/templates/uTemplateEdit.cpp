@@ -5,9 +5,9 @@
 #include "uTranslationModule.h"
 
 #include "datetime.h"
-#include "titlefit.h"
 #include "session.h"
 #include "storedproc.h"
+#include "titlefit.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QFormLayout>
