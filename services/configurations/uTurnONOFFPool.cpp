@@ -5,11 +5,11 @@
 #include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
-#include "titlefit.h"
 #include "datasource.h"
 #include "dialogs.h"
 #include "query.h"
 #include "storedproc.h"
+#include "titlefit.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QLabel>

@@ -3,10 +3,10 @@
 #include "uDirectoryForms.h"
 #include "uTranslationModule.h"
 
-#include "titlefit.h"
 #include "dialogs.h"
 #include "session.h"
 #include "storedproc.h"
+#include "titlefit.h"
 
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLineEdit>

@@ -5,9 +5,9 @@
 #include "uPlusDBGrid.h"
 #include "uServiceFormTexts.h"
 
-#include "titlefit.h"
 #include "datasource.h"
 #include "keystate.h"
+#include "titlefit.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QPushButton>

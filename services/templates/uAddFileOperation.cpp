@@ -3,8 +3,8 @@
 #include "uServiceFormTexts.h"
 #include "uTranslationModule.h"
 
-#include "titlefit.h"
 #include "dialogs.h"
+#include "titlefit.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
